@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the program and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -DQUENLARK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target Quenlark
+exec "$root/build/program/Quenlark" "$@"
