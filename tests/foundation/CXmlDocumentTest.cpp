@@ -1,0 +1,499 @@
+#include "foundation/CXmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "foundation/CXmlString.h"
+#include "tests/support/TempDir.h"
+
+using quenlark::test::ReadFileText;
+using quenlark::test::TempDir;
+
+namespace
+{
+
+class CXmlDocumentTest : public ::testing::Test
+{
+protected:
+    // Keeps the library initialised across the wrappers of a test, as the main frame does.
+    CXercesPlatformGuard m_guard;
+    TempDir m_dir;
+};
+
+std::string RootText(const CXmlDocument& doc)
+{
+    if (doc.GetDocumentElement() == nullptr)
+    {
+        return "<no root>";
+    }
+    return CXmlNode(doc.GetDocumentElement()).GetTextUtf8().GetString();
+}
+
+std::string Nested(unsigned depth, const std::string& innermost = "x")
+{
+    std::string text;
+    text.reserve(depth * 7 + innermost.size());
+    for (unsigned i = 0; i < depth; ++i)
+    {
+        text += "<a>";
+    }
+    text += innermost;
+    for (unsigned i = 0; i < depth; ++i)
+    {
+        text += "</a>";
+    }
+    return text;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(CXmlDocumentTest, MissingFileLeavesNoRoot)
+{
+    CXmlDocument doc;
+    testing::internal::CaptureStderr();
+    doc.LoadFile(m_dir.File("missing.xml").c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+}
+
+TEST_F(CXmlDocumentTest, MismatchedEndTagIsReportedAndCallerDecidesByRoot)
+{
+    const std::string path = m_dir.Write("broken.xml", "<rss>\n<channel><title>t</title></chanel>\n</rss>\n");
+    CXmlDocument doc;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(doc.LoadFile(path.c_str()));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Fatal Error at file \"" + path + "\", line 2, column"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("   Message: "), std::string::npos) << errors;
+}
+
+TEST_F(CXmlDocumentTest, SecondLoadReplacesFirstDocument)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.LoadMemory("<first>1</first>"));
+    ASSERT_TRUE(doc.LoadFile(m_dir.Write("second.xml", "<second>2</second>").c_str()));
+    EXPECT_EQ(CXmlNode(doc.GetDocumentElement()).GetNodeNameUtf8().GetString(), std::string("second"));
+    EXPECT_EQ(RootText(doc), "2");
+
+    // A failed load leaves nothing of the earlier document behind either.
+    testing::internal::CaptureStderr();
+    doc.LoadFile(m_dir.File("missing.xml").c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+}
+
+TEST_F(CXmlDocumentTest, SavedFileIsIndentedWithoutByteOrderMarkAndRoundTripsUtf8)
+{
+    const std::string text = "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA7 \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string path = m_dir.File("out \xC3\xA9t\xC3\xA9.xml"); // non-ASCII file name, C locale
+    {
+        CXmlDocument doc("config");
+        ASSERT_NE(doc.GetDocumentElement(), nullptr);
+        xercesc::DOMDocument* dom = doc.GetDocument();
+        xercesc::DOMElement* child = dom->createElement(CXmlString("feed").GetUnicode());
+        child->setAttribute(CXmlString("title").GetUnicode(), CXmlString(text.c_str()).GetUnicode());
+        child->appendChild(dom->createTextNode(CXmlString(text.c_str()).GetUnicode()));
+        doc.GetDocumentElement()->appendChild(child);
+        ASSERT_TRUE(doc.SaveFile(path.c_str()));
+    }
+
+    const std::string saved = ReadFileText(path);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.rfind("<?xml", 0), 0u) << "no byte-order mark before the declaration";
+    EXPECT_NE(saved.find("UTF-8"), std::string::npos);
+    EXPECT_NE(saved.find("\n  <feed"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(text), std::string::npos) << "text is written as UTF-8";
+
+    CXmlDocument loaded;
+    ASSERT_TRUE(loaded.LoadFile(CXmlString(path.c_str()).GetUnicode()));
+    ASSERT_NE(loaded.GetDocumentElement(), nullptr);
+    CXmlNode feed(
+        loaded.GetDocumentElement()->getElementsByTagName(CXmlString("feed").GetUnicode())->item(0));
+    EXPECT_EQ(feed.GetTextUtf8().GetString(), text);
+    EXPECT_EQ(feed.GetAttributeText("title").GetString(), text);
+}
+
+TEST_F(CXmlDocumentTest, SaveKeepsOrSetsFileMode)
+{
+    const std::string kept = m_dir.Write("kept.xml", "<old/>");
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    const std::string secret = m_dir.Write("auth.xml", "<old/>");
+    ASSERT_EQ(::chmod(secret.c_str(), 0644), 0);
+    const std::string fresh = m_dir.File("fresh.xml");
+
+    CXmlDocument doc("new");
+    ASSERT_TRUE(doc.SaveFile(kept.c_str()));
+    ASSERT_TRUE(doc.SaveFile(secret.c_str(), 0600));
+    ASSERT_TRUE(doc.SaveFile(fresh.c_str(), 0600));
+
+    struct Case
+    {
+        std::string path;
+        mode_t mode;
+    } cases[] = {{kept, 0640}, {secret, 0600}, {fresh, 0600}};
+    for (const Case& c : cases)
+    {
+        struct stat info = {};
+        ASSERT_EQ(::stat(c.path.c_str(), &info), 0) << c.path;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;
+        EXPECT_NE(ReadFileText(c.path).find("<new/>"), std::string::npos) << c.path;
+    }
+    // Only the three targets: no temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 3);
+}
+
+TEST_F(CXmlDocumentTest, FailedSaveLeavesOldFileIntact)
+{
+    const std::string oldContent = "<?xml version=\"1.0\"?><old>keep me</old>";
+    const std::string path = m_dir.Write("config.xml", oldContent);
+    CXmlDocument doc("config");
+    for (int i = 0; i < 2000; ++i)
+    {
+        doc.GetDocumentElement()->appendChild(
+            doc.GetDocument()->createElement(CXmlString("entry").GetUnicode()));
+    }
+
+    // A file size limit stands in for a full disk: the write stops part way.
+    struct rlimit previous = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool saved = doc.SaveFile(path.c_str());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_NE(errors.find("config.xml"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFileText(path), oldContent);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+
+    // A folder that does not exist fails the same way, with nothing created.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.SaveFile(m_dir.File("no/such/folder.xml").c_str()));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(CXmlDocumentTest, MemoryBufferIsReadOnlyWithinItsLength)
+{
+    const std::string text = "<r>ab</r>";
+    // Exactly sized, no terminating NUL: reading past it is caught by the address sanitizer.
+    auto exact = std::make_unique<char[]>(text.size());
+    std::memcpy(exact.get(), text.data(), text.size());
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.LoadMemory(std::string_view(exact.get(), text.size())));
+    EXPECT_EQ(RootText(doc), "ab");
+
+    // Bytes after the given length would be a second root: they must not be seen.
+    const std::string longer = text + "<second/>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(doc.LoadMemory(std::string_view(longer.data(), text.size())));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(RootText(doc), "ab");
+}
+
+TEST_F(CXmlDocumentTest, ExternalResourcesNamingLocalFilesAreNotRead)
+{
+    const std::string secret = m_dir.Write("secret.txt", "TOPSECRET");
+    m_dir.Write("evil.dtd", "<!ENTITY leak SYSTEM \"file://" + secret + "\">\n<!ENTITY inner \"TOPSECRET\">");
+    const std::string dtd = m_dir.File("evil.dtd");
+    struct Case
+    {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"general entity, absolute URL",
+         "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>a&x;b</r>"},
+        {"general entity, plain path", "<!DOCTYPE r [<!ENTITY x SYSTEM \"" + secret + "\">]><r>a&x;b</r>"},
+        {"general entity, relative to the document",
+         "<!DOCTYPE r [<!ENTITY x SYSTEM \"secret.txt\">]><r>a&x;b</r>"},
+        {"parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><r>a&inner;&leak;b</r>"},
+        {"external DTD", "<!DOCTYPE r SYSTEM \"" + dtd + "\"><r>a&inner;&leak;b</r>"},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool fromFile : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (fromFile ? " (file)" : " (memory)"));
+            CXmlDocument doc;
+            testing::internal::CaptureStderr();
+            if (fromFile)
+            {
+                doc.LoadFile(m_dir.Write("doc.xml", c.document).c_str());
+            }
+            else
+            {
+                doc.LoadMemory(c.document.c_str());
+            }
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(errors.find("TOPSECRET"), std::string::npos);
+            ASSERT_NE(doc.GetDocumentElement(), nullptr) << errors;
+            EXPECT_EQ(RootText(doc).find("TOPSECRET"), std::string::npos) << RootText(doc);
+            EXPECT_EQ(RootText(doc).rfind("a", 0), 0u);
+        }
+    }
+}
+
+TEST_F(CXmlDocumentTest, NothingANetworkDocumentNamesIsFetched)
+{
+    // A loopback listener that only counts connection attempts: the parser must make none.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    std::atomic<bool> stop{false};
+    std::atomic<int> hits{0};
+    std::thread counting(
+        [&]
+        {
+            while (!stop)
+            {
+                pollfd waiting = {listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 20) > 0)
+                {
+                    const int connection = ::accept(listener, nullptr, nullptr);
+                    if (connection >= 0)
+                    {
+                        ++hits;
+                        ::close(connection);
+                    }
+                }
+            }
+        });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    const std::string documents[] = {
+        "<!DOCTYPE rss SYSTEM \"" + base + "/rss.dtd\"><rss>a&x;</rss>",
+        "<!DOCTYPE rss PUBLIC \"-//X//DTD RSS 0.91//EN\" \"" + base + "/rss.dtd\"><rss>a</rss>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"" + base + "/x\">]><r>a&x;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + base + "/p\"> %p;]><r>a</r>",
+        "<r xmlns=\"urn:x\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"urn:x " +
+            base + "/s.xsd\">a</r>",
+        "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation=\"" + base +
+            "/n.xsd\">a</r>",
+        // Nothing listens on port 1, and the name cannot resolve: neither may make the load wait.
+        "<!DOCTYPE rss SYSTEM \"http://127.0.0.1:1/x.dtd\"><rss>a</rss>",
+        "<!DOCTYPE rss SYSTEM \"http://unreachable.invalid/x.dtd\"><rss>a</rss>",
+    };
+    for (const std::string& document : documents)
+    {
+        SCOPED_TRACE(document);
+        const auto start = std::chrono::steady_clock::now();
+        CXmlDocument doc;
+        testing::internal::CaptureStderr();
+        doc.LoadMemory(document.c_str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_LT(SecondsSince(start), 1.0);
+        EXPECT_EQ(RootText(doc), "a");
+    }
+    stop = true;
+    counting.join();
+    ::close(listener);
+    EXPECT_EQ(hits.load(), 0);
+}
+
+TEST_F(CXmlDocumentTest, EntityExpansionIsBoundedAndFast)
+{
+    std::string laughs = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i < 10; ++i)
+    {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+        {
+            laughs += "&lol" + std::to_string(i - 1) + ";";
+        }
+        laughs += "\">";
+    }
+    laughs += "]>";
+    // One large entity referenced many times grows quadratically, under any expansion count.
+    const std::string large = "<!DOCTYPE q [<!ENTITY big \"" + std::string(200000, 'x') + "\">]>";
+    std::string references;
+    for (int i = 0; i < 20000; ++i)
+    {
+        references += "&big;";
+    }
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        bool referenceNodes;
+    } cases[] = {
+        {"nested, in content", laughs + "<lolz>&lol9;</lolz>", true},
+        {"nested, in an attribute", laughs + "<lolz a=\"&lol9;\"/>", true},
+        {"one large entity, many references", large + "<q>" + references + "</q>", false},
+        {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        CXmlDocument doc;
+        testing::internal::CaptureStderr();
+        doc.LoadMemory(c.document.c_str(), true, true, false, c.referenceNodes);
+        testing::internal::GetCapturedStderr();
+        EXPECT_LT(SecondsSince(start), 10.0);
+        // Whatever is kept is a sliver of the gigabytes the entities describe.
+        EXPECT_LT(RootText(doc).size(), 1000000u);
+    }
+
+    // Ordinary use of entities stays within the bounds.
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.LoadMemory("<!DOCTYPE r [<!ENTITY e \"&#xE9;t&#xE9;\">]><r>&e; &amp; &e;</r>"));
+    EXPECT_EQ(RootText(doc), "\xC3\xA9t\xC3\xA9 & \xC3\xA9t\xC3\xA9");
+}
+
+TEST_F(CXmlDocumentTest, NestingDepthIsBounded)
+{
+    const unsigned limit = CXmlDocument::kMaxElementDepth;
+    // Many empty and closed siblings must not count as depth.
+    std::string wide = "<r>";
+    for (unsigned i = 0; i < limit * 3; ++i)
+    {
+        wide += (i % 2 == 0) ? "<e/>" : "<f></f>";
+    }
+    wide += "</r>";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        bool accepted;
+    } cases[] = {
+        {"at the limit", Nested(limit), true},
+        {"at the limit, empty innermost", Nested(limit - 1, "<b/>"), true},
+        {"wide", wide, true},
+        {"one past the limit", Nested(limit + 1), false},
+        {"one past the limit, empty innermost", Nested(limit, "<b/>"), false},
+        {"hundred thousand levels", Nested(100000), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CXmlDocument doc;
+        testing::internal::CaptureStderr();
+        const bool loaded = doc.LoadMemory(c.document);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.accepted);
+        EXPECT_EQ(doc.GetDocumentElement() != nullptr, c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(errors, "");
+            // Deep text gathering, deep copies and import all work at the limit.
+            CXmlNode copy(CXmlNode(doc.GetDocumentElement()));
+            EXPECT_EQ(copy.GetTextUtf8().GetLength(),
+                      CXmlNode(doc.GetDocumentElement()).GetTextUtf8().GetLength());
+            CXmlDocument imported;
+            EXPECT_TRUE(imported.ImportDocument(doc.GetDocument()));
+        }
+        else
+        {
+            EXPECT_NE(errors.find("nested more than"), std::string::npos) << errors;
+        }
+    }
+}
+
+TEST_F(CXmlDocumentTest, ImportCopiesContentIntoFreshDocument)
+{
+    CXmlDocument parsed;
+    ASSERT_TRUE(
+        parsed.LoadMemory("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>"
+                          "<!DOCTYPE rss SYSTEM \"http://example.invalid/rss.dtd\" [<!ENTITY who \"W\xE9\">]>"
+                          "<rss version=\"2.0\"><channel><title>by "
+                          "&who;</title><!--c--><item><![CDATA[<b>]]></item></channel></rss>"));
+    ASSERT_NE(parsed.GetDocumentElement(), nullptr);
+
+    CXmlDocument copy;
+    ASSERT_TRUE(copy.ImportDocument(parsed.GetDocument()));
+    parsed.LoadMemory("<other/>"); // the copy does not depend on the parsed document
+    xercesc::DOMDocument* dom = copy.GetDocument();
+    ASSERT_NE(dom, nullptr);
+    CXmlNode root(copy.GetDocumentElement());
+    EXPECT_EQ(root.GetNodeNameUtf8().GetString(), std::string("rss"));
+    EXPECT_EQ(root.GetAttributeText("version").GetString(), std::string("2.0"));
+    EXPECT_EQ(root.GetTextUtf8().GetString(), std::string("by W\xC3\xA9<b>"));
+    ASSERT_NE(dom->getDoctype(), nullptr);
+    EXPECT_EQ(CXmlString(dom->getDoctype()->getSystemId()).GetUtf8(),
+              std::string("http://example.invalid/rss.dtd"));
+    EXPECT_TRUE(dom->getXmlStandalone());
+    EXPECT_EQ(CXmlString(dom->getXmlEncoding()).GetUtf8(), std::string("ISO-8859-1"));
+
+    EXPECT_FALSE(copy.ImportDocument(nullptr));
+    EXPECT_NE(copy.GetDocumentElement(), nullptr) << "a refused import keeps the held document";
+}
+
+TEST_F(CXmlDocumentTest, CreateEmptyAcceptsDoctypeOfAnotherDocument)
+{
+    CXmlDocument parsed;
+    ASSERT_TRUE(parsed.LoadMemory("<!DOCTYPE opml SYSTEM \"opml.dtd\"><opml/>"));
+    CXmlDocument created(u"opml", nullptr, parsed.GetDocument()->getDoctype());
+    ASSERT_NE(created.GetDocumentElement(), nullptr);
+    ASSERT_NE(created.GetDocument()->getDoctype(), nullptr);
+    EXPECT_NE(created.GetDocument()->getDoctype(), parsed.GetDocument()->getDoctype());
+
+    testing::internal::CaptureStderr();
+    CXmlDocument invalid(u"bad name");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("DOMException code is:  "), std::string::npos);
+    EXPECT_EQ(invalid.GetDocument(), nullptr);
+    EXPECT_FALSE(invalid.SaveFile(m_dir.File("x.xml").c_str()));
+}
+
+TEST(CXercesPlatformGuardTest, LastGuardTerminatesAndNextInitialisesAgain)
+{
+    ASSERT_EQ(CXercesPlatformGuard::GetGuardCount(), 0);
+    const auto initialised = CXercesPlatformGuard::GetInitializeCount();
+    {
+        CXercesPlatformGuard first;
+        CXercesPlatformGuard copy(first);
+        EXPECT_EQ(CXercesPlatformGuard::GetGuardCount(), 2);
+    }
+    EXPECT_EQ(CXercesPlatformGuard::GetGuardCount(), 0);
+    CXmlDocument doc("again"); // a wrapper alone brings the library back
+    EXPECT_NE(doc.GetDocumentElement(), nullptr);
+    EXPECT_EQ(CXercesPlatformGuard::GetInitializeCount(), initialised + 2);
+}
+
+TEST_F(CXmlDocumentTest, WrappersComingAndGoingKeepTheLibraryInitialised)
+{
+    const auto initialised = CXercesPlatformGuard::GetInitializeCount();
+    const auto living = CXercesPlatformGuard::GetGuardCount();
+    for (int i = 0; i < 3; ++i)
+    {
+        CXmlDocument doc("r");
+        CXmlNode node(doc.GetDocumentElement());
+        CXmlNode copy(node);
+        EXPECT_EQ(CXercesPlatformGuard::GetGuardCount(), living + 3);
+    }
+    EXPECT_EQ(CXercesPlatformGuard::GetGuardCount(), living);
+    EXPECT_EQ(CXercesPlatformGuard::GetInitializeCount(), initialised);
+}
+
+} // namespace
