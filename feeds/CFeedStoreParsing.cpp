@@ -1,0 +1,643 @@
+// Feed parsing members of CFeedStore: RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom documents into the
+// channel record and the item vector.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+#include "feeds/CFeedStore.h"
+#include "feeds/SqlText.h"
+#include "feeds/StringTable.h"
+#include "foundation/CXmlDocument.h"
+#include "foundation/IMessageBoxPort.h"
+
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+namespace
+{
+
+bool NameIs(const char16_t* name, std::u16string_view expected)
+{
+    return name != nullptr && std::u16string_view(name) == expected;
+}
+
+char16_t AsciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool NameIsNoCase(const char16_t* name, std::u16string_view expected)
+{
+    if (name == nullptr)
+    {
+        return false;
+    }
+    const std::u16string_view actual(name);
+    if (actual.size() != expected.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        if (AsciiLower(actual[i]) != AsciiLower(expected[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+CUtf8String ToUtf8(std::u16string_view text)
+{
+    CUtf8String result;
+    if (!text.empty())
+    {
+        result.AssignWide(text.data(), 0, static_cast<unsigned>(text.size()));
+    }
+    return result;
+}
+
+// The DOM text content of an element (all descendant text, comments and processing instructions
+// left out), gathered without recursion and without the library's per-call allocations in the
+// document heap.
+CUtf8String TextOf(const DOMNode* element)
+{
+    const DOMNode* first = element->getFirstChild();
+    if (first == nullptr)
+    {
+        return CUtf8String();
+    }
+    const auto isText = [](const DOMNode* node)
+    {
+        const auto type = node->getNodeType();
+        return type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE;
+    };
+    // The common case: one text child.
+    if (first->getNextSibling() == nullptr && isText(first))
+    {
+        return ToUtf8(first->getNodeValue());
+    }
+    std::u16string text;
+    std::vector<const DOMNode*> pending{first};
+    while (!pending.empty())
+    {
+        const DOMNode* node = pending.back();
+        if (node == nullptr)
+        {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = node->getNextSibling();
+        if (isText(node))
+        {
+            text += node->getNodeValue();
+        }
+        else if (node->getNodeType() == DOMNode::ELEMENT_NODE ||
+                 node->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
+        {
+            pending.push_back(node->getFirstChild());
+        }
+    }
+    return ToUtf8(text);
+}
+
+CUtf8String AttributeOf(const DOMElement* element, const char16_t* name)
+{
+    return ToUtf8(element->getAttribute(name));
+}
+
+// Calls `action` for each direct child element of `parent`, in document order.
+template <typename Action> void ForEachChildElement(const DOMNode* parent, Action action)
+{
+    for (const DOMNode* child = parent->getFirstChild(); child != nullptr; child = child->getNextSibling())
+    {
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE)
+        {
+            action(static_cast<const DOMElement*>(child));
+        }
+    }
+}
+
+struct ChannelField
+{
+    std::u16string_view name;
+    CUtf8String CFeedChannel::*field;
+};
+
+struct ItemField
+{
+    std::u16string_view name;
+    CUtf8String CFeedItem::*field;
+};
+
+// Sets the item field the element's name maps to (its text); false when no row names it.
+template <size_t N>
+bool AssignItemText(const ItemField (&fields)[N], const DOMElement* element, CFeedItem& item)
+{
+    const char16_t* name = element->getTagName();
+    for (const ItemField& entry : fields)
+    {
+        if (NameIs(name, entry.name))
+        {
+            item.*entry.field = TextOf(element);
+            return true;
+        }
+    }
+    return false;
+}
+
+// An enclosure's URL, length and type from the element's attributes; the type guessed from the URL
+// when the feed gives none.
+void AssignEnclosure(const DOMElement* element, const char16_t* urlAttribute, CFeedItem& item)
+{
+    item.enclosureUrl = AttributeOf(element, urlAttribute);
+    item.enclosureLength = AttributeOf(element, u"length");
+    item.enclosureType = AttributeOf(element, u"type");
+    if (item.enclosureType.IsEmpty())
+    {
+        item.enclosureType = NormalizeMediaType(item.enclosureUrl);
+    }
+}
+
+// Removes every "<!DOCTYPE ... >" declaration (up to the first '>' after it).
+std::string WithoutDocTypes(std::string text)
+{
+    static constexpr std::string_view kDocType = "<!DOCTYPE";
+    size_t start = 0;
+    while ((start = text.find(kDocType, start)) != std::string::npos)
+    {
+        const size_t end = text.find('>', start + kDocType.size());
+        text.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    }
+    return text;
+}
+
+// Hands an element to an item or image parser through a wrapper that does not own the node.
+template <typename Parser> void WithWrapper(DOMElement* element, Parser parser)
+{
+    CXmlNode wrapper(element);
+    parser(&wrapper);
+    wrapper.Detach();
+}
+
+} // namespace
+
+bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
+{
+    if (!file.Exists())
+    {
+        return false;
+    }
+    const char* path = file.GetPath().GetString();
+    CXmlDocument document;
+    struct Attempt
+    {
+        bool doNamespaces;
+        bool doSchema;
+    };
+    bool loaded = false;
+    for (const Attempt attempt : {Attempt{true, true}, Attempt{true, false}, Attempt{false, false}})
+    {
+        if (document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
+                              /*createEntityReferenceNodes=*/true) &&
+            document.GetDocumentElement() != nullptr)
+        {
+            loaded = true;
+            break;
+        }
+    }
+    if (!loaded)
+    {
+        // Last resort for documents whose DOCTYPE itself is what breaks them.
+        CDiskFile reader(path, CDiskFile::kModeRead);
+        CUtf8String content;
+        if (reader.Open())
+        {
+            reader.ReadAll(content);
+            reader.Close();
+        }
+        const std::string stripped = WithoutDocTypes(std::string(content.GetString(), content.GetLength()));
+        loaded = document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true, /*doSchema=*/true,
+                                     /*fullChecking=*/false, /*createEntityReferenceNodes=*/false) &&
+                 document.GetDocumentElement() != nullptr;
+    }
+    if (!loaded)
+    {
+        SetParseFailed(showErrors);
+        return false;
+    }
+    ParseDocument(new CXmlNode(document.GetDocumentElement()));
+    return true;
+}
+
+void CFeedStore::SetParseFailed(bool showErrors)
+{
+    m_status = kStatusParseFailed;
+    m_errorText = LoadResourceString(kIdsParseFailed);
+    if (showErrors)
+    {
+        GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+    }
+}
+
+void CFeedStore::ParseDocument(CXmlNode* root)
+{
+    if (root == nullptr)
+    {
+        return;
+    }
+    const char16_t* name = root->GetNodeName();
+    if (NameIsNoCase(name, u"rdf:RDF"))
+    {
+        ParseRdfDocument(root);
+    }
+    if (NameIsNoCase(name, u"rss"))
+    {
+        ParseRssChannel(root);
+    }
+    if (NameIsNoCase(name, u"feed"))
+    {
+        ParseAtomFeed(root);
+    }
+    root->Detach();
+    root->Release();
+}
+
+void CFeedStore::WalkChannel(DOMNode* start, ChannelVisitor visit)
+{
+    if (start == nullptr)
+    {
+        return;
+    }
+    const auto enter = [this, visit](DOMNode* node)
+    {
+        ++m_parseDepth;
+        if (node->getNodeType() == DOMNode::ELEMENT_NODE)
+        {
+            (this->*visit)(static_cast<DOMElement*>(node));
+        }
+    };
+    // One entry per level being visited: the next child of that level still to visit. Leaving a
+    // level (its children done) takes the depth back down.
+    enter(start);
+    std::vector<DOMNode*> pending{start->getFirstChild()};
+    while (!pending.empty())
+    {
+        DOMNode* node = pending.back();
+        if (node == nullptr)
+        {
+            pending.pop_back();
+            --m_parseDepth;
+            continue;
+        }
+        pending.back() = node->getNextSibling();
+        enter(node);
+        pending.push_back(node->getFirstChild());
+    }
+}
+
+void CFeedStore::ParseRssChannel(CXmlNode* node)
+{
+    WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitRssElement);
+}
+
+void CFeedStore::VisitRssElement(DOMElement* element)
+{
+    static constexpr ChannelField kFields[] = {
+        {u"copyright", &CFeedChannel::copyright},
+        {u"title", &CFeedChannel::title},
+        {u"link", &CFeedChannel::link},
+        {u"description", &CFeedChannel::description},
+        {u"language", &CFeedChannel::language},
+        {u"webMaster", &CFeedChannel::webMaster},
+        {u"managingEditor", &CFeedChannel::managingEditor},
+        {u"lastBuildDate", &CFeedChannel::lastBuildDate},
+        {u"ttl", &CFeedChannel::ttl},
+        {u"category", &CFeedChannel::category},
+        {u"generator", &CFeedChannel::generator},
+    };
+    const char16_t* name = element->getTagName();
+    if (NameIs(name, u"rss") || NameIs(name, u"channel") || m_parseDepth != 3)
+    {
+        return;
+    }
+    for (const ChannelField& entry : kFields)
+    {
+        if (NameIs(name, entry.name))
+        {
+            m_channel.*entry.field = TextOf(element);
+            return;
+        }
+    }
+    if (NameIs(name, u"image"))
+    {
+        WithWrapper(element, [this](CXmlNode* image) { ParseImage(image); });
+    }
+    else if (NameIs(name, u"item"))
+    {
+        WithWrapper(element, [this](CXmlNode* item) { ParseRssItem(item); });
+    }
+}
+
+void CFeedStore::ParseImage(CXmlNode* image)
+{
+    static constexpr ChannelField kFields[] = {
+        {u"title", &CFeedChannel::imageTitle},   {u"url", &CFeedChannel::imageUrl},
+        {u"link", &CFeedChannel::imageLink},     {u"width", &CFeedChannel::imageWidth},
+        {u"height", &CFeedChannel::imageHeight}, {u"description", &CFeedChannel::imageDescription},
+    };
+    if (image == nullptr || image->GetNode() == nullptr)
+    {
+        return;
+    }
+    ForEachChildElement(image->GetNode(),
+                        [this](const DOMElement* child)
+                        {
+                            for (const ChannelField& entry : kFields)
+                            {
+                                if (NameIs(child->getTagName(), entry.name))
+                                {
+                                    m_channel.*entry.field = TextOf(child);
+                                    return;
+                                }
+                            }
+                        });
+}
+
+void CFeedStore::ParseRssItem(CXmlNode* itemNode)
+{
+    // "GUID" in upper case exactly: an element spelled "guid" is not read.
+    static constexpr ItemField kFields[] = {
+        {u"title", &CFeedItem::title},       {u"description", &CFeedItem::description},
+        {u"link", &CFeedItem::link},         {u"author", &CFeedItem::author},
+        {u"category", &CFeedItem::category}, {u"subject", &CFeedItem::subject},
+        {u"GUID", &CFeedItem::guid},
+    };
+    if (itemNode == nullptr || itemNode->GetNode() == nullptr)
+    {
+        return;
+    }
+    CFeedItem item;
+    ForEachChildElement(itemNode->GetNode(),
+                        [&item](const DOMElement* child)
+                        {
+                            if (AssignItemText(kFields, child, item))
+                            {
+                                return;
+                            }
+                            if (NameIs(child->getTagName(), u"pubDate"))
+                            {
+                                item.pubDate = NormalizeFeedDate(TextOf(child));
+                            }
+                            else if (NameIs(child->getTagName(), u"enclosure"))
+                            {
+                                AssignEnclosure(child, u"url", item);
+                            }
+                        });
+    if (item.link.IsEmpty() && !item.enclosureUrl.IsEmpty())
+    {
+        item.link = item.enclosureUrl;
+    }
+    if (item.link.IsEmpty() && !item.guid.IsEmpty())
+    {
+        item.link = item.guid;
+    }
+    if (item.title.IsEmpty())
+    {
+        item.title = item.subject;
+    }
+    if (item.title.IsEmpty())
+    {
+        item.title = "Untitled";
+    }
+    if (item.pubDate.IsEmpty())
+    {
+        item.pubDate = NowAsSqlDateTime();
+    }
+    item.read = false;
+    AddItem(item);
+}
+
+void CFeedStore::ParseRdfDocument(CXmlNode* root)
+{
+    m_channel.title.Empty();
+    m_channel.link.Empty();
+    m_channel.description.Empty();
+    ParseRdfChannel(root);
+}
+
+void CFeedStore::ParseRdfChannel(CXmlNode* node)
+{
+    WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitRdfElement);
+}
+
+void CFeedStore::VisitRdfElement(DOMElement* element)
+{
+    // Item titles sit at the same depth as the channel's own; the channel's come first and the
+    // only-while-empty rule keeps them.
+    static constexpr ChannelField kFirstOnly[] = {
+        {u"title", &CFeedChannel::title},
+        {u"link", &CFeedChannel::link},
+        {u"description", &CFeedChannel::description},
+    };
+    static constexpr ChannelField kAnyDepth[] = {
+        {u"language", &CFeedChannel::language},
+        {u"dc:publisher", &CFeedChannel::webMaster},
+        {u"dc:creator", &CFeedChannel::managingEditor},
+        {u"dc:date", &CFeedChannel::lastBuildDate},
+        {u"ttl", &CFeedChannel::ttl},
+        {u"category", &CFeedChannel::category},
+    };
+    const char16_t* name = element->getTagName();
+    if (NameIs(name, u"rdf:RDF") || NameIs(name, u"channel"))
+    {
+        return;
+    }
+    if (NameIs(name, u"dc:rights"))
+    {
+        m_channel.copyright = TextOf(element);
+        return;
+    }
+    for (const ChannelField& entry : kFirstOnly)
+    {
+        if (NameIs(name, entry.name))
+        {
+            if (m_parseDepth == 3 && (m_channel.*entry.field).IsEmpty())
+            {
+                m_channel.*entry.field = TextOf(element);
+            }
+            return;
+        }
+    }
+    for (const ChannelField& entry : kAnyDepth)
+    {
+        if (NameIs(name, entry.name))
+        {
+            m_channel.*entry.field = TextOf(element);
+            return;
+        }
+    }
+    if (NameIs(name, u"image"))
+    {
+        if (m_parseDepth == 2)
+        {
+            WithWrapper(element, [this](CXmlNode* image) { ParseImage(image); });
+        }
+    }
+    else if (NameIs(name, u"item"))
+    {
+        WithWrapper(element, [this](CXmlNode* item) { ParseRdfItem(item); });
+    }
+}
+
+void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
+{
+    static constexpr ItemField kFields[] = {
+        {u"title", &CFeedItem::title},
+        {u"link", &CFeedItem::link},
+        {u"dc:description", &CFeedItem::description},
+        {u"description", &CFeedItem::description},
+        {u"dc:creator", &CFeedItem::author},
+        {u"dc:subject", &CFeedItem::subject},
+        {u"subject", &CFeedItem::subject},
+    };
+    if (itemNode == nullptr || itemNode->GetNode() == nullptr)
+    {
+        return;
+    }
+    CFeedItem item;
+    ForEachChildElement(itemNode->GetNode(),
+                        [&item](const DOMElement* child) { AssignItemText(kFields, child, item); });
+    if (item.pubDate.IsEmpty())
+    {
+        item.pubDate = NowAsSqlDateTime();
+    }
+    item.read = false;
+    AddItem(item);
+}
+
+void CFeedStore::ParseAtomFeed(CXmlNode* node)
+{
+    WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitAtomElement);
+}
+
+void CFeedStore::VisitAtomElement(DOMElement* element)
+{
+    // No depth limit on these, so entry-level elements of the same name reach the channel too and
+    // the last one in document order wins.
+    static constexpr ChannelField kAnyDepth[] = {
+        {u"rights", &CFeedChannel::copyright},
+        {u"tagline", &CFeedChannel::description},
+        {u"summary", &CFeedChannel::description},
+        {u"author", &CFeedChannel::managingEditor},
+        {u"contributor", &CFeedChannel::managingEditor},
+        {u"xml:lang", &CFeedChannel::language},
+        {u"updated", &CFeedChannel::lastBuildDate},
+        {u"category", &CFeedChannel::category},
+        {u"generator", &CFeedChannel::generator},
+        {u"logo", &CFeedChannel::imageLink},
+        {u"icon", &CFeedChannel::iconUrl},
+    };
+    const char16_t* name = element->getTagName();
+    if (NameIs(name, u"feed"))
+    {
+        return;
+    }
+    if (NameIs(name, u"title") || NameIs(name, u"subtitle") || NameIs(name, u"link"))
+    {
+        if (m_parseDepth != 2)
+        {
+            return;
+        }
+        if (NameIs(name, u"title"))
+        {
+            m_channel.title = TextOf(element);
+        }
+        else if (NameIs(name, u"subtitle"))
+        {
+            m_channel.title.Append(" - ");
+            m_channel.title.Append(TextOf(element));
+        }
+        else if (m_channel.link.IsEmpty())
+        {
+            m_channel.link = TextOf(element);
+            if (m_channel.link.IsEmpty())
+            {
+                m_channel.link = AttributeOf(element, u"href");
+            }
+        }
+        return;
+    }
+    for (const ChannelField& entry : kAnyDepth)
+    {
+        if (NameIs(name, entry.name))
+        {
+            m_channel.*entry.field = TextOf(element);
+            return;
+        }
+    }
+    if (NameIs(name, u"entry"))
+    {
+        WithWrapper(element, [this](CXmlNode* entry) { ParseAtomEntry(entry); });
+    }
+}
+
+void CFeedStore::ParseAtomEntry(CXmlNode* entry)
+{
+    static constexpr ItemField kFields[] = {
+        {u"atom:title", &CFeedItem::title},         {u"title", &CFeedItem::title},
+        {u"atom:summary", &CFeedItem::description}, {u"summary", &CFeedItem::description},
+        {u"atom:author", &CFeedItem::author},       {u"author", &CFeedItem::author},
+        {u"dc:subject", &CFeedItem::subject},       {u"subject", &CFeedItem::subject},
+        {u"atom:modified", &CFeedItem::pubDate},    {u"modified", &CFeedItem::pubDate}, // kept as written
+        {u"atom:content", &CFeedItem::content},     {u"content", &CFeedItem::content},
+    };
+    if (entry == nullptr || entry->GetNode() == nullptr)
+    {
+        return;
+    }
+    CFeedItem item;
+    ForEachChildElement(entry->GetNode(),
+                        [&item](const DOMElement* child)
+                        {
+                            if (AssignItemText(kFields, child, item))
+                            {
+                                return;
+                            }
+                            const char16_t* name = child->getTagName();
+                            if (NameIs(name, u"category"))
+                            {
+                                item.category = AttributeOf(child, u"term");
+                            }
+                            else if (NameIs(name, u"atom:link") || NameIs(name, u"link"))
+                            {
+                                const char16_t* rel = child->getAttribute(u"rel");
+                                if (NameIsNoCase(rel, u"enclosure"))
+                                {
+                                    AssignEnclosure(child, u"href", item);
+                                }
+                                // A link without a rel points at the entry itself, exactly like
+                                // rel="alternate".
+                                else if ((rel == nullptr || *rel == 0 || NameIsNoCase(rel, u"alternate")) &&
+                                         item.link.IsEmpty())
+                                {
+                                    item.link = TextOf(child);
+                                    if (item.link.IsEmpty())
+                                    {
+                                        item.link = AttributeOf(child, u"href");
+                                    }
+                                }
+                            }
+                        });
+    if (item.pubDate.IsEmpty())
+    {
+        item.pubDate = NowAsSqlDateTime();
+    }
+    item.read = false;
+    AddItem(item);
+}

@@ -1,0 +1,28 @@
+#include "feeds/StringTable.h"
+
+namespace
+{
+
+struct StringTableEntry
+{
+    unsigned id;
+    const char* text;
+};
+
+constexpr StringTableEntry kStringTable[] = {
+    {kIdsParseFailed, "Failed to load/parse XML Document"},
+};
+
+} // namespace
+
+CUtf8String LoadResourceString(unsigned id)
+{
+    for (const StringTableEntry& entry : kStringTable)
+    {
+        if (entry.id == id)
+        {
+            return CUtf8String(entry.text);
+        }
+    }
+    return CUtf8String();
+}

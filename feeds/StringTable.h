@@ -1,0 +1,11 @@
+#pragma once
+
+// User-visible texts by their string-table number (3000 and up), kept in one table so that an
+// interface language can replace them by number.
+
+#include "foundation/CUtf8String.h"
+
+constexpr unsigned kIdsParseFailed = 3001; // "Failed to load/parse XML Document"
+
+// The text of a string-table entry; empty for an unknown number.
+CUtf8String LoadResourceString(unsigned id);
