@@ -6,14 +6,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "foundation/CSafeEntityResolver.h"
-#include "foundation/CXmlErrorHandler.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <algorithm>
@@ -241,30 +236,15 @@ enum class ParseResult
     Broken,
 };
 
-// Parses the store's text. The XML wrapper keeps whatever a broken document yielded, and a partial
-// store must not be written back over the full one, so the store runs its own parser that says
-// whether the whole text was well-formed. Nothing the text names is fetched or read.
+// Parses the store's text. A partial store must not be written back over the full one, so any
+// error the parser reported makes the whole file count as broken.
 ParseResult ParseModel(const CUtf8String& text, Model& model)
 {
-    CXercesPlatformGuard guard;
-    CSafeEntityResolver resolver;
-    CXmlErrorHandler errorHandler;
-    xercesc::SecurityManager securityManager;
-    securityManager.setEntityExpansionLimit(CXmlDocument::kMaxEntityExpansions);
-    xercesc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.GetString()), text.GetLength(),
-                                     kFileName, false);
-    xercesc::XercesDOMParser parser;
-    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(false);
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setXMLEntityResolver(&resolver);
-    parser.setSecurityManager(&securityManager);
-    parser.setErrorHandler(&errorHandler);
-    parser.parse(input);
-    const xercesc::DOMDocument* document = parser.getDocument();
-    const DOMElement* root = document ? document->getDocumentElement() : nullptr;
-    if (errorHandler.GetSawErrors() || !root || std::u16string(root->getTagName()) != kRootTag)
+    CXmlDocument document;
+    const bool loaded = document.LoadMemory(std::string_view(text.GetString(), text.GetLength()),
+                                             /*doNamespaces=*/false, /*doSchema=*/false);
+    const DOMElement* root = document.GetDocumentElement();
+    if (!loaded || document.GetSawErrors() || !root || std::u16string(root->getTagName()) != kRootTag)
         return ParseResult::Broken;
     for (const DOMElement* child = root->getFirstElementChild(); child;
          child = child->getNextElementSibling())

@@ -212,6 +212,7 @@ void CXmlDocument::ReleaseDocument()
         m_document = nullptr;
     }
     m_memory.reset();
+    m_sawErrors = false;
 }
 
 DOMDocument* CXmlDocument::CreateEmpty(const char16_t* namespaceUri, const char16_t* rootName,
@@ -372,6 +373,7 @@ bool CXmlDocument::Parse(Source source, std::string_view fileOrBuffer, const std
         }
         // The parsed document is kept as it is: no copy, and its doctype and entities stay with it.
         m_document = parser.adoptDocument();
+        m_sawErrors = errorHandler.GetSawErrors();
         return true;
     }
     catch (const xercesc::OutOfMemoryException&)

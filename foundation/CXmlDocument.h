@@ -78,6 +78,9 @@ public:
     bool SaveFile(const char* path, mode_t mode);
 
     xercesc::DOMDocument* GetDocument() const { return m_document; }
+    // Whether the last load reported errors. A broken document still leaves what was parsed before
+    // the error; readers that must not act on a partial tree (the registry store) check this.
+    bool GetSawErrors() const { return m_sawErrors; }
     // The root element; null without a document. Not owned by the caller.
     xercesc::DOMElement* GetDocumentElement() const;
 
@@ -108,6 +111,7 @@ private:
     void ReleaseDocument();
 
     xercesc::DOMDocument* m_document = nullptr;
+    bool m_sawErrors = false;
     // The memory of a parsed document; goes after the document.
     std::unique_ptr<CXmlMemoryManager> m_memory;
 };
