@@ -103,12 +103,5 @@ bool CCrc32Digest::GetHexDigest(CUtf8String& out) const
 
 int CCrc32Digest::CopyDigest(unsigned char* out, int offset, int length)
 {
-    const unsigned char* digest = Final();
-    if (out == nullptr || offset < 0 || length <= 0)
-    {
-        return 0;
-    }
-    int count = length < kDigestSize ? length : kDigestSize;
-    std::memcpy(out + offset, digest, static_cast<size_t>(count));
-    return count;
+    return CopyFinished(Final(), kDigestSize, out, offset, length);
 }

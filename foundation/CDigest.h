@@ -8,6 +8,8 @@
 
 #include "foundation/CUtf8String.h"
 
+#include <cstring>
+
 class CDigest
 {
 public:
@@ -31,5 +33,15 @@ public:
     const CUtf8String& GetAlgorithmName() const { return m_algorithmName; }
 
 protected:
+    // The copy rule of CopyDigest over a finished digest of `size` bytes.
+    static int CopyFinished(const unsigned char* digest, int size, unsigned char* out, int offset, int length)
+    {
+        if (out == nullptr || offset < 0 || length <= 0)
+            return 0;
+        const int count = length < size ? length : size;
+        std::memcpy(out + offset, digest, static_cast<size_t>(count));
+        return count;
+    }
+
     CUtf8String m_algorithmName;
 };

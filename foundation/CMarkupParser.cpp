@@ -1,4 +1,5 @@
 #include "foundation/CMarkupParser.h"
+#include "foundation/TextScrambler.h"
 
 #include "foundation/CDiskFile.h"
 #include "foundation/CMarkupHandler.h"
@@ -40,17 +41,6 @@ bool IsNameChar(char c)
 char ToLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void AppendUtf8(CUtf8String& out, unsigned code)
@@ -491,7 +481,7 @@ int CMarkupParser::DecodeEntity(const char* p, const char* end, CUtf8String& out
         unsigned long code = 0;
         for (const char* d = digits; d < semi; ++d)
         {
-            const int value = hex ? HexValue(*d) : (IsDigit(*d) ? *d - '0' : -1);
+            const int value = hex ? HexDigitValue(*d) : (IsDigit(*d) ? *d - '0' : -1);
             if (value < 0)
                 return 0;
             code = code * (hex ? 16 : 10) + static_cast<unsigned>(value);

@@ -215,12 +215,5 @@ bool CMd5Digest::GetHexDigest(CUtf8String& out) const
 
 int CMd5Digest::CopyDigest(unsigned char* out, int offset, int length)
 {
-    const unsigned char* digest = Final();
-    if (out == nullptr || offset < 0 || length <= 0)
-    {
-        return 0;
-    }
-    int count = length < kDigestSize ? length : kDigestSize;
-    std::memcpy(out + offset, digest, static_cast<size_t>(count));
-    return count;
+    return CopyFinished(Final(), kDigestSize, out, offset, length);
 }

@@ -13,17 +13,6 @@ void AdvanceKey(unsigned char cipher, std::uint16_t& key)
     key = static_cast<std::uint16_t>((cipher + key) * kScrambleMultiplier + kScrambleAddend);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 unsigned char ScrambleByte(unsigned char plain, std::uint16_t& key)
@@ -93,10 +82,10 @@ bool HexDecode(const char* hex, unsigned char* out, unsigned count)
     for (unsigned i = 0; i < count; ++i)
     {
         // The high digit is checked first, so a NUL there stops before the low one is read.
-        const int high = HexValue(hex[2 * i]);
+        const int high = HexDigitValue(hex[2 * i]);
         if (high < 0)
             return false;
-        const int low = HexValue(hex[2 * i + 1]);
+        const int low = HexDigitValue(hex[2 * i + 1]);
         if (low < 0)
             return false;
         out[i] = static_cast<unsigned char>(high << 4 | low);
@@ -130,4 +119,15 @@ bool UrlEncodeForm(const char* in, CUtf8String& out)
             return false;
     }
     return true;
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }

@@ -21,5 +21,8 @@ void HexEncode(const unsigned char* bytes, char* out, unsigned count);
 // `count` bytes from 2 * count hex digits; false on a bad or missing digit.
 bool HexDecode(const char* hex, unsigned char* out, unsigned count);
 
+// Value of one hexadecimal digit of either case; -1 for any other byte.
+int HexDigitValue(char c);
+
 // Form escaping: blank to "+", "/" to "%2F", bytes from 0x80 to "%XX"; the rest copied.
 bool UrlEncodeForm(const char* in, CUtf8String& out);
