@@ -1,0 +1,149 @@
+// Insert rate of item rows through the Jet layer (Jet SQL text with UTF-16LE hexadecimal
+// literals, translated, bound and run from the statement cache) against raw SQLite prepared
+// inserts of the same values, each in one transaction on a fresh database in WAL mode.
+// Prints both rates and their ratio.
+
+#include "platform/JetCatalog.h"
+#include "platform/JetConnection.h"
+#include "platform/JetError.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kRows = 10000;
+
+const char kSchema[] =
+    "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, feed TEXT(255) COLLATE NOCASE, "
+    "title TEXT(255) COLLATE NOCASE, link TEXT(255) COLLATE NOCASE UNIQUE, "
+    "description MEMO COLLATE NOCASE, pubdate TEXT(255), author TEXT(255), "
+    "category TEXT(255), subject TEXT(255), content MEMO, attributes INTEGER DEFAULT 0, "
+    "createdate DATE, readstatus INTEGER DEFAULT 0, enclosure YESNO DEFAULT 0)";
+
+using Row = std::array<std::string, 8>; // feed, title, link, description, pubdate, author, category, subject
+
+std::string HexLiteral(const std::string& ascii)
+{
+    if (ascii.empty())
+        return "''";
+    std::string out = "0x";
+    char unit[8];
+    for (unsigned char c : ascii)
+    {
+        std::snprintf(unit, sizeof unit, "%02X00", c);
+        out += unit;
+    }
+    return out;
+}
+
+std::vector<Row> MakeRows()
+{
+    std::vector<Row> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+    {
+        const std::string n = std::to_string(i);
+        rows.push_back({"http://example.org/feed.xml", "Item number " + n + " of the benchmark feed",
+                        "http://example.org/items/" + n + ".html",
+                        "A description of item " + n +
+                            " long enough to look like the first paragraph of a "
+                            "real news item, with a sentence or two of text in it.",
+                        "2006-01-02 15:04:05", "Someone", "News", ""});
+    }
+    return rows;
+}
+
+double Seconds(std::chrono::steady_clock::duration elapsed)
+{
+    return std::chrono::duration<double>(elapsed).count();
+}
+
+double ThroughLayer(const std::string& path, const std::vector<Row>& rows)
+{
+    JetCatalog catalog;
+    catalog.Create("Data Source=" + path);
+    JetConnection& db = *catalog.ActiveConnection();
+    db.Execute(kSchema);
+    // The statement texts are built first: this measures the layer, not the text building.
+    std::vector<std::string> statements;
+    statements.reserve(rows.size());
+    for (const Row& r : rows)
+        statements.push_back("insert into item (feed, title, link, description, pubdate, author, category, "
+                             "subject, attributes, createdate) values(" +
+                             HexLiteral(r[0]) + "," + HexLiteral(r[1]) + "," + HexLiteral(r[2]) + "," +
+                             HexLiteral(r[3]) + "," + HexLiteral(r[4]) + "," + HexLiteral(r[5]) + "," +
+                             HexLiteral(r[6]) + "," + HexLiteral(r[7]) + ",0, Date())");
+    const auto start = std::chrono::steady_clock::now();
+    db.Execute("BEGIN");
+    for (const std::string& statement : statements)
+        db.Execute(statement);
+    db.Execute("COMMIT");
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+double RawSqlite(const std::string& path, const std::vector<Row>& rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "insert into item (feed, title, link, description, pubdate, author, category, subject, "
+        "attributes, createdate) values(?,?,?,?,?,?,?,?,0,date('now','localtime'))",
+        -1, &insert, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const Row& r : rows)
+    {
+        for (int i = 0; i < 8; ++i)
+            sqlite3_bind_text(insert, i + 1, r[i].data(), static_cast<int>(r[i].size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    const double elapsed = Seconds(std::chrono::steady_clock::now() - start);
+    sqlite3_close(db);
+    return elapsed;
+}
+
+} // namespace
+
+int main()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/jet-insert-bench-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return 1;
+    const std::vector<Row> rows = MakeRows();
+    int status = 0;
+    try
+    {
+        const double raw = RawSqlite(folder + "/raw.mdb", rows);
+        const double layer = ThroughLayer(folder + "/layer.mdb", rows);
+        std::printf("rows: %d in one transaction\n", kRows);
+        std::printf("raw SQLite prepared inserts: %.0f rows/s (%.3f s)\n", kRows / raw, raw);
+        std::printf("Jet layer, hex literals:     %.0f rows/s (%.3f s)\n", kRows / layer, layer);
+        std::printf("layer time / raw time:       %.2f\n", layer / raw);
+    }
+    catch (const JetError& error)
+    {
+        std::fprintf(stderr, "%s\n", error.Report().c_str());
+        status = 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}

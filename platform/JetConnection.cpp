@@ -1,0 +1,294 @@
+#include "platform/JetConnection.h"
+
+#include "platform/JetConnectionString.h"
+#include "platform/JetDateFunctions.h"
+#include "platform/JetError.h"
+#include "platform/JetLockFile.h"
+#include "platform/JetSqlTranslator.h"
+#include "platform/JetSqliteErrors.h"
+#include "platform/JetSqliteStatement.h"
+#include "platform/JetStatementCache.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+const char kSource[] = "JetConnection";
+
+struct DatabaseCloser
+{
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// Leaves a cached statement ready for its next use, whatever happened while it ran.
+struct ResetOnExit
+{
+    sqlite3_stmt* statement;
+    ~ResetOnExit()
+    {
+        sqlite3_reset(statement);
+        // The bound texts belong to a translation that is about to go.
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+enum class ValueHint
+{
+    None,
+    Boolean,
+    Date
+};
+
+void Bind(sqlite3* db, sqlite3_stmt* statement, int index, const JetValue& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.Kind())
+    {
+    case JetValueKind::Null:
+        rc = sqlite3_bind_null(statement, index);
+        break;
+    case JetValueKind::Int32:
+    case JetValueKind::Int64:
+    case JetValueKind::Bool:
+        rc = sqlite3_bind_int64(statement, index, value.ToInt64());
+        break;
+    case JetValueKind::Double:
+        rc = sqlite3_bind_double(statement, index, value.ToDouble());
+        break;
+    case JetValueKind::Text:
+    case JetValueKind::Date:
+        // The translation that owns the text outlives the statement's run (the bindings are
+        // cleared when it ends), so SQLite need not copy it.
+        rc = sqlite3_bind_text(statement, index, value.TextRef().data(),
+                               static_cast<int>(value.TextRef().size()), SQLITE_STATIC);
+        break;
+    }
+    JetCheckSqlite(db, rc);
+}
+
+JetValue ReadValue(sqlite3_stmt* statement, int column, ValueHint hint)
+{
+    switch (sqlite3_column_type(statement, column))
+    {
+    case SQLITE_INTEGER:
+    {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        return hint == ValueHint::Boolean ? JetValue::Boolean(value != 0) : JetValue::Integer(value);
+    }
+    case SQLITE_FLOAT:
+    {
+        const double value = sqlite3_column_double(statement, column);
+        return hint == ValueHint::Boolean ? JetValue::Boolean(value != 0.0) : JetValue::Real(value);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+    {
+        const void* data = sqlite3_column_blob(statement, column);
+        std::string text(static_cast<const char*>(data),
+                         static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        return hint == ValueHint::Date ? JetValue::Date(std::move(text)) : JetValue::Text(std::move(text));
+    }
+    default:
+        return {};
+    }
+}
+
+// Type and attributes of a result column: from its declared type and, when it is a table
+// column, from the table's definition (not null, auto-number).
+JetField DescribeColumn(sqlite3* db, sqlite3_stmt* statement, int column,
+                        const std::vector<std::vector<JetValue>>& rows)
+{
+    const char* declared = sqlite3_column_decltype(statement, column);
+    JetColumnType type = JetField::TypeFromDeclared(declared ? declared : "");
+    long attributes = kJetFieldIsNullable | kJetFieldMayBeNull;
+    const char* table = sqlite3_column_table_name(statement, column);
+    const char* origin = sqlite3_column_origin_name(statement, column);
+    const char* database = sqlite3_column_database_name(statement, column);
+    int notNull = 0, primaryKey = 0, autoIncrement = 0;
+    if (table && origin &&
+        sqlite3_table_column_metadata(db, database, table, origin, nullptr, nullptr, &notNull, &primaryKey,
+                                      &autoIncrement) == SQLITE_OK)
+    {
+        const bool rowId = autoIncrement || (primaryKey && declared && strcasecmp(declared, "INTEGER") == 0);
+        if (rowId)
+            attributes = kJetFieldRowId;
+        else if (notNull)
+            attributes = 0;
+    }
+    if (type.fieldType == kJetTypeEmpty)
+    {
+        // An expression: its type is that of the values it gave.
+        type.fieldType = kJetTypeVarWChar;
+        for (const std::vector<JetValue>& row : rows)
+        {
+            const JetValueKind kind = row[static_cast<std::size_t>(column)].Kind();
+            if (kind == JetValueKind::Null)
+                continue;
+            type.fieldType = kind == JetValueKind::Int32    ? kJetTypeInteger
+                             : kind == JetValueKind::Int64  ? kJetTypeBigInt
+                             : kind == JetValueKind::Double ? kJetTypeDouble
+                                                            : kJetTypeVarWChar;
+            break;
+        }
+    }
+    if (type.isLong)
+        attributes |= kJetFieldLong;
+    const bool variable = type.fieldType == kJetTypeVarWChar || type.fieldType == kJetTypeLongVarWChar ||
+                          type.fieldType == kJetTypeVarBinary || type.fieldType == kJetTypeLongVarBinary;
+    if (!variable)
+        attributes |= kJetFieldFixed;
+    return JetField(sqlite3_column_name(statement, column), type.fieldType, type.size, attributes);
+}
+
+} // namespace
+
+JetConnection::JetConnection() = default;
+
+JetConnection::~JetConnection()
+{
+    Close();
+}
+
+void JetConnection::Open(const std::string& connectionString, const std::string& /*user*/,
+                         const std::string& /*password*/)
+{
+    if (m_db)
+        throw JetError(kJetErrObjectOpen, kSource, "The connection is already open.");
+    const JetConnectionString parsed = JetConnectionString::Parse(connectionString);
+    const std::string& path = parsed.DataSource();
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw JetError(kJetErrFail, kSource, "Could not find file '" + path + "'.");
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
+    if (rc != SQLITE_OK)
+        throw JetError(kJetErrFail, kSource, "Could not open '" + path + "': " + sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    try
+    {
+        JetSqliteStatement journal(db.get(), "PRAGMA journal_mode=WAL");
+        if (!journal.Step() || strcasecmp(journal.Text(0).c_str(), "wal") != 0)
+            throw JetError(kJetErrFail, kSource, "Could not put '" + path + "' into WAL mode.");
+    }
+    catch (const JetError& error)
+    {
+        if (sqlite3_errcode(db.get()) == SQLITE_NOTADB)
+            throw JetError(kJetErrFail, kSource, "Unrecognized database format '" + path + "'.");
+        throw;
+    }
+    JetCheckSqlite(db.get(), sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON",
+                                          nullptr, nullptr, nullptr));
+    JetRegisterDateFunctions(db.get());
+
+    m_lockFile = std::make_unique<JetLockFile>(path);
+    m_cache = std::make_unique<JetStatementCache>(db.get());
+    m_db = db.release();
+    m_connectionString = connectionString;
+    m_dataSource = path;
+}
+
+void JetConnection::Close()
+{
+    if (!m_db)
+        return;
+    m_cache.reset();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    // Only after the database is really closed: the lock file's absence says nobody uses it.
+    m_lockFile.reset();
+    m_connectionString.clear();
+    m_dataSource.clear();
+}
+
+void JetConnection::SetBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(Handle(), milliseconds);
+}
+
+sqlite3* JetConnection::Handle() const
+{
+    if (!m_db)
+        throw JetError(kJetErrObjectClosed, kSource, "The connection is closed.");
+    return m_db;
+}
+
+JetRecordset JetConnection::Execute(const std::string& sql, long long* recordsAffected)
+{
+    return JetRecordset(Run(sql, recordsAffected));
+}
+
+JetRecordset JetConnection::OpenSchema(JetSchema schema, const std::string& tableName)
+{
+    return JetRecordset(JetSchemaReader::Read(Handle(), schema, tableName));
+}
+
+long long JetConnection::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(Handle());
+}
+
+JetRowSet JetConnection::Run(const std::string& sql, long long* recordsAffected)
+{
+    sqlite3* db = Handle();
+    if (recordsAffected)
+        *recordsAffected = 0;
+    const JetTranslation translation = JetSqlTranslator::Translate(sql);
+
+    // Data statements come from the cache; DDL and the like are rare and prepared once.
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> oneOff;
+    sqlite3_stmt* statement = nullptr;
+    if (translation.bindsLiterals)
+        statement = m_cache->Acquire(translation.sql);
+    else
+    {
+        oneOff.reset(JetPrepareSingle(db, translation.sql, /*persistent=*/false));
+        statement = oneOff.get();
+    }
+    ResetOnExit reset{statement};
+    for (std::size_t i = 0; i < translation.parameters.size(); ++i)
+        Bind(db, statement, static_cast<int>(i + 1), translation.parameters[i]);
+
+    JetRowSet result;
+    const int columns = sqlite3_column_count(statement);
+    std::vector<ValueHint> hints;
+    for (int c = 0; c < columns; ++c)
+    {
+        const char* declared = sqlite3_column_decltype(statement, c);
+        const int type = JetField::TypeFromDeclared(declared ? declared : "").fieldType;
+        hints.push_back(type == kJetTypeBoolean ? ValueHint::Boolean
+                        : type == kJetTypeDate  ? ValueHint::Date
+                                                : ValueHint::None);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+    {
+        std::vector<JetValue> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(ReadValue(statement, c, hints[static_cast<std::size_t>(c)]));
+        result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        JetCheckSqlite(db, rc);
+
+    if (columns > 0)
+    {
+        result.hasColumns = true;
+        for (int c = 0; c < columns; ++c)
+            result.fields.push_back(DescribeColumn(db, statement, c, result.rows));
+    }
+    if (recordsAffected && translation.modifiesRows)
+        *recordsAffected = sqlite3_changes64(db);
+    return result;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// A connection to one list database, in the manner of an ADO connection to a Jet file.
+//
+// Open takes a Jet connection string (see JetConnectionString) and never creates a file: a
+// missing database fails as Jet fails. Every connection runs in WAL mode with
+// synchronous=NORMAL, enforces declared foreign keys, waits up to kBusyTimeoutMs for another
+// writer, and holds the database's ".ldb" lock file (JetLockFile) while open.
+//
+// Statements are Jet SQL (JetSqlTranslator); the prepared form of each statement shape is kept
+// in a per-connection cache. A connection is used by one thread at a time; give each thread its
+// own. Every failure throws JetError.
+
+#include "platform/JetRecordset.h"
+#include "platform/JetSchemaReader.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+class JetLockFile;
+class JetStatementCache;
+
+class JetConnection
+{
+public:
+    static constexpr int kBusyTimeoutMs = 8000;
+
+    JetConnection();
+    ~JetConnection();
+    JetConnection(const JetConnection&) = delete;
+    JetConnection& operator=(const JetConnection&) = delete;
+
+    // User and password are accepted as ADO takes them and not used.
+    void Open(const std::string& connectionString, const std::string& user = {},
+              const std::string& password = {});
+    // Closing a closed connection does nothing.
+    void Close();
+    int State() const { return m_db ? kJetStateOpen : kJetStateClosed; }
+
+    // How long a statement waits for another connection's write to finish before it fails with
+    // kJetErrLocked (kBusyTimeoutMs unless changed; applies to the open connection).
+    void SetBusyTimeout(int milliseconds);
+
+    const std::string& ConnectionString() const { return m_connectionString; }
+    const std::string& DataSource() const { return m_dataSource; }
+
+    // Runs one statement; rows come back in an open recordset, anything else gives a closed one.
+    // recordsAffected receives the rows an INSERT, UPDATE or DELETE changed (0 otherwise).
+    JetRecordset Execute(const std::string& sql, long long* recordsAffected = nullptr);
+    JetRecordset OpenSchema(JetSchema schema, const std::string& tableName = {});
+    // Key of the row the last successful INSERT on this connection added.
+    long long LastInsertId() const;
+
+    // For the layer's catalog: the open SQLite handle (throws when closed).
+    sqlite3* Handle() const;
+
+private:
+    JetRowSet Run(const std::string& sql, long long* recordsAffected);
+
+    sqlite3* m_db = nullptr;
+    std::string m_connectionString;
+    std::string m_dataSource;
+    std::unique_ptr<JetStatementCache> m_cache;
+    std::unique_ptr<JetLockFile> m_lockFile;
+};
