@@ -416,6 +416,16 @@ bool CConfig::Load()
         {
             ReadSections(document, records);
             loaded = true;
+            // What parsed is used, but the file is kept aside before it is rewritten, so that the
+            // settings behind the error are not lost with it.
+            if (document.GetSawErrors())
+            {
+                unreadable = true;
+                CUtf8String error;
+                error.Format("\"%s\" is damaged: the settings read before the damage are used",
+                             file.GetPath().GetString());
+                AddError(error);
+            }
         }
         else
         {

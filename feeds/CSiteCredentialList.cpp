@@ -216,6 +216,14 @@ bool CSiteCredentialList::LoadSiteCredentials(const char* path)
         }
         AddSiteCredential(url.GetString(), user.GetString(), auth.GetString());
     }
+    // The entries before the damage are kept; the false result makes the owner keep the file
+    // aside, so that the entries behind it are not lost at the next save.
+    if (document.GetSawErrors())
+    {
+        error.Format("\"%s\" is damaged: only the entries before the damage were read", path);
+        SetError(error);
+        return false;
+    }
     SetError(CUtf8String());
     return true;
 }

@@ -269,40 +269,21 @@ bool SavePrivateXmlFile(CXmlDocument& document, const char* path, CUtf8String* e
     {
         return fail("no file name", 0);
     }
-    const CDiskFile target(path);
+    // A bare name would land in whatever the current folder happens to be.
     CUtf8String folder;
-    const char* name = target.GetFileName();
-    if (!target.GetDirectory(folder) || name == nullptr || *name == '\0')
+    if (!CDiskFile(path).GetDirectory(folder))
     {
         return fail("not a file inside a folder", 0);
     }
-
     if (document.GetDocument() == nullptr)
     {
         return fail("no document", 0);
     }
     CleanDocument(document.GetDocument());
-
-    // mkdtemp makes the folder 0700: the file inside cannot be opened by anyone else even in the
-    // moment before its own mode is set.
-    std::string staging = CDiskFile(folder.GetString(), ".quenlark-save-XXXXXX").GetPath().GetString();
-    if (::mkdtemp(staging.data()) == nullptr)
+    // The save writes a temporary file that is owner-only from the start and renames it into place.
+    if (!document.SaveFile(path, S_IRUSR | S_IWUSR))
     {
-        return fail("cannot make a private folder beside it", errno);
+        return fail("the document could not be written", 0);
     }
-    const CDiskFile staged(staging.c_str(), name);
-    const char* stagedPath = staged.GetPath().GetString();
-    bool ok = document.SaveFile(stagedPath, S_IRUSR | S_IWUSR);
-    if (!ok)
-    {
-        fail("the document could not be written", 0);
-    }
-    // Same folder, same file system: the rename replaces the old file in one step.
-    else if (::rename(stagedPath, path) != 0)
-    {
-        ok = fail("cannot move it into place", errno);
-    }
-    ::unlink(stagedPath);
-    ::rmdir(staging.c_str());
-    return ok;
+    return true;
 }

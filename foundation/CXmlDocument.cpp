@@ -102,8 +102,9 @@ bool WriteFileAtomically(const char* path, const void* data, std::size_t size, b
         char suffix[16];
         std::snprintf(suffix, sizeof(suffix), ".%08x", static_cast<unsigned>(random()));
         temporary = folder + "." + name + suffix + ".tmp";
-        // 0666 less the umask, as a plain new file would get.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // With a mode to set, start owner-only and widen afterwards, so that nobody can open a
+        // file meant to be private in the moment before fchmod; otherwise 0666 less the umask.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, setMode ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
         {
             break;

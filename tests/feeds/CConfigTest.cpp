@@ -484,6 +484,25 @@ TEST_F(CConfigTest, UnreadableCredentialsAreKeptAsideNotEmptied)
     EXPECT_STREQ("pw", auth.GetString());
 }
 
+TEST_F(CConfigTest, ADamagedTailIsReadUpToTheDamageAndTheFileKeptAside)
+{
+    // Well-formed up to a broken element: what comes before is used, and the whole file is kept
+    // aside before the next save so that nothing behind the damage is lost.
+    const std::string config = "<Preference><general nRefreshRate=\"12\"/><download <<</Preference>";
+    WriteConfig(config);
+    const std::string auth = "<Auth><entry url=\"http://a/\" user=\"al\" auth=\"cHc=\"/><entry url=</Auth>";
+    m_dir.Write("Documents/Quenlark/auth.xml", auth);
+    auto loaded = Make();
+    EXPECT_EQ(12, loaded->GetGeneralSettings().nRefreshRate);
+    CUtf8String user;
+    CUtf8String password;
+    EXPECT_TRUE(loaded->GetCredentials().FindSiteCredential("http://a/", user, password));
+    EXPECT_STREQ("pw", password.GetString());
+    loaded.reset();
+    EXPECT_EQ(config, ReadFileText(DataFile("config.xml.broken")));
+    EXPECT_EQ(auth, ReadFileText(DataFile("auth.xml.broken")));
+}
+
 TEST_F(CConfigTest, LibraryPlayerKindFallsBackWhenThePlayerIsUnavailable)
 {
     const struct
