@@ -1,0 +1,3 @@
+#include "feeds/CItemQuery.h"
+
+CItemQuery::CItemQuery(int initialScope) : scope(initialScope) {}
