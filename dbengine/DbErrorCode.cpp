@@ -1,0 +1,28 @@
+#include "dbengine/DbErrorCode.h"
+
+const char* const g_dbErrorMessages[kDbErrorCodeCount] = {
+    "",
+    "DLL path not exist",
+    "DB file not exist",
+    "DB engine not loaded",
+    "DB engine not inited",
+    "Not Connected",
+    "Out of memory",
+    "DB query failed",
+    "Not a boolean",
+    "Unknown method",
+    "Incorrect Content Type",
+    "NULL Query String",
+    "Bad Content Length",
+    "Content Length Discrepancy",
+    "Can not open file",
+    "Can not use named database",
+    "Can not roll back transaction",
+    "Can not commit transaction",
+    "Can not create name table using template",
+    "Can not delete named table",
+    "Unknown database object",
+    "Can not initialize database object",
+    "DB is locked",
+    "DB constraint refused the statement",
+};
