@@ -1,20 +1,49 @@
 #pragma once
 
-// The feed store: holds the channel and items of the feed in hand, with the status and error text
-// of the last failure. This part covers the records and the feed parsers (CFeedStoreParsing.cpp);
-// the list-database side joins it in the same class.
+// The feed store: the one object through which the program reads and writes a list database. It
+// holds the channel and items of the feed in hand (parsed, or loaded from a list), writes them with
+// SQL text through its own engine object, and keeps the status and error text of the last failure.
+// A store lives for one piece of work on one thread; several stores may use one list file at once,
+// each with its own connection.
+//
+// Sources: CFeedStore.cpp (life cycle, connection, the one-statement queries),
+// CFeedStoreParsing.cpp (feed parsers), CFeedStoreStorage.cpp (StoreChannel with its link rules
+// and due test, loading), CFeedStorePurge.cpp (purge and compaction), CFeedStoreSearch.cpp (item
+// search).
+//
+// Hand-offs to parts not built yet (fetching, downloads, favicons, page archive). Everything listed
+// here is left undone, never reported as done:
+// - StoreChannel writes the [image] row and, when the caller set iconFile, the icon row; finding
+//   and downloading the favicon (iconUrl, or the host's /favicon.ico) joins with the web fetch.
+// - StoreChannel writes each item's enclosure row and sets the item's enclosure flag. Still to
+//   join: treating a torrent link as the enclosure, clearing a local file name whose file the user
+//   deleted, queueing the download (needs the download manager) and archiving item pages for
+//   channels with kChannelArchivePages (needs the page fetch).
+// - The purge deletes a purged item's enclosure rows; deleting the downloaded file, the torrent and
+//   the queued transfer joins with the download manager.
+// - CompactDatabase cannot ask a download manager whether downloads run yet: while one is given,
+//   nothing is compacted. SetItemAttributes does not queue or cancel enclosure downloads yet.
+// - Fetching (FetchAndParse) and what stands on it (the constructor taking a URL, RefreshAndPurge,
+//   RefreshListAndPurge).
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <vector>
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
+#include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CUtf8String.h"
 #include "foundation/CXmlNode.h"
+
+class CDownloadManager;
+class CItemQuery;
+class CSysSemaphore;
 
 class CFeedStore
 {
@@ -26,9 +55,18 @@ public:
     static constexpr std::uint16_t kStatusConnectionFailed = 3;
     static constexpr std::uint16_t kStatusStatementFailed = 4;
 
+    // Channel attribute bits.
+    static constexpr int kChannelArchivePages = 1;
+    static constexpr int kChannelDownloadEnclosures = 2;
+    // Item attributes.
+    static constexpr int kItemOrdinary = 0;
+    static constexpr int kItemKeep = 1;    // never purged
+    static constexpr int kItemHidden = -1; // neither listed nor found
+
     CFeedStore();
     CFeedStore(const CFeedStore&) = delete;
     CFeedStore& operator=(const CFeedStore&) = delete;
+    // Closes the connection.
     virtual ~CFeedStore();
 
     // Status, channel-inserted mark and parse depth back to 0; channel cleared, items dropped.
@@ -42,6 +80,12 @@ public:
     std::uint16_t GetStatus() const { return m_status; }
     const CUtf8String& GetErrorText() const { return m_errorText; }
     int GetParseDepth() const { return m_parseDepth; }
+    const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
+    // Titles of the items the last StoreChannel inserted, in insertion order.
+    const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
+    // Not owned; null unless a feed job attaches one.
+    void SetDownloadManager(CDownloadManager* manager) { m_downloadManager = manager; }
+    CDownloadManager* GetDownloadManager() const { return m_downloadManager; }
 
     // Feed parsing. ParseFile reads RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom files into the channel and
     // appends the items in document order. False when the file is missing (nothing changed) or
@@ -60,7 +104,103 @@ public:
     void ParseAtomEntry(CXmlNode* entry);
     void AddItem(const CFeedItem& item);
 
+    // Connection. The list file is a name in the subscription folder ("default.mdb" at first);
+    // changing it closes the connection, which opens again on the next query.
+    void SetDatabaseFile(const CUtf8String& name);
+    // Status kStatusConnectionFailed and the engine's text on failure (shown when showErrors).
+    bool Connect(bool showErrors);
+    void Disconnect();
+
+    // Writes the channel in hand (its link holds the feed URL) and inserts the items not stored yet
+    // (a refused insert is a stored item), all items in one transaction. checkExisting: a new
+    // subscription (the channel row is inserted unless it exists). The titles of the inserted items
+    // make the new-titles list; status kStatusStatementFailed after a refresh is normal (refused
+    // duplicates). False when nothing could be written: no connection, or the list stayed locked by
+    // other writers through every retry (then no item counts as new).
+    bool StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting, bool autoArchive,
+                      bool autoDownload);
+    // The link rules applied to an item before its insert. True when the item must not be inserted:
+    // its link names a blocked site (the link is emptied), or it is an aggregator's redirect to a
+    // story stored under another redirect link, whose row then takes this link, description and date
+    // (the link stays, so that the purge sees the story still carried by the feed).
+    bool RepairAggregatorLinks(const CUtf8String& title, CUtf8String& link, const CUtf8String& description,
+                               const CUtf8String& pubDate);
+    // Due when the channel was never refreshed or its ttl (minutes) has passed since. attributes
+    // receives the channel's attributes. A feed without a channel row is never due.
+    bool IsRefreshDue(const CUtf8String& feed, int& attributes);
+
+    // Loading. LoadChannel replaces the channel and items in hand by the stored ones (items newest
+    // first, hidden items left out); a failed query sets kStatusStatementFailed and is shown.
+    bool LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile);
+    // Channel titles in title order, each followed by " (n)" when n items are unread, and the feeds
+    // at the same positions.
+    bool ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds);
+
+    // The query family: one statement each on the feed or link given. Failures set
+    // kStatusStatementFailed and the engine's text.
+    bool DeleteChannelIcons(const CUtf8String& feed);
+    bool DeleteChannelImages(const CUtf8String& feed);
+    bool DeleteChannelItems(const CUtf8String& feed);
+    bool HideChannelItems(const CUtf8String& feed);
+    bool DeleteChannel(const CUtf8String& feed);
+    // Renames the feed when it changes, retitles it when a title is given, and sets attribute bits 0
+    // and 1 from the two flags (other bits kept).
+    bool UpdateChannel(const CUtf8String& oldFeed, const CUtf8String& newFeed, const CUtf8String& newTitle,
+                       bool autoArchive, bool autoDownload);
+    bool GetItemContent(const CUtf8String& link, CUtf8String& content);
+    // enclosureFeed is the item link. An empty file name clears the file and the length; a type,
+    // when given, replaces the stored one.
+    bool SetEnclosureFile(const CUtf8String& enclosureFeed, const CUtf8String& localFile, long long length,
+                          const CUtf8String& type = CUtf8String());
+    bool MarkItemRead(const CUtf8String& link);
+    bool MarkFeedRead(const CUtf8String& feed);
+    // -1 on failure.
+    int CountUnreadItems(const CUtf8String& feed);
+    // Title, description, date, author, category, subject and content of the stored item with the
+    // item's link.
+    bool LoadItemText(CFeedItem& item);
+    // The item's enclosure URL, length, type and local file from its enclosure row.
+    bool LoadEnclosure(CFeedItem& item);
+    bool GetItemFeed(const CUtf8String& link, CUtf8String& feed);
+    bool HasChannelAttribute(const CUtf8String& feed, std::uint16_t mask);
+    // 0 when the channel has none or on failure.
+    int GetChannelTtl(const CUtf8String& feed);
+    bool SetChannelTtl(const CUtf8String& feed, int minutes);
+    bool GetEnclosureFile(const CUtf8String& link, CUtf8String& localFile);
+    // Rows of `table` whose `column` equals the value; -1 on failure. Table and column are the
+    // program's own names, never outside text.
+    int RowExists(const char* table, const char* column, const CUtf8String& value);
+    // 1 keeps an item from the purge, 0 clears the mark, -1 hides it.
+    bool SetItemAttributes(const CUtf8String& link, int value);
+    bool ListFeeds(std::list<CUtf8String>& feeds);
+
+    // Purge: deletes the stored items of the feed that the items in hand (the feed as just fetched)
+    // no longer carry, except items marked to keep; with "bPurgeItemOldThan" only those created
+    // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
+    // store holds the feed as stored. False when a delete failed (shown when showErrors).
+    bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
+    // Rewrites the list file compacted and puts the copy in its place, unless it is open anywhere
+    // (its ".ldb" file exists), downloads may be running, or another compaction holds the semaphore
+    // (tried without waiting). True when the compacted copy replaced the file; the file stays as it
+    // was in every other case and no temporary file is left behind.
+    static bool CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
+                                CSysSemaphore* compactSemaphore);
+
+    // Item search on the store's list file; hidden items are never results. Search counts them (-1
+    // when the query is refused or fails); SearchIntoList appends them (after emptying the vector
+    // when clearFirst), failures shown, and is true when the vector is then non-empty.
+    int Search(const CItemQuery& query);
+    bool SearchIntoList(const CItemQuery& query, bool clearFirst);
+    // Appends the non-empty downloaded-enclosure file names of a list; true when the query ran and
+    // gave rows.
+    bool CollectEnclosureFiles(const CUtf8String& listFile, std::list<CUtf8String>& names);
+    // The names of every list in order (a name equal to the one before it dropped); true when any.
+    bool CollectListEnclosureFiles(const std::list<CUtf8String>& listFiles, std::list<CUtf8String>& names);
+
 private:
+    // Attempts at a write that other writers keep locked past the engine's busy time-out.
+    static constexpr int kLockedAttempts = 4;
+
     using ChannelVisitor = void (CFeedStore::*)(xercesc::DOMElement* element);
 
     // The channel-level walk shared by the three kinds: every node below `start`, in document
@@ -72,10 +212,58 @@ private:
     void VisitAtomElement(xercesc::DOMElement* element);
     void SetParseFailed(bool showErrors);
 
+    // Status kStatusStatementFailed with the engine's text, shown when showErrors.
+    void SetStatementFailed(bool showErrors = false);
+    // Runs one statement (again, outside a transaction, while the list stays locked); a failure is
+    // recorded as above.
+    bool RunStatement(const CUtf8String& sql);
+    // The engine's last operation failed because other writers held the list past the busy time-out.
+    bool EngineLocked();
+
+    // A transaction, begun again while other writers keep the list locked; false (recorded) when
+    // it could not be begun.
+    bool BeginWriting();
+
+    // StoreChannel's steps.
+    void StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload);
+    // What the link rules decided for an item: store it, skip it, or the list was locked.
+    enum class LinkRule
+    {
+        Store,
+        Skip,
+        Locked
+    };
+    LinkRule ApplyLinkRules(const CUtf8String& title, CUtf8String& link, const CUtf8String& description,
+                            const CUtf8String& pubDate);
+    // The item loop in one transaction, started again from the items as they came when the list
+    // stays locked (a refused duplicate is no reason to stop).
+    bool StoreItems(int channelAttributes);
+    // One item; false only when the list was locked (the caller rolls back and retries).
+    bool StoreItem(CFeedItem& item, int channelAttributes);
+    void PointLinkAtNewEnclosure(CFeedItem& item, bool& locked);
+    // One [image] row and one icon row per channel, replaced on every refresh.
+    void StoreChannelImageRows();
+    void ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
+                           const CUtf8String& updateSql, const char* flagColumn);
+    // The item's enclosure row; a refused insert means it is stored already. False when locked.
+    bool StoreEnclosureRow(const CFeedItem& item);
+    // The purge's enclosure step: the rows hanging off a purged item.
+    bool DeleteEnclosureRows(const CUtf8String& itemLink);
+
+    // Row loop: `row` runs once per row of the statement, with FieldText reading that row. A loop
+    // may run a nested query (the engine keeps the outer rows). False when the statement failed
+    // (recorded as above, shown when showErrors).
+    bool ForEachRow(const CUtf8String& sql, const std::function<void()>& row, bool showErrors = false);
+    CUtf8String FieldText(int index);
+
     CFeedChannel m_channel;
     std::vector<CFeedItem> m_items;
     int m_channelInserted = 0;
     std::uint16_t m_status = kStatusOk;
     CUtf8String m_errorText;
     int m_parseDepth = 0;
+    CUtf8String m_databaseFile;
+    uActiveXDataObjectExt m_engine;
+    CDownloadManager* m_downloadManager = nullptr;
+    std::list<CUtf8String> m_newTitles;
 };

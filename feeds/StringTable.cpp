@@ -11,6 +11,7 @@ struct StringTableEntry
 
 constexpr StringTableEntry kStringTable[] = {
     {kIdsParseFailed, "Failed to load/parse XML Document"},
+    {kIdsFeedAlreadySubscribed, "The specified newsfeed URL is already in subcription collection. "},
 };
 
 } // namespace

@@ -1,0 +1,196 @@
+// Housekeeping members of CFeedStore: the purge of items a feed no longer carries, and the
+// compaction of a list file.
+
+#include "feeds/CFeedStore.h"
+
+#include "feeds/CConfig.h"
+#include "feeds/CDbConnectString.h"
+#include "feeds/SqlText.h"
+#include "foundation/CSysSemaphore.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace
+{
+
+// Links compare as the item table's unique key does: ASCII letters without regard to case.
+std::string LinkKey(const CUtf8String& link)
+{
+    std::string key(link.GetString(), link.GetLength());
+    for (char& c : key)
+    {
+        if (c >= 'A' && c <= 'Z')
+        {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
+CGeneralSettings GeneralSettings()
+{
+    const CConfig* config = GetConfig();
+    return config ? config->GetGeneralSettings() : CGeneralSettings();
+}
+
+CUtf8String SubscriptionFolder()
+{
+    const CConfig* config = GetConfig();
+    return config ? config->GetSubscriptionFolder().GetPath() : CUtf8String();
+}
+
+} // namespace
+
+bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors)
+{
+    SetDatabaseFile(listFile);
+    if (!Connect(false))
+    {
+        return false;
+    }
+    // A feed that came back empty (or failed to download) purges nothing.
+    if (m_items.empty())
+    {
+        return true;
+    }
+    const CUtf8String feedLiteral = SqlTextLiteral(feed);
+    CUtf8String condition = "feed = ";
+    condition << feedLiteral << " and attributes <> " << kItemKeep;
+    const CGeneralSettings general = GeneralSettings();
+    if (general.bPurgeItemOldThan && general.nPurgeDayToLive > 0)
+    {
+        condition << " and DateDiff('d', createdate, Date())>" << static_cast<int>(general.nPurgeDayToLive);
+    }
+    bool ok = true;
+    std::list<CUtf8String> candidates;
+    if (!m_engine.selectTextList("item", "link", candidates, condition.GetString()))
+    {
+        SetStatementFailed(showErrors);
+        ok = false;
+    }
+
+    std::unordered_set<std::string> carried;
+    carried.reserve(m_items.size());
+    for (const CFeedItem& item : m_items)
+    {
+        if (!item.link.IsEmpty())
+        {
+            carried.insert(LinkKey(item.link));
+        }
+    }
+    std::list<CUtf8String> outdated;
+    for (CUtf8String& link : candidates)
+    {
+        if (carried.count(LinkKey(link)) == 0)
+        {
+            outdated.push_back(std::move(link));
+        }
+    }
+
+    // One transaction for the deletes; those done before a failure are kept.
+    if (!outdated.empty() && BeginWriting())
+    {
+        for (const CUtf8String& link : outdated)
+        {
+            DeleteEnclosureRows(link);
+            CUtf8String sql = "DELETE FROM item WHERE feed = ";
+            sql << feedLiteral << " and link = " << SqlTextLiteral(link) << " ";
+            if (!m_engine.execute(sql.GetString()))
+            {
+                SetStatementFailed(showErrors);
+                ok = false;
+                break;
+            }
+        }
+        if (!m_engine.commitTransaction())
+        {
+            SetStatementFailed(showErrors);
+            m_engine.rollbackTransaction();
+            ok = false;
+        }
+    }
+    else if (!outdated.empty())
+    {
+        ok = false;
+    }
+
+    // The store then holds the feed as stored; a failure stays readable after the reload.
+    const std::uint16_t status = m_status;
+    const CUtf8String errorText = m_errorText;
+    Reset();
+    LoadChannel(feed, listFile);
+    if (!ok)
+    {
+        m_status = status;
+        m_errorText = errorText;
+    }
+    return ok;
+}
+
+bool CFeedStore::DeleteEnclosureRows(const CUtf8String& itemLink)
+{
+    // The downloaded file, the torrent and the queued transfer join here (see the header).
+    CUtf8String where = "feed = ";
+    where << SqlTextLiteral(itemLink);
+    if (m_engine.deleteRows("enclosure", where.GetString()))
+    {
+        return true;
+    }
+    SetStatementFailed();
+    return false;
+}
+
+bool CFeedStore::CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
+                                 CSysSemaphore* compactSemaphore)
+{
+    if (compactSemaphore && !compactSemaphore->TryWait())
+    {
+        return false;
+    }
+    bool compacted = false;
+    // Whether a given manager is downloading cannot be asked yet (see the header): with one, the
+    // list is left alone rather than rewritten under a running download.
+    const CUtf8String folder = SubscriptionFolder();
+    if (downloadManager == nullptr && !folder.IsEmpty())
+    {
+        const CDiskFile database(folder.GetString(), listFile.GetString());
+        CUtf8String lockName = listFile;
+        const int dot = lockName.ReverseFind('.');
+        if (dot > 0)
+        {
+            lockName.Truncate(static_cast<unsigned>(dot));
+        }
+        lockName << ".ldb";
+        const CDiskFile lockFile(folder.GetString(), lockName.GetString());
+        if (database.IsFile() && !lockFile.Exists())
+        {
+            CUtf8String tempName;
+            for (int number = 0;; ++number)
+            {
+                tempName.Format("temp%d.mdb", number);
+                if (!CDiskFile(folder.GetString(), tempName.GetString()).Exists())
+                {
+                    break;
+                }
+            }
+            const CDbConnectString source(listFile);
+            const CDbConnectString destination(tempName);
+            // The engine writes the copy beside the file, refuses while the lock file exists and
+            // renames the copy over the file in one step: the list is never missing.
+            uActiveXDataObjectExt engine;
+            compacted = engine.compactDatabase(source.GetString(), destination.GetString());
+            CDiskFile temp(folder.GetString(), tempName.GetString());
+            if (temp.Exists())
+            {
+                temp.Delete();
+                compacted = false;
+            }
+        }
+    }
+    if (compactSemaphore)
+    {
+        compactSemaphore->Release();
+    }
+    return compacted;
+}

@@ -1,0 +1,689 @@
+// Storing members of CFeedStore: StoreChannel with its link rules and due test, loading a channel
+// back, and the query family. Every text value reaches SQL as a hexadecimal literal and every
+// number from outside as a checked whole number, so no feed can change a statement.
+
+#include "feeds/CFeedStore.h"
+
+#include "feeds/ItemQuerySql.h"
+#include "feeds/SqlText.h"
+#include "feeds/StringTable.h"
+#include "foundation/IMessageBoxPort.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+
+// Link rules, configuration of this program: a news aggregator's redirect links (they carry the
+// story's own address in a "url=" parameter), and news sites whose items are never stored.
+constexpr const char* kAggregatorNewsPrefix = "http://news.aggregator.example/news/";
+constexpr const char* kBlockedSiteSuffixes[] = {".blocked-news-one.example/", ".blocked-news-two.example/",
+                                                ".blocked-news-three.example/",
+                                                ".blocked-news-four.example/"};
+
+CUtf8String Literal(const CUtf8String& text)
+{
+    return SqlTextLiteral(text);
+}
+
+// The text as a whole number within [low, high] for writing into a statement bare; "0" for anything
+// else (an empty text, a fraction, words, a number out of range).
+CUtf8String WholeNumberText(const CUtf8String& text, long long low, long long high)
+{
+    CUtf8String trimmed(text);
+    trimmed.Trim();
+    const char* begin = trimmed.GetString();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (trimmed.IsEmpty() || *end != '\0' || errno == ERANGE || value < low || value > high ||
+        !(begin[0] == '-' || (begin[0] >= '0' && begin[0] <= '9')))
+    {
+        return "0";
+    }
+    CUtf8String out;
+    out << static_cast<long>(value);
+    return out;
+}
+
+int IntegerOf(const CUtf8String& text)
+{
+    return static_cast<int>(std::strtol(text.GetString(), nullptr, 10));
+}
+
+void PauseBeforeRetry(int attempt)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
+}
+
+// The channel title later names folders: the characters a file name cannot hold are removed.
+CUtf8String WithoutUnsafeCharacters(const CUtf8String& title)
+{
+    CUtf8String safe;
+    for (unsigned i = 0; i < title.GetLength(); ++i)
+    {
+        const char c = title.GetAt(i);
+        switch (c)
+        {
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '<':
+        case '>':
+        case '|':
+            break;
+        default:
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+} // namespace
+
+bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting,
+                              bool autoArchive, bool autoDownload)
+{
+    SetDatabaseFile(dbFile);
+    m_newTitles.clear();
+    if (!Connect(false))
+    {
+        return false;
+    }
+    m_channel.title = WithoutUnsafeCharacters(m_channel.title);
+    StoreChannelRow(showErrors, checkExisting, autoArchive, autoDownload);
+    CUtf8String where = "feed = ";
+    where << Literal(m_channel.link);
+    const int attributes = m_engine.selectInt("channel", "attributes", where.GetString());
+    return StoreItems(attributes);
+}
+
+void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload)
+{
+    const CUtf8String feed = Literal(m_channel.link);
+    if (!checkExisting)
+    {
+        if (m_channel.iconFile.IsEmpty())
+        {
+            StoreChannelImageRows();
+        }
+        CUtf8String sql = "UPDATE channel SET lastupdate=Now() where feed=";
+        sql << feed;
+        RunStatement(sql);
+        return;
+    }
+    if (RowExists("channel", "feed", m_channel.link) > 0)
+    {
+        if (showErrors)
+        {
+            GetMessageBoxPort().Show(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), "",
+                                     kMessageBoxOk | kMessageBoxIconError);
+        }
+        if (!m_channel.iconUrl.IsEmpty() && m_channel.iconFile.IsEmpty())
+        {
+            StoreChannelImageRows();
+        }
+        return;
+    }
+    CUtf8String sql = "INSERT INTO channel (feed, description, title, copyright, generator, [language], "
+                      "lastbuilddate, ttl, webmaster, attributes ) VALUES(";
+    sql << feed << ", " << Literal(m_channel.description) << ", " << Literal(m_channel.title) << ", "
+        << Literal(m_channel.copyright) << ", " << Literal(m_channel.generator) << ", "
+        << Literal(m_channel.language) << ", " << Literal(m_channel.lastBuildDate) << ", "
+        << WholeNumberText(m_channel.ttl, 0, INT_MAX) << ", " << Literal(m_channel.webMaster) << ", "
+        << ((autoArchive ? kChannelArchivePages : 0) | (autoDownload ? kChannelDownloadEnclosures : 0))
+        << ")";
+    if (RunStatement(sql))
+    {
+        m_channelInserted = 1;
+        StoreChannelImageRows();
+    }
+}
+
+bool CFeedStore::BeginWriting()
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        if (m_engine.beginTransaction())
+        {
+            return true;
+        }
+        if (!EngineLocked() || attempt == kLockedAttempts)
+        {
+            SetStatementFailed();
+            return false;
+        }
+        PauseBeforeRetry(attempt);
+    }
+}
+
+bool CFeedStore::StoreItems(int channelAttributes)
+{
+    // Steps a and b may rewrite links; a retry starts again from the links as they came.
+    std::vector<CUtf8String> links;
+    links.reserve(m_items.size());
+    for (const CFeedItem& item : m_items)
+    {
+        links.push_back(item.link);
+    }
+    for (int attempt = 1;; ++attempt)
+    {
+        m_newTitles.clear();
+        if (!BeginWriting())
+        {
+            return false;
+        }
+        bool locked = false;
+        for (CFeedItem& item : m_items)
+        {
+            if (!StoreItem(item, channelAttributes))
+            {
+                locked = true;
+                break;
+            }
+        }
+        if (!locked)
+        {
+            if (m_engine.commitTransaction())
+            {
+                return true;
+            }
+            locked = EngineLocked();
+            SetStatementFailed();
+        }
+        m_engine.rollbackTransaction();
+        m_newTitles.clear();
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+        {
+            m_items[i].link = links[i];
+        }
+        if (!locked || attempt == kLockedAttempts)
+        {
+            return false;
+        }
+        PauseBeforeRetry(attempt);
+    }
+}
+
+bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
+{
+    if (!item.enclosureUrl.IsEmpty())
+    {
+        bool locked = false;
+        PointLinkAtNewEnclosure(item, locked);
+        if (locked)
+        {
+            return false;
+        }
+    }
+    const LinkRule rule = ApplyLinkRules(item.title, item.link, item.description, item.pubDate);
+    if (rule == LinkRule::Locked)
+    {
+        return false;
+    }
+    if (rule == LinkRule::Store && !item.link.IsEmpty() && !item.title.IsEmpty())
+    {
+        CUtf8String sql =
+            "insert into item (feed, title, link, description, pubdate, author, category, subject, "
+            "attributes, createdate) values(";
+        sql << Literal(m_channel.link) << "," << Literal(item.title) << "," << Literal(item.link) << ","
+            << Literal(item.description) << "," << Literal(item.pubDate) << "," << Literal(item.author) << ","
+            << Literal(item.category) << "," << Literal(item.subject) << "," << channelAttributes
+            << ", Date())";
+        if (m_engine.execute(sql.GetString()))
+        {
+            m_newTitles.push_back(item.title);
+        }
+        else
+        {
+            // A refused duplicate is the usual answer for a stored item; a lock is not one.
+            const bool locked = EngineLocked();
+            SetStatementFailed();
+            if (locked)
+            {
+                return false;
+            }
+        }
+    }
+    // Page archiving for channels with kChannelArchivePages joins here (see the header).
+    return StoreEnclosureRow(item);
+}
+
+void CFeedStore::PointLinkAtNewEnclosure(CFeedItem& item, bool& locked)
+{
+    CUtf8String sql = "SELECT i.id FROM item as i,enclosure as e where i.link = e.feed and i.link=";
+    sql << Literal(item.link);
+    const int withEnclosure = m_engine.executeCount(sql.GetString());
+    if (m_engine.getErrorCode() != DbErrNone)
+    {
+        locked = EngineLocked();
+        SetStatementFailed();
+        return;
+    }
+    if (withEnclosure <= 0)
+    {
+        return;
+    }
+    sql << " and e.link=" << Literal(item.enclosureUrl);
+    const int withThisEnclosure = m_engine.executeCount(sql.GetString());
+    if (m_engine.getErrorCode() != DbErrNone)
+    {
+        locked = EngineLocked();
+        SetStatementFailed();
+        return;
+    }
+    if (withThisEnclosure <= 0)
+    {
+        // A new enclosure under a known link is stored as an item of its own.
+        item.link = item.enclosureUrl;
+    }
+}
+
+bool CFeedStore::RepairAggregatorLinks(const CUtf8String& title, CUtf8String& link,
+                                       const CUtf8String& description, const CUtf8String& pubDate)
+{
+    return ApplyLinkRules(title, link, description, pubDate) != LinkRule::Store;
+}
+
+CFeedStore::LinkRule CFeedStore::ApplyLinkRules(const CUtf8String& title, CUtf8String& link,
+                                                const CUtf8String& description, const CUtf8String& pubDate)
+{
+    CUtf8String lower(link);
+    lower.MakeLower();
+    for (const char* suffix : kBlockedSiteSuffixes)
+    {
+        if (lower.Contains(suffix))
+        {
+            link.Empty();
+            return LinkRule::Skip;
+        }
+    }
+    if (!lower.StartsWith(kAggregatorNewsPrefix))
+    {
+        return LinkRule::Store;
+    }
+    const int start = link.Find("url=");
+    if (start <= 0)
+    {
+        return LinkRule::Store;
+    }
+    const int amp = link.Find('&', static_cast<unsigned>(start));
+    const unsigned end = amp < 0 ? link.GetLength() : static_cast<unsigned>(amp) + 1;
+    const CUtf8String target(link.GetString(), static_cast<unsigned>(start),
+                             end - static_cast<unsigned>(start));
+    // The target is a piece of a URL: its % and _ must match themselves, not any text.
+    CUtf8String match = "item.title = ";
+    match << Literal(title) << " and item.link LIKE " << SqlLikePattern(target, CItemQuery::kMatchContains);
+
+    CUtf8String count = "SELECT link FROM item WHERE ";
+    count << match;
+    const int stored = m_engine.executeCount(count.GetString());
+    if (m_engine.getErrorCode() != DbErrNone)
+    {
+        const bool locked = EngineLocked();
+        SetStatementFailed();
+        return locked ? LinkRule::Locked : LinkRule::Store;
+    }
+    if (stored <= 0)
+    {
+        return LinkRule::Store;
+    }
+    CUtf8String update = "UPDATE item SET item.link=";
+    update << Literal(link) << ", item.description=" << Literal(description)
+           << ", item.pubdate=" << Literal(pubDate) << " WHERE " << match;
+    if (m_engine.execute(update.GetString()))
+    {
+        return LinkRule::Skip;
+    }
+    const bool locked = EngineLocked();
+    SetStatementFailed();
+    return locked ? LinkRule::Locked : LinkRule::Store;
+}
+
+bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
+{
+    attributes = 0;
+    if (!Connect(false))
+    {
+        return false;
+    }
+    bool found = false;
+    int ttl = 0;
+    CUtf8String lastUpdate;
+    CUtf8String sql = "select ttl, attributes, lastupdate from channel where feed = ";
+    sql << Literal(feed);
+    const bool ran = ForEachRow(sql,
+                                [&]
+                                {
+                                    if (!found)
+                                    {
+                                        found = true;
+                                        ttl = IntegerOf(FieldText(0));
+                                        attributes = IntegerOf(FieldText(1));
+                                        lastUpdate = FieldText(2);
+                                    }
+                                });
+    if (!ran || !found)
+    {
+        return false;
+    }
+    // A new subscription has never been refreshed.
+    if (lastUpdate.IsEmpty())
+    {
+        return true;
+    }
+    sql = "SELECT feed FROM channel where feed = ";
+    sql << Literal(feed) << " and DateDiff('n',lastupdate,Now())>" << ttl;
+    const int due = m_engine.executeCount(sql.GetString());
+    if (m_engine.getErrorCode() != DbErrNone)
+    {
+        SetStatementFailed();
+        return false;
+    }
+    return due > 0;
+}
+
+void CFeedStore::StoreChannelImageRows()
+{
+    const CUtf8String feed = Literal(m_channel.link);
+    if (!m_channel.imageUrl.IsEmpty())
+    {
+        CUtf8String values;
+        values << Literal(m_channel.imageLink) << ", " << Literal(m_channel.imageTitle) << ", "
+               << Literal(m_channel.imageDescription) << ", " << Literal(m_channel.imageUrl) << ", "
+               << WholeNumberText(m_channel.imageWidth, 0, INT_MAX) << ", "
+               << WholeNumberText(m_channel.imageHeight, 0, INT_MAX);
+        CUtf8String insert =
+            "INSERT INTO [image] (feed, link, title, description, url, width, height ) VALUES(";
+        insert << feed << ", " << values << ")";
+        CUtf8String update = "UPDATE [image] SET link=";
+        update << Literal(m_channel.imageLink) << ", title=" << Literal(m_channel.imageTitle)
+               << ", description=" << Literal(m_channel.imageDescription)
+               << ", url=" << Literal(m_channel.imageUrl)
+               << ", width=" << WholeNumberText(m_channel.imageWidth, 0, INT_MAX)
+               << ", height=" << WholeNumberText(m_channel.imageHeight, 0, INT_MAX);
+        ReplaceChannelRow("[image]", feed, insert, update, "[image]");
+    }
+    // The icon file is set once the favicon is stored (see the header).
+    if (!m_channel.iconFile.IsEmpty())
+    {
+        CUtf8String insert = "INSERT INTO icon (feed, link, localfile ) VALUES(";
+        insert << feed << ", " << Literal(m_channel.iconUrl) << ", " << Literal(m_channel.iconFile) << ")";
+        CUtf8String update = "UPDATE icon SET link=";
+        update << Literal(m_channel.iconUrl) << ", localfile=" << Literal(m_channel.iconFile);
+        ReplaceChannelRow("icon", feed, insert, update, "icon");
+    }
+}
+
+void CFeedStore::ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral,
+                                   const CUtf8String& insertSql, const CUtf8String& updateSql,
+                                   const char* flagColumn)
+{
+    // Counted and written under the write lock, so that two refreshes of one feed keep one row.
+    if (!BeginWriting())
+    {
+        return;
+    }
+    CUtf8String where = " WHERE feed = ";
+    where << feedLiteral;
+    CUtf8String count = "SELECT feed FROM ";
+    count << table << where;
+    const int rows = m_engine.executeCount(count.GetString());
+    bool ok = m_engine.getErrorCode() == DbErrNone;
+    if (!ok)
+    {
+        SetStatementFailed();
+    }
+    else if (rows == 1)
+    {
+        ok = RunStatement(updateSql + where);
+    }
+    else
+    {
+        // Rows left over from earlier refreshes give way to the one written now.
+        if (rows > 1)
+        {
+            CUtf8String clear = "DELETE * FROM ";
+            clear << table << where;
+            ok = RunStatement(clear);
+        }
+        ok = ok && RunStatement(insertSql);
+    }
+    if (ok)
+    {
+        CUtf8String flag = "UPDATE channel set ";
+        flag << flagColumn << "=true where feed=" << feedLiteral;
+        ok = RunStatement(flag);
+    }
+    if (!ok || !m_engine.commitTransaction())
+    {
+        if (ok)
+        {
+            SetStatementFailed();
+        }
+        m_engine.rollbackTransaction();
+    }
+}
+
+bool CFeedStore::StoreEnclosureRow(const CFeedItem& item)
+{
+    // A torrent link without an enclosure joins here with the media-type tests (see the header).
+    if (item.enclosureUrl.IsEmpty())
+    {
+        return true;
+    }
+    CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
+    insert << Literal(item.link) << ", " << Literal(item.enclosureUrl) << ", "
+           << WholeNumberText(item.enclosureLength, 0, LLONG_MAX) << ", " << Literal(item.enclosureType)
+           << ")";
+    if (m_engine.execute(insert.GetString()))
+    {
+        CUtf8String flag = "UPDATE item set enclosure=true where link=";
+        flag << Literal(item.link);
+        if (m_engine.execute(flag.GetString()))
+        {
+            return true;
+        }
+    }
+    // A refused insert: the enclosure is stored already.
+    if (m_engine.getErrorCode() == DbErrConstraint)
+    {
+        return true;
+    }
+    const bool locked = EngineLocked();
+    SetStatementFailed();
+    return !locked;
+}
+
+bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
+{
+    SetDatabaseFile(dbFile);
+    m_channel.Clear();
+    m_items.clear();
+    m_channel.link = feed;
+    if (!Connect(false))
+    {
+        return false;
+    }
+    const CUtf8String key = Literal(feed);
+    bool hasImage = false;
+    bool hasIcon = false;
+    CUtf8String sql = "select description, title, copyright, generator, [language], lastbuilddate, ttl, "
+                      "webmaster, attributes, [image], icon from channel where feed = ";
+    sql << key;
+    bool ok = ForEachRow(
+        sql,
+        [&]
+        {
+            m_channel.description = FieldText(0);
+            m_channel.title = FieldText(1);
+            m_channel.copyright = FieldText(2);
+            m_channel.generator = FieldText(3);
+            m_channel.language = FieldText(4);
+            m_channel.lastBuildDate = FieldText(5);
+            m_channel.ttl = FieldText(6);
+            m_channel.webMaster = FieldText(7);
+            m_channel.managingEditor = FieldText(8); // the attributes, as text
+            hasImage = !FieldText(9).Equals("0");
+            hasIcon = !FieldText(10).Equals("0");
+        },
+        /*showErrors=*/true);
+
+    sql = "select title, link, description, pubdate, author, category, subject, attributes, enclosure, "
+          "readstatus "
+          "from item where attributes>=0 and feed = ";
+    sql << key << " order by id desc, pubDate desc, readStatus asc, title asc";
+    ok = ForEachRow(
+             sql,
+             [&]
+             {
+                 CFeedItem& item = m_items.emplace_back();
+                 item.title = FieldText(0);
+                 item.link = FieldText(1);
+                 if (item.title.IsEmpty() || item.link.IsEmpty())
+                 {
+                     m_items.pop_back();
+                     return;
+                 }
+                 item.description = FieldText(2);
+                 item.pubDate = FieldText(3);
+                 item.author = FieldText(4);
+                 item.category = FieldText(5);
+                 item.subject = FieldText(6);
+                 item.status = FieldText(7);
+                 item.read = (IntegerOf(FieldText(9)) & 1) != 0;
+                 if (!FieldText(8).Equals("0"))
+                 {
+                     LoadEnclosure(item);
+                 }
+             },
+             /*showErrors=*/true) &&
+         ok;
+
+    if (hasImage)
+    {
+        sql = "select link, title, description, url, width, height from [image] where feed = ";
+        sql << key;
+        ok = ForEachRow(
+                 sql,
+                 [&]
+                 {
+                     m_channel.imageLink = FieldText(0);
+                     m_channel.imageTitle = FieldText(1);
+                     m_channel.imageDescription = FieldText(2);
+                     m_channel.imageUrl = FieldText(3);
+                     if (IntegerOf(FieldText(4)) > 0)
+                     {
+                         m_channel.imageWidth = FieldText(4);
+                     }
+                     if (IntegerOf(FieldText(5)) > 0)
+                     {
+                         m_channel.imageHeight = FieldText(5);
+                     }
+                 },
+                 /*showErrors=*/true) &&
+             ok;
+    }
+    if (hasIcon)
+    {
+        sql = "select link, localfile from icon where feed = ";
+        sql << key;
+        ok = ForEachRow(
+                 sql,
+                 [&]
+                 {
+                     m_channel.iconUrl = FieldText(0);
+                     m_channel.iconFile = FieldText(1);
+                 },
+                 /*showErrors=*/true) &&
+             ok;
+    }
+    return ok;
+}
+
+bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds)
+{
+    titles.clear();
+    feeds.clear();
+    if (!Connect(false))
+    {
+        return false;
+    }
+    // The counts run on this store's connection: the engine keeps the channel rows meanwhile.
+    return ForEachRow(
+        "select distinct title, feed from channel order by title",
+        [&]
+        {
+            CUtf8String title = FieldText(0);
+            CUtf8String feed = FieldText(1);
+            const int unread = CountUnreadItems(feed);
+            if (unread > 0)
+            {
+                title << " (" << unread << ")";
+            }
+            titles.push_back(title);
+            feeds.push_back(feed);
+        },
+        /*showErrors=*/true);
+}
+
+bool CFeedStore::LoadItemText(CFeedItem& item)
+{
+    if (!Connect(false))
+    {
+        return false;
+    }
+    CUtf8String sql =
+        "select title, description, pubdate, author, category, subject, content from item where "
+        "link = ";
+    sql << Literal(item.link);
+    bool found = false;
+    const bool ran = ForEachRow(sql,
+                                [&]
+                                {
+                                    if (found)
+                                    {
+                                        return;
+                                    }
+                                    found = true;
+                                    item.title = FieldText(0);
+                                    item.description = FieldText(1);
+                                    item.pubDate = FieldText(2);
+                                    item.author = FieldText(3);
+                                    item.category = FieldText(4);
+                                    item.subject = FieldText(5);
+                                    item.content = FieldText(6);
+                                });
+    return ran && found;
+}
+
+bool CFeedStore::LoadEnclosure(CFeedItem& item)
+{
+    if (!Connect(false))
+    {
+        return false;
+    }
+    CUtf8String sql = "select link, length, type, localfile from enclosure where feed = ";
+    sql << Literal(item.link);
+    bool found = false;
+    const bool ran = ForEachRow(sql,
+                                [&]
+                                {
+                                    if (found)
+                                    {
+                                        return;
+                                    }
+                                    found = true;
+                                    item.enclosureUrl = FieldText(0);
+                                    item.enclosureLength = FieldText(1);
+                                    item.enclosureType = FieldText(2);
+                                    item.enclosureFile = FieldText(3);
+                                });
+    return ran && found;
+}

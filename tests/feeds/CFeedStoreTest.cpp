@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/uActiveXDataObjectExt.h"
+#include "feeds/CConfig.h"
+#include "feeds/CDbConnectString.h"
+#include "feeds/CFeedStore.h"
+#include "foundation/IMessageBoxPort.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+
+namespace fs = std::filesystem;
+using quenlark::test::ScopedEnv;
+using quenlark::test::TempDir;
+
+namespace
+{
+
+class RecordingMessageBox : public IMessageBoxPort
+{
+public:
+    int Show(const char* text, const char*, unsigned) override
+    {
+        texts.emplace_back(text);
+        return kMessageBoxResultOk;
+    }
+    std::vector<std::string> texts;
+};
+
+// Direct access to a list file, to arrange rows and to check what the store wrote.
+class ListFile
+{
+public:
+    explicit ListFile(const char* name = "default.mdb")
+    {
+        m_engine.setConnection(CDbConnectString(name).GetString(), name, "", "");
+    }
+    int Count(const std::string& sql) { return m_engine.executeCount(sql.c_str()); }
+    bool Run(const std::string& sql) { return m_engine.execute(sql.c_str()); }
+    // The first row's value as text ("" when there is none).
+    std::string Text(const char* table, const char* column, const std::string& where)
+    {
+        const std::string sql = std::string("SELECT ") + column + " FROM " + table + " WHERE " + where;
+        CUtf8String out;
+        if (m_engine.executeDirect(sql.c_str()))
+        {
+            m_engine.getFieldText(0, out);
+            m_engine.closeRecordset();
+        }
+        return out.GetString();
+    }
+
+private:
+    uActiveXDataObjectExt m_engine;
+};
+
+CFeedItem Item(const char* title, const char* link, const char* enclosure = "")
+{
+    CFeedItem item;
+    item.title = title;
+    item.link = link;
+    item.description = CUtf8String("About ") + title;
+    item.pubDate = "2006-01-02 15:04:05";
+    item.enclosureUrl = enclosure;
+    if (*enclosure)
+    {
+        item.enclosureLength = "1234";
+        item.enclosureType = "audio/mpeg";
+    }
+    return item;
+}
+
+// Local time `seconds` ago as the list files keep it.
+std::string LocalTimeAgo(long seconds, const char* format = "%Y-%m-%d %H:%M:%S")
+{
+    const std::time_t then = std::time(nullptr) - seconds;
+    std::tm local{};
+    localtime_r(&then, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+std::vector<std::string> Titles(const CFeedStore& store)
+{
+    std::vector<std::string> titles;
+    for (const CFeedItem& item : store.GetItems())
+    {
+        titles.emplace_back(item.title.GetString());
+    }
+    return titles;
+}
+
+std::vector<std::string> Texts(const std::list<CUtf8String>& list)
+{
+    std::vector<std::string> out;
+    for (const CUtf8String& text : list)
+    {
+        out.emplace_back(text.GetString());
+    }
+    return out;
+}
+
+class CFeedStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DeleteConfig();
+        ASSERT_NE(nullptr, GetConfig());
+        m_subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+        fs::create_directories(m_subscription);
+        fs::copy_file(quenlark::test::TemplateDatabase(), m_subscription + "/default.mdb",
+                      fs::copy_options::overwrite_existing);
+        SetMessageBoxPort(&m_messages);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxPort(nullptr);
+        DeleteConfig();
+    }
+
+    // A store holding a feed as the parsers leave it.
+    static void Hold(CFeedStore& store, const char* feed, std::vector<CFeedItem> items)
+    {
+        store.Reset();
+        store.GetChannel().link = feed;
+        store.GetChannel().title = "A channel";
+        for (const CFeedItem& item : items)
+        {
+            store.AddItem(item);
+        }
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
+    std::string m_subscription;
+    RecordingMessageBox m_messages;
+};
+
+TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNewestFirst)
+{
+    const std::string path = m_dir.Write("feed.xml", R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>News: today?</title><link>http://example.org/</link><ttl>30</ttl>
+<item><title>First</title><link>http://example.org/1</link><description>one</description></item>
+<item><title>Second</title><link>http://example.org/2</link></item>
+<item><title>Third</title><link>http://example.org/3</link>
+  <enclosure url="http://example.org/3.mp3" length="99" type="audio/mpeg"/></item>
+</channel></rss>)");
+    {
+        CFeedStore store;
+        CDiskFile file(path.c_str());
+        ASSERT_TRUE(store.ParseFile(file, false));
+        store.GetChannel().link = "http://example.org/feed.xml";
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        EXPECT_EQ(1, store.GetChannelInserted());
+        EXPECT_EQ((std::vector<std::string>{"First", "Second", "Third"}), Texts(store.GetNewTitles()));
+        EXPECT_STREQ("News today", store.GetChannel().title.GetString()) << "names folders later";
+    }
+    {
+        // The same feed again, its links now in other letter cases: every insert is refused.
+        CFeedStore store;
+        CDiskFile file(path.c_str());
+        ASSERT_TRUE(store.ParseFile(file, false));
+        for (CFeedItem& item : store.GetItems())
+        {
+            item.link.MakeUpper();
+        }
+        store.GetChannel().link = "http://example.org/feed.xml";
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+        EXPECT_TRUE(store.GetNewTitles().empty());
+        EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
+    }
+    ListFile list;
+    EXPECT_EQ(3, list.Count("SELECT * FROM item"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM channel"));
+    EXPECT_EQ("30", list.Text("channel", "ttl", "feed = 'http://example.org/feed.xml'"));
+
+    CFeedStore store;
+    ASSERT_TRUE(store.LoadChannel("http://example.org/feed.xml", "default.mdb"));
+    EXPECT_EQ((std::vector<std::string>{"Third", "Second", "First"}), Titles(store));
+    const CFeedItem& third = store.GetItems()[0];
+    EXPECT_STREQ("http://example.org/3", third.link.GetString());
+    EXPECT_STREQ("http://example.org/3.mp3", third.enclosureUrl.GetString());
+    EXPECT_STREQ("99", third.enclosureLength.GetString());
+    EXPECT_STREQ("audio/mpeg", third.enclosureType.GetString());
+    EXPECT_STREQ("one", store.GetItems()[2].description.GetString());
+    EXPECT_STREQ("0", store.GetItems()[2].status.GetString());
+    EXPECT_FALSE(store.GetItems()[2].read);
+    EXPECT_STREQ("News today", store.GetChannel().title.GetString());
+    EXPECT_STREQ("30", store.GetChannel().ttl.GetString());
+    EXPECT_STREQ("http://example.org/feed.xml", store.GetChannel().link.GetString());
+}
+
+TEST_F(CFeedStoreTest, EveryItemWithAnEnclosureKeepsItWhenTheChannelIsLoaded)
+{
+    // Each enclosure is read by a query nested in the item loop; the loop must go on after it.
+    CFeedStore store;
+    Hold(store, "http://example.org/feed",
+         {Item("a", "http://example.org/a", "http://example.org/a.mp3"), Item("b", "http://example.org/b"),
+          Item("c", "http://example.org/c", "http://example.org/c.mp3"),
+          Item("d", "http://example.org/d", "http://example.org/d.mp3")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+
+    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    ASSERT_EQ((std::vector<std::string>{"d", "c", "b", "a"}), Titles(store));
+    EXPECT_STREQ("http://example.org/d.mp3", store.GetItems()[0].enclosureUrl.GetString());
+    EXPECT_STREQ("http://example.org/c.mp3", store.GetItems()[1].enclosureUrl.GetString());
+    EXPECT_STREQ("", store.GetItems()[2].enclosureUrl.GetString());
+    EXPECT_STREQ("http://example.org/a.mp3", store.GetItems()[3].enclosureUrl.GetString());
+}
+
+TEST_F(CFeedStoreTest, ANewEnclosureUnderAStoredLinkBecomesAnItemOfItsOwn)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed",
+         {Item("Show", "http://example.org/show", "http://example.org/A.mp3")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+
+    Hold(store, "http://example.org/feed",
+         {Item("Show", "http://example.org/show", "http://example.org/B.mp3")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    EXPECT_EQ((std::vector<std::string>{"Show"}), Texts(store.GetNewTitles()));
+
+    ListFile list;
+    EXPECT_EQ(1, list.Count("SELECT * FROM item WHERE link = 'http://example.org/B.mp3'"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE feed = 'http://example.org/B.mp3' and "
+                            "link = 'http://example.org/B.mp3'"));
+    // The same enclosure again changes nothing.
+    Hold(store, "http://example.org/feed",
+         {Item("Show", "http://example.org/show", "http://example.org/A.mp3")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    EXPECT_TRUE(store.GetNewTitles().empty());
+    EXPECT_EQ(2, list.Count("SELECT * FROM item"));
+    EXPECT_EQ(2, list.Count("SELECT * FROM enclosure"));
+}
+
+TEST_F(CFeedStoreTest, ItemsWithoutTitleOrLinkOrFromBlockedSitesAreNotStored)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed",
+         {Item("", "http://example.org/untitled", "http://example.org/untitled.mp3"),
+          Item("Blocked", "http://www.Blocked-News-Two.example/story"),
+          Item("Kept", "http://example.org/kept")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+    EXPECT_EQ((std::vector<std::string>{"Kept"}), Texts(store.GetNewTitles()));
+    EXPECT_TRUE(store.GetItems()[1].link.IsEmpty());
+
+    ListFile list;
+    EXPECT_EQ(1, list.Count("SELECT * FROM item"));
+    // The untitled item's enclosure is still recorded.
+    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE link = 'http://example.org/untitled.mp3'"));
+}
+
+TEST_F(CFeedStoreTest, AnAggregatorRedirectUpdatesTheStoredStoryInsteadOfAddingIt)
+{
+    const char* oldLink = "http://news.aggregator.example/news/r?cid=1&url=http://paper.example/a_b%20c&ei=1";
+    const char* newLink = "http://news.aggregator.example/news/r?cid=2&url=http://paper.example/a_b%20c&ei=2";
+    // Matches the target only if '_' or '%' acted as wildcards.
+    const char* lookAlike =
+        "http://news.aggregator.example/news/r?cid=3&url=http://paper.example/aXbYYY20c&ei=3";
+    CFeedStore store;
+    Hold(store, "http://example.org/feed", {Item("Story", oldLink), Item("Story", lookAlike)});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+
+    CFeedItem repaired = Item("Story", newLink);
+    repaired.description = "Updated text";
+    Hold(store, "http://example.org/feed", {repaired});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    EXPECT_TRUE(store.GetNewTitles().empty());
+    EXPECT_STREQ(newLink, store.GetItems()[0].link.GetString()) << "the purge must still see the story";
+
+    ListFile list;
+    EXPECT_EQ(2, list.Count("SELECT * FROM item"));
+    EXPECT_EQ("Updated text", list.Text("item", "description", std::string("link = '") + newLink + "'"));
+    EXPECT_EQ(1, list.Count(std::string("SELECT * FROM item WHERE link = '") + lookAlike + "'"));
+}
+
+TEST_F(CFeedStoreTest, FeedTextsThatLookLikeSqlAreStoredAndFoundAsTheyStand)
+{
+    const char* feeds[] = {"http://example.org/it's.xml", "http://example.org/\"quoted\"?a=1&b=2",
+                           "http://example.org/'; DELETE * FROM item; --", "http://example.org/0x4100",
+                           "http://example.org/%_[x]"};
+    for (const char* feed : feeds)
+    {
+        SCOPED_TRACE(feed);
+        CFeedStore store;
+        Hold(store, feed, {Item("It's \"here\"", (std::string(feed) + "/item").c_str())});
+        store.GetChannel().description = "O'Neil's -- feed";
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        ASSERT_EQ(1u, store.GetNewTitles().size());
+
+        CFeedStore loaded;
+        ASSERT_TRUE(loaded.LoadChannel(feed, "default.mdb"));
+        ASSERT_EQ(1u, loaded.GetItems().size());
+        EXPECT_STREQ("It's \"here\"", loaded.GetItems()[0].title.GetString());
+        EXPECT_STREQ("O'Neil's -- feed", loaded.GetChannel().description.GetString());
+        EXPECT_EQ(1, loaded.CountUnreadItems(feed));
+    }
+    EXPECT_EQ(5, ListFile().Count("SELECT * FROM item"));
+}
+
+TEST_F(CFeedStoreTest, NumbersFromTheFeedAreWrittenOnlyWhenTheyAreWholeNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {{"90", "90"},
+                          {" 45 ", "45"},
+                          {"", "0"},
+                          {"1.5", "0"},
+                          {"abc", "0"},
+                          {"60 minutes", "0"},
+                          {"1);DROP TABLE item", "0"}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string feed = "http://example.org/feed" + std::to_string(++n);
+        CFeedStore store;
+        CFeedItem item = Item("Item", (feed + "/item").c_str(), (feed + "/file.mp3").c_str());
+        item.enclosureLength = c.text;
+        Hold(store, feed.c_str(), {item});
+        store.GetChannel().ttl = c.text;
+        store.GetChannel().imageUrl = "http://example.org/logo.png";
+        store.GetChannel().imageWidth = c.text;
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        ListFile list;
+        const std::string where = "feed = '" + feed + "'";
+        EXPECT_EQ(c.stored, list.Text("channel", "ttl", where));
+        EXPECT_EQ(c.stored, list.Text("[image]", "width", where));
+        EXPECT_EQ(c.stored, list.Text("enclosure", "length", "feed = '" + feed + "/item'"));
+    }
+}
+
+TEST_F(CFeedStoreTest, EveryRefreshKeepsOneImageRowAndOneIconRowPerChannel)
+{
+    // Rows left by an earlier subscription of the same feed give way too.
+    ListFile list;
+    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://example.org/feed', 'old')"));
+    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://example.org/feed', 'older')"));
+    ASSERT_TRUE(list.Run("INSERT INTO icon (feed, localfile) VALUES('http://example.org/feed', 'old.ico')"));
+    CFeedStore store;
+    Hold(store, "http://example.org/feed", {});
+    store.GetChannel().imageUrl = "http://example.org/logo1.png";
+    store.GetChannel().iconUrl = "http://example.org/favicon.ico";
+    store.GetChannel().iconFile = "0123.ico";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+    for (const char* url : {"http://example.org/logo1.png", "http://example.org/logo2.png"})
+    {
+        Hold(store, "http://example.org/feed", {});
+        store.GetChannel().imageUrl = url;
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    }
+    EXPECT_EQ(1, list.Count("SELECT * FROM [image]"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM icon"));
+
+    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    EXPECT_STREQ("http://example.org/logo2.png", store.GetChannel().imageUrl.GetString());
+    EXPECT_STREQ("0123.ico", store.GetChannel().iconFile.GetString());
+    EXPECT_STREQ("http://example.org/favicon.ico", store.GetChannel().iconUrl.GetString());
+}
+
+TEST_F(CFeedStoreTest, AFeedIsDueWhenNeverRefreshedOrItsTtlHasPassed)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed", {});
+    store.GetChannel().ttl = "60";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, true, true));
+
+    int attributes = -1;
+    EXPECT_TRUE(store.IsRefreshDue("http://example.org/feed", attributes)) << "a new subscription";
+    EXPECT_EQ(CFeedStore::kChannelArchivePages | CFeedStore::kChannelDownloadEnclosures, attributes);
+
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    EXPECT_FALSE(store.IsRefreshDue("http://example.org/feed", attributes)) << "just refreshed";
+
+    ListFile list;
+    ASSERT_TRUE(list.Run("UPDATE channel SET lastupdate='" + LocalTimeAgo(59 * 60) + "'"));
+    EXPECT_FALSE(store.IsRefreshDue("http://example.org/feed", attributes));
+    ASSERT_TRUE(list.Run("UPDATE channel SET lastupdate='" + LocalTimeAgo(62 * 60) + "'"));
+    EXPECT_TRUE(store.IsRefreshDue("http://example.org/feed", attributes));
+
+    EXPECT_FALSE(store.IsRefreshDue("http://example.org/unknown", attributes));
+    EXPECT_EQ(0, attributes);
+}
+
+TEST_F(CFeedStoreTest, AnExistingSubscriptionIsReportedAndItsNewItemsStillStored)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed", {Item("One", "http://example.org/1")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
+    EXPECT_TRUE(m_messages.texts.empty());
+
+    Hold(store, "http://example.org/feed",
+         {Item("One", "http://example.org/1"), Item("Two", "http://example.org/2")});
+    ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
+    EXPECT_EQ(0, store.GetChannelInserted());
+    ASSERT_EQ(1u, m_messages.texts.size());
+    EXPECT_NE(std::string::npos, m_messages.texts[0].find("already in subcription collection"));
+    EXPECT_EQ((std::vector<std::string>{"Two"}), Texts(store.GetNewTitles()));
+    EXPECT_EQ(1, ListFile().Count("SELECT * FROM channel"));
+}
+
+TEST_F(CFeedStoreTest, AMissingListFileIsAConnectionFailure)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed", {Item("One", "http://example.org/1")});
+    EXPECT_FALSE(store.StoreChannel("missing.mdb", false, true, false, false));
+    EXPECT_EQ(CFeedStore::kStatusConnectionFailed, store.GetStatus());
+    EXPECT_FALSE(store.GetErrorText().IsEmpty());
+    EXPECT_FALSE(fs::exists(m_subscription + "/missing.mdb"));
+
+    EXPECT_FALSE(store.Connect(true));
+    EXPECT_EQ(1u, m_messages.texts.size());
+    EXPECT_EQ(-1, store.CountUnreadItems("http://example.org/feed"));
+}
+
+TEST_F(CFeedStoreTest, ChannelQueriesReadAndChangeWhatWasStored)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/b",
+         {Item("b1", "http://example.org/b1"), Item("b2", "http://example.org/b2")});
+    store.GetChannel().title = "Beta";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, true));
+    Hold(store, "http://example.org/a", {Item("a1", "http://example.org/a1", "http://example.org/a1.mp3")});
+    store.GetChannel().title = "Alpha";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+
+    std::list<CUtf8String> titles;
+    std::list<CUtf8String> feeds;
+    ASSERT_TRUE(store.ListChannels(titles, feeds));
+    EXPECT_EQ((std::vector<std::string>{"Alpha (1)", "Beta (2)"}), Texts(titles));
+    EXPECT_EQ((std::vector<std::string>{"http://example.org/a", "http://example.org/b"}), Texts(feeds));
+    ASSERT_TRUE(store.ListFeeds(feeds));
+    EXPECT_EQ(2u, feeds.size());
+
+    ASSERT_TRUE(store.MarkItemRead("http://example.org/B1"));
+    EXPECT_EQ(1, store.CountUnreadItems("http://example.org/b"));
+    ASSERT_TRUE(store.MarkFeedRead("http://example.org/b"));
+    EXPECT_EQ(0, store.CountUnreadItems("http://example.org/b"));
+    ASSERT_TRUE(store.ListChannels(titles, feeds));
+    EXPECT_EQ((std::vector<std::string>{"Alpha (1)", "Beta"}), Texts(titles));
+
+    EXPECT_TRUE(store.HasChannelAttribute("http://example.org/b", CFeedStore::kChannelDownloadEnclosures));
+    EXPECT_FALSE(store.HasChannelAttribute("http://example.org/b", CFeedStore::kChannelArchivePages));
+    ASSERT_TRUE(store.SetChannelTtl("http://example.org/b", 45));
+    EXPECT_EQ(45, store.GetChannelTtl("http://example.org/b"));
+    EXPECT_EQ(1, store.RowExists("channel", "feed", "HTTP://EXAMPLE.ORG/B"));
+    EXPECT_EQ(0, store.RowExists("channel", "feed", "http://example.org/c"));
+
+    CUtf8String text;
+    ASSERT_TRUE(store.GetItemFeed("http://example.org/a1", text));
+    EXPECT_STREQ("http://example.org/a", text.GetString());
+    EXPECT_FALSE(store.GetItemFeed("http://example.org/none", text));
+    EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
+
+    // Enclosure file: set, typed, read back, cleared.
+    ASSERT_TRUE(
+        store.SetEnclosureFile("http://example.org/a1", "a1's file.mp3", 5000000000LL, "audio/x-'odd'"));
+    ASSERT_TRUE(store.GetEnclosureFile("http://example.org/a1", text));
+    EXPECT_STREQ("a1's file.mp3", text.GetString());
+    CFeedItem a1 = Item("", "http://example.org/a1");
+    ASSERT_TRUE(store.LoadEnclosure(a1));
+    EXPECT_STREQ("5000000000", a1.enclosureLength.GetString());
+    EXPECT_STREQ("audio/x-'odd'", a1.enclosureType.GetString());
+    ASSERT_TRUE(store.SetEnclosureFile("http://example.org/a1", "", 0));
+    ASSERT_TRUE(store.LoadEnclosure(a1));
+    EXPECT_STREQ("", a1.enclosureFile.GetString());
+    EXPECT_STREQ("0", a1.enclosureLength.GetString());
+
+    ASSERT_TRUE(store.LoadItemText(a1));
+    EXPECT_STREQ("a1", a1.title.GetString());
+    EXPECT_STREQ("About a1", a1.description.GetString());
+    ASSERT_TRUE(ListFile().Run("UPDATE item SET content='<p>Body</p>' WHERE link='http://example.org/a1'"));
+    ASSERT_TRUE(store.GetItemContent("http://example.org/a1", text));
+    EXPECT_STREQ("<p>Body</p>", text.GetString());
+}
+
+TEST_F(CFeedStoreTest, HiddenAndDeletedItemsAreNoLongerLoaded)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/feed",
+         {Item("one", "http://example.org/1"), Item("two", "http://example.org/2"),
+          Item("three", "http://example.org/3")});
+    store.GetChannel().imageUrl = "http://example.org/logo.png";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+
+    ASSERT_TRUE(store.SetItemAttributes("http://example.org/2", CFeedStore::kItemHidden));
+    ASSERT_TRUE(store.SetItemAttributes("http://example.org/3", CFeedStore::kItemKeep));
+    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    EXPECT_EQ((std::vector<std::string>{"three", "one"}), Titles(store));
+    EXPECT_STREQ("1", store.GetItems()[0].status.GetString());
+
+    ASSERT_TRUE(store.HideChannelItems("http://example.org/feed"));
+    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    EXPECT_TRUE(store.GetItems().empty());
+
+    ASSERT_TRUE(store.DeleteChannelItems("http://example.org/feed"));
+    ASSERT_TRUE(store.DeleteChannelImages("http://example.org/feed"));
+    ASSERT_TRUE(store.DeleteChannelIcons("http://example.org/feed"));
+    ASSERT_TRUE(store.DeleteChannel("http://example.org/feed"));
+    ListFile list;
+    for (const char* table : {"item", "[image]", "icon", "channel"})
+    {
+        EXPECT_EQ(0, list.Count(std::string("SELECT * FROM ") + table)) << table;
+    }
+}
+
+TEST_F(CFeedStoreTest, ARenamedFeedKeepsItsItemsAndFlags)
+{
+    CFeedStore store;
+    Hold(store, "http://example.org/old", {Item("one", "http://example.org/1")});
+    store.GetChannel().imageUrl = "http://example.org/logo.png";
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, true));
+    ASSERT_TRUE(ListFile().Run("UPDATE channel SET attributes=4"));
+
+    ASSERT_TRUE(
+        store.UpdateChannel("http://example.org/old", "http://example.org/new", "Renamed", true, false));
+    ASSERT_TRUE(store.LoadChannel("http://example.org/new", "default.mdb"));
+    EXPECT_STREQ("Renamed", store.GetChannel().title.GetString());
+    EXPECT_EQ((std::vector<std::string>{"one"}), Titles(store));
+    EXPECT_STREQ("http://example.org/logo.png", store.GetChannel().imageUrl.GetString());
+    EXPECT_STREQ("5", store.GetChannel().managingEditor.GetString()) << "bit 2 kept, bits 0 and 1 replaced";
+    EXPECT_EQ(0, store.RowExists("item", "feed", "http://example.org/old"));
+}
+
+} // namespace
