@@ -226,6 +226,7 @@ void CMarkupParser::ParseBuffer(const char* buffer, int length)
 void CMarkupParser::Scan()
 {
     m_position = 0;
+    m_noTagEndBefore = nullptr;
     bool cancel = false;
     if (IsEventEnabled(kEventDocument))
         m_handler->OnBeginDocument(this, &cancel);
@@ -399,11 +400,16 @@ bool CMarkupParser::ReadTag(const char* p, const char* end, Markup& markup) cons
     while (raw < end && IsSpace(*raw))
         ++raw;
     // Quotes are not honoured: the first ">" ends the tag.
+    if (raw < m_noTagEndBefore)
+        return false;
     const char* gt = raw;
     while (gt < end && *gt != '>' && *gt != '\0')
         ++gt;
     if (gt >= end || *gt != '>')
+    {
+        m_noTagEndBefore = gt;
         return false;
+    }
     if (gt[-1] == '/')
         markup.isEnd = true;
     markup.raw = std::string_view(raw, static_cast<std::size_t>(gt + 1 - raw));

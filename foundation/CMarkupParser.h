@@ -119,6 +119,9 @@ private:
     int m_position;
     int m_length;
     const char* m_buffer;
+    // Where the last search for a tag's ">" ran out (end of buffer or NUL) without one: a later
+    // tag starting before it cannot close either, so a tail of "<a <a <a ..." stays linear.
+    mutable const char* m_noTagEndBefore = nullptr;
     // Shared, built once: name -> code point.
     const std::map<std::string, char16_t>* m_entities;
 };

@@ -140,6 +140,9 @@ TEST(CMarkupParserTest, ReportsTagsTextAndComments)
         {"<p>a</p><i>", "start:p|text:a|end:p|text:<i>|end-document"},
         {"x <b>", "text:x <b>|end-document"},
         {"<p>x</p", "start:p|text:x</p|end-document"},
+        // Tags that never close, one after another, stay text (and the scan stays linear).
+        {"<a x <b y <c z", "text:<a x <b y <c z|end-document"},
+        {"<a x <b y>", "start:a{<b=,x=,y=}|end-document"},
     };
     for (const auto& c : cases)
     {
