@@ -1,0 +1,51 @@
+#pragma once
+
+// The fetch functions every web request of the feed engine goes through. Each one sets up a
+// CUrlTransfer with the user's proxy settings, the given time-out and the site's own cookie file,
+// and, when asked, gets past the site's log-in: HTTP authentication with stored or prompted
+// credentials, or an HTML log-in form that is filled in and submitted.
+//
+// Results: true on success. A transfer error, or a final HTTP status of 400 or more, is a failure;
+// an error page is never handed out (nor written to the target file) as if it were the page.
+//
+// Prompting: `allowPrompt` may be true only when the user started this very fetch (a command, a
+// dialog). Every fetch on behalf of background work (refresh pass, download workers, directory
+// thread, archived pages, update check) passes false: it then never shows a dialog, and a log-in it
+// cannot answer from the stored credentials fails.
+//
+// The functions keep no state between calls (apart from cookie files and the credential list) and
+// may run on several threads at once.
+
+#include "foundation/CDiskFile.h"
+#include "foundation/CUtf8String.h"
+
+class CUrlTransfer;
+
+// Names for the `allowPrompt` argument at call sites.
+constexpr bool kPromptForCredentials = true; // the user started this fetch
+constexpr bool kNeverPrompt = false;         // background work
+
+// Fetches `url` into the file `path`. `timeout` in seconds (0: none); `headersOut`, when not null,
+// receives the response headers on success; `withLogin` takes the log-in road.
+bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
+                       bool withLogin, bool allowPrompt);
+
+// As DownloadWithLogin, with the body into `page`.
+bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
+                        bool withLogin, bool allowPrompt);
+
+// The response headers of `url`: with `withLogin` those of the log-in road's last transfer, else
+// those of a HEAD request.
+bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
+                       bool allowPrompt);
+
+// Fetches the transfer's URL into `page`, answering HTTP authentication from the stored credentials
+// (those of the URL, then those of the URL a redirect ended at) or, when `allowPrompt`, from the
+// prompt; on a page with a log-in form it fills in user name and password and submits the form, and
+// `page` then holds the answer. The form is submitted only to the scheme, host and port of the page
+// that carried it. The transfer is left holding the last request's headers and status.
+bool PerformWebLogin(CUrlTransfer& transfer, CUtf8String& page, bool allowPrompt);
+
+// The cookie file of the site of `url`: the lower-case hex MD5 of GetUrlBase(url) with ".cookie", in
+// `cacheFolder`. Two URLs of one scheme and host share it.
+CDiskFile GetSiteCookieFile(const CUtf8String& url, const CDiskFile& cacheFolder);
