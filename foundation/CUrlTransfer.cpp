@@ -2,7 +2,9 @@
 
 #include "foundation/CDiskFile.h"
 
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <string>
 #include <strings.h>
 
@@ -265,6 +267,11 @@ bool CUrlTransfer::SetCookieFile(const CDiskFile& file)
     m_cookieFilePath = file.GetPath();
     if (m_cookieFilePath.IsEmpty())
         return SetOption(CURLOPT_COOKIEFILE, "");
+    // Cookies are log-in secrets: the jar is created owner-only, and libcurl keeps the mode of an
+    // existing jar when it rewrites it.
+    const int fd = ::open(m_cookieFilePath.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     SetOption(CURLOPT_COOKIEFILE, m_cookieFilePath.GetString());
     return SetOption(CURLOPT_COOKIEJAR, m_cookieFilePath.GetString());
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <string>
 
@@ -380,6 +382,9 @@ TEST_F(CUrlTransferTest, CookiesAreKeptInTheSitesCookieFile)
     const std::string jar = ReadFileText(cookiePath);
     EXPECT_NE(jar.find("session"), std::string::npos) << jar;
     EXPECT_NE(jar.find("abc123"), std::string::npos) << jar;
+    struct stat info = {};
+    ASSERT_EQ(0, ::stat(cookiePath.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u) << "cookies are nobody else's to read";
 
     CUrlTransfer second(m_server.Url("/private").c_str());
     ASSERT_TRUE(second.SetCookieFile(cookieFile));
