@@ -13,7 +13,7 @@ function(quenlark_add_test_folder folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} quenlark_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Tests that open the template list database or load the engine plug-in find them in the program folder.
-    foreach(needed template_database dbKestrel)
+    foreach(needed template_database dbKestrel torrentengine)
       if(TARGET ${needed})
         add_dependencies(${target} ${needed})
       endif()
