@@ -5,27 +5,11 @@
 #include "feeds/WebLoginFetch.h"
 #include "foundation/CMarkupParser.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace
 {
-
-// The part of a page worth scanning: the scanner stops at a NUL byte anyway, and behind the last
-// ">" no tag can be complete. Leaving that tail out keeps the scan linear: on a tail of "<a <a <a"
-// without a ">" the scanner would look for one from every "<" to the end.
-unsigned ScannableLength(const CUtf8String& page)
-{
-    const char* text = page.GetString();
-    const std::size_t untilNul = strnlen(text, page.GetLength());
-    const void* last = memrchr(text, '>', untilNul);
-    if (last == nullptr)
-    {
-        return 0;
-    }
-    const std::size_t length = static_cast<const char*>(last) - text + 1;
-    return static_cast<unsigned>(length > INT_MAX ? INT_MAX : length);
-}
 
 bool LooksLikeFeedFile(const CUtf8String& link)
 {
@@ -48,7 +32,7 @@ void CFeedDiscovery::Discover(const CUtf8String& pageText)
     {
         sink->SetPageUrl(m_pageUrl);
     }
-    parser.ParseBuffer(pageText.GetString(), static_cast<int>(ScannableLength(pageText)));
+    parser.ParseBuffer(pageText.GetString(), static_cast<int>(std::min<unsigned>(pageText.GetLength(), INT_MAX)));
     for (const CUtf8String& link : sink->GetLinks())
     {
         m_candidates.push_back(link);
