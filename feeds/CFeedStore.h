@@ -23,8 +23,11 @@
 //   the queued transfer joins with the download manager.
 // - CompactDatabase cannot ask a download manager whether downloads run yet: while one is given,
 //   nothing is compacted. SetItemAttributes does not queue or cancel enclosure downloads yet.
-// - Fetching (FetchAndParse) and what stands on it (the constructor taking a URL, RefreshAndPurge,
-//   RefreshListAndPurge).
+// - The feed job cannot queue a channel's enclosures yet (QueueEnclosures needs the download
+//   manager).
+//
+// CFeedStoreFetch.cpp holds the fetch (FetchAndParse) and what stands on it: the constructor taking
+// a URL, RefreshAndPurge and RefreshListAndPurge.
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +67,8 @@ public:
     static constexpr int kItemHidden = -1; // neither listed nor found
 
     CFeedStore();
+    // The same, then FetchAndParse(url, 0, true, showErrors).
+    CFeedStore(const CUtf8String& url, bool showErrors);
     CFeedStore(const CFeedStore&) = delete;
     CFeedStore& operator=(const CFeedStore&) = delete;
     // Closes the connection.
@@ -103,6 +108,15 @@ public:
     void ParseAtomFeed(CXmlNode* node);
     void ParseAtomEntry(CXmlNode* entry);
     void AddItem(const CFeedItem& item);
+
+    // Brings one feed document in (items appended, as ParseFile does). A "file://" URL is parsed
+    // where it lies; any other URL is downloaded into a file of its own in the temp folder, named
+    // by the MD5 of the URL (".1", ".2", ... when taken, created exclusively so that two fetches of
+    // one URL never share it), parsed and deleted. timeoutSeconds 0: the "nDefaultTimeout"
+    // preference. loginFlag takes the log-in road; a log-in prompt is allowed only with showErrors.
+    // A failed download sets kStatusDownloadFailed and "Failed to download <url>" (shown when
+    // showErrors). True when the document was parsed.
+    bool FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool loginFlag, bool showErrors);
 
     // Connection. The list file is a name in the subscription folder ("default.mdb" at first);
     // changing it closes the connection, which opens again on the next query.
@@ -179,6 +193,11 @@ public:
     // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
     // store holds the feed as stored. False when a delete failed (shown when showErrors).
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
+    // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it.
+    bool RefreshAndPurge(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
+    // The same for every feed of the list file in turn, each from an empty store. False only when
+    // the feed list cannot be read.
+    bool RefreshListAndPurge(const CUtf8String& listFile, bool showErrors);
     // Rewrites the list file compacted and puts the copy in its place, unless it is open anywhere
     // (its ".ldb" file exists), downloads may be running, or another compaction holds the semaphore
     // (tried without waiting). True when the compacted copy replaced the file; the file stays as it

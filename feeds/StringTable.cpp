@@ -11,6 +11,7 @@ struct StringTableEntry
 
 constexpr StringTableEntry kStringTable[] = {
     {kIdsParseFailed, "Failed to load/parse XML Document"},
+    {kIdsDownloadFailed, "Failed to download %s"},
     {kIdsFeedAlreadySubscribed, "The specified newsfeed URL is already in subcription collection. "},
 };
 

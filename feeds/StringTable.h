@@ -6,6 +6,7 @@
 #include "foundation/CUtf8String.h"
 
 constexpr unsigned kIdsParseFailed = 3001; // "Failed to load/parse XML Document"
+constexpr unsigned kIdsDownloadFailed = 3009;        // "Failed to download %s"
 constexpr unsigned kIdsFeedAlreadySubscribed = 3010; // "The specified newsfeed URL is already in ..."
 
 // The text of a string-table entry; empty for an unknown number.

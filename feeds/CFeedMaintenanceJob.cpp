@@ -1,0 +1,84 @@
+#include "feeds/CFeedMaintenanceJob.h"
+
+#include "feeds/CConfig.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/FrameMessages.h"
+
+#include <utility>
+
+CFeedMaintenanceJob::CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass,
+                                         const CUtf8String& listFile, const CUtf8String& feed,
+                                         IFrameMessagePort* window, CDownloadManager* downloadManager,
+                                         bool postArrivals, CSysSemaphore* scanSemaphore, CSysThread* thread)
+    : m_listFile(listFile), m_feed(feed), m_window(window), m_downloadManager(downloadManager),
+      m_postArrivals(postArrivals), m_scanSemaphore(scanSemaphore), m_thread(thread), m_pass(std::move(pass))
+{
+}
+
+CFeedMaintenanceJob::~CFeedMaintenanceJob() = default;
+
+void CFeedMaintenanceJob::Run()
+{
+    std::unique_ptr<CFeedMaintenanceJob> self(this);
+    if (m_thread)
+    {
+        if (m_startGate.valid())
+        {
+            m_startGate.wait();
+        }
+        // One step towards idle: the refresh must not compete with the user interface.
+        m_thread->SetPriority(m_thread->GetPriorityLevel() + 1);
+    }
+    if (!m_pass->IsCancelled())
+    {
+        Refresh();
+    }
+    // Closes the handle without waiting (this very thread runs on to its end).
+    m_thread.reset();
+    m_pass->JobEnded(m_scanSemaphore, m_window);
+}
+
+void CFeedMaintenanceJob::Refresh()
+{
+    CFeedStore store;
+    store.SetDatabaseFile(m_listFile);
+    store.SetDownloadManager(m_downloadManager);
+    int attributes = 0;
+    if (!store.IsRefreshDue(m_feed, attributes))
+    {
+        return;
+    }
+    // Background work: no log-in, no dialog. The result is not tested: a failed download still
+    // counts as a refresh below, so the feed waits for its ttl before it is tried again.
+    store.FetchAndParse(m_feed, kFetchTimeoutSeconds, false, false);
+    if (m_pass->IsCancelled())
+    {
+        return;
+    }
+    // The feed URL is the key everything is stored under.
+    store.GetChannel().link = m_feed;
+    store.StoreChannel(m_listFile, false, false, false, false);
+
+    const CConfig* config = GetConfig();
+    if (config != nullptr && config->GetGeneralSettings().bAutoPurge)
+    {
+        store.PurgeOutdated(m_feed, m_listFile, false);
+    }
+
+    if (m_postArrivals && !store.GetNewTitles().empty())
+    {
+        CUtf8String arrivals;
+        int count = 0;
+        for (const CUtf8String& title : store.GetNewTitles())
+        {
+            if (count++ == kMaxArrivalTitles)
+            {
+                break;
+            }
+            arrivals << title << "\n";
+        }
+        m_pass->Post(m_window, FrameMessages::WM_APP_NEW_ARRIVALS, arrivals);
+    }
+    // Enclosure queueing (channel attribute bits 0 or 1, or "bAutoDownload") joins here with the
+    // download manager.
+}

@@ -1,0 +1,161 @@
+// Fetch members of CFeedStore: bringing one feed document in from a local file or the web, and the
+// refresh-and-purge operations that stand on it.
+
+#include "feeds/CFeedStore.h"
+
+#include "feeds/CConfig.h"
+#include "feeds/StringTable.h"
+#include "feeds/WebLoginFetch.h"
+#include "foundation/CMd5Digest.h"
+#include "foundation/IMessageBoxPort.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <list>
+
+namespace
+{
+
+constexpr const char* kFileScheme = "file://";
+constexpr unsigned kFileSchemeLength = 7;
+// Fetches of feed jobs and the purge commands.
+constexpr int kFeedTimeoutSeconds = 60;
+// Numbered names tried before the temp folder counts as unusable.
+constexpr int kMaxTemporarySuffix = 10000;
+
+// Creates the fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
+// "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
+// of one URL at the same moment cannot both take the same name.
+bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out)
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr || config->GetTempFolder().GetPath().IsEmpty())
+    {
+        return false;
+    }
+    CDiskFile folder(config->GetTempFolder());
+    if (!folder.IsDirectory() && !folder.CreateDirectories())
+    {
+        return false;
+    }
+    CMd5Digest digest(0);
+    digest.DigestString(url.GetString());
+    CUtf8String hex;
+    if (!digest.GetHexDigest(hex))
+    {
+        return false;
+    }
+    for (int suffix = 0; suffix <= kMaxTemporarySuffix; ++suffix)
+    {
+        CUtf8String name = hex;
+        if (suffix > 0)
+        {
+            name << "." << suffix;
+        }
+        CDiskFile candidate(folder.GetPath().GetString(), name.GetString());
+        const int fd = ::open(candidate.GetPath().GetString(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            out = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+int DefaultTimeout()
+{
+    const CConfig* config = GetConfig();
+    return config ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+}
+
+} // namespace
+
+CFeedStore::CFeedStore(const CUtf8String& url, bool showErrors) : CFeedStore()
+{
+    FetchAndParse(url, 0, true, showErrors);
+}
+
+bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool loginFlag, bool showErrors)
+{
+    if (url.StartsWith(kFileScheme))
+    {
+        CDiskFile local(url.GetString() + kFileSchemeLength);
+        return ParseFile(local, showErrors);
+    }
+    if (timeoutSeconds == 0)
+    {
+        timeoutSeconds = DefaultTimeout();
+    }
+    CDiskFile temporary;
+    // A log-in prompt only for fetches the user is watching.
+    const bool downloaded = ReserveTemporaryFile(url, temporary) &&
+                            DownloadWithLogin(url, temporary, timeoutSeconds, nullptr, loginFlag, showErrors);
+    bool parsed = false;
+    if (downloaded)
+    {
+        parsed = ParseFile(temporary, showErrors);
+    }
+    else
+    {
+        const CUtf8String format = LoadResourceString(kIdsDownloadFailed);
+        m_status = kStatusDownloadFailed;
+        const int at = format.Find("%s");
+        if (at >= 0)
+        {
+            m_errorText.Assign(format.GetString(), 0, static_cast<unsigned>(at));
+            m_errorText << url << (format.GetString() + at + 2);
+        }
+        else
+        {
+            m_errorText = format;
+        }
+        if (showErrors)
+        {
+            GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+        }
+    }
+    if (!temporary.GetPath().IsEmpty() && temporary.Exists())
+    {
+        temporary.Delete();
+    }
+    return parsed;
+}
+
+bool CFeedStore::RefreshAndPurge(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors)
+{
+    if (!FetchAndParse(feed, kFeedTimeoutSeconds, true, showErrors))
+    {
+        return false;
+    }
+    return PurgeOutdated(feed, listFile, showErrors);
+}
+
+bool CFeedStore::RefreshListAndPurge(const CUtf8String& listFile, bool showErrors)
+{
+    SetDatabaseFile(listFile);
+    Connect(false);
+    std::list<CUtf8String> feeds;
+    if (!m_engine.selectTextList("channel", "feed", feeds))
+    {
+        return false;
+    }
+    for (const CUtf8String& feed : feeds)
+    {
+        // Each feed from an empty store: the purge leaves the previous feed loaded, and its items
+        // would otherwise count as carried by this one.
+        Reset();
+        if (FetchAndParse(feed, kFeedTimeoutSeconds, true, showErrors))
+        {
+            PurgeOutdated(feed, listFile, showErrors);
+        }
+    }
+    return true;
+}

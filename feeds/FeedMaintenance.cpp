@@ -1,0 +1,250 @@
+#include "feeds/FeedMaintenance.h"
+
+#include "dbengine/CDbEngineBase.h"
+#include "feeds/CConfig.h"
+#include "feeds/CDbConnectString.h"
+#include "feeds/CFeedMaintenanceJob.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/FrameMessages.h"
+#include "feeds/IFrameMessagePort.h"
+#include "foundation/CSysSemaphore.h"
+#include "foundation/CSysThread.h"
+#include "foundation/IMessageBoxPort.h"
+
+#include <chrono>
+#include <future>
+#include <list>
+#include <new>
+
+namespace
+{
+
+// How often a wait for a scan slot looks again when the slot was given back outside this pass (a
+// semaphore shared with another pass object wakes nobody here).
+constexpr std::chrono::milliseconds kSlotPoll{20};
+
+bool AllSlotsFree(const CSysSemaphore& semaphore)
+{
+    return semaphore.GetCount() == semaphore.GetInitialCount();
+}
+
+void ShowEngineError(CDbEngineBase& engine, bool showErrors)
+{
+    if (showErrors)
+    {
+        GetMessageBoxPort().Show(engine.getErrorText().GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+    }
+}
+
+// Step 2: the refresh's engine on the list, reusing its connection when it already serves it.
+bool ConnectEngine(CDbEngineBase& engine, const CUtf8String& listFile)
+{
+    if (engine.getDatabaseName().EqualsNoCase(listFile))
+    {
+        return engine.isConnected() || engine.open();
+    }
+    engine.close();
+    const CDbConnectString connection(listFile);
+    return engine.setConnection(connection.GetString(), listFile.GetString(), "", "");
+}
+
+} // namespace
+
+// ---- the pass's shared state ----
+
+bool CFeedMaintenancePass::State::AcquireSlot(CSysSemaphore& semaphore)
+{
+    std::unique_lock lock(mutex);
+    while (!cancelled)
+    {
+        if (semaphore.TryWait())
+        {
+            return true;
+        }
+        changed.wait_for(lock, kSlotPoll);
+    }
+    return false;
+}
+
+void CFeedMaintenancePass::State::JobBegun()
+{
+    std::lock_guard lock(mutex);
+    ++running;
+}
+
+void CFeedMaintenancePass::State::JobEnded(CSysSemaphore* semaphore, IFrameMessagePort* window)
+{
+    std::lock_guard lock(mutex);
+    --running;
+    if (!cancelled && semaphore != nullptr)
+    {
+        semaphore->Release();
+        if (AllSlotsFree(*semaphore))
+        {
+            if (starting > 0)
+            {
+                idlePending = true;
+                pendingSemaphore = semaphore;
+                pendingWindow = window;
+            }
+            else if (window != nullptr)
+            {
+                window->Post(FrameMessages::WM_APP_STATUS_IDLE);
+            }
+        }
+    }
+    changed.notify_all();
+}
+
+void CFeedMaintenancePass::State::Post(IFrameMessagePort* window, unsigned message, const CUtf8String& text)
+{
+    std::lock_guard lock(mutex);
+    if (!cancelled && window != nullptr)
+    {
+        window->Post(message, 0, text);
+    }
+}
+
+bool CFeedMaintenancePass::State::IsCancelled() const
+{
+    std::lock_guard lock(mutex);
+    return cancelled;
+}
+
+// ---- the pass ----
+
+CFeedMaintenancePass::StartingScope::StartingScope(CFeedMaintenancePass& pass) : m_pass(pass)
+{
+    std::lock_guard lock(m_pass.m_state->mutex);
+    ++m_pass.m_state->starting;
+}
+
+CFeedMaintenancePass::StartingScope::~StartingScope()
+{
+    State& state = *m_pass.m_state;
+    std::lock_guard lock(state.mutex);
+    if (--state.starting > 0 || !state.idlePending)
+    {
+        return;
+    }
+    state.idlePending = false;
+    // A job started after the held-back message makes it stale; that job's end posts instead.
+    if (!state.cancelled && state.running == 0 && state.pendingWindow != nullptr &&
+        AllSlotsFree(*state.pendingSemaphore))
+    {
+        state.pendingWindow->Post(FrameMessages::WM_APP_STATUS_IDLE);
+    }
+}
+
+CFeedMaintenancePass::CFeedMaintenancePass() : m_state(std::make_shared<State>()) {}
+
+CFeedMaintenancePass::~CFeedMaintenancePass()
+{
+    Cancel();
+}
+
+void CFeedMaintenancePass::Cancel()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cancelled = true;
+    m_state->changed.notify_all();
+}
+
+bool CFeedMaintenancePass::IsCancelled() const
+{
+    return m_state->IsCancelled();
+}
+
+bool CFeedMaintenancePass::WaitAll(unsigned milliseconds)
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                     [this] { return m_state->running == 0; });
+}
+
+int CFeedMaintenancePass::GetRunningCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->running;
+}
+
+// ---- the pass over one list ----
+
+void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
+                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore, CSysSemaphore* compactSemaphore,
+                        CDownloadManager* downloadManager, bool postArrivals, bool postStatus, bool showErrors)
+{
+    const std::shared_ptr<CFeedMaintenancePass::State>& state = pass.GetState();
+    if (state->IsCancelled())
+    {
+        return;
+    }
+    CFeedMaintenancePass::StartingScope starting(pass);
+
+    // Compaction only while no job of any list runs.
+    const CConfig* config = GetConfig();
+    if (config != nullptr && config->GetGeneralSettings().bAutoPurge && scanSemaphore != nullptr &&
+        AllSlotsFree(*scanSemaphore))
+    {
+        if (postStatus)
+        {
+            CUtf8String status;
+            status << "Compacting database " << listFile;
+            state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
+        }
+        CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+    }
+
+    if (!ConnectEngine(engine, listFile))
+    {
+        ShowEngineError(engine, showErrors);
+        return;
+    }
+    std::list<CUtf8String> feeds;
+    if (!engine.selectTextList("channel", "feed", feeds))
+    {
+        ShowEngineError(engine, showErrors);
+        return;
+    }
+
+    for (const CUtf8String& feed : feeds)
+    {
+        if (state->IsCancelled())
+        {
+            return;
+        }
+        auto job = std::make_unique<CFeedMaintenanceJob>(state, listFile, feed, window, downloadManager,
+                                                         postArrivals, scanSemaphore, nullptr);
+        if (scanSemaphore == nullptr)
+        {
+            state->JobBegun();
+            job.release()->Run();
+            continue;
+        }
+        if (!state->AcquireSlot(*scanSemaphore))
+        {
+            return; // cancelled
+        }
+        CFeedMaintenanceJob* runner = job.get();
+        job->SetThread(new (std::nothrow) CSysThread(runner, 0));
+        std::promise<void> gate;
+        job->SetStartGate(gate.get_future());
+        if (postStatus)
+        {
+            CUtf8String status;
+            status << "Checking Feed " << feed;
+            state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
+        }
+        state->JobBegun();
+        if (job->GetThread() == nullptr || !job->GetThread()->Start())
+        {
+            // Dropped: its slot goes back, or the refresh would wait for it for ever.
+            job.reset();
+            state->JobEnded(scanSemaphore, window);
+            continue;
+        }
+        // The thread owns the job now; it may run and delete it as soon as the gate opens.
+        job.release();
+        gate.set_value();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The refresh's maintenance pass over one list database: compaction when nothing else uses the
+// list, then one feed job per channel row, side by side within the scan slots or one after the
+// other on the calling thread.
+
+#include "foundation/CUtf8String.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class CDbEngineBase;
+class CDownloadManager;
+class CSysSemaphore;
+class IFrameMessagePort;
+
+// The jobs of one refresh, across all its lists: the shutdown path and the one place that decides
+// when the last job has ended. A refresh makes one and hands it to every RunFeedMaintenance call.
+//
+// The jobs share a state block with this object, so destroying it while jobs still run is safe
+// (it cancels them). After Cancel no job touches the frame's port, the scan semaphore or the
+// download manager again; a job caught inside a fetch finishes it (bounded by the fetch time-out)
+// and then skips everything else.
+class CFeedMaintenancePass
+{
+public:
+    // While one of these lives, the end of the last running job posts no idle message at once: the
+    // refresh is still starting jobs. When the last one goes and no job runs (all slots free), the
+    // held-back idle message is posted. RunFeedMaintenance holds one over its own list; a refresh
+    // thread may hold one over all its lists so that the idle message comes once, at the very end.
+    class StartingScope
+    {
+    public:
+        explicit StartingScope(CFeedMaintenancePass& pass);
+        ~StartingScope();
+        StartingScope(const StartingScope&) = delete;
+        StartingScope& operator=(const StartingScope&) = delete;
+
+    private:
+        CFeedMaintenancePass& m_pass;
+    };
+
+    CFeedMaintenancePass();
+    // Cancels; does not wait.
+    ~CFeedMaintenancePass();
+    CFeedMaintenancePass(const CFeedMaintenancePass&) = delete;
+    CFeedMaintenancePass& operator=(const CFeedMaintenancePass&) = delete;
+
+    // Ends the refresh for good: no job is started any more (a RunFeedMaintenance waiting for a
+    // slot returns), running jobs skip their remaining steps, and nothing more is posted.
+    void Cancel();
+    bool IsCancelled() const;
+    // Waits up to `milliseconds` for every started job to end; true when none runs.
+    bool WaitAll(unsigned milliseconds);
+    int GetRunningCount() const;
+
+    // The block shared with the jobs. The scan slots are taken and given back through it, so that
+    // "every slot free" is decided under one lock.
+    struct State
+    {
+        // Takes a scan slot, waiting as long as needed; false once cancelled.
+        bool AcquireSlot(CSysSemaphore& semaphore);
+        // A job begins and ends (on its thread, or inline). JobEnded gives the job's slot back and
+        // posts WM_APP_STATUS_IDLE to `window` when every slot is then free (held back while the
+        // refresh is still starting jobs); after Cancel it touches neither.
+        void JobBegun();
+        void JobEnded(CSysSemaphore* semaphore, IFrameMessagePort* window);
+        // Posts unless cancelled; the text travels in the message.
+        void Post(IFrameMessagePort* window, unsigned message, const CUtf8String& text);
+        bool IsCancelled() const;
+
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        bool cancelled = false;
+        int running = 0;
+        int starting = 0; // live StartingScopes
+        // An idle message held back by a StartingScope.
+        CSysSemaphore* pendingSemaphore = nullptr;
+        IFrameMessagePort* pendingWindow = nullptr;
+        bool idlePending = false;
+    };
+    const std::shared_ptr<State>& GetState() const { return m_state; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// One list database: compaction (with "bAutoPurge", a scan semaphore and every scan slot free),
+// then a job per feed of the list. With a scan semaphore each job runs on its own thread once a slot
+// is free (this call blocks for the slot, and returns without waiting for the jobs); without one
+// the jobs run here, one after the other, and nothing is compacted. postStatus posts
+// "Compacting database <list>" and "Checking Feed <feed>" as WM_APP_STATUS_TEXT; postArrivals lets
+// jobs post new titles as WM_APP_NEW_ARRIVALS. The window, semaphores and manager may be null.
+// A list that cannot be opened or listed is skipped (the engine's text shown when showErrors).
+void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
+                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore, CSysSemaphore* compactSemaphore,
+                        CDownloadManager* downloadManager, bool postArrivals, bool postStatus, bool showErrors);

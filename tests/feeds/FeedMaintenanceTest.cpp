@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "dbengine/uActiveXDataObjectExt.h"
+#include "feeds/CConfig.h"
+#include "feeds/CDbConnectString.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/CFrameMessageQueue.h"
+#include "feeds/FeedMaintenance.h"
+#include "feeds/FrameMessages.h"
+#include "foundation/CSysSemaphore.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+
+namespace fs = std::filesystem;
+using namespace FrameMessages;
+using quenlark::test::HttpTestServer;
+using quenlark::test::ScopedEnv;
+using quenlark::test::TempDir;
+
+namespace
+{
+
+constexpr unsigned kWaitMs = 10000;
+
+std::string Rss(const std::string& prefix, int count)
+{
+    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed</title>"
+                      "<link>http://example.org/</link><description>d</description>";
+    for (int i = 1; i <= count; ++i)
+    {
+        const std::string name = prefix + std::to_string(i);
+        xml += "<item><title>" + name + "</title><link>http://example.org/" + name + "</link></item>";
+    }
+    return xml + "</channel></rss>";
+}
+
+std::string LocalTimeAgo(long seconds)
+{
+    const std::time_t then = std::time(nullptr) - seconds;
+    std::tm local{};
+    localtime_r(&then, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+class FeedMaintenanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DeleteConfig();
+        ASSERT_NE(nullptr, GetConfig());
+        const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+        fs::create_directories(folder);
+        fs::copy_file(quenlark::test::TemplateDatabase(), folder + "/default.mdb",
+                      fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override
+    {
+        m_pass.Cancel();
+        m_pass.WaitAll(kWaitMs);
+        DeleteConfig();
+    }
+
+    // A new subscription: a channel row never refreshed, so due at once.
+    static void Subscribe(const std::string& feed)
+    {
+        CFeedStore store;
+        store.GetChannel().link = feed.c_str();
+        store.GetChannel().title = "Feed";
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        ASSERT_TRUE(store.SetChannelTtl(feed.c_str(), 60));
+    }
+
+    static bool RunSql(const std::string& sql)
+    {
+        uActiveXDataObjectExt list;
+        list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
+        return list.execute(sql.c_str());
+    }
+
+    static int Count(const std::string& sql)
+    {
+        uActiveXDataObjectExt list;
+        list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
+        return list.executeCount(sql.c_str());
+    }
+
+    void Run(CSysSemaphore* scanSlots)
+    {
+        RunFeedMaintenance(m_pass, m_engine, "default.mdb", &m_frame, scanSlots, &m_compactSlot, nullptr, true,
+                           true, false);
+    }
+
+    std::vector<CFrameMessage> Drain()
+    {
+        std::vector<CFrameMessage> messages;
+        while (auto message = m_frame.TryTake())
+        {
+            messages.push_back(*message);
+        }
+        return messages;
+    }
+
+    static std::vector<CFrameMessage> OfKind(const std::vector<CFrameMessage>& messages, unsigned kind)
+    {
+        std::vector<CFrameMessage> found;
+        for (const CFrameMessage& message : messages)
+        {
+            if (message.message == kind)
+            {
+                found.push_back(message);
+            }
+        }
+        return found;
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
+    HttpTestServer m_server;
+    CFrameMessageQueue m_frame;
+    CSysSemaphore m_compactSlot{1};
+    uActiveXDataObjectExt m_engine;
+    CFeedMaintenancePass m_pass;
+};
+
+TEST_F(FeedMaintenanceTest, ThreeFeedsOnTwoSlotsStartTheThirdWhenASlotIsFree)
+{
+    // Requests are held until the test opens the gate.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0;
+    for (const char* name : {"a", "b", "c"})
+    {
+        const std::string body = Rss(name, 2);
+        m_server.Get(std::string("/") + name + ".xml",
+                     [&, body](const httplib::Request&, httplib::Response& response)
+                     {
+                         std::unique_lock lock(mutex);
+                         ++arrived;
+                         changed.notify_all();
+                         changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+                         response.set_content(body, "application/rss+xml");
+                     });
+        Subscribe(m_server.Url(std::string("/") + name + ".xml"));
+    }
+    CSysSemaphore scanSlots(2);
+
+    auto pass = std::async(std::launch::async, [&] { Run(&scanSlots); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == 2; }));
+    }
+    EXPECT_EQ(std::future_status::timeout, pass.wait_for(std::chrono::milliseconds(300)))
+        << "the pass must wait for a slot";
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(2, arrived);
+        open = true;
+        changed.notify_all();
+    }
+    ASSERT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(5)));
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+
+    EXPECT_EQ(6, Count("SELECT * FROM item"));
+    EXPECT_EQ(2, scanSlots.GetCount());
+    const std::vector<CFrameMessage> messages = Drain();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(WM_APP_STATUS_TEXT, messages.front().message);
+    EXPECT_STREQ("Compacting database default.mdb", messages.front().text.GetString());
+    EXPECT_EQ(3u, OfKind(messages, WM_APP_STATUS_TEXT).size() - 1) << "one Checking Feed per feed";
+    EXPECT_EQ(3u, OfKind(messages, WM_APP_NEW_ARRIVALS).size());
+    EXPECT_EQ(1u, OfKind(messages, WM_APP_STATUS_IDLE).size());
+    EXPECT_EQ(WM_APP_STATUS_IDLE, messages.back().message) << "posted when the last job ended";
+}
+
+TEST_F(FeedMaintenanceTest, FiveNewItemsPostOneArrivalWithThreeTitles)
+{
+    m_server.ServeText("/five.xml", Rss("n", 5), "application/rss+xml");
+    Subscribe(m_server.Url("/five.xml"));
+
+    Run(nullptr); // one after the other on this thread
+    EXPECT_EQ(0, m_pass.GetRunningCount());
+
+    const std::vector<CFrameMessage> messages = Drain();
+    ASSERT_EQ(1u, messages.size()) << "no status texts, nothing compacted, no idle without slots";
+    EXPECT_EQ(WM_APP_NEW_ARRIVALS, messages[0].message);
+    EXPECT_STREQ("n1\nn2\nn3\n", messages[0].text.GetString());
+    EXPECT_EQ(5, Count("SELECT * FROM item"));
+}
+
+TEST_F(FeedMaintenanceTest, AFeedIsFetchedAgainOnlyAfterItsTtlEvenWhenItsDownloadFailed)
+{
+    m_server.ServeText("/good.xml", Rss("g", 1), "application/rss+xml");
+    const std::string good = m_server.Url("/good.xml");
+    const std::string failing = m_server.Url("/failing.xml"); // 404
+    Subscribe(good);
+    Subscribe(failing);
+
+    Run(nullptr);
+    EXPECT_EQ(1u, m_server.HitCount("/good.xml"));
+    EXPECT_EQ(1u, m_server.HitCount("/failing.xml"));
+    EXPECT_EQ(2, Count("SELECT * FROM channel WHERE lastupdate IS NOT NULL")) << "both count as refreshed";
+
+    Run(nullptr);
+    EXPECT_EQ(1u, m_server.HitCount("/good.xml")) << "within its ttl";
+    EXPECT_EQ(1u, m_server.HitCount("/failing.xml")) << "within its ttl";
+
+    ASSERT_TRUE(RunSql("UPDATE channel SET lastupdate='" + LocalTimeAgo(61 * 60) + "'"));
+    Run(nullptr);
+    EXPECT_EQ(2u, m_server.HitCount("/good.xml"));
+    EXPECT_EQ(2u, m_server.HitCount("/failing.xml"));
+}
+
+TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatus)
+{
+    CSysSemaphore scanSlots(2);
+    Run(&scanSlots);
+    EXPECT_EQ(0, m_pass.GetRunningCount());
+    const std::vector<CFrameMessage> messages = Drain();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_STREQ("Compacting database default.mdb", messages[0].text.GetString());
+}
+
+TEST_F(FeedMaintenanceTest, CancelStopsThePassAndSilencesItsJobs)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0;
+    m_server.SetFallback(
+        [&](const httplib::Request&, httplib::Response& response)
+        {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+            response.set_content(Rss("x", 2), "application/rss+xml");
+        });
+    Subscribe(m_server.Url("/first.xml"));
+    Subscribe(m_server.Url("/second.xml"));
+    CSysSemaphore scanSlots(1);
+
+    auto pass = std::async(std::launch::async, [&] { Run(&scanSlots); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == 1; }));
+    }
+    Drain();
+    m_pass.Cancel();
+    EXPECT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(2)))
+        << "a pass waiting for a slot returns";
+    EXPECT_FALSE(m_pass.WaitAll(100)) << "the first job is still inside its fetch";
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+
+    EXPECT_EQ(1u, m_server.Hits().size()) << "the second feed is never fetched";
+    EXPECT_TRUE(Drain().empty()) << "nothing is posted after Cancel";
+    EXPECT_EQ(0, Count("SELECT * FROM item")) << "the cancelled job stores nothing";
+    EXPECT_EQ(0, scanSlots.GetCount()) << "after Cancel a job leaves the semaphore alone";
+}
+
+TEST_F(FeedMaintenanceTest, AThreadThatFailsToStartGivesItsSlotBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space limit that makes thread creation fail breaks the sanitizer";
+#else
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.bAutoPurge = false; // no compaction: as little memory as possible under the limit
+    GetConfig()->SetGeneralSettings(general);
+    Subscribe(m_server.Url("/first.xml"));
+    Subscribe(m_server.Url("/second.xml"));
+    CSysSemaphore scanSlots(1);
+    m_engine.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
+
+    // The pass runs on a thread made before the limit; under it no new thread stack can be mapped.
+    std::promise<void> go;
+    auto pass = std::async(std::launch::async,
+                           [&]
+                           {
+                               go.get_future().wait();
+                               Run(&scanSlots);
+                           });
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_AS, &saved));
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
+    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limited));
+    go.set_value();
+    const std::future_status status = pass.wait_for(std::chrono::seconds(5));
+    setrlimit(RLIMIT_AS, &saved);
+
+    ASSERT_EQ(std::future_status::ready, status) << "the pass waits for a slot no job will give back";
+    EXPECT_EQ(1, scanSlots.GetCount());
+    EXPECT_EQ(0, m_pass.GetRunningCount());
+    EXPECT_TRUE(m_server.Hits().empty());
+#endif
+}
+
+} // namespace
