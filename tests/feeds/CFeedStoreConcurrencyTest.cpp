@@ -10,40 +10,20 @@
 #include "feeds/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::ScopedEnv;
-using quenlark::test::TempDir;
+using quenlark::test::ListDatabaseTest;
+using quenlark::test::ListFile;
 
 namespace
 {
 
-class CFeedStoreConcurrencyTest : public ::testing::Test
+class CFeedStoreConcurrencyTest : public ListDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(folder);
-        fs::copy_file(quenlark::test::TemplateDatabase(), folder + "/default.mdb",
-                      fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override { DeleteConfig(); }
-
-    static int CountItems()
-    {
-        uActiveXDataObjectExt list;
-        list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
-        return list.executeCount("SELECT * FROM item");
-    }
-
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
+    static int CountItems() { return ListFile().Count("SELECT * FROM item"); }
 };
 
 // Feed `feed` brings items [first, first + count) in one refresh.

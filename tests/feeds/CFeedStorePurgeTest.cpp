@@ -11,40 +11,19 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/CSysSemaphore.h"
 #include "foundation/IMessageBoxPort.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::ScopedEnv;
-using quenlark::test::TempDir;
+using quenlark::test::ListDatabaseTest;
+using quenlark::test::ListFile;
 
 class CDownloadManager; // only ever passed as a pointer here
 
 namespace
 {
 
-class SilentMessageBox : public IMessageBoxPort
-{
-public:
-    int Show(const char*, const char*, unsigned) override { return kMessageBoxResultOk; }
-};
 
-// Direct access to a list file, to arrange rows and to check what the store left.
-class ListFile
-{
-public:
-    explicit ListFile(const char* name = "default.mdb")
-    {
-        m_engine.setConnection(CDbConnectString(name).GetString(), name, "", "");
-    }
-    int Count(const std::string& sql) { return m_engine.executeCount(sql.c_str()); }
-    bool Run(const std::string& sql) { return m_engine.execute(sql.c_str()); }
-    void Close() { m_engine.close(); }
-
-private:
-    uActiveXDataObjectExt m_engine;
-};
 
 CFeedItem Item(const std::string& link, const char* enclosure = "")
 {
@@ -65,26 +44,15 @@ std::string DaysAgo(int days)
     return text;
 }
 
-class CFeedStorePurgeTest : public ::testing::Test
+class CFeedStorePurgeTest : public ListDatabaseTest
 {
 protected:
     static constexpr const char* kFeed = "http://example.org/feed";
 
     void SetUp() override
     {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        m_subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(m_subscription);
-        fs::copy_file(quenlark::test::TemplateDatabase(), m_subscription + "/default.mdb",
-                      fs::copy_options::overwrite_existing);
-        SetMessageBoxPort(&m_messages);
+        ListDatabaseTest::SetUp();
         SetPurgeAge(false, 0);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxPort(nullptr);
-        DeleteConfig();
     }
 
     static void SetPurgeAge(bool onlyOlder, int days)
@@ -127,10 +95,6 @@ protected:
         return links;
     }
 
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    std::string m_subscription;
-    SilentMessageBox m_messages;
 };
 
 TEST_F(CFeedStorePurgeTest, ItemsTheFeedNoLongerCarriesGoUnlessMarkedToKeep)

@@ -12,27 +12,15 @@
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
 #include "foundation/IMessageBoxPort.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::ScopedEnv;
-using quenlark::test::TempDir;
+using quenlark::test::ListDatabaseTest;
 
 namespace
 {
 
-class RecordingMessageBox : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned) override
-    {
-        texts.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> texts;
-};
 
 struct Row
 {
@@ -73,21 +61,12 @@ std::string DaysAgo(int days)
     return text;
 }
 
-class CFeedStoreSearchTest : public ::testing::Test
+class CFeedStoreSearchTest : public ListDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        m_subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(m_subscription);
-        for (const char* name : {"default.mdb", "second.mdb"})
-        {
-            fs::copy_file(quenlark::test::TemplateDatabase(), m_subscription + "/" + name,
-                          fs::copy_options::overwrite_existing);
-        }
-        SetMessageBoxPort(&m_messages);
+        SetUpLists({"default.mdb", "second.mdb"});
 
         CFeedStore store;
         store.GetChannel().link = "http://example.org/feed";
@@ -107,12 +86,6 @@ protected:
         ASSERT_TRUE(store.MarkItemRead("http://example.org/pear"));
         ASSERT_TRUE(store.SetEnclosureFile("http://example.org/pear", "pear_prices.mp3", 10));
     }
-    void TearDown() override
-    {
-        SetMessageBoxPort(nullptr);
-        DeleteConfig();
-    }
-
     // Links of the search results, sorted.
     std::vector<std::string> Found(const CItemQuery& query)
     {
@@ -129,10 +102,6 @@ protected:
         return links;
     }
 
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    std::string m_subscription;
-    RecordingMessageBox m_messages;
 };
 
 using Links = std::vector<std::string>;

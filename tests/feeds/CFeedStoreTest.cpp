@@ -11,54 +11,17 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/IMessageBoxPort.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::ScopedEnv;
-using quenlark::test::TempDir;
+using quenlark::test::ListDatabaseTest;
+using quenlark::test::ListFile;
 
 namespace
 {
 
-class RecordingMessageBox : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned) override
-    {
-        texts.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> texts;
-};
 
-// Direct access to a list file, to arrange rows and to check what the store wrote.
-class ListFile
-{
-public:
-    explicit ListFile(const char* name = "default.mdb")
-    {
-        m_engine.setConnection(CDbConnectString(name).GetString(), name, "", "");
-    }
-    int Count(const std::string& sql) { return m_engine.executeCount(sql.c_str()); }
-    bool Run(const std::string& sql) { return m_engine.execute(sql.c_str()); }
-    // The first row's value as text ("" when there is none).
-    std::string Text(const char* table, const char* column, const std::string& where)
-    {
-        const std::string sql = std::string("SELECT ") + column + " FROM " + table + " WHERE " + where;
-        CUtf8String out;
-        if (m_engine.executeDirect(sql.c_str()))
-        {
-            m_engine.getFieldText(0, out);
-            m_engine.closeRecordset();
-        }
-        return out.GetString();
-    }
-
-private:
-    uActiveXDataObjectExt m_engine;
-};
 
 CFeedItem Item(const char* title, const char* link, const char* enclosure = "")
 {
@@ -107,24 +70,9 @@ std::vector<std::string> Texts(const std::list<CUtf8String>& list)
     return out;
 }
 
-class CFeedStoreTest : public ::testing::Test
+class CFeedStoreTest : public ListDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        m_subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(m_subscription);
-        fs::copy_file(quenlark::test::TemplateDatabase(), m_subscription + "/default.mdb",
-                      fs::copy_options::overwrite_existing);
-        SetMessageBoxPort(&m_messages);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxPort(nullptr);
-        DeleteConfig();
-    }
 
     // A store holding a feed as the parsers leave it.
     static void Hold(CFeedStore& store, const char* feed, std::vector<CFeedItem> items)
@@ -138,10 +86,6 @@ protected:
         }
     }
 
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    std::string m_subscription;
-    RecordingMessageBox m_messages;
 };
 
 TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNewestFirst)
