@@ -1,0 +1,217 @@
+// Loopback throughput of the torrent engine plug-in: a 100 MB payload seeded by a plain libtorrent
+// session on 127.0.0.1, downloaded by the plug-in, timed from AddTorrent until it reports finished.
+// Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
+
+#include "feeds/ITorrentEngine.h"
+#include "foundation/CDiskFile.h"
+#include "foundation/CSharedObject.h"
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/bencode.hpp>
+#include <libtorrent/create_torrent.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/session_params.hpp>
+#include <libtorrent/settings_pack.hpp>
+#include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_info.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kPayloadSize = 100 * 1024 * 1024;
+constexpr int kRuns = 5;
+
+void WritePayload(const std::string& path)
+{
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> words(kPayloadSize / sizeof(std::uint64_t));
+    std::generate(words.begin(), words.end(), std::ref(random));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(kPayloadSize));
+}
+
+std::string MakeTorrent(const std::string& payload, const std::string& folder)
+{
+    lt::file_storage files;
+    lt::add_files(files, payload);
+    lt::create_torrent maker(files);
+    lt::set_piece_hashes(maker, fs::path(payload).parent_path().string());
+    std::vector<char> buffer;
+    lt::bencode(std::back_inserter(buffer), maker.generate());
+    std::ostringstream hash;
+    hash << lt::torrent_info(buffer, lt::from_span).info_hashes().get_best();
+    const std::string path = folder + "/" + hash.str() + ".torrent";
+    std::ofstream(path, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    return path;
+}
+
+int FreeLoopbackPort()
+{
+    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socketId);
+    return ntohs(address.sin_port);
+}
+
+std::string DefaultProgramFolder()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "program").string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool overUtp = false;
+    std::string programFolder = DefaultProgramFolder();
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--utp") == 0)
+        {
+            overUtp = true;
+        }
+        else
+        {
+            programFolder = argv[i];
+        }
+    }
+    const std::string pluginPath = programFolder + "/" + kTorrentEngineFileName;
+    CSharedObject plugin;
+    void* symbol = nullptr;
+    if (!plugin.Load(CDiskFile(pluginPath.c_str())) || !plugin.GetSymbol(kTorrentEngineExportName, &symbol))
+    {
+        std::fprintf(stderr, "cannot load %s: %s\n", pluginPath.c_str(),
+                     plugin.GetLastErrorText().GetString());
+        return 1;
+    }
+    const auto initialize = reinterpret_cast<TorrentEngineInitializeFn>(symbol);
+
+    std::string work = (fs::temp_directory_path() / "quenlark-torrentbench-XXXXXX").string();
+    if (mkdtemp(work.data()) == nullptr)
+    {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string seedFolder = work + "/seed";
+    fs::create_directories(seedFolder);
+    WritePayload(seedFolder + "/payload.bin");
+    const std::string torrentPath = MakeTorrent(seedFolder + "/payload.bin", work);
+
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
+    pack.set_bool(lt::settings_pack::enable_dht, false);
+    pack.set_bool(lt::settings_pack::enable_lsd, false);
+    pack.set_bool(lt::settings_pack::enable_upnp, false);
+    pack.set_bool(lt::settings_pack::enable_natpmp, false);
+    // Every run's engine is a new peer on 127.0.0.1.
+    pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+    // The seed dials; over TCP unless the uTP figure is asked for.
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, overUtp);
+    pack.set_bool(lt::settings_pack::enable_outgoing_tcp, !overUtp);
+    lt::session seed(lt::session_params(std::move(pack)));
+    lt::add_torrent_params params;
+    params.ti = std::make_shared<lt::torrent_info>(torrentPath);
+    params.save_path = seedFolder;
+    params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+    lt::torrent_handle seeding = seed.add_torrent(std::move(params));
+    // The seed checks its payload before the clock runs, so no run pays for that.
+    while (!seeding.status().is_seeding)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    std::printf("payload %zu MB, piece size %d KB, loopback over %s\n", kPayloadSize >> 20,
+                lt::torrent_info(torrentPath).piece_length() / 1024, overUtp ? "uTP" : "TCP");
+    int failures = 0;
+    std::vector<double> rates;
+    for (int run = 1; run <= kRuns; ++run)
+    {
+        const std::string downloadFolder = work + "/download" + std::to_string(run);
+        fs::create_directories(downloadFolder);
+        const int port = FreeLoopbackPort();
+        std::unique_ptr<ITorrentEngine> engine(initialize(port, port));
+        if (!engine)
+        {
+            std::fprintf(stderr, "Initialize failed\n");
+            return 1;
+        }
+        engine->SetSavePath(downloadFolder.c_str());
+
+        const auto start = Clock::now();
+        if (!engine->AddTorrent(torrentPath.c_str(), 0))
+        {
+            std::fprintf(stderr, "AddTorrent failed\n");
+            return 1;
+        }
+        bool finished = false;
+        auto lastDial = start - std::chrono::seconds(1);
+        while (!finished && Clock::now() - start < std::chrono::minutes(2))
+        {
+            if (Clock::now() - lastDial >= std::chrono::milliseconds(200))
+            {
+                seeding.connect_peer(
+                    {boost::asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
+                lastDial = Clock::now();
+            }
+            TorrentStatus status{};
+            finished = engine->GetTorrentStatus(torrentPath.c_str(), &status, 0) && status.finished != 0;
+            if (!finished)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        TorrentStatus status{};
+        engine->GetTorrentStatus(torrentPath.c_str(), &status, 0);
+        if (status.finished == 0 || status.bytesDone != kPayloadSize)
+        {
+            ++failures;
+            std::printf("run %d: not finished after %.1f s\n", run, seconds);
+        }
+        else
+        {
+            rates.push_back((kPayloadSize / 1048576.0) / seconds);
+            std::printf("run %d: %.2f s, %.1f MB/s\n", run, seconds, rates.back());
+        }
+        engine.reset();
+        fs::remove_all(downloadFolder);
+    }
+    if (!rates.empty())
+    {
+        std::sort(rates.begin(), rates.end());
+        std::printf("median %.1f MB/s\n", rates[rates.size() / 2]);
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return failures == 0 ? 0 : 1;
+}
