@@ -146,8 +146,10 @@ void FillStatus(const lt::torrent_status& status, const lt::torrent_info* info, 
     record.active = (status.flags & lt::torrent_flags::paused) ? 0 : 1;
     record.bytesDone = ClampCount(status.total_wanted_done);
     record.bytesTotal = ClampCount(status.total_wanted);
-    record.totalDownloaded = ClampCount(status.all_time_download);
-    record.totalUploaded = ClampCount(status.all_time_upload);
+    // The all-time totals are brought up to date once a second; this session's counts are live, so a
+    // transfer that ends within a second still reports what it moved.
+    record.totalDownloaded = ClampCount(std::max(status.all_time_download, status.total_payload_download));
+    record.totalUploaded = ClampCount(std::max(status.all_time_upload, status.total_payload_upload));
     record.uploadRate = static_cast<float>(RateOf(status.upload_payload_rate));
     record.downloadRate = static_cast<float>(RateOf(status.download_payload_rate));
     record.health = status.distributed_copies > 0.f ? status.distributed_copies : 0.f;
