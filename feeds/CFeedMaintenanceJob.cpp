@@ -79,6 +79,9 @@ void CFeedMaintenanceJob::Refresh()
         }
         m_pass->Post(m_window, FrameMessages::WM_APP_NEW_ARRIVALS, arrivals);
     }
-    // Enclosure queueing (channel attribute bits 0 or 1, or "bAutoDownload") joins here with the
-    // download manager.
+    // Channel attribute bits 0 or 1 (read by the due test), or "bAutoDownload", start them.
+    const bool autoQueue =
+        (attributes & (CFeedStore::kChannelArchivePages | CFeedStore::kChannelDownloadEnclosures)) != 0 ||
+        (config != nullptr && config->GetDownloadSettings().bAutoDownload);
+    store.QueueEnclosures(m_listFile, m_feed, autoQueue);
 }

@@ -11,20 +11,13 @@
 // and due test, loading), CFeedStorePurge.cpp (purge and compaction), CFeedStoreSearch.cpp (item
 // search).
 //
-// Hand-offs to parts not built yet (fetching, downloads, favicons, page archive). Everything listed
-// here is left undone, never reported as done:
-// - StoreChannel writes the [image] row and, when the caller set iconFile, the icon row; finding
-//   and downloading the favicon (iconUrl, or the host's /favicon.ico) joins with the web fetch.
-// - StoreChannel writes each item's enclosure row and sets the item's enclosure flag. Still to
-//   join: treating a torrent link as the enclosure, clearing a local file name whose file the user
-//   deleted, queueing the download (needs the download manager) and archiving item pages for
-//   channels with kChannelArchivePages (needs the page fetch).
-// - The purge deletes a purged item's enclosure rows; deleting the downloaded file, the torrent and
-//   the queued transfer joins with the download manager.
+// CFeedStoreEnclosures.cpp holds what hangs off channels and items: enclosure rows and their
+// downloads (queued with the download manager a feed job attaches), the channel image and favicon,
+// and the archived copies of item pages.
+//
+// Left for later (undone, never reported as done):
 // - CompactDatabase cannot ask a download manager whether downloads run yet: while one is given,
 //   nothing is compacted. SetItemAttributes does not queue or cancel enclosure downloads yet.
-// - The feed job cannot queue a channel's enclosures yet (QueueEnclosures needs the download
-//   manager).
 //
 // CFeedStoreFetch.cpp holds the fetch (FetchAndParse) and what stands on it: the constructor taking
 // a URL, RefreshAndPurge and RefreshListAndPurge.
@@ -205,6 +198,37 @@ public:
     static bool CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
                                 CSysSemaphore* compactSemaphore);
 
+    // Enclosures, channel image, favicon and page archive. Local file names of enclosures are
+    // relative to the library (or download) folder; a name that is empty, absolute or climbs out
+    // with ".." never names a file there.
+    //
+    // Stores the item's enclosure row (an item without one whose link is a torrent takes its link
+    // as the enclosure) and, when its file is not downloaded and autoQueue is set, queues it with
+    // the attached download manager (streams and Flash are never queued). A recorded file the user
+    // deleted has its name cleared. False when a statement failed.
+    bool AddEnclosure(CFeedItem& item, bool autoQueue);
+    // Queues every enclosure of the feed's items that is not downloaded (only with a manager and
+    // autoQueue). False when the query failed.
+    bool QueueEnclosures(const CUtf8String& dbFile, const CUtf8String& feed, bool autoQueue);
+    // For the feed's downloaded enclosures: removes torrents from the engine and the transfers
+    // from the manager; the file of a transfer the manager held is deleted and its name cleared.
+    bool CancelEnclosureDownloads(const CUtf8String& listFile, const CUtf8String& feed);
+    // The purge's step for one item link: torrent, downloaded file, queued (or running) transfer
+    // and the enclosure rows.
+    bool DeleteItemEnclosure(const CUtf8String& link);
+    // The enclosure with this URL: its downloaded file and its row.
+    bool DeleteEnclosure(const CUtf8String& link);
+    // The channel's [image] row, its favicon (iconUrl, else the host's "/favicon.ico", fetched once
+    // into the icons folder) and the icon row; one row of each per channel.
+    void SaveChannelImage();
+    // Starts fetching the item's page into the archive unless it is there already. False when no
+    // fetch was started.
+    bool ArchiveItemPage(const CUtf8String& link, const CUtf8String& channelTitle);
+    // Where ArchiveItemPage keeps the page: "<md5 of link>.html" in the archive folder under a
+    // folder named after the channel title (made safe; the archive folder itself when nothing
+    // usable is left). The folders are created. False without an archive folder.
+    static bool GetArchivedPagePath(const CUtf8String& link, const CUtf8String& channelTitle, CDiskFile& path);
+
     // Item search on the store's list file; hidden items are never results. Search counts them (-1
     // when the query is refused or fails); SearchIntoList appends them (after emptying the vector
     // when clearFirst), failures shown, and is true when the vector is then non-empty.
@@ -264,10 +288,28 @@ private:
     void StoreChannelImageRows();
     void ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
                            const CUtf8String& updateSql, const char* flagColumn);
-    // The item's enclosure row; a refused insert means it is stored already. False when locked.
-    bool StoreEnclosureRow(const CFeedItem& item);
-    // The purge's enclosure step: the rows hanging off a purged item.
-    bool DeleteEnclosureRows(const CUtf8String& itemLink);
+    // An enclosure whose file is not downloaded, kept for queueing once its rows are committed.
+    struct PendingDownload
+    {
+        CUtf8String itemLink;
+        CUtf8String url;
+        CUtf8String type;
+        CUtf8String length;
+    };
+    // Before the item loop's transaction: which item links without an enclosure are torrents (the
+    // test may ask the server, which must not happen while the list is locked for writing).
+    void FindTorrentLinks();
+    // The item's enclosure row (a torrent link becoming the enclosure first) and the clearing of a
+    // recorded file that is gone; a refused insert means it is stored already. An enclosure left to
+    // download is noted in m_pendingDownloads. False only when the list was locked.
+    bool StoreEnclosureRow(CFeedItem& item);
+    // Queues one enclosure with the attached manager (nothing without one, or for streams).
+    void QueueEnclosure(const CUtf8String& channelTitle, const CUtf8String& channelLink,
+                        const PendingDownload& enclosure);
+    // After StoreChannel's items are committed: queueing and page archiving.
+    void FinishStoredItems(int channelAttributes);
+    // The favicon's file in the icons folder, downloaded when missing; sets iconUrl and iconFile.
+    void FetchFavicon();
 
     // Row loop: `row` runs once per row of the statement, with FieldText reading that row. A loop
     // may run a nested query (the engine keeps the outer rows). False when the statement failed
@@ -285,4 +327,7 @@ private:
     uActiveXDataObjectExt m_engine;
     CDownloadManager* m_downloadManager = nullptr;
     std::list<CUtf8String> m_newTitles;
+    // StoreChannel's working lists (see FindTorrentLinks and StoreEnclosureRow).
+    std::vector<CUtf8String> m_torrentLinks;
+    std::vector<PendingDownload> m_pendingDownloads;
 };

@@ -93,7 +93,8 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
     {
         for (const CUtf8String& link : outdated)
         {
-            DeleteEnclosureRows(link);
+            // Torrent, downloaded file, queued transfer and the enclosure rows.
+            DeleteItemEnclosure(link);
             CUtf8String sql = "DELETE FROM item WHERE feed = ";
             sql << feedLiteral << " and link = " << SqlTextLiteral(link) << " ";
             if (!m_engine.execute(sql.GetString()))
@@ -126,19 +127,6 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
         m_errorText = errorText;
     }
     return ok;
-}
-
-bool CFeedStore::DeleteEnclosureRows(const CUtf8String& itemLink)
-{
-    // The downloaded file, the torrent and the queued transfer join here (see the header).
-    CUtf8String where = "feed = ";
-    where << SqlTextLiteral(itemLink);
-    if (m_engine.deleteRows("enclosure", where.GetString()))
-    {
-        return true;
-    }
-    SetStatementFailed();
-    return false;
 }
 
 bool CFeedStore::CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,

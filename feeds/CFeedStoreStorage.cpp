@@ -101,7 +101,18 @@ bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool c
     CUtf8String where = "feed = ";
     where << Literal(m_channel.link);
     const int attributes = m_engine.selectInt("channel", "attributes", where.GetString());
-    return StoreItems(attributes);
+    // Torrent links are told (perhaps by asking their servers) before the list is locked for the
+    // items; downloads are queued and pages archived once the items are committed.
+    FindTorrentLinks();
+    m_pendingDownloads.clear();
+    const bool stored = StoreItems(attributes);
+    if (stored)
+    {
+        FinishStoredItems(attributes);
+    }
+    m_torrentLinks.clear();
+    m_pendingDownloads.clear();
+    return stored;
 }
 
 void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload)
@@ -111,7 +122,7 @@ void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoA
     {
         if (m_channel.iconFile.IsEmpty())
         {
-            StoreChannelImageRows();
+            SaveChannelImage();
         }
         CUtf8String sql = "UPDATE channel SET lastupdate=Now() where feed=";
         sql << feed;
@@ -127,7 +138,7 @@ void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoA
         }
         if (!m_channel.iconUrl.IsEmpty() && m_channel.iconFile.IsEmpty())
         {
-            StoreChannelImageRows();
+            SaveChannelImage();
         }
         return;
     }
@@ -142,7 +153,7 @@ void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoA
     if (RunStatement(sql))
     {
         m_channelInserted = 1;
-        StoreChannelImageRows();
+        SaveChannelImage();
     }
 }
 
@@ -251,7 +262,7 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
             }
         }
     }
-    // Page archiving for channels with kChannelArchivePages joins here (see the header).
+    // Stored and new items alike; queueing and archiving follow the commit (StoreChannel).
     return StoreEnclosureRow(item);
 }
 
@@ -410,7 +421,7 @@ void CFeedStore::StoreChannelImageRows()
                << ", height=" << WholeNumberText(m_channel.imageHeight, 0, INT_MAX);
         ReplaceChannelRow("[image]", feed, insert, update, "[image]");
     }
-    // The icon file is set once the favicon is stored (see the header).
+    // The icon file is set once the favicon is in the icons folder (SaveChannelImage).
     if (!m_channel.iconFile.IsEmpty())
     {
         CUtf8String insert = "INSERT INTO icon (feed, link, localfile ) VALUES(";
@@ -469,36 +480,6 @@ void CFeedStore::ReplaceChannelRow(const char* table, const CUtf8String& feedLit
         }
         m_engine.rollbackTransaction();
     }
-}
-
-bool CFeedStore::StoreEnclosureRow(const CFeedItem& item)
-{
-    // A torrent link without an enclosure joins here with the media-type tests (see the header).
-    if (item.enclosureUrl.IsEmpty())
-    {
-        return true;
-    }
-    CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
-    insert << Literal(item.link) << ", " << Literal(item.enclosureUrl) << ", "
-           << WholeNumberText(item.enclosureLength, 0, LLONG_MAX) << ", " << Literal(item.enclosureType)
-           << ")";
-    if (m_engine.execute(insert.GetString()))
-    {
-        CUtf8String flag = "UPDATE item set enclosure=true where link=";
-        flag << Literal(item.link);
-        if (m_engine.execute(flag.GetString()))
-        {
-            return true;
-        }
-    }
-    // A refused insert: the enclosure is stored already.
-    if (m_engine.getErrorCode() == DbErrConstraint)
-    {
-        return true;
-    }
-    const bool locked = EngineLocked();
-    SetStatementFailed();
-    return !locked;
 }
 
 bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)

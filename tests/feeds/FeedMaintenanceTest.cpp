@@ -71,6 +71,8 @@ protected:
         fs::create_directories(folder);
         fs::copy_file(quenlark::test::TemplateDatabase(), folder + "/default.mdb",
                       fs::copy_options::overwrite_existing);
+        // Storing a new channel looks for the site's icon; the feeds here have none.
+        m_server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     }
     void TearDown() override
     {
@@ -276,7 +278,8 @@ TEST_F(FeedMaintenanceTest, CancelStopsThePassAndSilencesItsJobs)
     }
     ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
 
-    EXPECT_EQ(1u, m_server.Hits().size()) << "the second feed is never fetched";
+    EXPECT_EQ(1u, m_server.HitCount("/first.xml") + m_server.HitCount("/second.xml"))
+        << "the second feed is never fetched";
     EXPECT_TRUE(Drain().empty()) << "nothing is posted after Cancel";
     EXPECT_EQ(0, Count("SELECT * FROM item")) << "the cancelled job stores nothing";
     EXPECT_EQ(0, scanSlots.GetCount()) << "after Cancel a job leaves the semaphore alone";
@@ -317,7 +320,7 @@ TEST_F(FeedMaintenanceTest, AThreadThatFailsToStartGivesItsSlotBack)
     ASSERT_EQ(std::future_status::ready, status) << "the pass waits for a slot no job will give back";
     EXPECT_EQ(1, scanSlots.GetCount());
     EXPECT_EQ(0, m_pass.GetRunningCount());
-    EXPECT_TRUE(m_server.Hits().empty());
+    EXPECT_EQ(0u, m_server.HitCount("/first.xml") + m_server.HitCount("/second.xml"));
 #endif
 }
 

@@ -1,0 +1,747 @@
+// Members of CFeedStore for what hangs off channels and items: enclosure rows and their downloads,
+// the channel image and favicon, and the archived copies of item pages.
+//
+// Downloaded enclosure files are recorded by a name relative to the library folder. That name comes
+// back from a list file, so it is only ever joined to a folder after a check: an empty name must not
+// make the folder itself "the file", and no name may reach outside the folder.
+
+#include "feeds/CFeedStore.h"
+
+#include "feeds/CConfig.h"
+#include "feeds/CDownloadManager.h"
+#include "feeds/CPageFetchTask.h"
+#include "feeds/CTransferItem.h"
+#include "feeds/ITorrentEngine.h"
+#include "feeds/MediaTypes.h"
+#include "feeds/SqlText.h"
+#include "feeds/WebLoginFetch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+constexpr const char* kTorrentType = "application/x-bittorrent";
+constexpr int kFaviconTimeoutSeconds = 30;
+// A favicon extension is a dot and a few letters or digits (".ico", ".png", ".jpeg").
+constexpr std::size_t kMaxExtensionLetters = 5;
+// Channel titles name archive folders; a file system refuses names past 255 bytes.
+constexpr unsigned kMaxFolderNameBytes = 120;
+
+CUtf8String Literal(const CUtf8String& text)
+{
+    return SqlTextLiteral(text);
+}
+
+// An enclosure length for a statement: a whole number of bytes, "0" for anything else.
+CUtf8String LengthText(const CUtf8String& text)
+{
+    CUtf8String trimmed(text);
+    trimmed.Trim();
+    const std::string digits(trimmed.GetString(), trimmed.GetLength());
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        return "0";
+    }
+    return trimmed;
+}
+
+std::int64_t LengthValue(const CUtf8String& text)
+{
+    return std::strtoll(LengthText(text).GetString(), nullptr, 10);
+}
+
+bool IsTorrentEnclosure(const CUtf8String& type, const CUtf8String& url)
+{
+    return IsTorrentType(type) || IsTorrentType(url);
+}
+
+CTransferItem MakeTransfer(const CUtf8String& channelTitle, const CUtf8String& databaseFile,
+                           const CUtf8String& channelLink, const CUtf8String& itemLink,
+                           const CUtf8String& url, const CUtf8String& type, const CUtf8String& length)
+{
+    const int mediaKind = IsAudioType(type)   ? CTransferItem::kMediaAudio
+                          : IsVideoType(type) ? CTransferItem::kMediaVideo
+                                              : 0;
+    CTransferItem transfer(IsTorrentEnclosure(type, url) ? CTransferItem::kTypeTorrent
+                                                         : CTransferItem::kTypeFile,
+                           mediaKind, channelTitle, databaseFile, channelLink, itemLink, url);
+    transfer.SetExpectedSize(LengthValue(length));
+    return transfer;
+}
+
+// A relative name made of ordinary components: not empty, not absolute, no "", "." or "..".
+// `components` receives their number.
+bool IsContainedName(const CUtf8String& name, int& components)
+{
+    components = 0;
+    const std::string text(name.GetString(), name.GetLength());
+    if (text.empty())
+    {
+        return false;
+    }
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t end = text.find(CDiskFile::kPathSeparator, start);
+        const std::string part =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..")
+        {
+            return false;
+        }
+        ++components;
+        if (end == std::string::npos)
+        {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+// The library folder and the download folder (often the same one), as far as they are known.
+std::vector<CDiskFile> EnclosureFolders()
+{
+    std::vector<CDiskFile> folders;
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+    {
+        return folders;
+    }
+    for (const CDiskFile& folder : {config->GetLibraryFolder(), config->GetDownloadFolder()})
+    {
+        const bool seen =
+            std::any_of(folders.begin(), folders.end(),
+                        [&](const CDiskFile& known) { return known.GetPath().Equals(folder.GetPath()); });
+        if (!folder.GetPath().IsEmpty() && !seen)
+        {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
+}
+
+// Whether a recorded name names a file in one of the enclosure folders, or a torrent's folder below
+// a media folder (one of the library's own folders is no download).
+bool StoredFileExists(const CUtf8String& name)
+{
+    int components = 0;
+    if (!IsContainedName(name, components))
+    {
+        return false;
+    }
+    for (const CDiskFile& folder : EnclosureFolders())
+    {
+        const CDiskFile file(folder.GetPath().GetString(), name.GetString());
+        if (file.IsFile() || (components >= 2 && file.IsDirectory()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Deletes a recorded file from the enclosure folders; a torrent's payload may be a folder, deleted
+// with everything in it, but only below a media folder (never one of the library's own folders).
+// The full paths of what was there go to `deleted`.
+void DeleteStoredFile(const CUtf8String& name, std::vector<CUtf8String>* deleted = nullptr)
+{
+    int components = 0;
+    if (!IsContainedName(name, components))
+    {
+        return;
+    }
+    for (const CDiskFile& folder : EnclosureFolders())
+    {
+        CDiskFile file(folder.GetPath().GetString(), name.GetString());
+        bool removed = false;
+        if (file.IsDirectory())
+        {
+            removed = components >= 2 && file.DeleteTree();
+        }
+        else if (file.Exists())
+        {
+            removed = file.Delete();
+        }
+        if (removed && deleted != nullptr)
+        {
+            deleted->push_back(file.GetPath());
+        }
+    }
+}
+
+// The ".torrent" file the download of a torrent enclosure keeps in the torrent folder.
+CDiskFile TorrentFileOf(const CUtf8String& url)
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr || config->GetTorrentFolderPath().GetPath().IsEmpty())
+    {
+        return CDiskFile();
+    }
+    CUtf8String name = CTransferItem::HexMd5(url);
+    name << ".torrent";
+    return CDiskFile(config->GetTorrentFolderPath().GetPath().GetString(), name.GetString());
+}
+
+// Takes a torrent out of the engine (when there is one) and deletes its ".torrent" file.
+void RemoveTorrentFile(CDownloadManager* manager, const CUtf8String& url)
+{
+    CDiskFile torrent = TorrentFileOf(url);
+    if (torrent.GetPath().IsEmpty())
+    {
+        return;
+    }
+    if (manager != nullptr && manager->GetEngine() != nullptr)
+    {
+        manager->GetEngine()->RemoveTorrent(torrent.GetPath().GetString(), 0);
+    }
+    if (torrent.IsFile())
+    {
+        torrent.Delete();
+    }
+}
+
+// The extension of a URL's path for a file name of our own: "" unless it is a dot and a few letters
+// or digits, so that no URL can put a separator (or anything else) into the name.
+CUtf8String SafeExtension(const CUtf8String& url)
+{
+    std::string path(url.GetString(), url.GetLength());
+    path = path.substr(0, path.find_first_of("?#"));
+    const std::size_t slash = path.rfind(CDiskFile::kPathSeparator);
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    {
+        return CUtf8String();
+    }
+    const std::string extension = path.substr(dot + 1);
+    const bool plain =
+        !extension.empty() && extension.size() <= kMaxExtensionLetters &&
+        std::all_of(extension.begin(), extension.end(),
+                    [](char c)
+                    { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    return plain ? CUtf8String(("." + extension).c_str()) : CUtf8String();
+}
+
+// A channel title as one folder name inside the archive: unsafe characters removed, bounded (at a
+// character boundary); empty when nothing usable is left.
+CUtf8String SafeFolderName(const CUtf8String& title)
+{
+    CUtf8String name(title);
+    MakeSafeName(name);
+    if (name.GetLength() > kMaxFolderNameBytes)
+    {
+        unsigned cut = kMaxFolderNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name.GetAt(cut)) & 0xC0) == 0x80)
+        {
+            --cut;
+        }
+        name.Truncate(cut);
+    }
+    if (name.Equals(".") || name.Equals(".."))
+    {
+        name.Empty();
+    }
+    return name;
+}
+
+// The favicon address of a channel link: scheme and host followed by "/favicon.ico"; empty when the
+// link is not a web address with a path after its host.
+CUtf8String DefaultFaviconUrl(const CUtf8String& channelLink)
+{
+    CUtf8String lower(channelLink);
+    lower.MakeLower();
+    unsigned hostStart = 0;
+    if (lower.StartsWith("http://"))
+    {
+        hostStart = 7;
+    }
+    else if (lower.StartsWith("https://"))
+    {
+        hostStart = 8;
+    }
+    else
+    {
+        return CUtf8String();
+    }
+    const int slash = lower.Find(CDiskFile::kPathSeparator, hostStart);
+    if (slash <= static_cast<int>(hostStart))
+    {
+        return CUtf8String();
+    }
+    CUtf8String url(lower.GetString(), 0, static_cast<unsigned>(slash));
+    url << "/favicon.ico";
+    return url;
+}
+
+// A name beside the target for downloading into, distinct per process and call.
+CUtf8String PartialName(const CUtf8String& name)
+{
+    static std::atomic<unsigned> counter{0};
+    CUtf8String partial(name);
+    partial << ".part-" << static_cast<long>(::getpid()) << "-" << static_cast<long>(++counter);
+    return partial;
+}
+
+} // namespace
+
+// ---- Enclosures ----
+
+void CFeedStore::FindTorrentLinks()
+{
+    m_torrentLinks.clear();
+    for (const CFeedItem& item : m_items)
+    {
+        if (!item.enclosureUrl.IsEmpty() || item.link.IsEmpty())
+        {
+            continue;
+        }
+        CUtf8String lower(item.link);
+        lower.MakeLower();
+        if (lower.Find(".torrent") < 1)
+        {
+            continue;
+        }
+        // Stored as its own enclosure on an earlier refresh: no need to ask the server again.
+        CUtf8String stored = "SELECT link FROM enclosure WHERE link = ";
+        stored << Literal(item.link);
+        if (m_engine.executeCount(stored.GetString()) > 0 || IsTorrentResource(item.link))
+        {
+            m_torrentLinks.push_back(item.link);
+        }
+    }
+}
+
+bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
+{
+    if (item.enclosureUrl.IsEmpty() &&
+        std::any_of(m_torrentLinks.begin(), m_torrentLinks.end(),
+                    [&](const CUtf8String& link) { return link.Equals(item.link); }))
+    {
+        item.enclosureUrl = item.link;
+        item.enclosureLength = "0";
+        item.enclosureType = kTorrentType;
+    }
+    if (item.enclosureUrl.IsEmpty())
+    {
+        return true;
+    }
+    const CUtf8String urlLiteral = Literal(item.enclosureUrl);
+    CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
+    insert << Literal(item.link) << ", " << urlLiteral << ", " << LengthText(item.enclosureLength) << ", "
+           << Literal(item.enclosureType) << ")";
+    if (m_engine.execute(insert.GetString()))
+    {
+        CUtf8String flag = "UPDATE item set enclosure=true where link=";
+        flag << Literal(item.link);
+        if (!m_engine.execute(flag.GetString()))
+        {
+            const bool locked = EngineLocked();
+            SetStatementFailed();
+            if (locked)
+            {
+                return false;
+            }
+        }
+    }
+    // A refused insert: the enclosure is stored already.
+    else if (m_engine.getErrorCode() != DbErrConstraint)
+    {
+        const bool locked = EngineLocked();
+        SetStatementFailed();
+        if (locked)
+        {
+            return false;
+        }
+    }
+
+    bool found = false;
+    CUtf8String localFile;
+    CUtf8String select = "select localfile from enclosure where link = ";
+    select << urlLiteral;
+    if (!ForEachRow(select,
+                    [&]
+                    {
+                        if (!found)
+                        {
+                            found = true;
+                            localFile = FieldText(0);
+                        }
+                    }))
+    {
+        return !EngineLocked();
+    }
+    if (!found || StoredFileExists(localFile))
+    {
+        return true;
+    }
+    if (!localFile.IsEmpty())
+    {
+        // The user deleted the file: it is downloaded again when queueing applies.
+        CUtf8String clear = "UPDATE enclosure set localfile='' where link = ";
+        clear << urlLiteral;
+        if (!m_engine.execute(clear.GetString()))
+        {
+            const bool locked = EngineLocked();
+            SetStatementFailed();
+            if (locked)
+            {
+                return false;
+            }
+        }
+    }
+    // A retried transaction notes an enclosure again: the later note holds.
+    PendingDownload pending{item.link, item.enclosureUrl, item.enclosureType, item.enclosureLength};
+    const auto known =
+        std::find_if(m_pendingDownloads.begin(), m_pendingDownloads.end(),
+                     [&](const PendingDownload& noted) { return noted.url.Equals(pending.url); });
+    if (known != m_pendingDownloads.end())
+    {
+        *known = std::move(pending);
+    }
+    else
+    {
+        m_pendingDownloads.push_back(std::move(pending));
+    }
+    return true;
+}
+
+void CFeedStore::QueueEnclosure(const CUtf8String& channelTitle, const CUtf8String& channelLink,
+                                const PendingDownload& enclosure)
+{
+    if (m_downloadManager == nullptr || IsStreamOrFlash(enclosure.type) || IsStreamOrFlash(enclosure.url))
+    {
+        return;
+    }
+    // The manager keeps one copy per transfer and ignores one it holds already.
+    m_downloadManager->AddItem(MakeTransfer(channelTitle, m_databaseFile, channelLink, enclosure.itemLink,
+                                            enclosure.url, enclosure.type, enclosure.length));
+}
+
+void CFeedStore::FinishStoredItems(int channelAttributes)
+{
+    const CConfig* config = GetConfig();
+    const bool autoQueue = (channelAttributes & (kChannelArchivePages | kChannelDownloadEnclosures)) != 0 ||
+                           (config != nullptr && config->GetDownloadSettings().bAutoDownload);
+    if (autoQueue)
+    {
+        for (const PendingDownload& pending : m_pendingDownloads)
+        {
+            QueueEnclosure(m_channel.title, m_channel.link, pending);
+        }
+    }
+    if ((channelAttributes & kChannelArchivePages) != 0)
+    {
+        for (const CFeedItem& item : m_items)
+        {
+            if (!item.link.IsEmpty())
+            {
+                ArchiveItemPage(item.link, m_channel.title);
+            }
+        }
+    }
+}
+
+bool CFeedStore::AddEnclosure(CFeedItem& item, bool autoQueue)
+{
+    if (!Connect(false))
+    {
+        return false;
+    }
+    m_torrentLinks.clear();
+    if (item.enclosureUrl.IsEmpty() && IsTorrentResource(item.link))
+    {
+        m_torrentLinks.push_back(item.link);
+    }
+    const std::uint16_t statusBefore = m_status;
+    m_status = kStatusOk;
+    const std::size_t noted = m_pendingDownloads.size();
+    StoreEnclosureRow(item);
+    if (autoQueue)
+    {
+        for (std::size_t i = noted; i < m_pendingDownloads.size(); ++i)
+        {
+            QueueEnclosure(m_channel.title, m_channel.link, m_pendingDownloads[i]);
+        }
+    }
+    m_pendingDownloads.resize(noted);
+    m_torrentLinks.clear();
+    const bool ok = m_status == kStatusOk;
+    if (ok)
+    {
+        m_status = statusBefore;
+    }
+    return ok;
+}
+
+bool CFeedStore::QueueEnclosures(const CUtf8String& dbFile, const CUtf8String& feed, bool autoQueue)
+{
+    if (m_downloadManager == nullptr)
+    {
+        return true;
+    }
+    SetDatabaseFile(dbFile);
+    if (!Connect(false))
+    {
+        return false;
+    }
+    struct Row
+    {
+        CUtf8String channelTitle;
+        PendingDownload enclosure;
+        CUtf8String localFile;
+    };
+    std::vector<Row> rows;
+    CUtf8String sql = "SELECT e.feed, c.title, e.link, e.type, e.localfile, e.length FROM enclosure AS e, "
+                      "item AS i, channel AS c WHERE e.feed = i.link and i.feed = c.feed and c.feed=";
+    sql << Literal(feed);
+    const bool ran = ForEachRow(sql,
+                                [&] {
+                                    rows.push_back({FieldText(1),
+                                                    {FieldText(0), FieldText(2), FieldText(3), FieldText(5)},
+                                                    FieldText(4)});
+                                });
+    if (autoQueue)
+    {
+        for (const Row& row : rows)
+        {
+            if (!StoredFileExists(row.localFile))
+            {
+                QueueEnclosure(row.channelTitle, feed, row.enclosure);
+            }
+        }
+    }
+    return ran;
+}
+
+bool CFeedStore::CancelEnclosureDownloads(const CUtf8String& listFile, const CUtf8String& feed)
+{
+    if (m_downloadManager == nullptr)
+    {
+        return true;
+    }
+    SetDatabaseFile(listFile);
+    if (!Connect(false))
+    {
+        return false;
+    }
+    struct Row
+    {
+        CUtf8String itemLink;
+        CUtf8String channelTitle;
+        CUtf8String url;
+        CUtf8String type;
+        CUtf8String localFile;
+    };
+    std::vector<Row> rows;
+    CUtf8String sql = "SELECT e.feed, c.title, e.link, e.type, e.localfile FROM enclosure AS e, item AS i, "
+                      "channel AS c WHERE e.feed = i.link and i.feed = c.feed and c.feed=";
+    sql << Literal(feed);
+    bool ok =
+        ForEachRow(sql,
+                   [&] {
+                       rows.push_back({FieldText(0), FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
+                   });
+    for (const Row& row : rows)
+    {
+        if (!StoredFileExists(row.localFile))
+        {
+            continue;
+        }
+        if (IsTorrentEnclosure(row.type, row.url))
+        {
+            RemoveTorrentFile(m_downloadManager, row.url);
+        }
+        const CTransferItem transfer =
+            MakeTransfer(row.channelTitle, m_databaseFile, feed, row.itemLink, row.url, row.type, "0");
+        if (m_downloadManager->RemoveItem(transfer))
+        {
+            DeleteStoredFile(row.localFile);
+            ok = SetEnclosureFile(row.itemLink, CUtf8String(), 0) && ok;
+        }
+    }
+    return ok;
+}
+
+bool CFeedStore::DeleteItemEnclosure(const CUtf8String& link)
+{
+    if (!Connect(false))
+    {
+        return false;
+    }
+    CUtf8String where = "feed = ";
+    where << Literal(link);
+    struct Row
+    {
+        CUtf8String localFile;
+        CUtf8String url;
+        CUtf8String type;
+    };
+    std::vector<Row> rows;
+    CUtf8String sql = "select localfile, link, type from enclosure where ";
+    sql << where;
+    if (!ForEachRow(sql, [&] { rows.push_back({FieldText(0), FieldText(1), FieldText(2)}); }))
+    {
+        return false;
+    }
+    CUtf8String channelFeed;
+    if (m_downloadManager != nullptr && !rows.empty())
+    {
+        CUtf8String itemWhere = "link = ";
+        itemWhere << Literal(link);
+        m_engine.selectText("item", "feed", channelFeed, itemWhere.GetString());
+    }
+    for (const Row& row : rows)
+    {
+        if (m_downloadManager != nullptr)
+        {
+            // A queued or running transfer of this enclosure: its key does not depend on the label.
+            CTransferItem transfer =
+                MakeTransfer(CUtf8String(), m_databaseFile, channelFeed, link, row.url, row.type, "0");
+            if (m_downloadManager->HasLiveWorker(transfer.GetKey()))
+            {
+                m_downloadManager->CancelItem(transfer);
+            }
+            m_downloadManager->RemoveItem(transfer);
+        }
+        if (IsTorrentEnclosure(row.type, row.url))
+        {
+            RemoveTorrentFile(m_downloadManager, row.url);
+        }
+        std::vector<CUtf8String> deleted;
+        DeleteStoredFile(row.localFile, &deleted);
+        if (m_downloadManager != nullptr)
+        {
+            for (const CUtf8String& path : deleted)
+            {
+                m_downloadManager->RemoveByLocalFile(path);
+            }
+        }
+    }
+    if (m_engine.deleteRows("enclosure", where.GetString()))
+    {
+        return true;
+    }
+    SetStatementFailed();
+    return false;
+}
+
+bool CFeedStore::DeleteEnclosure(const CUtf8String& link)
+{
+    if (!Connect(false))
+    {
+        return false;
+    }
+    CUtf8String where = "link = ";
+    where << Literal(link);
+    CUtf8String localFile;
+    m_engine.selectText("enclosure", "localfile", localFile, where.GetString());
+    DeleteStoredFile(localFile);
+    CUtf8String sql = "delete * from enclosure where ";
+    sql << where;
+    return RunStatement(sql);
+}
+
+// ---- Channel image and favicon ----
+
+void CFeedStore::SaveChannelImage()
+{
+    if (!Connect(false))
+    {
+        return;
+    }
+    // Fetched before the rows are written: no list stays locked while a site answers.
+    FetchFavicon();
+    StoreChannelImageRows();
+}
+
+void CFeedStore::FetchFavicon()
+{
+    if (m_channel.iconUrl.IsEmpty())
+    {
+        m_channel.iconUrl = DefaultFaviconUrl(m_channel.link);
+        if (m_channel.iconUrl.IsEmpty())
+        {
+            return;
+        }
+    }
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+    {
+        return;
+    }
+    const CDiskFile folder = config->GetIconsFolder();
+    if (folder.GetPath().IsEmpty())
+    {
+        return;
+    }
+    CUtf8String name = CTransferItem::HexMd5(m_channel.iconUrl);
+    name << SafeExtension(m_channel.iconUrl);
+    const CDiskFile icon(folder.GetPath().GetString(), name.GetString());
+    if (!icon.IsFile())
+    {
+        // Fetched beside the target and renamed into place whole: a failed or concurrent fetch
+        // never leaves half an icon under the final name.
+        CDiskFile partial(folder.GetPath().GetString(), PartialName(name).GetString());
+        if (DownloadWithLogin(m_channel.iconUrl, partial, kFaviconTimeoutSeconds, nullptr, false,
+                              kNeverPrompt) &&
+            partial.GetSize() > 0)
+        {
+            partial.MoveTo(icon);
+        }
+        if (partial.IsFile() && !partial.GetPath().Equals(icon.GetPath()))
+        {
+            partial.Delete();
+        }
+    }
+    if (icon.IsFile())
+    {
+        m_channel.iconFile = name;
+    }
+}
+
+// ---- Page archive ----
+
+bool CFeedStore::GetArchivedPagePath(const CUtf8String& link, const CUtf8String& channelTitle,
+                                     CDiskFile& path)
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+    {
+        return false;
+    }
+    CDiskFile folder = config->GetArchiveFolder();
+    if (folder.GetPath().IsEmpty())
+    {
+        return false;
+    }
+    const CUtf8String folderName = SafeFolderName(channelTitle);
+    if (!folderName.IsEmpty())
+    {
+        folder.JoinPathPart(folderName.GetString());
+    }
+    if (!folder.IsDirectory() && !folder.CreateDirectories())
+    {
+        return false;
+    }
+    CUtf8String name = CTransferItem::HexMd5(link);
+    name << ".html";
+    path = CDiskFile(folder.GetPath().GetString(), name.GetString());
+    return true;
+}
+
+bool CFeedStore::ArchiveItemPage(const CUtf8String& link, const CUtf8String& channelTitle)
+{
+    CDiskFile page;
+    if (link.IsEmpty() || !GetArchivedPagePath(link, channelTitle, page) || page.Exists())
+    {
+        return false;
+    }
+    // The bounded pool fetches it; a page it skips is asked for again on the next refresh.
+    return CPageFetchTask::Start(link, page, /*rewrite=*/true);
+}
