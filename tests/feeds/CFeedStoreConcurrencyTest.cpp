@@ -30,17 +30,17 @@ protected:
 void Hold(CFeedStore& store, int feed, int first, int count)
 {
     store.Reset();
-    store.GetChannel().link = ("http://example.org/feed" + std::to_string(feed)).c_str();
+    store.GetChannel().link = ("http://127.0.0.1:1/feed" + std::to_string(feed)).c_str();
     store.GetChannel().title = "Feed";
     for (int i = first; i < first + count; ++i)
     {
         CFeedItem item;
         const std::string name = std::to_string(feed) + "-" + std::to_string(i);
         item.title = ("Item " + name).c_str();
-        item.link = ("http://example.org/items/" + name).c_str();
+        item.link = ("http://127.0.0.1:1/items/" + name).c_str();
         if (i % 5 == 0)
         {
-            item.enclosureUrl = ("http://example.org/files/" + name + ".mp3").c_str();
+            item.enclosureUrl = ("http://127.0.0.1:1/files/" + name + ".mp3").c_str();
         }
         store.AddItem(item);
     }

@@ -47,7 +47,7 @@ std::string DaysAgo(int days)
 class CFeedStorePurgeTest : public ListDatabaseTest
 {
 protected:
-    static constexpr const char* kFeed = "http://example.org/feed";
+    static constexpr const char* kFeed = "http://127.0.0.1:1/feed";
 
     void SetUp() override
     {
@@ -101,20 +101,20 @@ TEST_F(CFeedStorePurgeTest, ItemsTheFeedNoLongerCarriesGoUnlessMarkedToKeep)
 {
     CFeedStore store;
     StoreThenHold(store,
-                  {Item("http://example.org/gone", "http://example.org/gone.mp3"),
-                   Item("http://example.org/kept"), Item("http://example.org/Carried"),
-                   Item("http://example.org/other-feed")},
-                  {Item("http://example.org/carried"), Item("http://example.org/new")});
+                  {Item("http://127.0.0.1:1/gone", "http://127.0.0.1:1/gone.mp3"),
+                   Item("http://127.0.0.1:1/kept"), Item("http://127.0.0.1:1/Carried"),
+                   Item("http://127.0.0.1:1/other-feed")},
+                  {Item("http://127.0.0.1:1/carried"), Item("http://127.0.0.1:1/new")});
     ListFile list;
-    ASSERT_TRUE(list.Run("UPDATE item SET attributes=1 WHERE link='http://example.org/kept'"));
+    ASSERT_TRUE(list.Run("UPDATE item SET attributes=1 WHERE link='http://127.0.0.1:1/kept'"));
     ASSERT_TRUE(list.Run(
-        "UPDATE item SET feed='http://example.org/another' WHERE link='http://example.org/other-feed'"));
+        "UPDATE item SET feed='http://127.0.0.1:1/another' WHERE link='http://127.0.0.1:1/other-feed'"));
 
     ASSERT_TRUE(store.PurgeOutdated(kFeed, "default.mdb", false));
-    EXPECT_EQ((std::vector<std::string>{"http://example.org/Carried", "http://example.org/kept"}),
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1:1/Carried", "http://127.0.0.1:1/kept"}),
               StoredLinks());
     EXPECT_EQ(0, list.Count("SELECT * FROM enclosure"));
-    EXPECT_EQ(1, list.Count("SELECT * FROM item WHERE feed='http://example.org/another'"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM item WHERE feed='http://127.0.0.1:1/another'"));
     // The store now holds the feed as stored.
     ASSERT_EQ(2u, store.GetItems().size());
     EXPECT_STREQ(kFeed, store.GetChannel().link.GetString());
@@ -123,7 +123,7 @@ TEST_F(CFeedStorePurgeTest, ItemsTheFeedNoLongerCarriesGoUnlessMarkedToKeep)
 TEST_F(CFeedStorePurgeTest, AFeedThatCameBackEmptyPurgesNothing)
 {
     CFeedStore store;
-    StoreThenHold(store, {Item("http://example.org/1"), Item("http://example.org/2")}, {});
+    StoreThenHold(store, {Item("http://127.0.0.1:1/1"), Item("http://127.0.0.1:1/2")}, {});
     EXPECT_TRUE(store.PurgeOutdated(kFeed, "default.mdb", false));
     EXPECT_EQ(2u, StoredLinks().size());
 }
@@ -133,21 +133,21 @@ TEST_F(CFeedStorePurgeTest, WithAnAgeLimitOnlyOlderItemsArePurged)
     SetPurgeAge(true, 7);
     CFeedStore store;
     StoreThenHold(store,
-                  {Item("http://example.org/today"), Item("http://example.org/seven"),
-                   Item("http://example.org/eight"), Item("http://example.org/eight-carried"),
-                   Item("http://example.org/eight-kept")},
-                  {Item("http://example.org/eight-carried")});
+                  {Item("http://127.0.0.1:1/today"), Item("http://127.0.0.1:1/seven"),
+                   Item("http://127.0.0.1:1/eight"), Item("http://127.0.0.1:1/eight-carried"),
+                   Item("http://127.0.0.1:1/eight-kept")},
+                  {Item("http://127.0.0.1:1/eight-carried")});
     ListFile list;
     ASSERT_TRUE(
-        list.Run("UPDATE item SET createdate='" + DaysAgo(7) + "' WHERE link='http://example.org/seven'"));
+        list.Run("UPDATE item SET createdate='" + DaysAgo(7) + "' WHERE link='http://127.0.0.1:1/seven'"));
     ASSERT_TRUE(list.Run("UPDATE item SET createdate='" + DaysAgo(8) + "' WHERE link like '%eight%'"));
     ASSERT_TRUE(list.Run("UPDATE item SET createdate='" + DaysAgo(400) +
                          "', attributes=1 "
-                         "WHERE link='http://example.org/eight-kept'"));
+                         "WHERE link='http://127.0.0.1:1/eight-kept'"));
 
     ASSERT_TRUE(store.PurgeOutdated(kFeed, "default.mdb", false));
-    EXPECT_EQ((std::vector<std::string>{"http://example.org/eight-kept", "http://example.org/eight-carried",
-                                        "http://example.org/seven", "http://example.org/today"}),
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1:1/eight-kept", "http://127.0.0.1:1/eight-carried",
+                                        "http://127.0.0.1:1/seven", "http://127.0.0.1:1/today"}),
               StoredLinks());
 }
 
@@ -181,7 +181,7 @@ protected:
         store.GetChannel().link = kFeed;
         for (int i = 0; i < 300; ++i)
         {
-            CFeedItem item = Item("http://example.org/" + std::to_string(i));
+            CFeedItem item = Item("http://127.0.0.1:1/" + std::to_string(i));
             item.description = std::string(2000, 'x').c_str();
             store.AddItem(item);
         }

@@ -33,14 +33,14 @@ struct Row
 
 // The list searched below; links name the rows in the expectations.
 const Row kRows[] = {
-    {"http://example.org/apple", "Apple harvest", "Orchards report a good year", "Ann", "Farming"},
-    {"http://example.org/pear", "Pear prices", "Markets and apple growers", "Bob", "Markets"},
-    {"http://example.org/both", "Apple and pear pie", "A recipe", "Apple Annie", "Food"},
-    {"http://example.org/phrase", "Green tea", "A cup of green tea a day", "Cy", "Health"},
-    {"http://example.org/words", "Tea that is green", "Words apart", "Cy", "Health"},
-    {"http://example.org/hidden", "Apple secrets", "Never listed", "Ann", "Farming"},
-    {"http://example.org/percent", "100% juice", "Orange_juice facts", "Dee", "Food"},
-    {"http://example.org/nopercent", "100 juices", "Orange juice facts", "Dee", "Food"},
+    {"http://127.0.0.1:1/apple", "Apple harvest", "Orchards report a good year", "Ann", "Farming"},
+    {"http://127.0.0.1:1/pear", "Pear prices", "Markets and apple growers", "Bob", "Markets"},
+    {"http://127.0.0.1:1/both", "Apple and pear pie", "A recipe", "Apple Annie", "Food"},
+    {"http://127.0.0.1:1/phrase", "Green tea", "A cup of green tea a day", "Cy", "Health"},
+    {"http://127.0.0.1:1/words", "Tea that is green", "Words apart", "Cy", "Health"},
+    {"http://127.0.0.1:1/hidden", "Apple secrets", "Never listed", "Ann", "Farming"},
+    {"http://127.0.0.1:1/percent", "100% juice", "Orange_juice facts", "Dee", "Food"},
+    {"http://127.0.0.1:1/nopercent", "100 juices", "Orange juice facts", "Dee", "Food"},
 };
 
 CItemQuery Query(const char* keywords, int scope, int matchMode = CItemQuery::kMatchContains)
@@ -69,7 +69,7 @@ protected:
         SetUpLists({"default.mdb", "second.mdb"});
 
         CFeedStore store;
-        store.GetChannel().link = "http://example.org/feed";
+        store.GetChannel().link = "http://127.0.0.1:1/feed";
         for (const Row& row : kRows)
         {
             CFeedItem item;
@@ -80,11 +80,11 @@ protected:
             item.category = row.category;
             store.AddItem(item);
         }
-        store.GetItems()[1].enclosureUrl = "http://example.org/pear.mp3";
+        store.GetItems()[1].enclosureUrl = "http://127.0.0.1:1/pear.mp3";
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
-        ASSERT_TRUE(store.SetItemAttributes("http://example.org/hidden", CFeedStore::kItemHidden));
-        ASSERT_TRUE(store.MarkItemRead("http://example.org/pear"));
-        ASSERT_TRUE(store.SetEnclosureFile("http://example.org/pear", "pear_prices.mp3", 10));
+        ASSERT_TRUE(store.SetItemAttributes("http://127.0.0.1:1/hidden", CFeedStore::kItemHidden));
+        ASSERT_TRUE(store.MarkItemRead("http://127.0.0.1:1/pear"));
+        ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/pear", "pear_prices.mp3", 10));
     }
     // Links of the search results, sorted.
     std::vector<std::string> Found(const CItemQuery& query)
@@ -94,7 +94,7 @@ protected:
         std::vector<std::string> links;
         for (const CFeedItem& item : store.GetItems())
         {
-            links.emplace_back(item.link.GetString() + std::string("http://example.org/").size());
+            links.emplace_back(item.link.GetString() + std::string("http://127.0.0.1:1/").size());
         }
         std::sort(links.begin(), links.end());
         EXPECT_EQ(any, !links.empty());
@@ -153,7 +153,7 @@ TEST_F(CFeedStoreSearchTest, AResultCarriesItsStateEnclosureAndList)
     EXPECT_STREQ("Bob", pear.author.GetString());
     EXPECT_STREQ("Markets", pear.category.GetString());
     EXPECT_TRUE(pear.read);
-    EXPECT_STREQ("http://example.org/pear.mp3", pear.enclosureUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/pear.mp3", pear.enclosureUrl.GetString());
     EXPECT_STREQ("pear_prices.mp3", pear.enclosureFile.GetString());
     EXPECT_STREQ("default.mdb", pear.listFile.GetString());
     EXPECT_FALSE(store.GetItems()[1].read);
@@ -167,7 +167,7 @@ TEST_F(CFeedStoreSearchTest, CreationDatesLimitTheResults)
         uActiveXDataObjectExt list;
         ASSERT_TRUE(list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", ""));
         ASSERT_TRUE(list.execute(
-            ("UPDATE item SET createdate='" + DaysAgo(10) + "' WHERE link='http://example.org/apple'")
+            ("UPDATE item SET createdate='" + DaysAgo(10) + "' WHERE link='http://127.0.0.1:1/apple'")
                 .c_str()));
     }
     CItemQuery query = Query("apple", CItemQuery::kScopeTitle);
@@ -206,20 +206,20 @@ TEST_F(CFeedStoreSearchTest, AQueryTheEngineRefusesIsReported)
 TEST_F(CFeedStoreSearchTest, EnclosureFilesOfSeveralListsAreCollected)
 {
     CFeedStore second;
-    second.GetChannel().link = "http://example.org/other";
+    second.GetChannel().link = "http://127.0.0.1:1/other";
     for (const char* name : {"a", "b", "c"})
     {
         CFeedItem item;
         item.title = name;
-        item.link = (std::string("http://example.org/other/") + name).c_str();
-        item.enclosureUrl = (std::string("http://example.org/other/") + name + ".mp3").c_str();
+        item.link = (std::string("http://127.0.0.1:1/other/") + name).c_str();
+        item.enclosureUrl = (std::string("http://127.0.0.1:1/other/") + name + ".mp3").c_str();
         second.AddItem(item);
     }
     ASSERT_TRUE(second.StoreChannel("second.mdb", false, true, false, false));
     // "pear_prices.mp3" again first (follows the same name of the list before), then one not
     // downloaded yet, then another.
-    ASSERT_TRUE(second.SetEnclosureFile("http://example.org/other/a", "pear_prices.mp3", 1));
-    ASSERT_TRUE(second.SetEnclosureFile("http://example.org/other/c", "c.mp3", 1));
+    ASSERT_TRUE(second.SetEnclosureFile("http://127.0.0.1:1/other/a", "pear_prices.mp3", 1));
+    ASSERT_TRUE(second.SetEnclosureFile("http://127.0.0.1:1/other/c", "c.mp3", 1));
 
     CFeedStore store;
     std::list<CUtf8String> names{"stale"};

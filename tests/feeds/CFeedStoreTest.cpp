@@ -91,17 +91,17 @@ protected:
 TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNewestFirst)
 {
     const std::string path = m_dir.Write("feed.xml", R"(<?xml version="1.0"?>
-<rss version="2.0"><channel><title>News: today?</title><link>http://example.org/</link><ttl>30</ttl>
-<item><title>First</title><link>http://example.org/1</link><description>one</description></item>
-<item><title>Second</title><link>http://example.org/2</link></item>
-<item><title>Third</title><link>http://example.org/3</link>
-  <enclosure url="http://example.org/3.mp3" length="99" type="audio/mpeg"/></item>
+<rss version="2.0"><channel><title>News: today?</title><link>http://127.0.0.1:1/</link><ttl>30</ttl>
+<item><title>First</title><link>http://127.0.0.1:1/1</link><description>one</description></item>
+<item><title>Second</title><link>http://127.0.0.1:1/2</link></item>
+<item><title>Third</title><link>http://127.0.0.1:1/3</link>
+  <enclosure url="http://127.0.0.1:1/3.mp3" length="99" type="audio/mpeg"/></item>
 </channel></rss>)");
     {
         CFeedStore store;
         CDiskFile file(path.c_str());
         ASSERT_TRUE(store.ParseFile(file, false));
-        store.GetChannel().link = "http://example.org/feed.xml";
+        store.GetChannel().link = "http://127.0.0.1:1/feed.xml";
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
         EXPECT_EQ(1, store.GetChannelInserted());
         EXPECT_EQ((std::vector<std::string>{"First", "Second", "Third"}), Texts(store.GetNewTitles()));
@@ -116,7 +116,7 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
         {
             item.link.MakeUpper();
         }
-        store.GetChannel().link = "http://example.org/feed.xml";
+        store.GetChannel().link = "http://127.0.0.1:1/feed.xml";
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
         EXPECT_TRUE(store.GetNewTitles().empty());
         EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
@@ -124,14 +124,14 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
     ListFile list;
     EXPECT_EQ(3, list.Count("SELECT * FROM item"));
     EXPECT_EQ(1, list.Count("SELECT * FROM channel"));
-    EXPECT_EQ("30", list.Text("channel", "ttl", "feed = 'http://example.org/feed.xml'"));
+    EXPECT_EQ("30", list.Text("channel", "ttl", "feed = 'http://127.0.0.1:1/feed.xml'"));
 
     CFeedStore store;
-    ASSERT_TRUE(store.LoadChannel("http://example.org/feed.xml", "default.mdb"));
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed.xml", "default.mdb"));
     EXPECT_EQ((std::vector<std::string>{"Third", "Second", "First"}), Titles(store));
     const CFeedItem& third = store.GetItems()[0];
-    EXPECT_STREQ("http://example.org/3", third.link.GetString());
-    EXPECT_STREQ("http://example.org/3.mp3", third.enclosureUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/3", third.link.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/3.mp3", third.enclosureUrl.GetString());
     EXPECT_STREQ("99", third.enclosureLength.GetString());
     EXPECT_STREQ("audio/mpeg", third.enclosureType.GetString());
     EXPECT_STREQ("one", store.GetItems()[2].description.GetString());
@@ -139,46 +139,46 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
     EXPECT_FALSE(store.GetItems()[2].read);
     EXPECT_STREQ("News today", store.GetChannel().title.GetString());
     EXPECT_STREQ("30", store.GetChannel().ttl.GetString());
-    EXPECT_STREQ("http://example.org/feed.xml", store.GetChannel().link.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/feed.xml", store.GetChannel().link.GetString());
 }
 
 TEST_F(CFeedStoreTest, EveryItemWithAnEnclosureKeepsItWhenTheChannelIsLoaded)
 {
     // Each enclosure is read by a query nested in the item loop; the loop must go on after it.
     CFeedStore store;
-    Hold(store, "http://example.org/feed",
-         {Item("a", "http://example.org/a", "http://example.org/a.mp3"), Item("b", "http://example.org/b"),
-          Item("c", "http://example.org/c", "http://example.org/c.mp3"),
-          Item("d", "http://example.org/d", "http://example.org/d.mp3")});
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("a", "http://127.0.0.1:1/a", "http://127.0.0.1:1/a.mp3"), Item("b", "http://127.0.0.1:1/b"),
+          Item("c", "http://127.0.0.1:1/c", "http://127.0.0.1:1/c.mp3"),
+          Item("d", "http://127.0.0.1:1/d", "http://127.0.0.1:1/d.mp3")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
 
-    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed", "default.mdb"));
     ASSERT_EQ((std::vector<std::string>{"d", "c", "b", "a"}), Titles(store));
-    EXPECT_STREQ("http://example.org/d.mp3", store.GetItems()[0].enclosureUrl.GetString());
-    EXPECT_STREQ("http://example.org/c.mp3", store.GetItems()[1].enclosureUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/d.mp3", store.GetItems()[0].enclosureUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/c.mp3", store.GetItems()[1].enclosureUrl.GetString());
     EXPECT_STREQ("", store.GetItems()[2].enclosureUrl.GetString());
-    EXPECT_STREQ("http://example.org/a.mp3", store.GetItems()[3].enclosureUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/a.mp3", store.GetItems()[3].enclosureUrl.GetString());
 }
 
 TEST_F(CFeedStoreTest, ANewEnclosureUnderAStoredLinkBecomesAnItemOfItsOwn)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed",
-         {Item("Show", "http://example.org/show", "http://example.org/A.mp3")});
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("Show", "http://127.0.0.1:1/show", "http://127.0.0.1:1/A.mp3")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
 
-    Hold(store, "http://example.org/feed",
-         {Item("Show", "http://example.org/show", "http://example.org/B.mp3")});
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("Show", "http://127.0.0.1:1/show", "http://127.0.0.1:1/B.mp3")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
     EXPECT_EQ((std::vector<std::string>{"Show"}), Texts(store.GetNewTitles()));
 
     ListFile list;
-    EXPECT_EQ(1, list.Count("SELECT * FROM item WHERE link = 'http://example.org/B.mp3'"));
-    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE feed = 'http://example.org/B.mp3' and "
-                            "link = 'http://example.org/B.mp3'"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM item WHERE link = 'http://127.0.0.1:1/B.mp3'"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE feed = 'http://127.0.0.1:1/B.mp3' and "
+                            "link = 'http://127.0.0.1:1/B.mp3'"));
     // The same enclosure again changes nothing.
-    Hold(store, "http://example.org/feed",
-         {Item("Show", "http://example.org/show", "http://example.org/A.mp3")});
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("Show", "http://127.0.0.1:1/show", "http://127.0.0.1:1/A.mp3")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
     EXPECT_TRUE(store.GetNewTitles().empty());
     EXPECT_EQ(2, list.Count("SELECT * FROM item"));
@@ -188,10 +188,10 @@ TEST_F(CFeedStoreTest, ANewEnclosureUnderAStoredLinkBecomesAnItemOfItsOwn)
 TEST_F(CFeedStoreTest, ItemsWithoutTitleOrLinkOrFromBlockedSitesAreNotStored)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed",
-         {Item("", "http://example.org/untitled", "http://example.org/untitled.mp3"),
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("", "http://127.0.0.1:1/untitled", "http://127.0.0.1:1/untitled.mp3"),
           Item("Blocked", "http://www.Blocked-News-Two.example/story"),
-          Item("Kept", "http://example.org/kept")});
+          Item("Kept", "http://127.0.0.1:1/kept")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
     EXPECT_EQ((std::vector<std::string>{"Kept"}), Texts(store.GetNewTitles()));
     EXPECT_TRUE(store.GetItems()[1].link.IsEmpty());
@@ -199,7 +199,7 @@ TEST_F(CFeedStoreTest, ItemsWithoutTitleOrLinkOrFromBlockedSitesAreNotStored)
     ListFile list;
     EXPECT_EQ(1, list.Count("SELECT * FROM item"));
     // The untitled item's enclosure is still recorded.
-    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE link = 'http://example.org/untitled.mp3'"));
+    EXPECT_EQ(1, list.Count("SELECT * FROM enclosure WHERE link = 'http://127.0.0.1:1/untitled.mp3'"));
 }
 
 TEST_F(CFeedStoreTest, AnAggregatorRedirectUpdatesTheStoredStoryInsteadOfAddingIt)
@@ -210,12 +210,12 @@ TEST_F(CFeedStoreTest, AnAggregatorRedirectUpdatesTheStoredStoryInsteadOfAddingI
     const char* lookAlike =
         "http://news.aggregator.example/news/r?cid=3&url=http://paper.example/aXbYYY20c&ei=3";
     CFeedStore store;
-    Hold(store, "http://example.org/feed", {Item("Story", oldLink), Item("Story", lookAlike)});
+    Hold(store, "http://127.0.0.1:1/feed", {Item("Story", oldLink), Item("Story", lookAlike)});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
 
     CFeedItem repaired = Item("Story", newLink);
     repaired.description = "Updated text";
-    Hold(store, "http://example.org/feed", {repaired});
+    Hold(store, "http://127.0.0.1:1/feed", {repaired});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
     EXPECT_TRUE(store.GetNewTitles().empty());
     EXPECT_STREQ(newLink, store.GetItems()[0].link.GetString()) << "the purge must still see the story";
@@ -228,9 +228,9 @@ TEST_F(CFeedStoreTest, AnAggregatorRedirectUpdatesTheStoredStoryInsteadOfAddingI
 
 TEST_F(CFeedStoreTest, FeedTextsThatLookLikeSqlAreStoredAndFoundAsTheyStand)
 {
-    const char* feeds[] = {"http://example.org/it's.xml", "http://example.org/\"quoted\"?a=1&b=2",
-                           "http://example.org/'; DELETE * FROM item; --", "http://example.org/0x4100",
-                           "http://example.org/%_[x]"};
+    const char* feeds[] = {"http://127.0.0.1:1/it's.xml", "http://127.0.0.1:1/\"quoted\"?a=1&b=2",
+                           "http://127.0.0.1:1/'; DELETE * FROM item; --", "http://127.0.0.1:1/0x4100",
+                           "http://127.0.0.1:1/%_[x]"};
     for (const char* feed : feeds)
     {
         SCOPED_TRACE(feed);
@@ -268,13 +268,13 @@ TEST_F(CFeedStoreTest, NumbersFromTheFeedAreWrittenOnlyWhenTheyAreWholeNumbers)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const std::string feed = "http://example.org/feed" + std::to_string(++n);
+        const std::string feed = "http://127.0.0.1:1/feed" + std::to_string(++n);
         CFeedStore store;
         CFeedItem item = Item("Item", (feed + "/item").c_str(), (feed + "/file.mp3").c_str());
         item.enclosureLength = c.text;
         Hold(store, feed.c_str(), {item});
         store.GetChannel().ttl = c.text;
-        store.GetChannel().imageUrl = "http://example.org/logo.png";
+        store.GetChannel().imageUrl = "http://127.0.0.1:1/logo.png";
         store.GetChannel().imageWidth = c.text;
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
         ListFile list;
@@ -289,63 +289,63 @@ TEST_F(CFeedStoreTest, EveryRefreshKeepsOneImageRowAndOneIconRowPerChannel)
 {
     // Rows left by an earlier subscription of the same feed give way too.
     ListFile list;
-    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://example.org/feed', 'old')"));
-    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://example.org/feed', 'older')"));
-    ASSERT_TRUE(list.Run("INSERT INTO icon (feed, localfile) VALUES('http://example.org/feed', 'old.ico')"));
+    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://127.0.0.1:1/feed', 'old')"));
+    ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, url) VALUES('http://127.0.0.1:1/feed', 'older')"));
+    ASSERT_TRUE(list.Run("INSERT INTO icon (feed, localfile) VALUES('http://127.0.0.1:1/feed', 'old.ico')"));
     CFeedStore store;
-    Hold(store, "http://example.org/feed", {});
-    store.GetChannel().imageUrl = "http://example.org/logo1.png";
-    store.GetChannel().iconUrl = "http://example.org/favicon.ico";
+    Hold(store, "http://127.0.0.1:1/feed", {});
+    store.GetChannel().imageUrl = "http://127.0.0.1:1/logo1.png";
+    store.GetChannel().iconUrl = "http://127.0.0.1:1/favicon.ico";
     store.GetChannel().iconFile = "0123.ico";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
-    for (const char* url : {"http://example.org/logo1.png", "http://example.org/logo2.png"})
+    for (const char* url : {"http://127.0.0.1:1/logo1.png", "http://127.0.0.1:1/logo2.png"})
     {
-        Hold(store, "http://example.org/feed", {});
+        Hold(store, "http://127.0.0.1:1/feed", {});
         store.GetChannel().imageUrl = url;
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
     }
     EXPECT_EQ(1, list.Count("SELECT * FROM [image]"));
     EXPECT_EQ(1, list.Count("SELECT * FROM icon"));
 
-    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
-    EXPECT_STREQ("http://example.org/logo2.png", store.GetChannel().imageUrl.GetString());
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed", "default.mdb"));
+    EXPECT_STREQ("http://127.0.0.1:1/logo2.png", store.GetChannel().imageUrl.GetString());
     EXPECT_STREQ("0123.ico", store.GetChannel().iconFile.GetString());
-    EXPECT_STREQ("http://example.org/favicon.ico", store.GetChannel().iconUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/favicon.ico", store.GetChannel().iconUrl.GetString());
 }
 
 TEST_F(CFeedStoreTest, AFeedIsDueWhenNeverRefreshedOrItsTtlHasPassed)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed", {});
+    Hold(store, "http://127.0.0.1:1/feed", {});
     store.GetChannel().ttl = "60";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, true, true));
 
     int attributes = -1;
-    EXPECT_TRUE(store.IsRefreshDue("http://example.org/feed", attributes)) << "a new subscription";
+    EXPECT_TRUE(store.IsRefreshDue("http://127.0.0.1:1/feed", attributes)) << "a new subscription";
     EXPECT_EQ(CFeedStore::kChannelArchivePages | CFeedStore::kChannelDownloadEnclosures, attributes);
 
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
-    EXPECT_FALSE(store.IsRefreshDue("http://example.org/feed", attributes)) << "just refreshed";
+    EXPECT_FALSE(store.IsRefreshDue("http://127.0.0.1:1/feed", attributes)) << "just refreshed";
 
     ListFile list;
     ASSERT_TRUE(list.Run("UPDATE channel SET lastupdate='" + LocalTimeAgo(59 * 60) + "'"));
-    EXPECT_FALSE(store.IsRefreshDue("http://example.org/feed", attributes));
+    EXPECT_FALSE(store.IsRefreshDue("http://127.0.0.1:1/feed", attributes));
     ASSERT_TRUE(list.Run("UPDATE channel SET lastupdate='" + LocalTimeAgo(62 * 60) + "'"));
-    EXPECT_TRUE(store.IsRefreshDue("http://example.org/feed", attributes));
+    EXPECT_TRUE(store.IsRefreshDue("http://127.0.0.1:1/feed", attributes));
 
-    EXPECT_FALSE(store.IsRefreshDue("http://example.org/unknown", attributes));
+    EXPECT_FALSE(store.IsRefreshDue("http://127.0.0.1:1/unknown", attributes));
     EXPECT_EQ(0, attributes);
 }
 
 TEST_F(CFeedStoreTest, AnExistingSubscriptionIsReportedAndItsNewItemsStillStored)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed", {Item("One", "http://example.org/1")});
+    Hold(store, "http://127.0.0.1:1/feed", {Item("One", "http://127.0.0.1:1/1")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
     EXPECT_TRUE(m_messages.texts.empty());
 
-    Hold(store, "http://example.org/feed",
-         {Item("One", "http://example.org/1"), Item("Two", "http://example.org/2")});
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("One", "http://127.0.0.1:1/1"), Item("Two", "http://127.0.0.1:1/2")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
     EXPECT_EQ(0, store.GetChannelInserted());
     ASSERT_EQ(1u, m_messages.texts.size());
@@ -357,7 +357,7 @@ TEST_F(CFeedStoreTest, AnExistingSubscriptionIsReportedAndItsNewItemsStillStored
 TEST_F(CFeedStoreTest, AMissingListFileIsAConnectionFailure)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed", {Item("One", "http://example.org/1")});
+    Hold(store, "http://127.0.0.1:1/feed", {Item("One", "http://127.0.0.1:1/1")});
     EXPECT_FALSE(store.StoreChannel("missing.mdb", false, true, false, false));
     EXPECT_EQ(CFeedStore::kStatusConnectionFailed, store.GetStatus());
     EXPECT_FALSE(store.GetErrorText().IsEmpty());
@@ -365,17 +365,17 @@ TEST_F(CFeedStoreTest, AMissingListFileIsAConnectionFailure)
 
     EXPECT_FALSE(store.Connect(true));
     EXPECT_EQ(1u, m_messages.texts.size());
-    EXPECT_EQ(-1, store.CountUnreadItems("http://example.org/feed"));
+    EXPECT_EQ(-1, store.CountUnreadItems("http://127.0.0.1:1/feed"));
 }
 
 TEST_F(CFeedStoreTest, ChannelQueriesReadAndChangeWhatWasStored)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/b",
-         {Item("b1", "http://example.org/b1"), Item("b2", "http://example.org/b2")});
+    Hold(store, "http://127.0.0.1:1/b",
+         {Item("b1", "http://127.0.0.1:1/b1"), Item("b2", "http://127.0.0.1:1/b2")});
     store.GetChannel().title = "Beta";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, true));
-    Hold(store, "http://example.org/a", {Item("a1", "http://example.org/a1", "http://example.org/a1.mp3")});
+    Hold(store, "http://127.0.0.1:1/a", {Item("a1", "http://127.0.0.1:1/a1", "http://127.0.0.1:1/a1.mp3")});
     store.GetChannel().title = "Alpha";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
 
@@ -383,40 +383,40 @@ TEST_F(CFeedStoreTest, ChannelQueriesReadAndChangeWhatWasStored)
     std::list<CUtf8String> feeds;
     ASSERT_TRUE(store.ListChannels(titles, feeds));
     EXPECT_EQ((std::vector<std::string>{"Alpha (1)", "Beta (2)"}), Texts(titles));
-    EXPECT_EQ((std::vector<std::string>{"http://example.org/a", "http://example.org/b"}), Texts(feeds));
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1:1/a", "http://127.0.0.1:1/b"}), Texts(feeds));
     ASSERT_TRUE(store.ListFeeds(feeds));
     EXPECT_EQ(2u, feeds.size());
 
-    ASSERT_TRUE(store.MarkItemRead("http://example.org/B1"));
-    EXPECT_EQ(1, store.CountUnreadItems("http://example.org/b"));
-    ASSERT_TRUE(store.MarkFeedRead("http://example.org/b"));
-    EXPECT_EQ(0, store.CountUnreadItems("http://example.org/b"));
+    ASSERT_TRUE(store.MarkItemRead("http://127.0.0.1:1/B1"));
+    EXPECT_EQ(1, store.CountUnreadItems("http://127.0.0.1:1/b"));
+    ASSERT_TRUE(store.MarkFeedRead("http://127.0.0.1:1/b"));
+    EXPECT_EQ(0, store.CountUnreadItems("http://127.0.0.1:1/b"));
     ASSERT_TRUE(store.ListChannels(titles, feeds));
     EXPECT_EQ((std::vector<std::string>{"Alpha (1)", "Beta"}), Texts(titles));
 
-    EXPECT_TRUE(store.HasChannelAttribute("http://example.org/b", CFeedStore::kChannelDownloadEnclosures));
-    EXPECT_FALSE(store.HasChannelAttribute("http://example.org/b", CFeedStore::kChannelArchivePages));
-    ASSERT_TRUE(store.SetChannelTtl("http://example.org/b", 45));
-    EXPECT_EQ(45, store.GetChannelTtl("http://example.org/b"));
-    EXPECT_EQ(1, store.RowExists("channel", "feed", "HTTP://EXAMPLE.ORG/B"));
-    EXPECT_EQ(0, store.RowExists("channel", "feed", "http://example.org/c"));
+    EXPECT_TRUE(store.HasChannelAttribute("http://127.0.0.1:1/b", CFeedStore::kChannelDownloadEnclosures));
+    EXPECT_FALSE(store.HasChannelAttribute("http://127.0.0.1:1/b", CFeedStore::kChannelArchivePages));
+    ASSERT_TRUE(store.SetChannelTtl("http://127.0.0.1:1/b", 45));
+    EXPECT_EQ(45, store.GetChannelTtl("http://127.0.0.1:1/b"));
+    EXPECT_EQ(1, store.RowExists("channel", "feed", "HTTP://127.0.0.1:1/B"));
+    EXPECT_EQ(0, store.RowExists("channel", "feed", "http://127.0.0.1:1/c"));
 
     CUtf8String text;
-    ASSERT_TRUE(store.GetItemFeed("http://example.org/a1", text));
-    EXPECT_STREQ("http://example.org/a", text.GetString());
-    EXPECT_FALSE(store.GetItemFeed("http://example.org/none", text));
+    ASSERT_TRUE(store.GetItemFeed("http://127.0.0.1:1/a1", text));
+    EXPECT_STREQ("http://127.0.0.1:1/a", text.GetString());
+    EXPECT_FALSE(store.GetItemFeed("http://127.0.0.1:1/none", text));
     EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
 
     // Enclosure file: set, typed, read back, cleared.
     ASSERT_TRUE(
-        store.SetEnclosureFile("http://example.org/a1", "a1's file.mp3", 5000000000LL, "audio/x-'odd'"));
-    ASSERT_TRUE(store.GetEnclosureFile("http://example.org/a1", text));
+        store.SetEnclosureFile("http://127.0.0.1:1/a1", "a1's file.mp3", 5000000000LL, "audio/x-'odd'"));
+    ASSERT_TRUE(store.GetEnclosureFile("http://127.0.0.1:1/a1", text));
     EXPECT_STREQ("a1's file.mp3", text.GetString());
-    CFeedItem a1 = Item("", "http://example.org/a1");
+    CFeedItem a1 = Item("", "http://127.0.0.1:1/a1");
     ASSERT_TRUE(store.LoadEnclosure(a1));
     EXPECT_STREQ("5000000000", a1.enclosureLength.GetString());
     EXPECT_STREQ("audio/x-'odd'", a1.enclosureType.GetString());
-    ASSERT_TRUE(store.SetEnclosureFile("http://example.org/a1", "", 0));
+    ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/a1", "", 0));
     ASSERT_TRUE(store.LoadEnclosure(a1));
     EXPECT_STREQ("", a1.enclosureFile.GetString());
     EXPECT_STREQ("0", a1.enclosureLength.GetString());
@@ -424,34 +424,34 @@ TEST_F(CFeedStoreTest, ChannelQueriesReadAndChangeWhatWasStored)
     ASSERT_TRUE(store.LoadItemText(a1));
     EXPECT_STREQ("a1", a1.title.GetString());
     EXPECT_STREQ("About a1", a1.description.GetString());
-    ASSERT_TRUE(ListFile().Run("UPDATE item SET content='<p>Body</p>' WHERE link='http://example.org/a1'"));
-    ASSERT_TRUE(store.GetItemContent("http://example.org/a1", text));
+    ASSERT_TRUE(ListFile().Run("UPDATE item SET content='<p>Body</p>' WHERE link='http://127.0.0.1:1/a1'"));
+    ASSERT_TRUE(store.GetItemContent("http://127.0.0.1:1/a1", text));
     EXPECT_STREQ("<p>Body</p>", text.GetString());
 }
 
 TEST_F(CFeedStoreTest, HiddenAndDeletedItemsAreNoLongerLoaded)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/feed",
-         {Item("one", "http://example.org/1"), Item("two", "http://example.org/2"),
-          Item("three", "http://example.org/3")});
-    store.GetChannel().imageUrl = "http://example.org/logo.png";
+    Hold(store, "http://127.0.0.1:1/feed",
+         {Item("one", "http://127.0.0.1:1/1"), Item("two", "http://127.0.0.1:1/2"),
+          Item("three", "http://127.0.0.1:1/3")});
+    store.GetChannel().imageUrl = "http://127.0.0.1:1/logo.png";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
 
-    ASSERT_TRUE(store.SetItemAttributes("http://example.org/2", CFeedStore::kItemHidden));
-    ASSERT_TRUE(store.SetItemAttributes("http://example.org/3", CFeedStore::kItemKeep));
-    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    ASSERT_TRUE(store.SetItemAttributes("http://127.0.0.1:1/2", CFeedStore::kItemHidden));
+    ASSERT_TRUE(store.SetItemAttributes("http://127.0.0.1:1/3", CFeedStore::kItemKeep));
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed", "default.mdb"));
     EXPECT_EQ((std::vector<std::string>{"three", "one"}), Titles(store));
     EXPECT_STREQ("1", store.GetItems()[0].status.GetString());
 
-    ASSERT_TRUE(store.HideChannelItems("http://example.org/feed"));
-    ASSERT_TRUE(store.LoadChannel("http://example.org/feed", "default.mdb"));
+    ASSERT_TRUE(store.HideChannelItems("http://127.0.0.1:1/feed"));
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed", "default.mdb"));
     EXPECT_TRUE(store.GetItems().empty());
 
-    ASSERT_TRUE(store.DeleteChannelItems("http://example.org/feed"));
-    ASSERT_TRUE(store.DeleteChannelImages("http://example.org/feed"));
-    ASSERT_TRUE(store.DeleteChannelIcons("http://example.org/feed"));
-    ASSERT_TRUE(store.DeleteChannel("http://example.org/feed"));
+    ASSERT_TRUE(store.DeleteChannelItems("http://127.0.0.1:1/feed"));
+    ASSERT_TRUE(store.DeleteChannelImages("http://127.0.0.1:1/feed"));
+    ASSERT_TRUE(store.DeleteChannelIcons("http://127.0.0.1:1/feed"));
+    ASSERT_TRUE(store.DeleteChannel("http://127.0.0.1:1/feed"));
     ListFile list;
     for (const char* table : {"item", "[image]", "icon", "channel"})
     {
@@ -462,19 +462,19 @@ TEST_F(CFeedStoreTest, HiddenAndDeletedItemsAreNoLongerLoaded)
 TEST_F(CFeedStoreTest, ARenamedFeedKeepsItsItemsAndFlags)
 {
     CFeedStore store;
-    Hold(store, "http://example.org/old", {Item("one", "http://example.org/1")});
-    store.GetChannel().imageUrl = "http://example.org/logo.png";
+    Hold(store, "http://127.0.0.1:1/old", {Item("one", "http://127.0.0.1:1/1")});
+    store.GetChannel().imageUrl = "http://127.0.0.1:1/logo.png";
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, true));
     ASSERT_TRUE(ListFile().Run("UPDATE channel SET attributes=4"));
 
     ASSERT_TRUE(
-        store.UpdateChannel("http://example.org/old", "http://example.org/new", "Renamed", true, false));
-    ASSERT_TRUE(store.LoadChannel("http://example.org/new", "default.mdb"));
+        store.UpdateChannel("http://127.0.0.1:1/old", "http://127.0.0.1:1/new", "Renamed", true, false));
+    ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/new", "default.mdb"));
     EXPECT_STREQ("Renamed", store.GetChannel().title.GetString());
     EXPECT_EQ((std::vector<std::string>{"one"}), Titles(store));
-    EXPECT_STREQ("http://example.org/logo.png", store.GetChannel().imageUrl.GetString());
+    EXPECT_STREQ("http://127.0.0.1:1/logo.png", store.GetChannel().imageUrl.GetString());
     EXPECT_STREQ("5", store.GetChannel().managingEditor.GetString()) << "bit 2 kept, bits 0 and 1 replaced";
-    EXPECT_EQ(0, store.RowExists("item", "feed", "http://example.org/old"));
+    EXPECT_EQ(0, store.RowExists("item", "feed", "http://127.0.0.1:1/old"));
 }
 
 } // namespace

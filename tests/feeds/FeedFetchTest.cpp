@@ -35,7 +35,7 @@ using Items = std::vector<std::pair<std::string, std::string>>; // title, link
 std::string Rss(const Items& items)
 {
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed</title>"
-                      "<link>http://example.org/</link><description>d</description>";
+                      "<link>http://127.0.0.1:1/</link><description>d</description>";
     for (const auto& [title, link] : items)
     {
         xml += "<item><title>" + title + "</title><link>" + link + "</link></item>";
@@ -131,7 +131,7 @@ protected:
 
 TEST_F(FeedFetchTest, AFileUrlIsParsedWhereItLies)
 {
-    const std::string path = m_dir.Write("local.xml", Rss({{"One", "http://example.org/1"}}));
+    const std::string path = m_dir.Write("local.xml", Rss({{"One", "http://127.0.0.1:1/1"}}));
     CFeedStore store;
     ASSERT_TRUE(store.FetchAndParse(("file://" + path).c_str(), 0, false, false));
     ASSERT_EQ(1u, store.GetItems().size());
@@ -142,7 +142,7 @@ TEST_F(FeedFetchTest, AFileUrlIsParsedWhereItLies)
 
 TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoTheTempFolderUnderItsDigestAndDeleted)
 {
-    ServeFeed("/feed.xml", Rss({{"One", "http://example.org/1"}, {"Two", "http://example.org/2"}}));
+    ServeFeed("/feed.xml", Rss({{"One", "http://127.0.0.1:1/1"}, {"Two", "http://127.0.0.1:1/2"}}));
     const std::string url = m_server.Url("/feed.xml");
 
     CFeedStore fetched;
@@ -162,7 +162,7 @@ TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoTheTempFolderUnderItsDigestAndDeleted
 
 TEST_F(FeedFetchTest, ALeftoverTemporaryFileMakesTheFetchUseTheNextNumber)
 {
-    ServeFeed("/feed.xml", Rss({{"One", "http://example.org/1"}}));
+    ServeFeed("/feed.xml", Rss({{"One", "http://127.0.0.1:1/1"}}));
     const std::string url = m_server.Url("/feed.xml");
     const std::string digest = Md5Hex(url);
     fs::create_directories(m_tempFolder);
@@ -181,7 +181,7 @@ TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
     // Both requests are held until both have arrived, so both temporary files exist at once.
     std::condition_variable arrived;
     int waiting = 0;
-    const std::string body = Rss({{"One", "http://example.org/1"}});
+    const std::string body = Rss({{"One", "http://127.0.0.1:1/1"}});
     m_server.Get("/feed.xml",
                  [&](const httplib::Request&, httplib::Response& response)
                  {
@@ -253,9 +253,9 @@ TEST_F(FeedFetchTest, RefreshAndPurgePurgesOnlyAfterASuccessfulFetch)
 {
     const std::string a = m_server.Url("/a.xml");
     const std::string gone = m_server.Url("/gone.xml"); // 404
-    Subscribe(a, {{"A1", "http://example.org/a1"}, {"A2", "http://example.org/a2"}});
-    Subscribe(gone, {{"G1", "http://example.org/g1"}});
-    ServeFeed("/a.xml", Rss({{"A2", "http://example.org/a2"}}));
+    Subscribe(a, {{"A1", "http://127.0.0.1:1/a1"}, {"A2", "http://127.0.0.1:1/a2"}});
+    Subscribe(gone, {{"G1", "http://127.0.0.1:1/g1"}});
+    ServeFeed("/a.xml", Rss({{"A2", "http://127.0.0.1:1/a2"}}));
 
     CFeedStore failing;
     EXPECT_FALSE(failing.RefreshAndPurge(gone.c_str(), "default.mdb", false));
@@ -271,10 +271,10 @@ TEST_F(FeedFetchTest, RefreshListAndPurgeJudgesEachFeedByItsOwnDocument)
     const std::string a = m_server.Url("/a.xml");
     const std::string empty = m_server.Url("/empty.xml");
     const std::string gone = m_server.Url("/gone.xml"); // 404
-    Subscribe(a, {{"A1", "http://example.org/a1"}, {"A2", "http://example.org/a2"}});
-    Subscribe(empty, {{"E1", "http://example.org/e1"}});
-    Subscribe(gone, {{"G1", "http://example.org/g1"}});
-    ServeFeed("/a.xml", Rss({{"A2", "http://example.org/a2"}}));
+    Subscribe(a, {{"A1", "http://127.0.0.1:1/a1"}, {"A2", "http://127.0.0.1:1/a2"}});
+    Subscribe(empty, {{"E1", "http://127.0.0.1:1/e1"}});
+    Subscribe(gone, {{"G1", "http://127.0.0.1:1/g1"}});
+    ServeFeed("/a.xml", Rss({{"A2", "http://127.0.0.1:1/a2"}}));
     ServeFeed("/empty.xml", Rss({}));
 
     CFeedStore store;

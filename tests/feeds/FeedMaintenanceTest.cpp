@@ -41,11 +41,11 @@ constexpr unsigned kWaitMs = 10000;
 std::string Rss(const std::string& prefix, int count)
 {
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed</title>"
-                      "<link>http://example.org/</link><description>d</description>";
+                      "<link>http://127.0.0.1:1/</link><description>d</description>";
     for (int i = 1; i <= count; ++i)
     {
         const std::string name = prefix + std::to_string(i);
-        xml += "<item><title>" + name + "</title><link>http://example.org/" + name + "</link></item>";
+        xml += "<item><title>" + name + "</title><link>http://127.0.0.1:1/" + name + "</link></item>";
     }
     return xml + "</channel></rss>";
 }
