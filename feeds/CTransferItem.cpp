@@ -3,140 +3,43 @@
 #include "feeds/CConfig.h"
 #include "feeds/WebLoginFetch.h"
 #include "foundation/CMd5Digest.h"
-
-#include <curl/curl.h>
+#include "foundation/CUrlTransfer.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <strings.h>
 
 namespace
 {
-
-const char kUserAgent[] =
-    "Mozilla/4.0 (compatible; Quenlark RSS reader/podcaster +https://quenlark.example/)";
-// Also enforced on redirects: a server must not send a download to file:// or any other scheme.
-const char kAllowedProtocols[] = "http,https,ftp";
-constexpr long kMaxRedirects = 10;
-
-// Where the callbacks of one download put what arrives. The target is opened (emptied) only when
-// the first body byte of a good answer arrives: an error page never reaches it.
-struct FetchSink
-{
-    CURL* curl = nullptr;
-    const char* path = nullptr;
-    FILE* file = nullptr;
-    const std::atomic<bool>* stop = nullptr;
-    bool failed = false;
-};
 
 bool IsStopped(const std::atomic<bool>* stop)
 {
     return stop != nullptr && stop->load();
 }
 
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
-{
-    FetchSink& sink = *static_cast<FetchSink*>(user);
-    const std::size_t bytes = size * count;
-    if (IsStopped(sink.stop))
-        return 0;
-    long code = 0;
-    curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 400)
-        return bytes;
-    if (sink.file == nullptr)
-    {
-        sink.file = std::fopen(sink.path, "wb");
-        if (sink.file == nullptr)
-        {
-            sink.failed = true;
-            return 0;
-        }
-    }
-    return std::fwrite(data, 1, bytes, sink.file) == bytes ? bytes : 0;
-}
-
-// The only way to end a libcurl transfer from outside: the progress callback asks for an abort.
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return IsStopped(static_cast<FetchSink*>(user)->stop) ? 1 : 0;
-}
-
-template <typename T> bool Set(CURL* curl, CURLoption option, T value)
-{
-    return curl_easy_setopt(curl, option, value) == CURLE_OK;
-}
-
-// A plain download of `url` into `path` with the settings every fetch of the program uses (proxy,
-// the site's cookie file, the protocol and redirect limits, verified TLS), which a stop flag can
-// end at any time. A final status of 400 or more is a failure.
+// A download of `url` into `path` with the settings every fetch of the program uses (proxy, the
+// site's cookie file; the transfer's own protocol, redirect, TLS and error-status rules), which a
+// stop flag can end at any time. A part left by a stopped or broken download is continued next
+// time: the path belongs to this item alone.
 bool FetchToFile(const CUtf8String& url, const CDiskFile& path, const std::atomic<bool>* stop)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        return false;
-    FetchSink sink;
-    sink.curl = curl;
-    sink.path = path.GetPath().GetString();
-    sink.stop = stop;
-    bool ok = Set(curl, CURLOPT_URL, url.GetString()) &&
-              Set(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) &&
-              Set(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) &&
-              Set(curl, CURLOPT_FOLLOWLOCATION, 1L) && Set(curl, CURLOPT_MAXREDIRS, kMaxRedirects) &&
-              Set(curl, CURLOPT_NOSIGNAL, 1L) && Set(curl, CURLOPT_SSL_VERIFYPEER, 1L) &&
-              Set(curl, CURLOPT_SSL_VERIFYHOST, 2L) && Set(curl, CURLOPT_USERAGENT, kUserAgent) &&
-              // A transfer slower than 5 bytes a second for 10 seconds is abandoned.
-              Set(curl, CURLOPT_LOW_SPEED_LIMIT, 5L) && Set(curl, CURLOPT_LOW_SPEED_TIME, 10L) &&
-              Set(curl, CURLOPT_WRITEFUNCTION, &OnBody) &&
-              Set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&sink)) &&
-              Set(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) &&
-              Set(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&sink)) && Set(curl, CURLOPT_NOPROGRESS, 0L);
-    CUtf8String cookiePath;
+    CUrlTransfer transfer(url.GetString());
+    transfer.SetAbortFlag(stop);
+    CDiskFile cookieFile;
     if (CConfig* config = GetConfig())
     {
         const CProxySettings proxy = config->GetProxySettings();
-        if (ok && !proxy.strHostname.IsEmpty())
-        {
-            const long port = std::atol(proxy.strPort.GetString());
-            ok = Set(curl, CURLOPT_PROXY, proxy.strHostname.GetString()) &&
-                 Set(curl, CURLOPT_PROXYPORT, port > 0 ? port : 8080L) &&
-                 Set(curl, CURLOPT_PROXYTYPE,
-                     static_cast<long>(proxy.bSock5 ? CURLPROXY_SOCKS5 : CURLPROXY_HTTP));
-            if (ok && !proxy.strUsername.IsEmpty())
-                ok = Set(curl, CURLOPT_PROXYUSERNAME, proxy.strUsername.GetString()) &&
-                     Set(curl, CURLOPT_PROXYPASSWORD, proxy.strPassword.GetString());
-        }
+        if (!proxy.strHostname.IsEmpty())
+            transfer.SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()),
+                              proxy.bSock5, proxy.strUsername.GetString(), proxy.strPassword.GetString());
         const CDiskFile cacheFolder = config->GetCacheFolder();
         if (!cacheFolder.GetPath().IsEmpty())
-            cookiePath = GetSiteCookieFile(url, cacheFolder).GetPath();
+            cookieFile = GetSiteCookieFile(url, cacheFolder);
     }
-    if (ok)
-        ok = Set(curl, CURLOPT_COOKIEFILE, cookiePath.GetString()) &&
-             (cookiePath.IsEmpty() || Set(curl, CURLOPT_COOKIEJAR, cookiePath.GetString()));
-    if (ok)
-    {
-        const CURLcode result = curl_easy_perform(curl);
-        long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        char* scheme = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
-        const bool http = scheme != nullptr && strncasecmp(scheme, "http", 4) == 0;
-        ok = result == CURLE_OK && !sink.failed && !IsStopped(stop) && !(http && code >= 400);
-    }
-    if (sink.file != nullptr && std::fclose(sink.file) != 0)
-        ok = false;
-    // A good answer without a body still replaces the file.
-    if (ok && sink.file == nullptr)
-    {
-        FILE* empty = std::fopen(sink.path, "wb");
-        ok = empty != nullptr && std::fclose(empty) == 0;
-    }
-    curl_easy_cleanup(curl); // writes the cookie file
-    return ok;
+    // Without a cache folder cookies still live for the transfer, just not on disk.
+    transfer.SetCookieFile(cookieFile);
+    CDiskFile target(path.GetPath().GetString());
+    return transfer.Download(target) && !IsStopped(stop);
 }
 
 // A file name taken from a link, made safe to join to a folder; the link's digest when nothing

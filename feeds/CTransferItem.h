@@ -34,7 +34,8 @@ public:
     // Picks the local path (torrent folder or a temporary folder of the item's own) and, when the
     // size is not known yet, asks the server for the headers. False (state Failed) when that fails.
     virtual bool MakeLocalPath();
-    // Fetches the link into the local file: Downloaded and true, or Failed and false.
+    // Fetches the link into the local file: Downloaded and true, or Failed and false. A part left
+    // in the local file by an unfinished download of the link is continued, not fetched again.
     virtual bool Download();
     // The same; the transfer ends (as a failure) soon after `stop` becomes true.
     bool Download(const std::atomic<bool>* stop);

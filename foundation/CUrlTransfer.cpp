@@ -49,6 +49,7 @@ struct CUrlTransfer::Sink
     CUtf8String* text = nullptr; // body into a text (bounded)
     CDiskFile* file = nullptr;   // body into a file, opened on the first byte of a good response
     CUtf8String* headers = nullptr;
+    const std::atomic<bool>* abortFlag = nullptr;
     bool refuseErrorPages = false;             // a status of 400 or more keeps its body out of the file
     bool resuming = false;                     // a 206 answer is appended to the bytes in the file
     const CUrlTransfer* markerOwner = nullptr; // writes the resume marker when a file is started
@@ -56,11 +57,19 @@ struct CUrlTransfer::Sink
     bool fileOpened = false;
     bool tooLarge = false;
     bool headersTooLarge = false;
+    bool aborted = false;
+
+    bool AbortRequested()
+    {
+        if (abortFlag != nullptr && abortFlag->load())
+            aborted = true;
+        return aborted;
+    }
 };
 
 CUrlTransfer::CUrlTransfer()
     : m_curl(nullptr), m_responseCode(0), m_lastError(0), m_protocolType(kProtocolHttp), m_port(0),
-      m_timeout(0), m_socks5(false)
+      m_timeout(0), m_socks5(false), m_abortFlag(nullptr)
 {
     EnsureCurlGlobalInit();
     m_curl = curl_easy_init();
@@ -337,6 +346,8 @@ std::size_t CUrlTransfer::OnBody(char* data, std::size_t size, std::size_t count
 {
     Sink& sink = *static_cast<Sink*>(user);
     const std::size_t bytes = size * count;
+    if (sink.AbortRequested())
+        return 0;
     if (sink.text)
     {
         if (sink.text->GetLength() + bytes > kMaxBodyBytes)
@@ -390,18 +401,33 @@ std::size_t CUrlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     return sink.headers->Append(data, 0, static_cast<unsigned>(bytes)) ? bytes : 0;
 }
 
+// The body callback alone would miss a stalled connection: the progress callback is also called
+// while nothing arrives, about once a second at least.
+int CUrlTransfer::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Sink*>(user)->AbortRequested() ? 1 : 0;
+}
+
 CURLcode CUrlTransfer::Perform(Sink& sink)
 {
     sink.curl = m_curl;
+    sink.abortFlag = m_abortFlag;
     SetOption(CURLOPT_WRITEFUNCTION, &CUrlTransfer::OnBody);
     SetOption(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
     SetOption(CURLOPT_HEADERFUNCTION, &CUrlTransfer::OnHeader);
     SetOption(CURLOPT_HEADERDATA, static_cast<void*>(&sink));
+    SetOption(CURLOPT_XFERINFOFUNCTION, &CUrlTransfer::OnProgress);
+    SetOption(CURLOPT_XFERINFODATA, static_cast<void*>(&sink));
+    SetOption(CURLOPT_NOPROGRESS, m_abortFlag != nullptr ? 0L : 1L);
     if (!IsReady())
         return static_cast<CURLcode>(m_lastError);
+    if (sink.AbortRequested())
+        return CURLE_ABORTED_BY_CALLBACK;
     CURLcode result = curl_easy_perform(m_curl);
     ReadTransferInfo();
-    if (result == CURLE_WRITE_ERROR && sink.tooLarge)
+    if (sink.aborted)
+        result = CURLE_ABORTED_BY_CALLBACK;
+    else if (result == CURLE_WRITE_ERROR && sink.tooLarge)
         result = CURLE_FILESIZE_EXCEEDED;
     else if (result == CURLE_WRITE_ERROR && sink.headersTooLarge)
         result = CURLE_WEIRD_SERVER_REPLY;

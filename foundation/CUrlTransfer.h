@@ -17,10 +17,15 @@
 // download of the same URL into a non-empty target with that marker asks for the rest of the file;
 // any other existing target is replaced from byte 0 (never before a good response arrives). The
 // marker is removed when a download completes.
+//
+// Aborting: with an abort flag set, a transfer still running when the flag becomes true ends soon
+// after, as a failure (CURLE_ABORTED_BY_CALLBACK). A download to a file keeps its marker then, so
+// the part is never taken for the whole file and a later download of the same URL continues it.
 
 #include "foundation/CUtf8String.h"
 #include "foundation/UrlText.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -80,6 +85,8 @@ public:
     virtual const CUtf8String& GetHeaders() const;
     virtual const CUtf8String& GetUrl() const;
     virtual const CUtf8String& GetEffectiveUrl() const;
+    // Applies to every later transfer; null removes it. The flag must outlive those transfers.
+    void SetAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag; }
 
     // Transfers: true on success. Response code and effective URL are read after each of them.
     virtual bool Download(CDiskFile& target);
@@ -129,6 +136,7 @@ private:
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURL* m_curl;
     CUtf8String m_url;
@@ -147,4 +155,5 @@ private:
     bool m_socks5;
     CUtf8String m_cookieFilePath;
     CUtf8String m_errorText;
+    const std::atomic<bool>* m_abortFlag; // not owned
 };

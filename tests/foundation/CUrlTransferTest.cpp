@@ -10,8 +10,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -251,6 +254,90 @@ TEST_F(CUrlTransferTest, AnErrorStatusFailsTheDownloadAndKeepsNoErrorPage)
         EXPECT_FALSE(CDiskFile::FileExists(fresh.c_str()));
         EXPECT_EQ(ReadFileText(kept), "PREVIOUS GOOD CONTENT");
     }
+}
+
+TEST_F(CUrlTransferTest, AnAbortFlagEndsASlowDownloadPromptlyAndLeavesItMarkedPartial)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string body = Pattern(100000);
+    std::atomic<bool> slow{true};
+    std::atomic<bool> disconnected{false};
+    // Declared after what its handler uses, so that its threads end first. While slow, 500 bytes
+    // every 20 ms: the whole body would take four seconds.
+    HttpTestServer server;
+    server.Get("/slow.mp3",
+               [&](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_content_provider(
+                       body.size(), "audio/mpeg",
+                       [&](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                       {
+                           if (slow)
+                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           const std::size_t piece = slow ? std::min<std::size_t>(length, 500) : length;
+                           if (!sink.write(body.data() + offset, piece))
+                           {
+                               disconnected = true;
+                               return false;
+                           }
+                           return true;
+                       });
+               });
+    const std::string path = m_dir.File("slow.mp3");
+    const std::string url = server.Url("/slow.mp3");
+    std::atomic<bool> abort{false};
+    Clock::time_point abortedAt;
+    std::thread stopper(
+        [&]
+        {
+            for (int i = 0; i < 1000 && server.HitCount("/slow.mp3") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            abortedAt = Clock::now();
+            abort = true;
+        });
+    {
+        CDiskFile target(path.c_str());
+        CUrlTransfer transfer(url.c_str());
+        transfer.SetAbortFlag(&abort);
+        EXPECT_FALSE(transfer.Download(target));
+        const Clock::time_point returnedAt = Clock::now();
+        stopper.join();
+        EXPECT_LT(returnedAt - abortedAt, std::chrono::milliseconds(1500));
+        EXPECT_EQ(transfer.GetLastError(), CURLE_ABORTED_BY_CALLBACK);
+    }
+    // The server sees the connection go.
+    for (int i = 0; i < 300 && !disconnected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(disconnected);
+    // What arrived is kept as a part, never as the file: the marker says so and a later download
+    // continues it.
+    const std::string partial = ReadFileText(path);
+    ASSERT_FALSE(partial.empty());
+    EXPECT_LT(partial.size(), body.size());
+    EXPECT_TRUE(SameBytes(partial, body.substr(0, partial.size())));
+    EXPECT_EQ(ReadFileText(Marker(path)), url);
+
+    // A flag that is already set stops the transfer before any request is sent.
+    {
+        CDiskFile target(path.c_str());
+        CUrlTransfer transfer(url.c_str());
+        transfer.SetAbortFlag(&abort);
+        EXPECT_FALSE(transfer.Download(target));
+        EXPECT_EQ(transfer.GetLastError(), CURLE_ABORTED_BY_CALLBACK);
+        EXPECT_EQ(server.HitCount("/slow.mp3"), 1u);
+        EXPECT_EQ(ReadFileText(path), partial);
+    }
+
+    slow = false;
+    abort = false;
+    CDiskFile target(path.c_str());
+    CUrlTransfer transfer(url.c_str());
+    transfer.SetAbortFlag(&abort);
+    ASSERT_TRUE(transfer.Download(target)) << S(transfer.GetErrorText());
+    EXPECT_EQ(transfer.GetResponseCode(), 206);
+    EXPECT_TRUE(SameBytes(ReadFileText(path), body));
+    EXPECT_FALSE(CDiskFile::FileExists(Marker(path).c_str()));
 }
 
 TEST_F(CUrlTransferTest, DownloadToStringReturnsBodyAndHeaders)
