@@ -11,13 +11,12 @@
 #include "feeds/CFeedStore.h"
 #include "feeds/ITorrentEngine.h"
 #include "foundation/CSysSemaphore.h"
-#include "tests/support/ScopedEnv.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::ReadFileText;
-using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
 namespace
@@ -87,36 +86,29 @@ private:
     }
 };
 
-class CDownloadManagerTest : public ::testing::Test
+class CDownloadManagerTest : public quenlark::test::ListDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        const std::string subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(subscription);
-        fs::copy_file(quenlark::test::TemplateDatabase(), subscription + "/default.mdb",
-                      fs::copy_options::overwrite_existing);
-        // One channel with one enclosure row, for item "http://f/item1".
+        ListDatabaseTest::SetUp();
+        // One channel with one enclosure row, for item "http://127.0.0.1:1/f/item1".
         CFeedStore store;
-        store.GetChannel().link = "http://f/rss";
+        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
         store.GetChannel().title = "Show";
         CFeedItem item;
         item.title = "Episode";
-        item.link = "http://f/item1";
+        item.link = "http://127.0.0.1:1/f/item1";
         item.pubDate = "2006-01-02 15:04:05";
-        item.enclosureUrl = "http://h/e1.mp3";
+        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
         item.enclosureLength = "10";
         item.enclosureType = "audio/mpeg";
         store.AddItem(item);
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
     }
-    void TearDown() override { DeleteConfig(); }
-
     static CTransferItem Item(const char* item, const char* link, int type = CTransferItem::kTypeFile)
     {
-        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://f/rss", item,
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", item,
                              link);
     }
     std::string DataFile(const char* name) const
@@ -124,8 +116,6 @@ protected:
         return std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/" + name;
     }
 
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
 };
 
 TEST_F(CDownloadManagerTest, ThreadLimitComesFromThePreferencesWithinOneToFour)
@@ -146,11 +136,11 @@ TEST_F(CDownloadManagerTest, ThreadLimitComesFromThePreferencesWithinOneToFour)
 TEST_F(CDownloadManagerTest, QueueKeepsOneItemPerKey)
 {
     CDownloadManager manager(nullptr);
-    CTransferItem first = Item("http://f/item1", "http://h/e1.mp3");
+    CTransferItem first = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
     first.SetLocalFile(CDiskFile("/somewhere/e1.mp3"));
     EXPECT_TRUE(manager.AddItem(first));
-    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://f/rss", "http://f/item1",
-                             "http://h/e1.mp3");
+    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://127.0.0.1:1/f/rss", "http://127.0.0.1:1/f/item1",
+                             "http://127.0.0.1:1/h/e1.mp3");
     relabelled.SetState(TransferFailed);
     EXPECT_TRUE(manager.AddItem(relabelled));
     ASSERT_EQ(1u, manager.GetCount());
@@ -188,18 +178,18 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
         int expected;
     };
     std::vector<Case> cases = {
-        {"file downloading", Item("http://f/item1", "http://h/a.mp3"), TransferDownloading, 0, "",
+        {"file downloading", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"), TransferDownloading, 0, "",
          TransferNew},
-        {"torrent with its file", Item("http://f/item1", "http://h/b.torrent", 1), TransferDownloading, 0,
+        {"torrent with its file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.torrent", 1), TransferDownloading, 0,
          fullTorrent, TransferDownloaded},
-        {"torrent with an empty file", Item("http://f/item1", "http://h/c.torrent", 1), TransferDownloaded, 0,
+        {"torrent with an empty file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/c.torrent", 1), TransferDownloaded, 0,
          emptyTorrent, TransferNew},
-        {"torrent queued", Item("http://f/item1", "http://h/d.torrent", 1), TransferQueued, 0, fullTorrent,
+        {"torrent queued", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/d.torrent", 1), TransferQueued, 0, fullTorrent,
          TransferNew},
-        {"purged enclosure", Item("http://f/purged", "http://h/e.mp3"), TransferNew, 0, "", TransferOutdated},
-        {"failed", Item("http://f/item1", "http://h/f.mp3"), TransferFailed, 7, "", TransferFailed},
-        {"complete", Item("http://f/purged", "http://h/g.mp3"), TransferComplete, 0, "", TransferComplete},
-        {"duplicated", Item("http://f/item1", "http://h/h.torrent", 1), TransferDuplicated, 0, "",
+        {"purged enclosure", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/e.mp3"), TransferNew, 0, "", TransferOutdated},
+        {"failed", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "", TransferFailed},
+        {"complete", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/g.mp3"), TransferComplete, 0, "", TransferComplete},
+        {"duplicated", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/h.torrent", 1), TransferDuplicated, 0, "",
          TransferDuplicated},
     };
     {
@@ -253,11 +243,11 @@ TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsTheFileButAnEmptyOneNeverTh
         {
             CFeedStore store;
             store.SetDatabaseFile("default.mdb");
-            ASSERT_TRUE(store.SetEnclosureFile("http://f/item1", c.stored, 10));
+            ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/f/item1", c.stored, 10));
         }
         {
             CDownloadManager manager(nullptr);
-            manager.AddItem(Item("http://f/item1", "http://h/e1.mp3"));
+            manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3"));
         }
         CDownloadManager restored(nullptr);
         ASSERT_EQ(1u, restored.GetCount());
@@ -270,12 +260,12 @@ TEST_F(CDownloadManagerTest, FailedWriteLeavesTheOldDownloadListWhole)
 {
     {
         CDownloadManager manager(nullptr);
-        manager.AddItem(Item("http://f/item1", "http://h/a.mp3"));
+        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"));
         ASSERT_TRUE(manager.SaveList());
         const std::string before = ReadFileText(DataFile("download.xml"));
         // A folder in the way of the temporary file makes the write fail.
         fs::create_directories(DataFile("download.tmp"));
-        manager.AddItem(Item("http://f/item1", "http://h/b.mp3"));
+        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.mp3"));
         EXPECT_FALSE(manager.SaveList());
         EXPECT_EQ(before, ReadFileText(DataFile("download.xml")));
         fs::remove(DataFile("download.tmp"));
@@ -295,7 +285,7 @@ TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
 
     TempDir files;
     const std::string path = files.Write("t.torrent", "d4:infoe");
-    CTransferItem item = Item("http://f/item1", "http://h/t.torrent", CTransferItem::kTypeTorrent);
+    CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
     item.SetLocalFile(CDiskFile(path.c_str()));
     item.SetState(TransferDownloading);
     manager.AddItem(item);

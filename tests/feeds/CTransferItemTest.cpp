@@ -27,9 +27,9 @@ protected:
     void TearDown() override { DeleteConfig(); }
 
     static CTransferItem Item(const char* link, int type = CTransferItem::kTypeFile,
-                              const char* feed = "http://f/rss")
+                              const char* feed = "http://127.0.0.1:1/f/rss")
     {
-        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", feed, "http://f/item1",
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", feed, "http://127.0.0.1:1/f/item1",
                              link);
     }
 
@@ -45,9 +45,9 @@ TEST_F(CTransferItemTest, FileNameAndExtensionComeFromTheLastSegmentOfTheLink)
         const char* fileName;
         const char* extension;
     } const cases[] = {
-        {"http://h/a/b.mp3?x=1", "b.mp3", ".mp3"},
-        {"http://h/a/readme", "readme", ""},
-        {"http://h/a/archive.tar.gz", "archive.tar.gz", ".gz"},
+        {"http://127.0.0.1:1/h/a/b.mp3?x=1", "b.mp3", ".mp3"},
+        {"http://127.0.0.1:1/h/a/readme", "readme", ""},
+        {"http://127.0.0.1:1/h/a/archive.tar.gz", "archive.tar.gz", ".gz"},
         {"plain.ogg", "plain.ogg", ".ogg"},
     };
     for (const Case& c : cases)
@@ -62,21 +62,21 @@ TEST_F(CTransferItemTest, FileNameAndExtensionComeFromTheLastSegmentOfTheLink)
 
 TEST_F(CTransferItemTest, KeyIsFourDigestsAndIgnoresTheLabel)
 {
-    const CTransferItem base(0, 1, "Label A", "ds", "feed", "item", "http://h/x.mp3");
+    const CTransferItem base(0, 1, "Label A", "ds", "feed", "item", "http://127.0.0.1:1/h/x.mp3");
     EXPECT_EQ(131u, base.GetKey().GetLength());
     EXPECT_EQ(base.GetKey().GetString(), std::string(CTransferItem::HexMd5("ds").GetString()) + "-" +
                                              CTransferItem::HexMd5("feed").GetString() + "-" +
                                              CTransferItem::HexMd5("item").GetString() + "-" +
-                                             CTransferItem::HexMd5("http://h/x.mp3").GetString());
+                                             CTransferItem::HexMd5("http://127.0.0.1:1/h/x.mp3").GetString());
     EXPECT_STREQ(base.GetKey().GetString(),
-                 CTransferItem(1, 2, "Label B", "ds", "feed", "item", "http://h/x.mp3").GetKey().GetString());
+                 CTransferItem(1, 2, "Label B", "ds", "feed", "item", "http://127.0.0.1:1/h/x.mp3").GetKey().GetString());
     const CTransferItem others[] = {
-        {0, 1, "Label A", "ds2", "feed", "item", "http://h/x.mp3"},
-        {0, 1, "Label A", "ds", "feed2", "item", "http://h/x.mp3"},
-        {0, 1, "Label A", "ds", "feed", "item2", "http://h/x.mp3"},
-        {0, 1, "Label A", "ds", "feed", "item", "http://h/y.mp3"},
+        {0, 1, "Label A", "ds2", "feed", "item", "http://127.0.0.1:1/h/x.mp3"},
+        {0, 1, "Label A", "ds", "feed2", "item", "http://127.0.0.1:1/h/x.mp3"},
+        {0, 1, "Label A", "ds", "feed", "item2", "http://127.0.0.1:1/h/x.mp3"},
+        {0, 1, "Label A", "ds", "feed", "item", "http://127.0.0.1:1/h/y.mp3"},
         // The texts are digested one by one: moving a "-" between them changes the key.
-        {0, 1, "Label A", "ds-feed", "", "item", "http://h/x.mp3"},
+        {0, 1, "Label A", "ds-feed", "", "item", "http://127.0.0.1:1/h/x.mp3"},
     };
     for (const CTransferItem& other : others)
         EXPECT_FALSE(base.GetKey().Equals(other.GetKey())) << other.GetDs().GetString();
@@ -89,7 +89,7 @@ TEST_F(CTransferItemTest, PredicatesFollowTheState)
                                {true, false, false}, {false, true, true},  {false, true, false},
                                {false, true, true},  {false, true, false}, {false, true, false},
                                {false, false, false}};
-    CTransferItem item = Item("http://h/x.mp3");
+    CTransferItem item = Item("http://127.0.0.1:1/h/x.mp3");
     for (int state = 0; state < 10; ++state)
     {
         item.SetState(state);
@@ -101,7 +101,7 @@ TEST_F(CTransferItemTest, PredicatesFollowTheState)
 
 TEST_F(CTransferItemTest, TorrentLocalNameIsTheLinkDigestInTheTorrentFolder)
 {
-    CTransferItem item = Item("http://h/some/Name%20With.torrent?a=b", CTransferItem::kTypeTorrent);
+    CTransferItem item = Item("http://127.0.0.1:1/h/some/Name%20With.torrent?a=b", CTransferItem::kTypeTorrent);
     item.SetExpectedSize(10); // known: no header request
     ASSERT_TRUE(item.MakeLocalPath());
     const std::string expected = std::string(CTransferItem::HexMd5(item.GetLink()).GetString()) + ".torrent";
@@ -115,8 +115,8 @@ TEST_F(CTransferItemTest, TorrentLocalNameIsTheLinkDigestInTheTorrentFolder)
 
 TEST_F(CTransferItemTest, SameFileNameFromTwoFeedsGetsTwoTemporaryFiles)
 {
-    CTransferItem first = Item("http://h/show.mp3", 0, "http://one/rss");
-    CTransferItem second = Item("http://h/show.mp3", 0, "http://two/rss");
+    CTransferItem first = Item("http://127.0.0.1:1/h/show.mp3", 0, "http://one/rss");
+    CTransferItem second = Item("http://127.0.0.1:1/h/show.mp3", 0, "http://two/rss");
     first.SetExpectedSize(1);
     second.SetExpectedSize(1);
     ASSERT_TRUE(first.MakeLocalPath());

@@ -17,21 +17,20 @@
 #include "feeds/IDownloadTimerPort.h"
 #include "feeds/IFrameMessagePort.h"
 #include "foundation/CSysSemaphore.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
-using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
 namespace
 {
 
-constexpr const char* kItemLink = "http://f/item1";
+constexpr const char* kItemLink = "http://127.0.0.1:1/f/item1";
 
 class RecordingWindow : public IFrameMessagePort, public IDownloadTimerPort
 {
@@ -68,25 +67,20 @@ template <typename Predicate> bool WaitFor(Predicate predicate, int milliseconds
     return true;
 }
 
-class DownloadWorkerTest : public ::testing::Test
+class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        const std::string subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        fs::create_directories(subscription);
-        fs::copy_file(quenlark::test::TemplateDatabase(), subscription + "/default.mdb",
-                      fs::copy_options::overwrite_existing);
+        ListDatabaseTest::SetUp();
         CFeedStore store;
-        store.GetChannel().link = "http://f/rss";
+        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
         store.GetChannel().title = "Show";
         CFeedItem item;
         item.title = "Episode";
         item.link = kItemLink;
         item.pubDate = "2006-01-02 15:04:05";
-        item.enclosureUrl = "http://h/e1.mp3";
+        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
         item.enclosureLength = "10";
         item.enclosureType = "audio/mpeg";
         store.AddItem(item);
@@ -96,11 +90,9 @@ protected:
         settings.nMaxDownloadingThreads = 1;
         GetConfig()->SetDownloadSettings(settings);
     }
-    void TearDown() override { DeleteConfig(); }
-
     static CTransferItem Item(const std::string& link, const char* label = "Show")
     {
-        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://f/rss", kItemLink,
+        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
                              link.c_str());
     }
     static std::string StoredLocalFile()
@@ -113,8 +105,6 @@ protected:
     }
     static std::string Music() { return GetConfig()->GetMusicFolder().GetPath().GetString(); }
 
-    TempDir m_dir;
-    ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
 };
 
 TEST_F(DownloadWorkerTest, FailedItemIsRetriedUntilTwentyFourRetries)
@@ -167,7 +157,7 @@ TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentConten
         }
         TempDir temp;
         const std::string local = temp.Write("ep.mp3", c.downloaded);
-        CTransferItem item = Item("http://h/ep.mp3");
+        CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
         item.SetLocalFile(CDiskFile(local.c_str()));
         item.SetState(TransferDownloaded);
         manager.AddItem(item);
@@ -191,7 +181,7 @@ TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentConten
 TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
 {
     CDownloadManager manager(nullptr);
-    CTransferItem item = Item("http://h/ep.mp3");
+    CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
     item.SetLocalFile(CDiskFile(m_dir.File("missing.mp3").c_str()));
     item.SetState(TransferDownloaded);
     bool changed = false;
@@ -205,8 +195,8 @@ TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
     CDownloadManager manager(nullptr);
     TempDir temp;
     const std::string local = temp.Write("abc.torrent", "d4:infoe");
-    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://f/rss", kItemLink,
-                       "http://h/x.torrent");
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
+                       "http://127.0.0.1:1/h/x.torrent");
     item.SetLocalFile(CDiskFile(local.c_str()));
     item.SetState(TransferDownloaded);
     bool changed = false;
