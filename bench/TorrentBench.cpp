@@ -1,7 +1,12 @@
 // Loopback throughput of the torrent engine plug-in: a 100 MB payload seeded by a plain libtorrent
 // session on 127.0.0.1, downloaded by the plug-in, timed from AddTorrent until it reports finished.
+// Then the download manager's step after "finished": the torrent taken out of the engine, its files
+// listed from the .torrent and the payload filed into the media folders, timed on its own.
 // Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
 
+#include "feeds/CConfig.h"
+#include "feeds/CDownloadManager.h"
+#include "feeds/CTransferItem.h"
 #include "feeds/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
@@ -79,6 +84,91 @@ int FreeLoopbackPort()
     getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
     close(socketId);
     return ntohs(address.sin_port);
+}
+
+// One run of the filing step per round: a manager with a new engine takes the .torrent, the seed
+// serves it, and the clock runs from "finished" until the step has filed the payload. Seconds of the
+// runs that filed it; failed runs are counted.
+std::vector<double> TimeFiling(TorrentEngineInitializeFn initialize, const std::string& torrentPath,
+                               lt::torrent_handle& seeding, const std::string& work,
+                               const std::string& programFolder, int& failures)
+{
+    const std::string documents = work + "/documents";
+    setenv("QUENLARK_DOCUMENTS_DIR", documents.c_str(), 1);
+    std::vector<double> times;
+    for (int run = 1; run <= kRuns; ++run)
+    {
+        DeleteConfig();
+        CConfig* config = GetConfig();
+        if (config == nullptr)
+        {
+            ++failures;
+            break;
+        }
+        CDownloadSettings download = config->GetDownloadSettings();
+        download.nMinFreeSpace = 0;
+        config->SetDownloadSettings(download);
+        // The filing records the file in a list database, as it does in the program.
+        const std::string subscription = config->GetSubscriptionFolder().GetPath().GetString();
+        std::error_code ec;
+        fs::create_directories(subscription, ec);
+        fs::copy_file(programFolder + "/template/default.mdb", subscription + "/default.mdb",
+                      fs::copy_options::overwrite_existing, ec);
+        const int port = FreeLoopbackPort();
+        {
+            CDownloadManager manager(std::unique_ptr<ITorrentEngine>(initialize(port, port)));
+            const std::string torrentFolder = config->GetTorrentFolderPath().GetPath().GetString();
+            fs::create_directories(torrentFolder, ec);
+            const std::string local = torrentFolder + "/run" + std::to_string(run) + ".torrent";
+            fs::copy_file(torrentPath, local, fs::copy_options::overwrite_existing, ec);
+            CTransferItem item(CTransferItem::kTypeTorrent, 0, "Bench", "default.mdb", "http://127.0.0.1/feed",
+                               "http://127.0.0.1/item", "http://127.0.0.1/payload.torrent");
+            item.SetLocalFile(CDiskFile(local.c_str()));
+            item.SetState(TransferDownloaded);
+            manager.AddItem(item);
+            bool changed = false;
+            manager.DownloadItem(item, changed, nullptr); // hands the .torrent to the engine
+            ITorrentEngine* engine = manager.GetEngine();
+            const auto start = Clock::now();
+            bool finished = false;
+            auto lastDial = start - std::chrono::seconds(1);
+            while (item.GetState() == TransferDownloading && !finished &&
+                   Clock::now() - start < std::chrono::minutes(2))
+            {
+                if (Clock::now() - lastDial >= std::chrono::milliseconds(200))
+                {
+                    seeding.connect_peer(
+                        {boost::asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
+                    lastDial = Clock::now();
+                }
+                TorrentStatus status{};
+                finished = engine->GetTorrentStatus(local.c_str(), &status, 0) && status.finished != 0;
+                if (!finished)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+            const auto filingStart = Clock::now();
+            const bool filed = finished && manager.DownloadItem(item, changed, nullptr);
+            const double seconds = std::chrono::duration<double>(Clock::now() - filingStart).count();
+            std::error_code sizeError;
+            if (!filed || item.GetState() != TransferComplete ||
+                fs::file_size(item.GetLocalFile().GetPath().GetString(), sizeError) != kPayloadSize)
+            {
+                ++failures;
+                std::printf("filing run %d: payload not filed\n", run);
+            }
+            else
+            {
+                times.push_back(seconds);
+                std::printf("filing run %d: %.1f ms\n", run, seconds * 1000.0);
+            }
+        }
+        DeleteConfig();
+        fs::remove_all(documents, ec);
+    }
+    unsetenv("QUENLARK_DOCUMENTS_DIR");
+    return times;
 }
 
 std::string DefaultProgramFolder()
@@ -210,6 +300,12 @@ int main(int argc, char** argv)
     {
         std::sort(rates.begin(), rates.end());
         std::printf("median %.1f MB/s\n", rates[rates.size() / 2]);
+    }
+    std::vector<double> filing = TimeFiling(initialize, torrentPath, seeding, work, programFolder, failures);
+    if (!filing.empty())
+    {
+        std::sort(filing.begin(), filing.end());
+        std::printf("finished to filed: median %.1f ms\n", filing[filing.size() / 2] * 1000.0);
     }
     std::error_code ignored;
     fs::remove_all(work, ignored);

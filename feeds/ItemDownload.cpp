@@ -269,7 +269,10 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
             setState(item.GetState());
             changed = true;
         }
-        const char* torrentPath = item.GetLocalFile().GetPath().GetString();
+        // A copy: filing the payload points the item's local file elsewhere, and the .torrent must
+        // still be the file deleted after it.
+        const CUtf8String torrentFile(item.GetLocalFile().GetPath());
+        const char* torrentPath = torrentFile.GetString();
         // 4: a torrent in the engine's hands: resumed when held paused, collected when finished.
         if (item.IsTorrent() && item.GetState() == TransferDownloading && m_engine && !IsStopped(stop) &&
             item.GetLocalFile().IsFile())
