@@ -62,12 +62,12 @@ std::string FreshList(const std::string& name)
 
 std::string FeedUrl(int feed)
 {
-    return "http://example.org/feeds/" + std::to_string(feed) + ".xml";
+    return "http://127.0.0.1:1/feeds/" + std::to_string(feed) + ".xml";
 }
 
 std::string ItemLink(int feed, int i)
 {
-    return "http://example.org/feeds/" + std::to_string(feed) + "/items/" + std::to_string(i) + ".html";
+    return "http://127.0.0.1:1/feeds/" + std::to_string(feed) + "/items/" + std::to_string(i) + ".html";
 }
 
 // A feed as the parsers leave it: `count` items from number `first`, every fifth with an enclosure
@@ -96,7 +96,7 @@ void Hold(CFeedStore& store, int feed, int first, int count, bool enclosures)
         if (enclosures && i % 5 == 0)
         {
             item.enclosureUrl =
-                ("http://example.org/files/" + std::to_string(feed) + "/" + n + ".mp3").c_str();
+                ("http://127.0.0.1:1/files/" + std::to_string(feed) + "/" + n + ".mp3").c_str();
             item.enclosureLength = "12345678";
             item.enclosureType = "audio/mpeg";
         }

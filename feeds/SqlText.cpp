@@ -1,6 +1,9 @@
 #include "feeds/SqlText.h"
 
+#include "foundation/UtfConversion.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -140,21 +143,71 @@ CUtf8String SqlTextLiteral(const CUtf8String& text)
     {
         return CUtf8String("''");
     }
-    // A copy, so that a wide pointer the caller holds on `text` stays valid.
-    const CUtf8String copy(text);
-    const char16_t* wide = copy.GetWide();
+    // Every statement the feed store writes carries several of these: one allocation, ASCII
+    // written straight through, the rest converted as GetWide converts it (stopping at an
+    // ill-formed sequence or a NUL), and never the caller's own wide copy touched.
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string literal = "0x";
-    for (const char16_t* unit = wide; *unit != 0; ++unit)
+    const char* source = text.GetString();
+    const char* const end = source + text.GetLength();
+    // A UTF-8 byte never yields more than one UTF-16 unit, each written as four digits.
+    const std::size_t capacity = 2 + 4 * static_cast<std::size_t>(text.GetLength()) + 1;
+    char* const literal = static_cast<char*>(std::malloc(capacity));
+    if (literal == nullptr)
     {
-        const unsigned low = *unit & 0xFFu;
-        const unsigned high = (*unit >> 8) & 0xFFu;
-        literal += kHex[low >> 4];
-        literal += kHex[low & 0xF];
-        literal += kHex[high >> 4];
-        literal += kHex[high & 0xF];
+        return CUtf8String();
     }
-    return CUtf8String(literal.c_str());
+    char* out = literal;
+    *out++ = '0';
+    *out++ = 'x';
+    const auto put = [&out](char16_t unit)
+    {
+        const unsigned low = unit & 0xFFu;
+        const unsigned high = (unit >> 8) & 0xFFu;
+        out[0] = kHex[low >> 4];
+        out[1] = kHex[low & 0xF];
+        out[2] = kHex[high >> 4];
+        out[3] = kHex[high & 0xF];
+        out += 4;
+    };
+    const int flags = IsLenientUtfConversion() ? 1 : 0;
+    while (source < end)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*source);
+        if (byte == 0)
+        {
+            break;
+        }
+        if (byte < 0x80)
+        {
+            out[0] = kHex[byte >> 4];
+            out[1] = kHex[byte & 0xF];
+            out[2] = '0';
+            out[3] = '0';
+            out += 4;
+            ++source;
+            continue;
+        }
+        char16_t units[2];
+        char16_t* target = units;
+        const UtfConversionResult result = ConvertUtf8ToUtf16(&source, end, &target, units + 2, flags);
+        bool stop = false;
+        for (const char16_t* unit = units; unit < target && !stop; ++unit)
+        {
+            stop = *unit == 0;
+            if (!stop)
+            {
+                put(*unit);
+            }
+        }
+        if (stop || (result != UtfConversionOk && result != UtfTargetExhausted))
+        {
+            break;
+        }
+    }
+    *out = 0;
+    CUtf8String result;
+    result.Attach(literal, static_cast<unsigned>(out - literal), static_cast<unsigned>(capacity));
+    return result;
 }
 
 CUtf8String SqlQuotedText(const CUtf8String& text)

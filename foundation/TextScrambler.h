@@ -21,8 +21,33 @@ void HexEncode(const unsigned char* bytes, char* out, unsigned count);
 // `count` bytes from 2 * count hex digits; false on a bad or missing digit.
 bool HexDecode(const char* hex, unsigned char* out, unsigned count);
 
-// Value of one hexadecimal digit of either case; -1 for any other byte.
-int HexDigitValue(char c);
+// Value of one hexadecimal digit of either case; -1 for any other byte. A table, inline: the SQL
+// layer decodes every text literal through it.
+namespace TextScramblerDetail
+{
+struct HexDigitTable
+{
+    signed char values[256];
+    constexpr HexDigitTable() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = -1;
+        for (int i = 0; i < 10; ++i)
+            values['0' + i] = static_cast<signed char>(i);
+        for (int i = 0; i < 6; ++i)
+        {
+            values['A' + i] = static_cast<signed char>(10 + i);
+            values['a' + i] = static_cast<signed char>(10 + i);
+        }
+    }
+};
+inline constexpr HexDigitTable kHexDigits;
+} // namespace TextScramblerDetail
+
+inline int HexDigitValue(char c)
+{
+    return TextScramblerDetail::kHexDigits.values[static_cast<unsigned char>(c)];
+}
 
 // Form escaping: blank to "+", "/" to "%2F", bytes from 0x80 to "%XX"; the rest copied.
 bool UrlEncodeForm(const char* in, CUtf8String& out);

@@ -1,6 +1,6 @@
 #include "platform/JetSqlTokenizer.h"
-#include "foundation/TextScrambler.h"
 
+#include "foundation/TextScrambler.h"
 #include "platform/JetError.h"
 
 namespace
@@ -34,68 +34,82 @@ bool IsWordChar(char c)
     return IsWordStart(c) || IsDigit(c);
 }
 
-void AppendUtf8(std::string& out, char32_t code)
+// One UTF-16 code unit from four hex digits, low byte first ("4100" is 'A'). The lexer has
+// checked the digits.
+char16_t HexUnit(const char* digits)
 {
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
+    return static_cast<char16_t>((HexDigitValue(digits[2]) << 12) | (HexDigitValue(digits[3]) << 8) |
+                                 (HexDigitValue(digits[0]) << 4) | HexDigitValue(digits[1]));
+}
+
+char* PutUtf8(char* out, char32_t code)
+{
+    if (code < 0x800)
     {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
     }
     else if (code < 0x10000)
     {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     }
     else
     {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     }
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    return out;
 }
 
-// Four hex digits per UTF-16 code unit, low byte first ("4100" is 'A').
-std::string DecodeHexText(std::string_view digits)
+// Straight from the digits to UTF-8, without an intermediate UTF-16 string: the room a unit can
+// need (three bytes; four for a pair of two units) is made once and the text cut to size after.
+void AppendHexText(std::string_view digits, std::string& out)
 {
-    if (digits.empty() || digits.size() % 4 != 0)
-        Refuse("The hexadecimal text literal 0x" + std::string(digits) +
-               " is not a whole number of characters.");
-    std::vector<char16_t> units;
-    units.reserve(digits.size() / 4);
-    for (std::size_t i = 0; i < digits.size(); i += 4)
+    const std::size_t base = out.size();
+    out.resize(base + digits.size() / 4 * 3);
+    char* write = out.data() + base;
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
+    while (p < end)
     {
-        const int low = HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1]);
-        const int high = HexDigitValue(digits[i + 2]) * 16 + HexDigitValue(digits[i + 3]);
-        units.push_back(static_cast<char16_t>(high * 256 + low));
-    }
-    std::string text;
-    text.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i)
-    {
-        const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF)
+        const char16_t unit = HexUnit(p);
+        p += 4;
+        if (unit < 0x80)
+            *write++ = static_cast<char>(unit);
+        else if (unit < 0xD800 || unit > 0xDFFF)
+            write = PutUtf8(write, unit);
+        else if (unit <= 0xDBFF && p < end && HexUnit(p) >= 0xDC00 && HexUnit(p) <= 0xDFFF)
         {
-            AppendUtf8(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-            ++i;
+            write =
+                PutUtf8(write, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(HexUnit(p)) - 0xDC00));
+            p += 4;
         }
-        else if (unit >= 0xD800 && unit <= 0xDFFF)
-            AppendUtf8(text, 0xFFFD);
         else
-            AppendUtf8(text, unit);
+            write = PutUtf8(write, 0xFFFD);
     }
-    return text;
+    out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
-} // namespace
-
-std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
+// '...' or "..." with the quotes around it; a doubled quote inside stands for one.
+void AppendUnquoted(std::string_view quoted, std::string& out)
 {
-    std::vector<JetSqlToken> tokens;
+    const char quote = quoted.front();
+    const std::string_view inner = quoted.substr(1, quoted.size() - 2);
+    std::size_t from = 0;
+    for (std::size_t at = inner.find(quote); at != std::string_view::npos; at = inner.find(quote, from))
+    {
+        out.append(inner.substr(from, at + 1 - from));
+        from = at + 2;
+    }
+    out.append(inner.substr(from));
+}
+
+// The one lexer behind Tokenize and Shape, so that both find the same tokens and refuse the same
+// texts. sink(kind, start, end) receives each token's place in the statement.
+template <class Sink> void Lex(std::string_view sql, Sink&& sink)
+{
     std::size_t i = 0;
     const std::size_t n = sql.size();
     while (i < n)
@@ -122,8 +136,11 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
             if (i < n && IsWordChar(sql[i]))
                 Refuse("Malformed hexadecimal literal near '" +
                        std::string(sql.substr(start, i + 1 - start)) + "'.");
-            tokens.push_back({JetTokenKind::HexText, sql.substr(start, i - start),
-                              DecodeHexText(sql.substr(start + 2, i - start - 2))});
+            const std::size_t digits = i - start - 2;
+            if (digits == 0 || digits % 4 != 0)
+                Refuse("The hexadecimal text literal 0x" + std::string(sql.substr(start + 2, digits)) +
+                       " is not a whole number of characters.");
+            sink(JetTokenKind::HexText, start, i);
             continue;
         }
         if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(sql[i + 1])))
@@ -144,30 +161,25 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
             }
             if (i < n && IsWordChar(sql[i]))
                 Refuse("Malformed number near '" + std::string(sql.substr(start, i + 1 - start)) + "'.");
-            tokens.push_back({JetTokenKind::Number, sql.substr(start, i - start), {}});
+            sink(JetTokenKind::Number, start, i);
             continue;
         }
         if (IsWordStart(c))
         {
             while (i < n && IsWordChar(sql[i]))
                 ++i;
-            tokens.push_back({JetTokenKind::Word, sql.substr(start, i - start), {}});
+            sink(JetTokenKind::Word, start, i);
             continue;
         }
         if (c == '\'' || c == '"')
         {
-            std::string value;
             bool closed = false;
             for (++i; i < n; ++i)
             {
                 if (sql[i] != c)
-                {
-                    value += sql[i];
                     continue;
-                }
                 if (i + 1 < n && sql[i + 1] == c)
                 {
-                    value += c;
                     ++i;
                     continue;
                 }
@@ -177,7 +189,7 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
             }
             if (!closed)
                 Refuse("Unterminated string in the command text.");
-            tokens.push_back({JetTokenKind::String, sql.substr(start, i - start), std::move(value)});
+            sink(JetTokenKind::String, start, i);
             continue;
         }
         if (c == '[')
@@ -187,9 +199,8 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
                 Refuse("Unterminated bracketed name in the command text.");
             if (close == i + 1)
                 Refuse("Empty bracketed name in the command text.");
-            tokens.push_back({JetTokenKind::Name, sql.substr(start, close + 1 - start),
-                              std::string(sql.substr(i + 1, close - i - 1))});
             i = close + 1;
+            sink(JetTokenKind::Name, start, i);
             continue;
         }
         // Operators: two-character ones first. Nothing else is Jet SQL; in particular SQLite's
@@ -199,8 +210,8 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
             const std::string_view two = sql.substr(i, 2);
             if (two == "<>" || two == "<=" || two == ">=" || two == "!=")
             {
-                tokens.push_back({JetTokenKind::Operator, two, {}});
                 i += 2;
+                sink(JetTokenKind::Operator, start, i);
                 continue;
             }
         }
@@ -218,12 +229,61 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
         case '=':
         case '<':
         case '>':
-            tokens.push_back({JetTokenKind::Operator, sql.substr(i, 1), {}});
             ++i;
+            sink(JetTokenKind::Operator, start, i);
             continue;
         default:
             Refuse(std::string("Unexpected character '") + c + "' in the command text.");
         }
     }
+}
+
+} // namespace
+
+std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
+{
+    std::vector<JetSqlToken> tokens;
+    tokens.reserve(sql.size() / 6 + 4);
+    Lex(sql,
+        [&](JetTokenKind kind, std::size_t start, std::size_t end)
+        {
+            const std::string_view raw = sql.substr(start, end - start);
+            JetSqlToken& token = tokens.emplace_back(JetSqlToken{kind, raw, {}});
+            if (kind == JetTokenKind::String || kind == JetTokenKind::HexText)
+                AppendLiteralText({kind, raw}, token.value);
+            else if (kind == JetTokenKind::Name)
+                token.value.assign(raw.substr(1, raw.size() - 2));
+        });
     return tokens;
+}
+
+void JetSqlTokenizer::Shape(std::string_view sql, std::string& shape, std::vector<JetSqlLiteral>& literals)
+{
+    shape.clear();
+    literals.clear();
+    std::size_t copied = 0;
+    Lex(sql,
+        [&](JetTokenKind kind, std::size_t start, std::size_t end)
+        {
+            if (kind != JetTokenKind::String && kind != JetTokenKind::HexText && kind != JetTokenKind::Number)
+                return;
+            const std::string_view raw = sql.substr(start, end - start);
+            shape.append(sql.substr(copied, start - copied));
+            if (kind != JetTokenKind::Number)
+                shape += kTextMark;
+            else
+                shape +=
+                    raw.find_first_of(".eE") == std::string_view::npos ? kWholeNumberMark : kOtherNumberMark;
+            copied = end;
+            literals.push_back({kind, raw});
+        });
+    shape.append(sql.substr(copied));
+}
+
+void JetSqlTokenizer::AppendLiteralText(const JetSqlLiteral& literal, std::string& out)
+{
+    if (literal.kind == JetTokenKind::HexText)
+        AppendHexText(literal.raw.substr(2), out);
+    else if (literal.kind == JetTokenKind::String)
+        AppendUnquoted(literal.raw, out);
 }

@@ -27,8 +27,29 @@ struct JetSqlToken
     std::string value;
 };
 
+// A literal (String, HexText or Number) as written in the statement.
+struct JetSqlLiteral
+{
+    JetTokenKind kind;
+    std::string_view raw;
+};
+
 class JetSqlTokenizer
 {
 public:
+    // Marks standing for the literals in a shape; no statement that tokenizes holds these bytes
+    // outside its literals.
+    static constexpr char kTextMark = '\x01';
+    static constexpr char kWholeNumberMark = '\x02';
+    static constexpr char kOtherNumberMark = '\x03';
+
     static std::vector<JetSqlToken> Tokenize(std::string_view sql);
+
+    // The statement's shape: its text with every literal replaced by the mark of its kind (text,
+    // or a number with or without a fraction or exponent), and the literals in order; nothing is
+    // decoded. Refuses exactly what Tokenize refuses. Both outputs are overwritten.
+    static void Shape(std::string_view sql, std::string& shape, std::vector<JetSqlLiteral>& literals);
+
+    // Appends what a String or HexText literal stands for (unquoted, or decoded to UTF-8).
+    static void AppendLiteralText(const JetSqlLiteral& literal, std::string& out);
 };

@@ -5,7 +5,11 @@
 
 #include <cctype>
 #include <charconv>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <strings.h>
+#include <unordered_map>
 
 namespace
 {
@@ -284,9 +288,103 @@ JetTranslation Translation::Run()
     return std::move(m_result);
 }
 
+// The translated text of a statement shape whose literals all became parameters, in order.
+struct CachedShape
+{
+    std::string sql;
+    bool modifiesRows = false;
+};
+
+// Shared by every connection and thread: the feed jobs run on threads and connections of their
+// own, and all of them write the same few statement shapes.
+class ShapeCache
+{
+public:
+    std::shared_ptr<const CachedShape> Find(const std::string& shape) const
+    {
+        std::shared_lock lock(m_mutex);
+        const auto found = m_shapes.find(shape);
+        return found == m_shapes.end() ? nullptr : found->second;
+    }
+
+    void Add(const std::string& shape, std::shared_ptr<const CachedShape> entry)
+    {
+        std::unique_lock lock(m_mutex);
+        // Starting over keeps memory bounded when a caller writes ever new shapes.
+        if (m_shapes.size() >= kCapacity)
+            m_shapes.clear();
+        m_shapes.emplace(shape, std::move(entry));
+    }
+
+    void Clear()
+    {
+        std::unique_lock lock(m_mutex);
+        m_shapes.clear();
+    }
+
+    std::size_t Size() const
+    {
+        std::shared_lock lock(m_mutex);
+        return m_shapes.size();
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 512;
+    mutable std::shared_mutex m_mutex;
+    std::unordered_map<std::string, std::shared_ptr<const CachedShape>> m_shapes;
+};
+
+ShapeCache& Shapes()
+{
+    static ShapeCache cache;
+    return cache;
+}
+
 } // namespace
 
 JetTranslation JetSqlTranslator::Translate(std::string_view jetSql)
 {
-    return Translation(JetSqlTokenizer::Tokenize(jetSql)).Run();
+    // Reused per thread so that a statement's shape costs no allocation once warm.
+    thread_local std::string shape;
+    thread_local std::vector<JetSqlLiteral> literals;
+    JetSqlTokenizer::Shape(jetSql, shape, literals);
+
+    if (const std::shared_ptr<const CachedShape> cached = Shapes().Find(shape))
+    {
+        JetTranslation result;
+        result.sql = cached->sql;
+        result.bindsLiterals = true;
+        result.modifiesRows = cached->modifiesRows;
+        result.parameters.reserve(literals.size());
+        for (const JetSqlLiteral& literal : literals)
+        {
+            if (literal.kind == JetTokenKind::Number)
+            {
+                result.parameters.push_back(NumberValue(literal.raw));
+                continue;
+            }
+            std::string text;
+            JetSqlTokenizer::AppendLiteralText(literal, text);
+            result.parameters.push_back(JetValue::Text(std::move(text)));
+        }
+        return result;
+    }
+
+    JetTranslation result = Translation(JetSqlTokenizer::Tokenize(jetSql)).Run();
+    // Parameters come in the order of the literals; as many of them means none was written
+    // inline (DDL, ORDER BY positions), so the text depends on the shape alone.
+    if (result.bindsLiterals && result.parameters.size() == literals.size())
+        Shapes().Add(shape,
+                     std::make_shared<const CachedShape>(CachedShape{result.sql, result.modifiesRows}));
+    return result;
+}
+
+std::size_t JetSqlTranslator::CachedShapeCount()
+{
+    return Shapes().Size();
+}
+
+void JetSqlTranslator::ClearShapeCache()
+{
+    Shapes().Clear();
 }

@@ -15,6 +15,7 @@
 
 #include "platform/JetValue.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,11 @@ struct JetTranslation
 class JetSqlTranslator
 {
 public:
+    // The translated text of a data statement is kept per shape (the statement with its literals
+    // blanked, see JetSqlTokenizer::Shape) for every thread, so a statement whose shape was seen
+    // is only scanned for its literals.
     static JetTranslation Translate(std::string_view jetSql);
+
+    static std::size_t CachedShapeCount();
+    static void ClearShapeCache();
 };
