@@ -75,7 +75,7 @@ std::string FeedXml(int variant, int feed, int items)
     xml.reserve(static_cast<size_t>(items) * 900 + 512);
     const std::string id = std::to_string(variant) + "-" + std::to_string(feed);
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Channel " + id +
-           "</title><link>http://example.org/" + id + "/</link><description>Bench channel</description>"
+           "</title><link>http://127.0.0.1:1/" + id + "/</link><description>Bench channel</description>"
            "<ttl>60</ttl>\n";
     const std::string filler =
         "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
@@ -83,14 +83,14 @@ std::string FeedXml(int variant, int feed, int items)
         "aliquip ex ea commodo consequat. Duis aute irure dolor in reprehenderit in voluptate velit esse. ";
     for (int i = 0; i < items; ++i)
     {
-        const std::string link = "http://example.org/" + id + "/items/" + std::to_string(i) + ".html";
+        const std::string link = "http://127.0.0.1:1/" + id + "/items/" + std::to_string(i) + ".html";
         xml += "<item><title>Item " + std::to_string(i) + " of " + id + "</title><link>" + link +
                "</link><guid>" + link + "</guid><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate>"
                "<author>bench@example.org</author><category>Bench</category><description>" +
                filler + filler + "</description>";
         if (i % 5 == 0)
         {
-            xml += "<enclosure url=\"http://example.org/" + id + "/media/" + std::to_string(i) +
+            xml += "<enclosure url=\"http://127.0.0.1:1/" + id + "/media/" + std::to_string(i) +
                    ".mp3\" length=\"123456\" type=\"audio/mpeg\"/>";
         }
         xml += "</item>\n";
