@@ -7,6 +7,8 @@
 // reload of the same URLs is timed too.
 //
 // Usage: bench_RefreshBench [template database]
+//        bench_RefreshBench --profile <template> <variant> <slots> <documents folder>
+//        (one variant at one slot count in this one process, for a profiler)
 
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CConfig.h"
@@ -343,6 +345,61 @@ void ReferenceReader(const std::string& base, int variant, const std::string& fo
     }
 }
 
+// Serves the bodies of every variant on 127.0.0.1, on a port of its own.
+class FeedServer
+{
+public:
+    explicit FeedServer(const std::vector<std::vector<std::string>>& bodies)
+    {
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        m_server.Get(R"(/v(\d+)/(\d+)\.xml)",
+                     [&bodies](const httplib::Request& request, httplib::Response& response)
+                     {
+                         const size_t v = std::stoul(request.matches[1]);
+                         const size_t feed = std::stoul(request.matches[2]);
+                         if (v < bodies.size() && feed < bodies[v].size())
+                         {
+                             response.set_content(bodies[v][feed], "application/rss+xml");
+                         }
+                         else
+                         {
+                             response.status = 404;
+                         }
+                     });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_serving = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~FeedServer()
+    {
+        m_server.stop();
+        m_serving.join();
+    }
+    int Port() const { return m_port; }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_serving;
+};
+
+std::vector<std::vector<std::string>> AllBodies()
+{
+    std::vector<std::vector<std::string>> bodies(std::size(kVariants));
+    for (size_t v = 0; v < std::size(kVariants); ++v)
+    {
+        for (int feed = 0; feed < kVariants[v].feeds; ++feed)
+        {
+            bodies[v].push_back(FeedXml(static_cast<int>(v), feed, kVariants[v].items));
+        }
+    }
+    return bodies;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -357,6 +414,25 @@ int main(int argc, char** argv)
             return 1;
         }
         const int rc = ChildMain(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+        DeleteConfig();
+        return rc;
+    }
+    // Profiling mode, for running under a profiler as one process: the passes of one variant at
+    // one slot count against a server of its own.
+    // --profile <template> <variant> <slots> <documents>
+    if (argc == 6 && std::string(argv[1]) == "--profile")
+    {
+        setenv("QUENLARK_DOCUMENTS_DIR", argv[5], 1);
+        if (GetConfig() == nullptr)
+        {
+            return 1;
+        }
+        const std::vector<std::vector<std::string>> bodies = AllBodies();
+        int rc = 0;
+        {
+            FeedServer server(bodies);
+            rc = ChildMain(argv[2], server.Base(), std::atoi(argv[3]), std::atoi(argv[4]));
+        }
         DeleteConfig();
         return rc;
     }
@@ -375,37 +451,10 @@ int main(int argc, char** argv)
     }
     const std::string folder = pattern;
 
-    std::vector<std::vector<std::string>> bodies(std::size(kVariants));
-    for (size_t v = 0; v < std::size(kVariants); ++v)
-    {
-        for (int feed = 0; feed < kVariants[v].feeds; ++feed)
-        {
-            bodies[v].push_back(FeedXml(static_cast<int>(v), feed, kVariants[v].items));
-        }
-    }
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.Get(R"(/v(\d+)/(\d+)\.xml)",
-               [&](const httplib::Request& request, httplib::Response& response)
-               {
-                   const size_t v = std::stoul(request.matches[1]);
-                   const size_t feed = std::stoul(request.matches[2]);
-                   if (v < bodies.size() && feed < bodies[v].size())
-                   {
-                       response.set_content(bodies[v][feed], "application/rss+xml");
-                   }
-                   else
-                   {
-                       response.status = 404;
-                   }
-               });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const std::vector<std::vector<std::string>> bodies = AllBodies();
+    FeedServer server(bodies);
+    const int port = server.Port();
+    const std::string base = server.Base();
 
     for (size_t v = 0; v < std::size(kVariants); ++v)
     {
@@ -430,8 +479,6 @@ int main(int argc, char** argv)
         ReferenceReader(base, static_cast<int>(v), folder);
         std::fflush(stdout);
     }
-    server.stop();
-    serving.join();
     fs::remove_all(folder);
     return 0;
 }

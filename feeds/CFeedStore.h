@@ -25,6 +25,9 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -284,6 +287,30 @@ private:
     // One item; false only when the list was locked (the caller rolls back and retries).
     bool StoreItem(CFeedItem& item, int channelAttributes);
     void PointLinkAtNewEnclosure(CFeedItem& item, bool& locked);
+    // What the item loop's transaction knows of the feed's stored rows, read once at its start so
+    // that links stored already cost no refused statement. Keys are folded as NOCASE folds
+    // (ASCII letters only). Only additions happen during the loop, except where a link rule
+    // rewrites a stored link: then the knowledge is dropped (valid false) and every item asks.
+    struct KnownRows
+    {
+        bool valid = false;
+        // Item links of any feed known to be stored (the feed's at the start, plus inserts).
+        std::unordered_set<std::string> itemLinks;
+        // Enclosure URLs known to be stored.
+        std::unordered_set<std::string> enclosureLinks;
+        // The feed's item links at the start, each with the enclosure URLs stored under it; only
+        // these links (and none touched since) are answered from here.
+        std::unordered_map<std::string, std::unordered_set<std::string>> enclosuresOfItem;
+        // Item links the loop has handled: their enclosure rows may have changed.
+        std::unordered_set<std::string> touched;
+    };
+    // The key of a link in KnownRows; false when the text is not well-formed UTF-8 (such a link is
+    // never answered from there).
+    static bool FoldedLinkKey(const CUtf8String& text, std::string& key);
+    // Reads the known rows inside the loop's transaction; false (recorded) when the list was locked.
+    bool LoadKnownRows();
+    // The item is stored already: the outcome of a refused insert, without attempting it.
+    void NoteKnownDuplicate();
     // One [image] row and one icon row per channel, replaced on every refresh.
     void StoreChannelImageRows();
     void ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
@@ -330,4 +357,5 @@ private:
     // StoreChannel's working lists (see FindTorrentLinks and StoreEnclosureRow).
     std::vector<CUtf8String> m_torrentLinks;
     std::vector<PendingDownload> m_pendingDownloads;
+    KnownRows m_known;
 };

@@ -335,11 +335,31 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
     insert << Literal(item.link) << ", " << urlLiteral << ", " << LengthText(item.enclosureLength) << ", "
            << Literal(item.enclosureType) << ")";
-    if (m_engine.execute(insert.GetString()))
+    // Within the item loop an enclosure known to be stored is not offered again: it would be refused.
+    std::string urlKey;
+    const bool keyed = m_known.valid && FoldedLinkKey(item.enclosureUrl, urlKey);
+    if (!keyed || m_known.enclosureLinks.count(urlKey) == 0)
     {
-        CUtf8String flag = "UPDATE item set enclosure=true where link=";
-        flag << Literal(item.link);
-        if (!m_engine.execute(flag.GetString()))
+        if (m_engine.execute(insert.GetString()))
+        {
+            if (keyed)
+            {
+                m_known.enclosureLinks.insert(urlKey);
+            }
+            CUtf8String flag = "UPDATE item set enclosure=true where link=";
+            flag << Literal(item.link);
+            if (!m_engine.execute(flag.GetString()))
+            {
+                const bool locked = EngineLocked();
+                SetStatementFailed();
+                if (locked)
+                {
+                    return false;
+                }
+            }
+        }
+        // A refused insert: the enclosure is stored already.
+        else if (m_engine.getErrorCode() != DbErrConstraint)
         {
             const bool locked = EngineLocked();
             SetStatementFailed();
@@ -347,16 +367,6 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
             {
                 return false;
             }
-        }
-    }
-    // A refused insert: the enclosure is stored already.
-    else if (m_engine.getErrorCode() != DbErrConstraint)
-    {
-        const bool locked = EngineLocked();
-        SetStatementFailed();
-        if (locked)
-        {
-            return false;
         }
     }
 

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -86,6 +87,69 @@ CUtf8String WithoutUnsafeCharacters(const CUtf8String& title)
 }
 
 } // namespace
+
+bool CFeedStore::FoldedLinkKey(const CUtf8String& text, std::string& key)
+{
+    // The engine stores a well-formed text as it stands; anything else (rare) is left to ask the
+    // database, as the text stored may not be these bytes.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetString());
+    const std::size_t length = text.GetLength();
+    key.assign(text.GetString(), length);
+    for (std::size_t i = 0; i < length;)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead == 0)
+        {
+            return false;
+        }
+        if (lead < 0x80)
+        {
+            if (lead >= 'A' && lead <= 'Z')
+            {
+                key[i] = static_cast<char>(lead - 'A' + 'a');
+            }
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+        {
+            return false;
+        }
+        if (i + extra >= length)
+        {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const unsigned next = bytes[i + k];
+            if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu))
+            {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
 
 bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting,
                               bool autoArchive, bool autoDownload)
@@ -190,15 +254,13 @@ bool CFeedStore::StoreItems(int channelAttributes)
         {
             return false;
         }
-        bool locked = false;
-        for (CFeedItem& item : m_items)
+        bool locked = !LoadKnownRows();
+        for (std::size_t i = 0; !locked && i < m_items.size(); ++i)
         {
-            if (!StoreItem(item, channelAttributes))
-            {
-                locked = true;
-                break;
-            }
+            locked = !StoreItem(m_items[i], channelAttributes);
         }
+        // What was known holds only inside this transaction.
+        m_known = KnownRows();
         if (!locked)
         {
             if (m_engine.commitTransaction())
@@ -238,7 +300,19 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
     {
         return false;
     }
-    if (rule == LinkRule::Store && !item.link.IsEmpty() && !item.title.IsEmpty())
+    if (rule == LinkRule::Skip && !item.link.IsEmpty())
+    {
+        // A stored row took this link in place of its own: what was read before no longer holds.
+        m_known = KnownRows();
+    }
+    std::string key;
+    const bool keyed = m_known.valid && FoldedLinkKey(item.link, key);
+    if (rule == LinkRule::Store && !item.link.IsEmpty() && !item.title.IsEmpty() && keyed &&
+        m_known.itemLinks.count(key) > 0)
+    {
+        NoteKnownDuplicate();
+    }
+    else if (rule == LinkRule::Store && !item.link.IsEmpty() && !item.title.IsEmpty())
     {
         CUtf8String sql =
             "insert into item (feed, title, link, description, pubdate, author, category, subject, "
@@ -250,6 +324,10 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
         if (m_engine.execute(sql.GetString()))
         {
             m_newTitles.push_back(item.title);
+            if (keyed)
+            {
+                m_known.itemLinks.insert(key);
+            }
         }
         else
         {
@@ -263,11 +341,97 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
         }
     }
     // Stored and new items alike; queueing and archiving follow the commit (StoreChannel).
-    return StoreEnclosureRow(item);
+    if (!StoreEnclosureRow(item))
+    {
+        return false;
+    }
+    if (m_known.valid && FoldedLinkKey(item.link, key))
+    {
+        m_known.touched.insert(key);
+    }
+    return true;
+}
+
+bool CFeedStore::LoadKnownRows()
+{
+    m_known = KnownRows();
+    const CUtf8String feed = Literal(m_channel.link);
+    KnownRows known;
+    std::string key;
+    CUtf8String sql = "SELECT link FROM item WHERE feed=";
+    sql << feed;
+    bool ok = ForEachRow(sql,
+                         [&]
+                         {
+                             if (FoldedLinkKey(FieldText(0), key))
+                             {
+                                 known.itemLinks.insert(key);
+                                 known.enclosuresOfItem.try_emplace(key);
+                             }
+                         });
+    sql = "SELECT i.link, e.link FROM enclosure AS e, item AS i WHERE i.link=e.feed AND i.feed=";
+    sql << feed;
+    std::string url;
+    ok = ok && ForEachRow(sql,
+                          [&]
+                          {
+                              const bool keyedUrl = FoldedLinkKey(FieldText(1), url);
+                              if (keyedUrl)
+                              {
+                                  known.enclosureLinks.insert(url);
+                              }
+                              if (!FoldedLinkKey(FieldText(0), key))
+                              {
+                                  return;
+                              }
+                              if (!keyedUrl)
+                              {
+                                  // Its enclosures cannot all be told apart here: that item asks.
+                                  known.itemLinks.erase(key);
+                                  known.enclosuresOfItem.erase(key);
+                                  known.touched.insert(key);
+                                  return;
+                              }
+                              const auto found = known.enclosuresOfItem.find(key);
+                              if (found != known.enclosuresOfItem.end())
+                              {
+                                  found->second.insert(url);
+                              }
+                          });
+    if (!ok)
+    {
+        // Without the knowledge every item asks the database, as it always may.
+        return !EngineLocked();
+    }
+    known.valid = true;
+    m_known = std::move(known);
+    return true;
+}
+
+void CFeedStore::NoteKnownDuplicate()
+{
+    m_status = kStatusStatementFailed;
+    m_errorText = "The item is stored already.";
 }
 
 void CFeedStore::PointLinkAtNewEnclosure(CFeedItem& item, bool& locked)
 {
+    std::string linkKey;
+    std::string urlKey;
+    if (m_known.valid && FoldedLinkKey(item.link, linkKey) && FoldedLinkKey(item.enclosureUrl, urlKey) &&
+        m_known.touched.count(linkKey) == 0)
+    {
+        const auto found = m_known.enclosuresOfItem.find(linkKey);
+        if (found != m_known.enclosuresOfItem.end())
+        {
+            if (!found->second.empty() && found->second.count(urlKey) == 0)
+            {
+                // A new enclosure under a known link is stored as an item of its own.
+                item.link = item.enclosureUrl;
+            }
+            return;
+        }
+    }
     CUtf8String sql = "SELECT i.id FROM item as i,enclosure as e where i.link = e.feed and i.link=";
     sql << Literal(item.link);
     const int withEnclosure = m_engine.executeCount(sql.GetString());

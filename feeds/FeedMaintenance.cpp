@@ -9,12 +9,14 @@
 #include "feeds/IFrameMessagePort.h"
 #include "foundation/CSysSemaphore.h"
 #include "foundation/CSysThread.h"
+#include "foundation/CXercesPlatformGuard.h"
 #include "foundation/IMessageBoxPort.h"
 
 #include <chrono>
 #include <future>
 #include <list>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -180,6 +182,9 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         return;
     }
     CFeedMaintenancePass::StartingScope starting(pass);
+    // Every job parses a document: once one runs, the XML library stays set up while the others
+    // are being started, instead of being set up and torn down again for each feed.
+    std::optional<CXercesPlatformGuard> xml;
 
     // Compaction only while no job of any list runs.
     const CConfig* config = GetConfig();
@@ -219,6 +224,10 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         {
             state->JobBegun();
             job.release()->Run();
+            if (!xml)
+            {
+                xml.emplace();
+            }
             continue;
         }
         if (!state->AcquireSlot(*scanSemaphore))
@@ -246,5 +255,9 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         // The thread owns the job now; it may run and delete it as soon as the gate opens.
         job.release();
         gate.set_value();
+        if (!xml)
+        {
+            xml.emplace();
+        }
     }
 }
