@@ -5,14 +5,12 @@
 // Usage: bench_DownloadBench [megabytes per file] (default 100). Files land under a temporary
 // folder that is removed at the end.
 
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
 #include <httplib.h>
 
 #include "feeds/CConfig.h"
 #include "feeds/CDownloadManager.h"
 #include "feeds/IDownloadTimerPort.h"
+#include "tests/support/LoopbackBind.h"
 #include "foundation/CSysProcess.h"
 
 #include <chrono>
@@ -192,7 +190,7 @@ int main(int argc, char** argv)
                            return sink.write(payload.data() + offset % payload.size(), chunk);
                        });
                });
-    const int port = server.bind_to_any_port("127.0.0.1");
+    const int port = quenlark::test::BindLoopback(server);
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

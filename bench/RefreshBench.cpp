@@ -17,6 +17,7 @@
 #include "feeds/CFrameMessageQueue.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/CSysSemaphore.h"
+#include "tests/support/LoopbackBind.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -224,6 +225,7 @@ void Baseline(const std::string& host, int port, int variant, const std::vector<
                 [&]
                 {
                     httplib::Client client(host, port);
+                    client.set_tcp_nodelay(true);
                     for (int feed = next++; feed < feeds; feed = next++)
                     {
                         if (auto result = client.Get(FeedPath(variant, feed)))
@@ -366,7 +368,7 @@ public:
                              response.status = 404;
                          }
                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_port = quenlark::test::BindLoopback(m_server);
         m_serving = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
         {

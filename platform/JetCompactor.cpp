@@ -26,6 +26,7 @@ struct DatabaseCloser
 
 void WriteCompactedCopy(const std::string& source, const std::string& destination)
 {
+    JetPrepareSqliteLibrary();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(JetSqlitePath(source).c_str(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

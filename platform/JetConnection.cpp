@@ -10,8 +10,11 @@
 #include "platform/JetStatementCache.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -168,13 +171,14 @@ void JetConnection::Open(const std::string& connectionString, const std::string&
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JetError(kJetErrFail, kSource, "Could not find file '" + path + "'.");
 
+    JetPrepareSqliteLibrary();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
     if (rc != SQLITE_OK)
         throw JetError(kJetErrFail, kSource, "Could not open '" + path + "': " + sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db.get(), &JetConnection::WaitWhileBusy, this);
     try
     {
         JetSqliteStatement journal(db.get(), "PRAGMA journal_mode=WAL");
@@ -213,7 +217,21 @@ void JetConnection::Close()
 
 void JetConnection::SetBusyTimeout(int milliseconds)
 {
-    sqlite3_busy_timeout(Handle(), milliseconds);
+    Handle();
+    m_busyTimeoutMs = milliseconds;
+}
+
+int JetConnection::WaitWhileBusy(void* connection, int attempt)
+{
+    auto* self = static_cast<JetConnection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        self->m_busySince = now;
+    if (now - self->m_busySince >= std::chrono::milliseconds(self->m_busyTimeoutMs))
+        return 0;
+    // 50 microseconds at first, growing to 2 ms for a long wait.
+    std::this_thread::sleep_for(std::chrono::microseconds(50) * std::min(attempt + 1, 40));
+    return 1;
 }
 
 sqlite3* JetConnection::Handle() const

@@ -14,6 +14,7 @@
 #include "platform/JetRecordset.h"
 #include "platform/JetSchemaReader.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -57,10 +58,15 @@ public:
 
 private:
     JetRowSet Run(const std::string& sql, long long* recordsAffected);
+    // SQLite's own busy wait sleeps in steps of up to 100 ms, so that a short write of another
+    // connection costs a waiting one far more than the write took; this one polls finely.
+    static int WaitWhileBusy(void* connection, int attempt);
 
     sqlite3* m_db = nullptr;
     std::string m_connectionString;
     std::string m_dataSource;
     std::unique_ptr<JetStatementCache> m_cache;
     std::unique_ptr<JetLockFile> m_lockFile;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
+    std::chrono::steady_clock::time_point m_busySince;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 
 JetError JetErrorFromSqlite(int resultCode, const std::string& message)
 {
@@ -46,4 +47,17 @@ std::string JetSqlitePath(const std::string& path)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.string();
+}
+
+void JetPrepareSqliteLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       // Refused (harmlessly) when something else in the process initialised the
+                       // library first.
+                       sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+                       sqlite3_initialize();
+                   });
 }

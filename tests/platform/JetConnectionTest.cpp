@@ -96,13 +96,13 @@ TEST_F(JetConnectionTest, ConnectionStringsNameTheDataSource)
     EXPECT_FALSE(fs::exists(m_dir.File("notes.ldb")));
 }
 
-TEST_F(JetConnectionTest, ConnectionsAreWalWithNormalSyncAndABusyTimeout)
+// The busy wait itself (a handler of our own) is shown by the concurrency tests.
+TEST_F(JetConnectionTest, ConnectionsAreWalWithNormalSync)
 {
     JetConnection db;
     db.Open(ConnectionFor(m_path));
     EXPECT_EQ(db.Execute("PRAGMA journal_mode").Fields().Item(0).Value().ToText(), "wal");
     EXPECT_EQ(db.Execute("PRAGMA synchronous").Fields().Item(0).Value().ToInt32(), 1); // NORMAL
-    EXPECT_GE(db.Execute("PRAGMA busy_timeout").Fields().Item(0).Value().ToInt32(), 3000);
 }
 
 TEST_F(JetConnectionTest, LockFileLivesWhileAnyConnectionIsOpen)

@@ -1,5 +1,7 @@
 #include "tests/support/HttpTestServer.h"
 
+#include "tests/support/LoopbackBind.h"
+
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -86,7 +88,7 @@ HttpTestServer::HttpTestServer(Scheme scheme)
     m_server->Delete(".*", dispatch);
     m_server->Options(".*", dispatch);
 
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = BindLoopback(*m_server);
     if (m_port <= 0)
         throw std::runtime_error("HttpTestServer: cannot bind 127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace httplib
+{
+class Server;
+}
+
+namespace quenlark::test
+{
+
+// Binds an httplib server to 127.0.0.1 on an ephemeral port and returns the port (-1 on failure).
+// The library listens with a backlog of 5: a burst of parallel clients then overflows it, and each
+// dropped connection attempt costs a one-second SYN retransmission. The listener is given a deep
+// backlog, and replies go out without waiting for delayed acknowledgements.
+int BindLoopback(httplib::Server& server);
+
+} // namespace quenlark::test
