@@ -54,6 +54,7 @@ struct CUrlTransfer::Sink
     bool resuming = false;                     // a 206 answer is appended to the bytes in the file
     const CUrlTransfer* markerOwner = nullptr; // writes the resume marker when a file is started
     bool contentRange = false;                 // the current response names the range it carries
+    bool cookiesSet = false;                   // a response of the transfer set or cleared a cookie
     bool fileOpened = false;
     bool tooLarge = false;
     bool headersTooLarge = false;
@@ -281,8 +282,20 @@ bool CUrlTransfer::SetCookieFile(const CDiskFile& file)
     const int fd = ::open(m_cookieFilePath.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
-    SetOption(CURLOPT_COOKIEFILE, m_cookieFilePath.GetString());
-    return SetOption(CURLOPT_COOKIEJAR, m_cookieFilePath.GetString());
+    // No jar is named here: libcurl would rewrite the file after every transfer, cookies or not
+    // (a new file renamed over the old one, which the file system flushes). Perform writes it
+    // when a response set a cookie.
+    return SetOption(CURLOPT_COOKIEFILE, m_cookieFilePath.GetString());
+}
+
+void CUrlTransfer::SaveCookies()
+{
+    if (m_cookieFilePath.IsEmpty())
+        return;
+    SetOption(CURLOPT_COOKIEJAR, m_cookieFilePath.GetString());
+    SetOption(CURLOPT_COOKIELIST, "FLUSH");
+    // Written now; unnamed again so that the clean-up does not write it a second time.
+    SetOption(CURLOPT_COOKIEJAR, static_cast<const char*>(nullptr));
 }
 
 int CUrlTransfer::GetProtocolType() const
@@ -391,6 +404,8 @@ std::size_t CUrlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
         sink.contentRange = false; // a new response begins (redirects, authentication rounds)
     else if (bytes >= 14 && strncasecmp(data, "Content-Range:", 14) == 0)
         sink.contentRange = true;
+    else if (bytes >= 11 && strncasecmp(data, "Set-Cookie:", 11) == 0)
+        sink.cookiesSet = true;
     if (!sink.headers)
         return bytes;
     if (sink.headers->GetLength() + bytes > kMaxHeaderBytes)
@@ -425,6 +440,8 @@ CURLcode CUrlTransfer::Perform(Sink& sink)
         return CURLE_ABORTED_BY_CALLBACK;
     CURLcode result = curl_easy_perform(m_curl);
     ReadTransferInfo();
+    if (sink.cookiesSet)
+        SaveCookies();
     if (sink.aborted)
         result = CURLE_ABORTED_BY_CALLBACK;
     else if (result == CURLE_WRITE_ERROR && sink.tooLarge)

@@ -127,6 +127,8 @@ private:
     // Points the body and header callbacks at `sink` and runs the transfer.
     CURLcode Perform(Sink& sink);
     void ReadTransferInfo();
+    // Writes the cookie file from the handle's cookies.
+    void SaveCookies();
     bool RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused);
     bool PerformPost(const CUtf8String& body, Sink& sink);
     CUtf8String MarkerPath(const CDiskFile& target) const;
