@@ -11,6 +11,9 @@ public:
     CFeedItem();
     CFeedItem(const CFeedItem& other);
     CFeedItem& operator=(const CFeedItem& other);
+    // Moves keep a growing item vector from copying every text of every item.
+    CFeedItem(CFeedItem&& other) noexcept;
+    CFeedItem& operator=(CFeedItem&& other) noexcept;
     virtual ~CFeedItem();
 
     // Copies every field of another item; copying and assignment go through it.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -49,6 +50,11 @@ void CFeedStore::Reset()
 void CFeedStore::AddItem(const CFeedItem& item)
 {
     m_items.push_back(item);
+}
+
+void CFeedStore::AddItem(CFeedItem&& item)
+{
+    m_items.push_back(std::move(item));
 }
 
 void CFeedStore::SetDatabaseFile(const CUtf8String& name)

@@ -104,6 +104,7 @@ public:
     void ParseAtomFeed(CXmlNode* node);
     void ParseAtomEntry(CXmlNode* entry);
     void AddItem(const CFeedItem& item);
+    void AddItem(CFeedItem&& item);
 
     // Brings one feed document in (items appended, as ParseFile does). A "file://" URL is parsed
     // where it lies; any other URL is downloaded into a file of its own in the temp folder, named

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -420,7 +421,7 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(item);
+    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseRdfDocument(CXmlNode* root)
@@ -518,7 +519,7 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(item);
+    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseAtomFeed(CXmlNode* node)
@@ -639,5 +640,5 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(item);
+    AddItem(std::move(item));
 }
