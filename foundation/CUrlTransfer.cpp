@@ -518,6 +518,9 @@ bool CUrlTransfer::Download(CDiskFile& target)
 bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused)
 {
     SetOption(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
+    // Larger reads than libcurl's 16 KB default: a fast enclosure download then costs a quarter of
+    // the callbacks and writes.
+    SetOption(CURLOPT_BUFFERSIZE, 256L * 1024L);
     Sink sink;
     sink.file = &target;
     sink.refuseErrorPages = true;
