@@ -8,6 +8,8 @@ packages=(
   libtorrent-rasterbar-dev libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libmpdclient-dev mpd
   xvfb xauth openssl ca-certificates
+  # reference programs the benchmarks time against
+  curl newsboat
 )
 
 missing=()
