@@ -260,7 +260,8 @@ TEST(CSocketSmtpConnectionTest, FailuresSaySoAndDisconnectSaysQuit)
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_EQ(ETIMEDOUT, waiting.GetErrorCode());
 
-    EXPECT_FALSE(waiting.Connect("no-such-host.invalid", 200));
+    // A name longer than DNS allows fails in the resolver before any query leaves the machine.
+    EXPECT_FALSE(waiting.Connect(std::string(300, 'a').c_str(), 200));
     EXPECT_FALSE(waiting.GetErrorText().IsEmpty());
 
     SmtpTestServer greeting;
