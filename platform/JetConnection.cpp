@@ -15,6 +15,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -171,6 +172,9 @@ void JetConnection::Open(const std::string& connectionString, const std::string&
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JetError(kJetErrFail, kSource, "Could not find file '" + path + "'.");
 
+    // The lock file is joined before the database is opened: a compaction swapping the file in
+    // place holds it, and a connection opened first would keep writing into the replaced file.
+    auto lockFile = std::make_unique<JetLockFile>(path);
     JetPrepareSqliteLibrary();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &raw,
@@ -195,7 +199,7 @@ void JetConnection::Open(const std::string& connectionString, const std::string&
                                           nullptr, nullptr, nullptr));
     JetRegisterDateFunctions(db.get());
 
-    m_lockFile = std::make_unique<JetLockFile>(path);
+    m_lockFile = std::move(lockFile);
     m_cache = std::make_unique<JetStatementCache>(db.get());
     m_db = db.release();
     m_connectionString = connectionString;

@@ -1,10 +1,15 @@
 #include "dbengine/uActiveXDataObjectExt.h"
+#include "dbengine/uDatabaseSwap.h"
+#include "platform/JetCompactor.h"
 #include "foundation/CDiskFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -120,6 +125,34 @@ TEST_F(uActiveXDataObjectExtTest, CompactionRefusesWhileAnotherConnectionHoldsTh
     EXPECT_TRUE(compactor.compactDatabase(m_connection.GetString(), DestinationConnection().GetString()))
         << compactor.getErrorText().GetString();
     EXPECT_EQ(other.selectCount("item", "id"), 10);
+}
+
+TEST_F(uActiveXDataObjectExtTest, AConnectionOpenedDuringTheSwapWritesIntoTheNewFile)
+{
+    std::atomic<bool> inserted{false};
+    std::thread writer;
+    {
+        uDatabaseSwap swap(m_path, m_folder.File("temp0.mdb"));
+        ASSERT_TRUE(swap.claim()) << swap.errorText();
+        writer = std::thread(
+            [&]
+            {
+                uActiveXDataObjectExt late;
+                inserted = late.setConnection(m_connection.GetString(), "list.mdb", "", "") &&
+                           late.execute("insert into item (link) values('http://late')");
+            });
+        // Let the writer reach its open while the swap holds the database.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        JetCompactor::CompactDatabase(m_connection.GetString(), DestinationConnection().GetString());
+        ASSERT_TRUE(swap.replace()) << swap.errorText();
+        EXPECT_FALSE(inserted) << "the writer waits for the swap to end";
+    }
+    writer.join();
+    EXPECT_TRUE(inserted);
+
+    uActiveXDataObjectExt reader;
+    ASSERT_TRUE(reader.setConnection(m_connection.GetString(), "list.mdb", "", ""));
+    EXPECT_EQ(reader.selectCount("item", "id", "link = 'http://late'"), 1) << "the row is in the file now in place";
 }
 
 TEST_F(uActiveXDataObjectExtTest, CompactionRefusesAnExistingDestination)
