@@ -16,8 +16,7 @@
 // and the archived copies of item pages.
 //
 // Left for later (undone, never reported as done):
-// - CompactDatabase cannot ask a download manager whether downloads run yet: while one is given,
-//   nothing is compacted. SetItemAttributes does not queue or cancel enclosure downloads yet.
+// - SetItemAttributes does not queue or cancel enclosure downloads yet.
 //
 // CFeedStoreFetch.cpp holds the fetch (FetchAndParse) and what stands on it: the constructor taking
 // a URL, RefreshAndPurge and RefreshListAndPurge.
@@ -196,8 +195,8 @@ public:
     // the feed list cannot be read.
     bool RefreshListAndPurge(const CUtf8String& listFile, bool showErrors);
     // Rewrites the list file compacted and puts the copy in its place, unless it is open anywhere
-    // (its ".ldb" file exists), downloads may be running, or another compaction holds the semaphore
-    // (tried without waiting). True when the compacted copy replaced the file; the file stays as it
+    // (its ".ldb" file exists), the download manager is starting downloads, or another compaction
+    // holds the semaphore (tried without waiting). True when the compacted copy replaced the file; the file stays as it
     // was in every other case and no temporary file is left behind.
     static bool CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
                                 CSysSemaphore* compactSemaphore);

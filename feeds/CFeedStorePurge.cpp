@@ -4,6 +4,7 @@
 #include "feeds/CFeedStore.h"
 
 #include "feeds/CConfig.h"
+#include "feeds/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "foundation/CSysSemaphore.h"
@@ -137,10 +138,11 @@ bool CFeedStore::CompactDatabase(const CUtf8String& listFile, CDownloadManager* 
         return false;
     }
     bool compacted = false;
-    // Whether a given manager is downloading cannot be asked yet (see the header): with one, the
-    // list is left alone rather than rewritten under a running download.
+    // Not while the manager is starting downloads; a running download holds its list open, and the
+    // lock-file test below keeps the compaction away from it.
     const CUtf8String folder = SubscriptionFolder();
-    if (downloadManager == nullptr && !folder.IsEmpty())
+    const bool downloadsStarting = downloadManager != nullptr && downloadManager->IsBusy();
+    if (!downloadsStarting && !folder.IsEmpty())
     {
         const CDiskFile database(folder.GetString(), listFile.GetString());
         CUtf8String lockName = listFile;

@@ -8,6 +8,7 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CConfig.h"
 #include "feeds/CDbConnectString.h"
+#include "feeds/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/CSysSemaphore.h"
 #include "foundation/IMessageBoxPort.h"
@@ -207,6 +208,17 @@ TEST_F(CFeedStoreCompactionTest, CompactionShrinksTheListAndKeepsEveryRow)
     EXPECT_TRUE(semaphore.TryWait()) << "the semaphore was given back";
 }
 
+TEST_F(CFeedStoreCompactionTest, AnIdleDownloadManagerDoesNotKeepTheCompactionAway)
+{
+    FillWithFreeSpace();
+    const auto before = fs::file_size(Path("default.mdb"));
+    CDownloadManager idle(nullptr);
+    ASSERT_FALSE(idle.IsBusy());
+    EXPECT_TRUE(CFeedStore::CompactDatabase("default.mdb", &idle, nullptr));
+    EXPECT_LT(fs::file_size(Path("default.mdb")), before);
+    EXPECT_EQ(10u, StoredLinks().size());
+}
+
 TEST_F(CFeedStoreCompactionTest, NothingIsCompactedWhileTheListIsBusy)
 {
     FillWithFreeSpace();
@@ -223,11 +235,6 @@ TEST_F(CFeedStoreCompactionTest, NothingIsCompactedWhileTheListIsBusy)
         ASSERT_TRUE(semaphore.TryWait());
         EXPECT_FALSE(CFeedStore::CompactDatabase("default.mdb", nullptr, &semaphore));
     }
-    // Downloads may be running while a download manager is attached (the class joins later: any
-    // non-null pointer stands for one, and the store never reaches through it here).
-    int standIn = 0;
-    EXPECT_FALSE(
-        CFeedStore::CompactDatabase("default.mdb", reinterpret_cast<CDownloadManager*>(&standIn), nullptr));
     EXPECT_FALSE(CFeedStore::CompactDatabase("missing.mdb", nullptr, nullptr));
 
     EXPECT_EQ(size, fs::file_size(Path("default.mdb")));
