@@ -50,10 +50,11 @@ bool IsNonEmptyFile(const CDiskFile& file)
     return !file.GetPath().IsEmpty() && file.IsFile() && file.GetSize() > 0;
 }
 
-// A stored name joined to a folder; never the folder itself (an empty or "." name).
+// A stored name joined to a folder: a file inside it, never the folder itself nor anything out of it
+// (the name comes from a list database, and cancelling the item deletes the file).
 bool ExistingFileIn(const CDiskFile& folder, const CUtf8String& name, CDiskFile& out)
 {
-    if (name.IsEmpty() || folder.GetPath().IsEmpty())
+    if (!CDiskFile::IsContainedRelativePath(name.GetString()) || folder.GetPath().IsEmpty())
         return false;
     CDiskFile candidate(folder.GetPath().GetString(), name.GetString());
     if (!candidate.IsFile())
@@ -415,9 +416,10 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         if (m_engine->GetTorrentName(path, name, static_cast<int>(sizeof(name)), 0) && name[0] != '\0')
         {
             result = m_engine->RemoveTorrent(path, 0);
-            const CUtf8String payloadName(name);
-            // The engine's name comes from a stranger's .torrent file: never a path out of the folder.
-            if (!payloadName.Contains("/") && !payloadName.Equals(".") && !payloadName.Equals(".."))
+            // The engine's name comes from a stranger's .torrent file: one component, never a path
+            // out of the folder.
+            int components = 0;
+            if (CDiskFile::IsContainedRelativePath(name, &components) && components == 1)
             {
                 CDiskFile payload(config->GetTorrentFolderPath().GetPath().GetString(), name);
                 if (payload.IsDirectory())

@@ -76,35 +76,6 @@ CTransferItem MakeTransfer(const CUtf8String& channelTitle, const CUtf8String& d
     return transfer;
 }
 
-// A relative name made of ordinary components: not empty, not absolute, no "", "." or "..".
-// `components` receives their number.
-bool IsContainedName(const CUtf8String& name, int& components)
-{
-    components = 0;
-    const std::string text(name.GetString(), name.GetLength());
-    if (text.empty())
-    {
-        return false;
-    }
-    std::size_t start = 0;
-    while (true)
-    {
-        const std::size_t end = text.find(CDiskFile::kPathSeparator, start);
-        const std::string part =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.empty() || part == "." || part == "..")
-        {
-            return false;
-        }
-        ++components;
-        if (end == std::string::npos)
-        {
-            return true;
-        }
-        start = end + 1;
-    }
-}
-
 // The library folder and the download folder (often the same one), as far as they are known.
 std::vector<CDiskFile> EnclosureFolders()
 {
@@ -132,7 +103,7 @@ std::vector<CDiskFile> EnclosureFolders()
 bool StoredFileExists(const CUtf8String& name)
 {
     int components = 0;
-    if (!IsContainedName(name, components))
+    if (!CDiskFile::IsContainedRelativePath(name.GetString(), &components))
     {
         return false;
     }
@@ -153,7 +124,7 @@ bool StoredFileExists(const CUtf8String& name)
 void DeleteStoredFile(const CUtf8String& name, std::vector<CUtf8String>* deleted = nullptr)
 {
     int components = 0;
-    if (!IsContainedName(name, components))
+    if (!CDiskFile::IsContainedRelativePath(name.GetString(), &components))
     {
         return;
     }

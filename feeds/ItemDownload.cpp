@@ -66,15 +66,6 @@ void RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
         ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
 
-// A relative payload path from a torrent: no absolute path and no ".." component.
-bool IsSafeRelativePath(const CUtf8String& path)
-{
-    if (path.IsEmpty() || path.GetAt(0) == CDiskFile::kPathSeparator)
-        return false;
-    const std::string text = std::string("/") + path.GetString() + "/";
-    return text.find("/../") == std::string::npos && text.find("/./") == std::string::npos;
-}
-
 bool CopyTree(const CUtf8String& source, const CUtf8String& target)
 {
     if (CDiskFile::IsFilePath(source.GetString()))
@@ -182,7 +173,8 @@ bool CDownloadManager::FileTorrentPayload(CTransferItem& item, const char* first
 {
     CConfig* config = GetConfig();
     const CUtf8String path(firstPath);
-    if (config == nullptr || !IsSafeRelativePath(path))
+    // A path from a stranger's .torrent file: never one out of the folders it is joined to.
+    if (config == nullptr || !CDiskFile::IsContainedRelativePath(firstPath))
         return false;
     CDiskFile folder = config->GetMyDownloadFolder();
     if (fileCount == 1 && IsAudioFile(path))

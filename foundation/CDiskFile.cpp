@@ -332,6 +332,41 @@ void CDiskFile::MakeSafeFileName(char* name)
     *out = '\0';
 }
 
+bool CDiskFile::IsContainedRelativePath(const char* path, int* components)
+{
+    if (components != nullptr)
+    {
+        *components = 0;
+    }
+    if (path == nullptr || path[0] == '\0')
+    {
+        return false;
+    }
+    int count = 0;
+    const char* start = path;
+    while (true)
+    {
+        const char* end = std::strchr(start, kSep);
+        const std::size_t length = end == nullptr ? std::strlen(start) : static_cast<std::size_t>(end - start);
+        // A "." or ".." component, or an empty one: a leading (absolute), doubled or trailing separator.
+        if (length == 0 || ((length == 1 || length == 2) && std::strncmp(start, "..", length) == 0))
+        {
+            return false;
+        }
+        ++count;
+        if (end == nullptr)
+        {
+            break;
+        }
+        start = end + 1;
+    }
+    if (components != nullptr)
+    {
+        *components = count;
+    }
+    return true;
+}
+
 // ---- Opening, reading and writing ----
 
 bool CDiskFile::Open()

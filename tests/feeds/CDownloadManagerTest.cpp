@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +59,22 @@ public:
         name[0] = '\0';
         return false;
     }
-    int GetFileCount(const char*, int) override { return -1; }
-    bool GetFiles(const char*, TorrentFileEntry*, int*, int) override { return false; }
+    // The files of every torrent the engine is asked about.
+    std::vector<std::string> payload;
+
+    int GetFileCount(const char*, int) override { return payload.empty() ? -1 : static_cast<int>(payload.size()); }
+    bool GetFiles(const char*, TorrentFileEntry* files, int* count, int) override
+    {
+        if (payload.empty() || *count < 0)
+            return false;
+        *count = std::min(*count, static_cast<int>(payload.size()));
+        for (int i = 0; i < *count; ++i)
+        {
+            files[i] = TorrentFileEntry{};
+            payload[static_cast<std::size_t>(i)].copy(files[i].path, sizeof(files[i].path) - 1);
+        }
+        return true;
+    }
     int GetTrackerCount(const char*, int) override { return 0; }
     bool GetTrackers(const char*, TorrentTrackerEntry*, int*, int) override { return false; }
     int GetPeerCount(const char*, int) override { return 0; }
@@ -110,6 +126,17 @@ protected:
     {
         return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", item,
                              link);
+    }
+    // A manager on a fake engine (`fake` points at it) and no free-space floor, so that DownloadItem
+    // gets to the engine.
+    static std::unique_ptr<CDownloadManager> ManagerWithFakeEngine(FakeEngine*& fake)
+    {
+        CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+        settings.nMinFreeSpace = 0;
+        GetConfig()->SetDownloadSettings(settings);
+        auto engine = std::make_unique<FakeEngine>();
+        fake = engine.get();
+        return std::make_unique<CDownloadManager>(std::move(engine));
     }
     std::string DataFile(const char* name) const
     {
@@ -224,19 +251,26 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
     }
 }
 
-TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsTheFileButAnEmptyOneNeverTheFolder)
+// A name from a list database finds a file inside the library or download folder, never the folder
+// itself nor a file out of it (cancelling the item would delete that file).
+TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsOnlyAFileInsideTheFolders)
 {
     const std::string library = GetConfig()->GetLibraryFolder().GetPath().GetString();
+    const std::string download = GetConfig()->GetDownloadFolder().GetPath().GetString();
     fs::create_directories(library + "/My Music/Show");
-    std::FILE* file = std::fopen((library + "/My Music/Show/e1.mp3").c_str(), "w");
-    ASSERT_NE(nullptr, file);
-    std::fclose(file);
+    for (const std::string& path : {library + "/My Music/Show/e1.mp3", library + "/../outside.mp3",
+                                    download + "/../outside.mp3"})
+        std::ofstream(path) << "x";
+    ASSERT_TRUE(fs::is_regular_file(library + "/My Music/Show/../../../outside.mp3"));
     const struct
     {
         const char* stored;
         std::string expected;
-    } cases[] = {
-        {"", ""}, {"My Music/Show/e1.mp3", library + "/My Music/Show/e1.mp3"}, {"My Music/Show/x.mp3", ""}};
+    } cases[] = {{"", ""},
+                 {"My Music/Show/e1.mp3", library + "/My Music/Show/e1.mp3"},
+                 {"My Music/Show/x.mp3", ""},
+                 {"../outside.mp3", ""},
+                 {"My Music/Show/../../../outside.mp3", ""}};
     for (const auto& c : cases)
     {
         fs::remove(DataFile("download.xml"));
@@ -276,33 +310,80 @@ TEST_F(CDownloadManagerTest, FailedWriteLeavesTheOldDownloadListWhole)
 
 TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
 {
-    auto engine = std::make_unique<FakeEngine>();
-    FakeEngine& fake = *engine;
-    CDownloadManager manager(std::move(engine));
-    CDownloadSettings settings = GetConfig()->GetDownloadSettings();
-    settings.nMinFreeSpace = 0;
-    GetConfig()->SetDownloadSettings(settings);
+    FakeEngine* fake = nullptr;
+    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
 
     TempDir files;
     const std::string path = files.Write("t.torrent", "d4:infoe");
     CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
     item.SetLocalFile(CDiskFile(path.c_str()));
     item.SetState(TransferDownloading);
-    manager.AddItem(item);
-    fake.known[path].active = 1;
+    manager->AddItem(item);
+    fake->known[path].active = 1;
 
     // The user stops it: the engine pauses it and the item is Stopped.
-    EXPECT_TRUE(manager.StopItem(item));
-    EXPECT_EQ(TransferStopped, manager.GetItemState(item));
-    EXPECT_EQ(std::vector<std::string>{"pause"}, fake.calls);
+    EXPECT_TRUE(manager->StopItem(item));
+    EXPECT_EQ(TransferStopped, manager->GetItemState(item));
+    EXPECT_EQ(std::vector<std::string>{"pause"}, fake->calls);
 
     // Started again while the engine holds it paused.
-    manager.SetItemState(item, TransferDownloading);
+    manager->SetItemState(item, TransferDownloading);
     bool changed = false;
-    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
-    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), fake.calls);
+    EXPECT_FALSE(manager->DownloadItem(item, changed, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), fake->calls);
     EXPECT_EQ(TransferDownloading, item.GetState());
     EXPECT_TRUE(fs::exists(path));
+}
+
+// A finished torrent whose payload cannot be filed (missing from the torrent folder, or named out of
+// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again.
+TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
+{
+    FakeEngine* fake = nullptr;
+    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    const std::string escape = torrentFolder + "/../escape.mkv";
+    fs::create_directories(torrentFolder + "/Pack");
+    for (const std::string& path : {torrentFolder + "/Pack/ep1.mkv", torrentFolder + "/Pack/ep2.mkv", escape})
+        std::ofstream(path) << "x";
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> payload;
+        int expected;
+    } cases[] = {
+        {"payload missing", {"Gone/ep1.mkv", "Gone/ep2.mkv"}, TransferDownloaded},
+        {"payload named out of the folder", {"../escape.mkv"}, TransferDownloaded},
+        {"payload in place", {"Pack/ep1.mkv", "Pack/ep2.mkv"}, TransferComplete},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir files;
+        const std::string torrent = files.Write("t.torrent", "d4:infoe");
+        CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+        item.SetLocalFile(CDiskFile(torrent.c_str()));
+        item.SetState(TransferDownloading);
+        fake->known[torrent].finished = 1;
+        fake->payload = c.payload;
+        bool changed = false;
+        EXPECT_EQ(c.expected == TransferComplete, manager->DownloadItem(item, changed, nullptr)) << c.name;
+        EXPECT_EQ(c.expected, item.GetState()) << c.name;
+        EXPECT_EQ(c.expected != TransferComplete, fs::exists(torrent)) << c.name;
+        CFeedStore store;
+        store.SetDatabaseFile("default.mdb");
+        CUtf8String stored;
+        store.GetEnclosureFile("http://127.0.0.1:1/f/item1", stored);
+        if (c.expected == TransferComplete)
+        {
+            EXPECT_TRUE(fs::exists(std::string(item.GetLocalFile().GetPath().GetString()) + "/ep2.mkv"));
+            EXPECT_FALSE(fs::exists(torrentFolder + "/Pack"));
+            EXPECT_STREQ("My Download/Show/Pack", stored.GetString());
+        }
+        else
+            EXPECT_STREQ("", stored.GetString()) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(escape));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "feeds/CConfig.h"
@@ -142,6 +143,38 @@ TEST_F(CTransferItemTest, HeaderRequestOnlyWhileTheSizeIsUnknown)
     EXPECT_EQ(TransferDownloaded, item.GetState());
     EXPECT_EQ(1234, item.GetLocalFileSize());
     EXPECT_STREQ("a.mp3", item.GetLocalFileName());
+}
+
+// Sizes above 4 GB are whole 64-bit numbers from the header text to the item.
+TEST_F(CTransferItemTest, ContentLengthOfTheLastResponseIsKeptWholeAboveFourGigabytes)
+{
+    const struct
+    {
+        const char* headers;
+        std::int64_t length;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5368709120\r\n\r\n", 5368709120LL},
+        {"HTTP/1.1 200 OK\r\ncontent-length:4294967296\r\n", 4294967296LL},
+        {"HTTP/1.1 302 Found\r\nContent-Length: 12\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4294967297\r\n",
+         4294967297LL},
+        {"HTTP/1.1 302 Found\r\nContent-Length: 12\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", -1},
+        {"HTTP/1.1 200 OK\r\nContent-Length: none\r\n", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.length, CTransferItem::ParseContentLength(c.headers)) << c.headers;
+
+    HttpTestServer server;
+    server.Get("/big.mp4",
+               [](const httplib::Request&, httplib::Response& response)
+               {
+                   // Only the headers are asked for: the provider never runs.
+                   response.set_content_provider(5368709120ULL, "video/mp4",
+                                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+               });
+    CTransferItem item = Item(server.Url("/big.mp4").c_str());
+    ASSERT_TRUE(item.MakeLocalPath());
+    EXPECT_EQ(5368709120LL, item.GetExpectedSize());
 }
 
 TEST_F(CTransferItemTest, FailedHeaderRequestOrTransferMarksTheItemFailed)

@@ -295,6 +295,9 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
     EXPECT_TRUE(manager.HasLiveWorker(item.GetKey()));
     EXPECT_FALSE(manager.StartItem(item)); // never a second worker for one item
+    CTransferItem queued;
+    ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+    EXPECT_NE(nullptr, queued.GetWorker());
 
     ASSERT_TRUE(manager.StopItem(item));
     EXPECT_EQ(TransferStopped, item.GetState());
@@ -303,6 +306,9 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     EXPECT_TRUE(WaitFor([&] { return disconnected.load(); }));
     EXPECT_EQ(TransferStopped,
               manager.GetItemState(item)); // the stopped worker's failure is not written back
+    ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+    EXPECT_EQ(nullptr, queued.GetWorker());
+    EXPECT_FALSE(manager.HasLiveWorker(item.GetKey()));
 
     CSysSemaphore* slots = manager.GetSemaphore();
     EXPECT_TRUE(slots->TryWait());

@@ -169,6 +169,40 @@ TEST(CDiskFilePathTest, AttributesAndNameRules)
     }
 }
 
+TEST(CDiskFilePathTest, ContainedRelativePathsStayInsideTheirFolder)
+{
+    const struct
+    {
+        const char* path;
+        int components; // -1: refused
+    } cases[] = {
+        {"e1.mp3", 1},
+        {"My Music/Show/e1.mp3", 3},
+        {"..x/a..b/...", 3}, // dots inside a name are only a name
+        {".hidden", 1},
+        {nullptr, -1},
+        {"", -1},
+        {"/etc/passwd", -1},
+        {"..", -1},
+        {".", -1},
+        {"../outside.mp3", -1},
+        {"My Music/../../outside.mp3", -1},
+        {"a/./b", -1},
+        {"a/..", -1},
+        {"a//b", -1},
+        {"a/", -1},
+        {"a\\..\\b", 1}, // a backslash is no separator
+    };
+    for (const auto& c : cases)
+    {
+        const char* shown = c.path == nullptr ? "(null)" : c.path;
+        int components = 99;
+        EXPECT_EQ(CDiskFile::IsContainedRelativePath(c.path, &components), c.components > 0) << shown;
+        EXPECT_EQ(components, c.components > 0 ? c.components : 0) << shown;
+        EXPECT_EQ(CDiskFile::IsContainedRelativePath(c.path), c.components > 0) << shown;
+    }
+}
+
 TEST(CDiskFilePathTest, AbsoluteForms)
 {
     TempDir dir;

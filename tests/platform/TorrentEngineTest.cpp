@@ -449,6 +449,56 @@ TEST_F(TorrentEngineTest, ArrayCallsWriteNoMoreThanTheCallersCapacity)
     EXPECT_FALSE(m_engine->GetInfoHashOfFile(packTorrent.c_str(), hash, 40)); // no room for the NUL
 }
 
+// Byte counts above 4 GB are clamped into the records' 32-bit fields; smaller ones stay whole. The
+// .torrent describes files that never exist: their piece hashes are made up.
+TEST_F(TorrentEngineTest, SizesAboveFourGigabytesAreClampedInTheRecords)
+{
+    constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+    const struct
+    {
+        const char* path;
+        std::int64_t size;
+        std::uint32_t recorded;
+    } cases[] = {
+        {"huge/a.bin", 5 * kGiB, 0xFFFFFFFFu},
+        {"huge/b.bin", 4 * kGiB, 0xFFFFFFFFu},
+        {"huge/c.bin", 4 * kGiB - 1, 0xFFFFFFFFu},
+        {"huge/d.bin", 3 * kGiB, 0xC0000000u},
+        {"huge/e.bin", 1000, 1000u},
+    };
+    lt::file_storage storage;
+    for (const auto& c : cases)
+    {
+        storage.add_file(c.path, c.size);
+    }
+    lt::create_torrent maker(storage, 16 * 1024 * 1024, lt::create_torrent::v1_only);
+    lt::sha1_hash hash;
+    hash[0] = 1;
+    for (int piece = 0; piece < maker.num_pieces(); ++piece)
+    {
+        maker.set_hash(lt::piece_index_t(piece), hash);
+    }
+    std::vector<char> buffer;
+    lt::bencode(std::back_inserter(buffer), maker.generate());
+    fs::create_directories(TorrentFolder());
+    const std::string torrent = TorrentFolder() + "/huge.torrent";
+    std::ofstream(torrent, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+
+    // Described from the file alone, then held by the session.
+    const std::vector<TorrentFileEntry> files = Files(torrent);
+    ASSERT_EQ(files.size(), std::size(cases));
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        EXPECT_STREQ(files[i].path, cases[i].path);
+        EXPECT_EQ(files[i].size, cases[i].recorded) << cases[i].path;
+    }
+    EXPECT_EQ(Status(torrent).bytesTotal, 0xFFFFFFFFu);
+    EXPECT_EQ(Status(torrent).pieceSize, 16u * 1024 * 1024);
+    ASSERT_TRUE(m_engine->AddTorrent(torrent.c_str(), 0));
+    EXPECT_TRUE(WaitFor([&] { return Status(torrent).bytesTotal == 0xFFFFFFFFu; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Files(torrent).at(4).size, 1000u);
+}
+
 TEST_F(TorrentEngineTest, NamesAreCutOnACharacterBoundary)
 {
     const std::string payload = SeedFolder() + "/\xC3\xB1\xC3\xB1\xC3\xB1.bin"; // "ñññ.bin"
