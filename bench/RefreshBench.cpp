@@ -39,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -121,7 +122,8 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-int RunChild(const std::vector<std::string>& args)
+// Runs a program and waits for it; `peakMegabytes`, when given, receives its peak resident size.
+int RunChild(const std::vector<std::string>& args, long* peakMegabytes = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -135,7 +137,12 @@ int RunChild(const std::vector<std::string>& args)
         return -1;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakMegabytes != nullptr)
+    {
+        *peakMegabytes = usage.ru_maxrss / 1024;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -336,14 +343,16 @@ void ReferenceReader(const std::string& base, int variant, const std::string& fo
         fs::remove(dir + "/cache.db");
         std::ofstream(dir + "/config") << "reload-threads " << slots << "\n";
         const auto start = std::chrono::steady_clock::now();
-        const int rc = RunChild({"/usr/bin/newsboat", "-x", "reload", "-u", dir + "/urls", "-c", dir + "/cache.db",
-                                 "-C", dir + "/config"});
+        const std::vector<std::string> reload = {"/usr/bin/newsboat", "-x", "reload", "-u", dir + "/urls", "-c",
+                                                 dir + "/cache.db", "-C", dir + "/config"};
+        long coldPeak = 0;
+        long againPeak = 0;
+        const int rc = RunChild(reload, &coldPeak);
         const double cold = Seconds(start);
         const auto again = std::chrono::steady_clock::now();
-        RunChild({"/usr/bin/newsboat", "-x", "reload", "-u", dir + "/urls", "-c", dir + "/cache.db", "-C",
-                  dir + "/config"});
-        std::printf("  newsboat -x reload        threads %d  cold %7.3f s  again (all unchanged) %7.3f s%s\n",
-                    slots, cold, Seconds(again), rc == 0 ? "" : "  (exit status not 0)");
+        RunChild(reload, &againPeak);
+        std::printf("  newsboat -x reload        threads %d  cold %7.3f s  again (all unchanged) %7.3f s  peak %5ld MB%s\n",
+                    slots, cold, Seconds(again), std::max(coldPeak, againPeak), rc == 0 ? "" : "  (exit status not 0)");
     }
 }
 
