@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -408,7 +409,8 @@ bool CTorrentEngine::AddTorrent(const char* key, int keyIsHash)
     }
 }
 
-bool CTorrentEngine::RemoveTorrent(const char* key, int keyIsHash)
+bool CTorrentEngine::WithHeldTorrent(const char* key, int keyIsHash,
+                                     const std::function<void(CResolvedKey&)>& action)
 {
     std::lock_guard lock(m_mutex);
     try
@@ -423,67 +425,48 @@ bool CTorrentEngine::RemoveTorrent(const char* key, int keyIsHash)
         {
             return false;
         }
-        const std::string savePath = resolved->handle.status(lt::torrent_handle::query_save_path).save_path;
-        m_session->remove_torrent(resolved->handle);
-        m_pendingResumeSaves.erase(resolved->hash);
-        std::error_code ignored;
-        fs::remove(ResumeFilePath(savePath, resolved->hash), ignored);
+        action(*resolved);
         return true;
     }
     catch (...)
     {
         return false;
     }
+}
+
+bool CTorrentEngine::RemoveTorrent(const char* key, int keyIsHash)
+{
+    return WithHeldTorrent(key, keyIsHash,
+                           [this](CResolvedKey& resolved)
+                           {
+                               const std::string savePath =
+                                   resolved.handle.status(lt::torrent_handle::query_save_path).save_path;
+                               m_session->remove_torrent(resolved.handle);
+                               m_pendingResumeSaves.erase(resolved.hash);
+                               std::error_code ignored;
+                               fs::remove(ResumeFilePath(savePath, resolved.hash), ignored);
+                           });
 }
 
 bool CTorrentEngine::ResumeTorrent(const char* key, int keyIsHash)
 {
-    std::lock_guard lock(m_mutex);
-    try
-    {
-        if (!m_session)
-        {
-            return false;
-        }
-        PumpAlerts();
-        auto resolved = Resolve(key, keyIsHash);
-        if (!resolved || !resolved->Held())
-        {
-            return false;
-        }
-        resolved->handle.unset_flags(lt::torrent_flags::auto_managed);
-        resolved->handle.resume();
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return WithHeldTorrent(key, keyIsHash,
+                           [](CResolvedKey& resolved)
+                           {
+                               resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
+                               resolved.handle.resume();
+                           });
 }
 
 bool CTorrentEngine::PauseTorrent(const char* key, int keyIsHash)
 {
-    std::lock_guard lock(m_mutex);
-    try
-    {
-        if (!m_session)
-        {
-            return false;
-        }
-        PumpAlerts();
-        auto resolved = Resolve(key, keyIsHash);
-        if (!resolved || !resolved->Held())
-        {
-            return false;
-        }
-        resolved->handle.unset_flags(lt::torrent_flags::auto_managed);
-        resolved->handle.pause();
-        // A stopped torrent's progress is kept at once: it may stay stopped until the program ends.
-        RequestResumeData(resolved->handle, resolved->hash);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return WithHeldTorrent(key, keyIsHash,
+                           [this](CResolvedKey& resolved)
+                           {
+                               resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
+                               resolved.handle.pause();
+                               // A stopped torrent's progress is kept at once: it may stay stopped until the
+                               // program ends.
+                               RequestResumeData(resolved.handle, resolved.hash);
+                           });
 }

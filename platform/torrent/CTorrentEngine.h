@@ -12,6 +12,7 @@
 #include <libtorrent/torrent_handle.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,9 @@ private:
     };
 
     std::optional<CResolvedKey> Resolve(const char* key, int keyIsHash);
+    // Runs `action` on a torrent the session holds; false when it holds none of that key (or the
+    // session or libtorrent fails).
+    bool WithHeldTorrent(const char* key, int keyIsHash, const std::function<void(CResolvedKey&)>& action);
     static std::string ResumeFilePath(const std::string& folder, const lt::sha1_hash& hash);
     void ApplyListenPorts(int first, int last);
     void ApplySettings(const lt::settings_pack& pack);
