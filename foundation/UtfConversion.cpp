@@ -74,6 +74,31 @@ void WriteUtf8(char32_t ch, int size, char* out)
     out[0] = static_cast<char>(ch | kFirstByteMark[size]);
 }
 
+// Writes one code point as UTF-16. A surrogate value or one past U+10FFFF is refused in strict
+// mode and written as U+FFFD otherwise.
+UtfConversionResult WriteUtf16(char32_t ch, char16_t*& target, char16_t* targetEnd, int flags)
+{
+    if (target >= targetEnd)
+        return UtfTargetExhausted;
+    if (IsSurrogate(ch) || ch > kMaxUtf16)
+    {
+        if (flags == UtfStrictConversion)
+            return UtfSourceIllegal;
+        ch = kReplacementChar;
+    }
+    if (ch <= kMaxBmp)
+    {
+        *target++ = static_cast<char16_t>(ch);
+        return UtfConversionOk;
+    }
+    if (targetEnd - target < 2)
+        return UtfTargetExhausted;
+    ch -= kHalfBase;
+    *target++ = static_cast<char16_t>((ch >> kHalfShift) + kHighSurrogateStart);
+    *target++ = static_cast<char16_t>((ch & kHalfMask) + kLowSurrogateStart);
+    return UtfConversionOk;
+}
+
 // Reads one UTF-16 character at *source; a surrogate pair becomes one code point. Stops with
 // source exhausted on a high surrogate as the last unit; in strict mode unpaired surrogates are
 // illegal. On a stop the cursor is left on the offending unit.
@@ -222,44 +247,9 @@ UtfConversionResult ConvertUtf8ToUtf16(const char** sourceStart, const char* sou
         result = ReadUtf8(&next, sourceEnd, ch);
         if (result != UtfConversionOk)
             break;
-        if (target >= targetEnd)
-        {
-            result = UtfTargetExhausted;
+        result = WriteUtf16(ch, target, targetEnd, flags);
+        if (result != UtfConversionOk)
             break;
-        }
-        if (ch <= kMaxBmp)
-        {
-            if (IsSurrogate(ch))
-            {
-                if (flags == UtfStrictConversion)
-                {
-                    result = UtfSourceIllegal;
-                    break;
-                }
-                ch = kReplacementChar;
-            }
-            *target++ = static_cast<char16_t>(ch);
-        }
-        else if (ch > kMaxUtf16)
-        {
-            if (flags == UtfStrictConversion)
-            {
-                result = UtfSourceIllegal;
-                break;
-            }
-            *target++ = static_cast<char16_t>(kReplacementChar);
-        }
-        else
-        {
-            if (targetEnd - target < 2)
-            {
-                result = UtfTargetExhausted;
-                break;
-            }
-            ch -= kHalfBase;
-            *target++ = static_cast<char16_t>((ch >> kHalfShift) + kHighSurrogateStart);
-            *target++ = static_cast<char16_t>((ch & kHalfMask) + kLowSurrogateStart);
-        }
         source = next;
     }
     *sourceStart = source;
@@ -275,45 +265,9 @@ UtfConversionResult ConvertUtf32ToUtf16(const char32_t** sourceStart, const char
     char16_t* target = *targetStart;
     while (source < sourceEnd)
     {
-        if (target >= targetEnd)
-        {
-            result = UtfTargetExhausted;
+        result = WriteUtf16(*source, target, targetEnd, flags);
+        if (result != UtfConversionOk)
             break;
-        }
-        char32_t ch = *source;
-        if (ch <= kMaxBmp)
-        {
-            if (IsSurrogate(ch))
-            {
-                if (flags == UtfStrictConversion)
-                {
-                    result = UtfSourceIllegal;
-                    break;
-                }
-                ch = kReplacementChar;
-            }
-            *target++ = static_cast<char16_t>(ch);
-        }
-        else if (ch > kMaxUtf16)
-        {
-            if (flags == UtfStrictConversion)
-            {
-                result = UtfSourceIllegal;
-                break;
-            }
-            *target++ = static_cast<char16_t>(kReplacementChar);
-        }
-        else
-        {
-            if (targetEnd - target < 2)
-            {
-                result = UtfTargetExhausted;
-                break;
-            }
-            ch -= kHalfBase;
-            *target++ = static_cast<char16_t>((ch >> kHalfShift) + kHighSurrogateStart);
-            *target++ = static_cast<char16_t>((ch & kHalfMask) + kLowSurrogateStart);
-        }
         ++source;
     }
     *sourceStart = source;
