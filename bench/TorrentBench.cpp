@@ -10,19 +10,16 @@
 #include "feeds/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
+#include "tests/support/LoopbackBind.h"
+#include "tests/support/torrent/TorrentTestFiles.h"
 
 #include <libtorrent/add_torrent_params.hpp>
-#include <libtorrent/bencode.hpp>
-#include <libtorrent/create_torrent.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
 #include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,10 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,47 +38,14 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using quenlark::test::BencodedTorrent;
+using quenlark::test::FreeLoopbackPort;
+using quenlark::test::StoreTorrentFile;
+using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kPayloadSize = 100 * 1024 * 1024;
 constexpr int kRuns = 5;
-
-void WritePayload(const std::string& path)
-{
-    std::mt19937_64 random(42);
-    std::vector<std::uint64_t> words(kPayloadSize / sizeof(std::uint64_t));
-    std::generate(words.begin(), words.end(), std::ref(random));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(kPayloadSize));
-}
-
-std::string MakeTorrent(const std::string& payload, const std::string& folder)
-{
-    lt::file_storage files;
-    lt::add_files(files, payload);
-    lt::create_torrent maker(files);
-    lt::set_piece_hashes(maker, fs::path(payload).parent_path().string());
-    std::vector<char> buffer;
-    lt::bencode(std::back_inserter(buffer), maker.generate());
-    std::ostringstream hash;
-    hash << lt::torrent_info(buffer, lt::from_span).info_hashes().get_best();
-    const std::string path = folder + "/" + hash.str() + ".torrent";
-    std::ofstream(path, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    return path;
-}
-
-int FreeLoopbackPort()
-{
-    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socketId);
-    return ntohs(address.sin_port);
-}
 
 // One run of the filing step per round: a manager with a new engine takes the .torrent, the seed
 // serves it, and the clock runs from "finished" until the step has filed the payload. Seconds of the
@@ -214,8 +175,8 @@ int main(int argc, char** argv)
     }
     const std::string seedFolder = work + "/seed";
     fs::create_directories(seedFolder);
-    WritePayload(seedFolder + "/payload.bin");
-    const std::string torrentPath = MakeTorrent(seedFolder + "/payload.bin", work);
+    WritePayload(seedFolder + "/payload.bin", kPayloadSize, 42);
+    const std::string torrentPath = StoreTorrentFile(BencodedTorrent(seedFolder + "/payload.bin"), work);
 
     lt::settings_pack pack;
     pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");

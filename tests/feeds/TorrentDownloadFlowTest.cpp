@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <libtorrent/add_torrent_params.hpp>
-#include <libtorrent/bencode.hpp>
 #include <libtorrent/create_torrent.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
@@ -18,20 +17,14 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +35,8 @@
 #include "feeds/ITorrentEngine.h"
 #include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/LoopbackBind.h"
+#include "tests/support/torrent/TorrentTestFiles.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
@@ -49,6 +44,9 @@ using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
 using quenlark::test::ReadFileText;
 using quenlark::test::TempDir;
+using quenlark::test::BencodedTorrent;
+using quenlark::test::FreeLoopbackPort;
+using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
 
 namespace
@@ -56,46 +54,6 @@ namespace
 
 constexpr const char* kChannelTitle = "Weekend Radio";
 constexpr std::size_t kEpisodeSize = 20 * 1024 * 1024;
-
-void WritePayload(const std::string& path, std::size_t size, unsigned seed)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::mt19937_64 random(seed);
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8)
-    {
-        const std::uint64_t word = random();
-        std::memcpy(&data[i], &word, 8);
-    }
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-// The bencoded ".torrent" of a file or folder (hybrid: multi-file torrents carry padding files).
-std::string MakeTorrent(const std::string& payload)
-{
-    lt::file_storage files;
-    lt::add_files(files, payload);
-    lt::create_torrent maker(files, 256 * 1024);
-    lt::error_code ec;
-    lt::set_piece_hashes(maker, fs::path(payload).parent_path().string(), ec);
-    EXPECT_FALSE(ec) << ec.message();
-    std::string buffer;
-    lt::bencode(std::back_inserter(buffer), maker.generate());
-    return buffer;
-}
-
-int FreeLoopbackPort()
-{
-    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socketId);
-    return ntohs(address.sin_port);
-}
 
 template <typename Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit)
 {
@@ -231,8 +189,8 @@ TEST_F(TorrentFlowInProgramFolder, DISABLED_SeededPayloadsAreDownloadedAndFiledI
     WritePayload(seedFolder + "/album/one.flac", 700 * 1024 + 17, 2);
     WritePayload(seedFolder + "/album/extras/two.flac", 300 * 1024 + 5, 3);
     WritePayload(seedFolder + "/album/notes.txt", 999, 4);
-    const std::string episodeTorrent = MakeTorrent(seedFolder + "/episode.mp3");
-    const std::string albumTorrent = MakeTorrent(seedFolder + "/album");
+    const std::string episodeTorrent = BencodedTorrent(seedFolder + "/episode.mp3", 256 * 1024);
+    const std::string albumTorrent = BencodedTorrent(seedFolder + "/album", 256 * 1024);
     CLoopbackSeed seed;
     seed.Seed(episodeTorrent, seedFolder);
     seed.Seed(albumTorrent, seedFolder);
@@ -306,7 +264,7 @@ TEST_F(TorrentFlowInProgramFolder, DISABLED_WithoutThePluginTheTorrentFileItself
 {
     const std::string seedFolder = m_dir.File("seed");
     WritePayload(seedFolder + "/episode.mp3", 64 * 1024, 5);
-    const std::string torrent = MakeTorrent(seedFolder + "/episode.mp3");
+    const std::string torrent = BencodedTorrent(seedFolder + "/episode.mp3", 256 * 1024);
 
     CDownloadManager manager;
     ASSERT_EQ(nullptr, manager.GetEngine());

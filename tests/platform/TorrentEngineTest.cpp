@@ -4,8 +4,10 @@
 #include "feeds/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
+#include "tests/support/LoopbackBind.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/torrent/TorrentTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,21 +40,12 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using quenlark::test::BencodedTorrent;
+using quenlark::test::FreeLoopbackPort;
+using quenlark::test::StoreTorrentFile;
 using quenlark::test::TempDir;
+using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
-
-void WritePayload(const std::string& path, std::size_t size, unsigned seed)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::mt19937_64 random(seed);
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i + 8 <= size; i += 8)
-    {
-        const std::uint64_t word = random();
-        std::memcpy(&data[i], &word, 8);
-    }
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -67,45 +58,11 @@ bool SameContent(const std::string& a, const std::string& b)
     return fs::exists(a) && fs::exists(b) && ReadAll(a) == ReadAll(b);
 }
 
-// Makes a .torrent for a file or folder and stores it in `folder` as "<infohash>.torrent", as the
-// program keeps them. Hybrid torrents (the default) align their files with padding files.
+// A .torrent of 64 KiB pieces, stored in `folder` as the program keeps them.
 std::string MakeTorrent(const std::string& payload, const std::string& folder, lt::create_flags_t flags = {},
                         const char* comment = "")
 {
-    lt::file_storage files;
-    lt::add_files(files, payload);
-    lt::create_torrent maker(files, 64 * 1024, flags);
-    maker.set_comment(comment);
-    lt::error_code ec;
-    lt::set_piece_hashes(maker, fs::path(payload).parent_path().string(), ec);
-    if (ec)
-    {
-        ADD_FAILURE() << ec.message();
-        return {};
-    }
-    std::vector<char> buffer;
-    lt::bencode(std::back_inserter(buffer), maker.generate());
-    const lt::torrent_info info(buffer, lt::from_span);
-    std::ostringstream hash;
-    hash << info.info_hashes().get_best();
-    fs::create_directories(folder);
-    const std::string path = folder + "/" + hash.str() + ".torrent";
-    std::ofstream(path, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    return path;
-}
-
-// A free port on the loopback interface, for an engine that must listen on a known port.
-int FreeLoopbackPort()
-{
-    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socketId);
-    return ntohs(address.sin_port);
+    return StoreTorrentFile(BencodedTorrent(payload, 64 * 1024, flags, comment), folder);
 }
 
 bool AcceptsConnections(int port)

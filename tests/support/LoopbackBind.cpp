@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace quenlark::test
 {
@@ -24,6 +26,23 @@ int BindLoopback(httplib::Server& server)
         // Listening again on a listening socket only changes its backlog.
         listen(listener, 1024);
     }
+    return port;
+}
+
+int FreeLoopbackPort()
+{
+    const int socketId = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketId < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = -1;
+    if (bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(socketId);
     return port;
 }
 

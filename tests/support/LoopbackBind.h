@@ -14,4 +14,7 @@ namespace quenlark::test
 // backlog, and replies go out without waiting for delayed acknowledgements.
 int BindLoopback(httplib::Server& server);
 
+// A port on 127.0.0.1 that was free a moment ago, for a listener that must be told its port.
+int FreeLoopbackPort();
+
 } // namespace quenlark::test
