@@ -352,19 +352,13 @@ const StoredValue* FindValue(const StoredKey& key, const std::u16string& name)
     return nullptr;
 }
 
-// Runs a read-modify-write under the store lock; no exception leaves the store.
-template <class Change> bool Update(const CUtf8String& filePath, Change change)
+// Runs `action` under the store lock; no exception leaves the store.
+template <class Action> bool Locked(Action action)
 {
     try
     {
         std::lock_guard lock(StoreMutex());
-        Model model;
-        if (!LoadModel(filePath, model))
-            return false;
-        bool changed = false;
-        if (!change(model, changed))
-            return false;
-        return !changed || SaveModel(filePath, model);
+        return action();
     }
     catch (const std::exception&)
     {
@@ -384,30 +378,30 @@ template <class Change> bool Update(const CUtf8String& filePath, Change change)
     }
 }
 
+// A read-modify-write of the file; it is saved only when the change says so.
+template <class Change> bool Update(const CUtf8String& filePath, Change change)
+{
+    return Locked(
+        [&]
+        {
+            Model model;
+            if (!LoadModel(filePath, model))
+                return false;
+            bool changed = false;
+            if (!change(model, changed))
+                return false;
+            return !changed || SaveModel(filePath, model);
+        });
+}
+
 template <class Query> bool Read(const CUtf8String& filePath, Query query)
 {
-    try
-    {
-        std::lock_guard lock(StoreMutex());
-        Model model;
-        return LoadModel(filePath, model) && query(model);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    catch (const xercesc::DOMException&)
-    {
-        return false;
-    }
-    catch (const xercesc::XMLException&)
-    {
-        return false;
-    }
-    catch (const xercesc::OutOfMemoryException&)
-    {
-        return false;
-    }
+    return Locked(
+        [&]
+        {
+            Model model;
+            return LoadModel(filePath, model) && query(model);
+        });
 }
 
 CUtf8String HomeFolder()
