@@ -5,6 +5,7 @@
 #include "platform/JetError.h"
 #include "platform/JetSchemaReader.h"
 #include "platform/JetSqliteErrors.h"
+#include "platform/JetSqlTranslator.h"
 #include "platform/JetSqliteStatement.h"
 
 #include <sqlite3.h>
@@ -21,18 +22,6 @@ namespace
 {
 
 const char kSource[] = "JetCatalog";
-
-std::string QuoteName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-    {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
 
 // A tiny reader of the CREATE statements SQLite keeps: blanks, comments and one token at a time.
 class DdlScanner
@@ -134,7 +123,7 @@ std::string RenameTableInCreate(const std::string& sql, const std::string& newNa
     if (scanner.NextIs("IF") && !(scanner.NextIs("NOT") && scanner.NextIs("EXISTS")))
         ThrowUnreadable(sql);
     const auto [start, end] = scanner.Name();
-    return sql.substr(0, start) + QuoteName(newName) + sql.substr(end);
+    return sql.substr(0, start) + JetQuotedName(newName) + sql.substr(end);
 }
 
 std::string RenameIndexInCreate(const std::string& sql, const std::string& newIndex,
@@ -152,8 +141,8 @@ std::string RenameIndexInCreate(const std::string& sql, const std::string& newIn
     if (!scanner.NextIs("ON"))
         ThrowUnreadable(sql);
     const auto table = scanner.Next();
-    return sql.substr(0, index.first) + QuoteName(newIndex) +
-           sql.substr(index.second, table.first - index.second) + QuoteName(newTable) +
+    return sql.substr(0, index.first) + JetQuotedName(newIndex) +
+           sql.substr(index.second, table.first - index.second) + JetQuotedName(newTable) +
            sql.substr(table.second);
 }
 
@@ -250,7 +239,7 @@ void JetCatalog::DeleteTable(const std::string& name)
     {
         if (strcasecmp(table.c_str(), name.c_str()) == 0)
         {
-            Exec(Connection().Handle(), "DROP TABLE " + QuoteName(table));
+            Exec(Connection().Handle(), "DROP TABLE " + JetQuotedName(table));
             return;
         }
     }

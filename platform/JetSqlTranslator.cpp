@@ -42,18 +42,6 @@ bool IsNameToken(const JetSqlToken& token)
     return token.kind == JetTokenKind::Word || token.kind == JetTokenKind::Name;
 }
 
-std::string QuotedName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-    {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 std::string QuotedText(const std::string& text)
 {
     if (text.find('\0') != std::string::npos)
@@ -241,7 +229,7 @@ JetTranslation Translation::Run()
                 Emit(token.raw);
             break;
         case JetTokenKind::Name:
-            Emit(QuotedName(token.value));
+            Emit(JetQuotedName(token.value));
             break;
         case JetTokenKind::String:
         case JetTokenKind::HexText:
@@ -341,6 +329,18 @@ ShapeCache& Shapes()
 }
 
 } // namespace
+
+std::string JetQuotedName(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name)
+    {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
 
 JetTranslation JetSqlTranslator::Translate(std::string_view jetSql)
 {

@@ -20,6 +20,9 @@
 #include <string_view>
 #include <vector>
 
+// A name as SQLite reads it between double quotes (every " doubled).
+std::string JetQuotedName(const std::string& name);
+
 struct JetTranslation
 {
     std::string sql;

@@ -16,12 +16,14 @@
 #include "feeds/CTransferItem.h"
 #include "feeds/ITorrentEngine.h"
 #include "foundation/IMessageBoxPort.h"
+#include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::Quoted;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
@@ -94,20 +96,6 @@ public:
 private:
     uActiveXDataObjectExt m_engine;
 };
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-    {
-        out += c;
-        if (c == '\'')
-        {
-            out += '\'';
-        }
-    }
-    return out + "'";
-}
 
 std::string Md5(const std::string& text)
 {

@@ -14,12 +14,19 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CConfig.h"
 #include "feeds/CDbConnectString.h"
+#include "feeds/SqlText.h"
 #include "foundation/IMessageBoxPort.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace quenlark::test {
+
+// A text between single quotes, for arranging rows with statements written out in full.
+inline std::string Quoted(const std::string& text)
+{
+    return "'" + std::string(SqlQuotedText(text.c_str()).GetString()) + "'";
+}
 
 class RecordingMessageBox : public IMessageBoxPort
 {

@@ -19,6 +19,7 @@
 #include "tests/support/HttpTestServer.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::Quoted;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
@@ -40,18 +41,6 @@ template <typename Predicate> bool WaitFor(Predicate predicate, int milliseconds
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-    {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
 }
 
 class PodcastDownloadFlowTest : public ListDatabaseTest

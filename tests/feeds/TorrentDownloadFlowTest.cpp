@@ -39,6 +39,7 @@
 #include "tests/support/torrent/TorrentTestFiles.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::Quoted;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
@@ -65,18 +66,6 @@ template <typename Condition> bool WaitFor(Condition condition, std::chrono::mil
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-    {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
 }
 
 // A plain libtorrent session on 127.0.0.1 that seeds what it is given and dials the engine itself.
