@@ -9,12 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libtorrent/add_torrent_params.hpp>
-#include <libtorrent/create_torrent.hpp>
-#include <libtorrent/session.hpp>
-#include <libtorrent/session_params.hpp>
-#include <libtorrent/settings_pack.hpp>
-#include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 
 #include <fcntl.h>
@@ -36,6 +30,7 @@
 #include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackBind.h"
+#include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +41,7 @@ using quenlark::test::ListFile;
 using quenlark::test::ReadFileText;
 using quenlark::test::TempDir;
 using quenlark::test::BencodedTorrent;
+using quenlark::test::CLoopbackPeer;
 using quenlark::test::FreeLoopbackPort;
 using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
@@ -67,43 +63,6 @@ template <typename Condition> bool WaitFor(Condition condition, std::chrono::mil
     }
     return true;
 }
-
-// A plain libtorrent session on 127.0.0.1 that seeds what it is given and dials the engine itself.
-class CLoopbackSeed
-{
-public:
-    CLoopbackSeed()
-    {
-        lt::settings_pack pack;
-        pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
-        pack.set_bool(lt::settings_pack::enable_dht, false);
-        pack.set_bool(lt::settings_pack::enable_lsd, false);
-        pack.set_bool(lt::settings_pack::enable_upnp, false);
-        pack.set_bool(lt::settings_pack::enable_natpmp, false);
-        m_session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
-    }
-
-    void Seed(const std::string& torrent, const std::string& folder)
-    {
-        lt::add_torrent_params params;
-        params.ti = std::make_shared<lt::torrent_info>(torrent, lt::from_span);
-        params.save_path = folder;
-        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-        params.flags |= lt::torrent_flags::seed_mode;
-        m_handles.push_back(m_session->add_torrent(std::move(params)));
-    }
-
-    void Dial(int port)
-    {
-        for (lt::torrent_handle& handle : m_handles)
-            handle.connect_peer(
-                {boost::asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
-    }
-
-private:
-    std::unique_ptr<lt::session> m_session;
-    std::vector<lt::torrent_handle> m_handles;
-};
 
 // The roads run inside the copy of this program (see the top of the file).
 class TorrentFlowInProgramFolder : public ListDatabaseTest
@@ -180,9 +139,9 @@ TEST_F(TorrentFlowInProgramFolder, DISABLED_SeededPayloadsAreDownloadedAndFiledI
     WritePayload(seedFolder + "/album/notes.txt", 999, 4);
     const std::string episodeTorrent = BencodedTorrent(seedFolder + "/episode.mp3", 256 * 1024);
     const std::string albumTorrent = BencodedTorrent(seedFolder + "/album", 256 * 1024);
-    CLoopbackSeed seed;
-    seed.Seed(episodeTorrent, seedFolder);
-    seed.Seed(albumTorrent, seedFolder);
+    CLoopbackPeer seed;
+    seed.AddBencoded(episodeTorrent, seedFolder);
+    seed.AddBencoded(albumTorrent, seedFolder);
 
     CDownloadManager manager;
     ITorrentEngine* engine = manager.GetEngine();

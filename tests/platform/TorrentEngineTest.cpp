@@ -7,16 +7,13 @@
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/create_torrent.hpp>
-#include <libtorrent/session.hpp>
-#include <libtorrent/session_params.hpp>
-#include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 
@@ -41,6 +38,7 @@ namespace
 
 namespace fs = std::filesystem;
 using quenlark::test::BencodedTorrent;
+using quenlark::test::CLoopbackPeer;
 using quenlark::test::FreeLoopbackPort;
 using quenlark::test::StoreTorrentFile;
 using quenlark::test::TempDir;
@@ -91,52 +89,6 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono:
     }
     return true;
 }
-
-// The other end of every transfer: a plain libtorrent session on 127.0.0.1 that dials the engine.
-class CLoopbackPeer
-{
-public:
-    CLoopbackPeer()
-    {
-        lt::settings_pack pack;
-        pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
-        pack.set_bool(lt::settings_pack::enable_dht, false);
-        pack.set_bool(lt::settings_pack::enable_lsd, false);
-        pack.set_bool(lt::settings_pack::enable_upnp, false);
-        pack.set_bool(lt::settings_pack::enable_natpmp, false);
-        m_session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
-    }
-
-    // Seeds the payload under `folder` (checked as complete without hashing) or, with
-    // `seed` false, joins with nothing to offer.
-    void Add(const std::string& torrentPath, const std::string& folder, bool seed = true)
-    {
-        lt::add_torrent_params params;
-        params.ti = std::make_shared<lt::torrent_info>(torrentPath);
-        params.save_path = folder;
-        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-        if (seed)
-        {
-            params.flags |= lt::torrent_flags::seed_mode;
-        }
-        m_handles.push_back(m_session->add_torrent(std::move(params)));
-    }
-
-    void Dial(int port)
-    {
-        for (lt::torrent_handle& handle : m_handles)
-        {
-            handle.connect_peer(
-                {boost::asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
-        }
-    }
-
-    int ListenPort() const { return m_session->listen_port(); }
-
-private:
-    std::unique_ptr<lt::session> m_session;
-    std::vector<lt::torrent_handle> m_handles;
-};
 
 class TorrentEngineTest : public ::testing::Test
 {
