@@ -23,8 +23,8 @@
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::Quoted;
 using quenlark::test::HttpTestServer;
+using quenlark::test::Quoted;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 

@@ -21,11 +21,13 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
 using quenlark::test::TempDir;
+using quenlark::test::WaitFor;
 
 namespace
 {
@@ -54,18 +56,6 @@ public:
 private:
     std::mutex m_mutex;
 };
-
-template <typename Predicate> bool WaitFor(Predicate predicate, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
 {

@@ -17,31 +17,21 @@
 #include "feeds/FeedMaintenance.h"
 #include "tests/feeds/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::Quoted;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
+using quenlark::test::Quoted;
 using quenlark::test::ReadFileText;
+using quenlark::test::WaitFor;
 
 namespace
 {
 
 // A blank and a ';': one argument for the command all the same, and a folder name as it stands.
 constexpr const char* kChannelTitle = "Late Night; Talk Show";
-
-template <typename Predicate> bool WaitFor(Predicate predicate, int milliseconds = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class PodcastDownloadFlowTest : public ListDatabaseTest
 {

@@ -32,17 +32,19 @@
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
-using quenlark::test::Quoted;
-using quenlark::test::HttpTestServer;
-using quenlark::test::ListDatabaseTest;
-using quenlark::test::ListFile;
-using quenlark::test::ReadFileText;
-using quenlark::test::TempDir;
 using quenlark::test::BencodedTorrent;
 using quenlark::test::CLoopbackPeer;
 using quenlark::test::FreeLoopbackPort;
+using quenlark::test::HttpTestServer;
+using quenlark::test::ListDatabaseTest;
+using quenlark::test::ListFile;
+using quenlark::test::Quoted;
+using quenlark::test::ReadFileText;
+using quenlark::test::TempDir;
+using quenlark::test::WaitFor;
 using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
 
@@ -51,18 +53,6 @@ namespace
 
 constexpr const char* kChannelTitle = "Weekend Radio";
 constexpr std::size_t kEpisodeSize = 20 * 1024 * 1024;
-
-template <typename Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The roads run inside the copy of this program (see the top of the file).
 class TorrentFlowInProgramFolder : public ListDatabaseTest

@@ -9,6 +9,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ using quenlark::test::CLoopbackPeer;
 using quenlark::test::FreeLoopbackPort;
 using quenlark::test::StoreTorrentFile;
 using quenlark::test::TempDir;
+using quenlark::test::WaitFor;
 using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
 
@@ -73,21 +75,6 @@ bool AcceptsConnections(int port)
     const bool connected = connect(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     close(socketId);
     return connected;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    const auto deadline = Clock::now() + limit;
-    while (!condition())
-    {
-        if (Clock::now() > deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 class TorrentEngineTest : public ::testing::Test
