@@ -13,9 +13,11 @@
 #include "foundation/CSysSemaphore.h"
 #include "foundation/IMessageBoxPort.h"
 #include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::DaysAgo;
 using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
 
@@ -33,16 +35,6 @@ CFeedItem Item(const std::string& link, const char* enclosure = "")
     item.link = link.c_str();
     item.enclosureUrl = enclosure;
     return item;
-}
-
-std::string DaysAgo(int days)
-{
-    const std::time_t then = std::time(nullptr) - days * 86400L;
-    std::tm local{};
-    localtime_r(&then, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 class CFeedStorePurgeTest : public ListDatabaseTest

@@ -13,9 +13,11 @@
 #include "feeds/CItemQuery.h"
 #include "foundation/IMessageBoxPort.h"
 #include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::DaysAgo;
 using quenlark::test::ListDatabaseTest;
 
 namespace
@@ -49,16 +51,6 @@ CItemQuery Query(const char* keywords, int scope, int matchMode = CItemQuery::kM
     query.keywords = keywords;
     query.matchMode = matchMode;
     return query;
-}
-
-std::string DaysAgo(int days)
-{
-    const std::time_t then = std::time(nullptr) - days * 86400L;
-    std::tm local{};
-    localtime_r(&then, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 class CFeedStoreSearchTest : public ListDatabaseTest

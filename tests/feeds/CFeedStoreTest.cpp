@@ -12,11 +12,13 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/IMessageBoxPort.h"
 #include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::ListDatabaseTest;
 using quenlark::test::ListFile;
+using quenlark::test::LocalTimeAgo;
 
 namespace
 {
@@ -37,17 +39,6 @@ CFeedItem Item(const char* title, const char* link, const char* enclosure = "")
         item.enclosureType = "audio/mpeg";
     }
     return item;
-}
-
-// Local time `seconds` ago as the list files keep it.
-std::string LocalTimeAgo(long seconds, const char* format = "%Y-%m-%d %H:%M:%S")
-{
-    const std::time_t then = std::time(nullptr) - seconds;
-    std::tm local{};
-    localtime_r(&then, &local);
-    char text[32];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
 }
 
 std::vector<std::string> Titles(const CFeedStore& store)

@@ -23,6 +23,7 @@
 #include "feeds/FrameMessages.h"
 #include "foundation/CSysSemaphore.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -30,6 +31,7 @@
 namespace fs = std::filesystem;
 using namespace FrameMessages;
 using quenlark::test::HttpTestServer;
+using quenlark::test::LocalTimeAgo;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
@@ -48,16 +50,6 @@ std::string Rss(const std::string& prefix, int count)
         xml += "<item><title>" + name + "</title><link>http://127.0.0.1:1/" + name + "</link></item>";
     }
     return xml + "</channel></rss>";
-}
-
-std::string LocalTimeAgo(long seconds)
-{
-    const std::time_t then = std::time(nullptr) - seconds;
-    std::tm local{};
-    localtime_r(&then, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 class FeedMaintenanceTest : public ::testing::Test
