@@ -7,9 +7,9 @@
 
 #include <httplib.h>
 
-#include "feeds/CConfig.h"
-#include "feeds/CDownloadManager.h"
-#include "feeds/IDownloadTimerPort.h"
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
+#include "downloads/IDownloadTimerPort.h"
 #include "tests/support/LoopbackBind.h"
 #include "foundation/CSysProcess.h"
 

@@ -6,7 +6,7 @@
 // Usage: bench_FeedStoreBench [template database]; by default the template of the build's program
 // folder ("../program/template/default.mdb" beside this program's folder).
 
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
 

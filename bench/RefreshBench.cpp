@@ -11,7 +11,7 @@
 //        (one variant at one slot count in this one process, for a profiler)
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CFrameMessageQueue.h"

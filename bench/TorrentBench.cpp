@@ -4,10 +4,10 @@
 // listed from the .torrent and the payload filed into the media folders, timed on its own.
 // Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
 
-#include "feeds/CConfig.h"
-#include "feeds/CDownloadManager.h"
-#include "feeds/CTransferItem.h"
-#include "feeds/ITorrentEngine.h"
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
+#include "downloads/CTransferItem.h"
+#include "downloads/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
 #include "tests/support/LoopbackBind.h"

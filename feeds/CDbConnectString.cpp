@@ -1,6 +1,6 @@
 #include "feeds/CDbConnectString.h"
 
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "foundation/CDiskFile.h"
 
 namespace

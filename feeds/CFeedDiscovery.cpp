@@ -1,8 +1,8 @@
 #include "feeds/CFeedDiscovery.h"
 
 #include "feeds/CBaseHrefSink.h"
-#include "feeds/MediaTypes.h"
-#include "feeds/WebLoginFetch.h"
+#include "web/MediaTypes.h"
+#include "web/WebLoginFetch.h"
 #include "foundation/CMarkupParser.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "feeds/CFeedMaintenanceJob.h"
 
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
 

@@ -7,14 +7,14 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "feeds/CConfig.h"
-#include "feeds/CDownloadManager.h"
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
 #include "feeds/CPageFetchTask.h"
-#include "feeds/CTransferItem.h"
-#include "feeds/ITorrentEngine.h"
-#include "feeds/MediaTypes.h"
+#include "downloads/CTransferItem.h"
+#include "downloads/ITorrentEngine.h"
+#include "web/MediaTypes.h"
 #include "feeds/SqlText.h"
-#include "feeds/WebLoginFetch.h"
+#include "web/WebLoginFetch.h"
 
 #include <unistd.h>
 

@@ -3,9 +3,9 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "feeds/CConfig.h"
-#include "feeds/StringTable.h"
-#include "feeds/WebLoginFetch.h"
+#include "settings/CConfig.h"
+#include "settings/StringTable.h"
+#include "web/WebLoginFetch.h"
 #include "foundation/CMd5Digest.h"
 #include "foundation/IMessageBoxPort.h"
 

@@ -12,7 +12,7 @@
 
 #include "feeds/CFeedStore.h"
 #include "feeds/SqlText.h"
-#include "feeds/StringTable.h"
+#include "settings/StringTable.h"
 #include "foundation/CXmlDocument.h"
 #include "foundation/IMessageBoxPort.h"
 

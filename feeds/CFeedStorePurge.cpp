@@ -3,8 +3,8 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "feeds/CConfig.h"
-#include "feeds/CDownloadManager.h"
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "foundation/CSysSemaphore.h"

@@ -6,7 +6,7 @@
 
 #include "feeds/ItemQuerySql.h"
 #include "feeds/SqlText.h"
-#include "feeds/StringTable.h"
+#include "settings/StringTable.h"
 #include "foundation/IMessageBoxPort.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "feeds/CPageFetchTask.h"
 
-#include "feeds/CLoginFormFinder.h"
-#include "feeds/WebLoginFetch.h"
+#include "web/CLoginFormFinder.h"
+#include "web/WebLoginFetch.h"
 #include "foundation/CMarkupHandler.h"
 #include "foundation/CMarkupParser.h"
 #include "foundation/CSysThread.h"

@@ -1,7 +1,7 @@
 #include "feeds/FeedMaintenance.h"
 
 #include "dbengine/CDbEngineBase.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
 #include "feeds/CFeedStore.h"

@@ -1,6 +1,6 @@
 // The plug-in's only export.
 
-#include "feeds/ITorrentEngine.h"
+#include "downloads/ITorrentEngine.h"
 #include "platform/torrent/CTorrentEngine.h"
 
 #include <memory>

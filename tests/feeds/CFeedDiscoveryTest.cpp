@@ -1,8 +1,8 @@
 #include "feeds/CFeedDiscovery.h"
 
 #include "feeds/CBaseHrefSink.h"
-#include "feeds/CConfig.h"
-#include "feeds/WebLoginFetch.h"
+#include "settings/CConfig.h"
+#include "web/WebLoginFetch.h"
 #include "foundation/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"

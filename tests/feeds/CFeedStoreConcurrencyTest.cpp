@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
-#include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;

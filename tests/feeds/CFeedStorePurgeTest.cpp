@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
-#include "feeds/CDownloadManager.h"
+#include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/CSysSemaphore.h"
 #include "foundation/IMessageBoxPort.h"
-#include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
 #include "foundation/IMessageBoxPort.h"
-#include "tests/feeds/ListDatabaseFixture.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
 

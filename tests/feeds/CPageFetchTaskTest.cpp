@@ -1,6 +1,6 @@
 #include "feeds/CPageFetchTask.h"
 
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "foundation/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"

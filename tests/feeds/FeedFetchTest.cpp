@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/CMd5Digest.h"

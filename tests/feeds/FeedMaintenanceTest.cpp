@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CFrameMessageQueue.h"

@@ -1,4 +1,4 @@
-#include "feeds/CConfig.h"
+#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "platform/JetConnection.h"

@@ -1,7 +1,7 @@
 // The torrent engine plug-in against a second libtorrent session of the test's own, both on
 // 127.0.0.1. No tracker and no DHT: the test's seed connects to the engine's listen port itself.
 
-#include "feeds/ITorrentEngine.h"
+#include "downloads/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
 #include "tests/support/LoopbackBind.h"

@@ -1,0 +1,150 @@
+#pragma once
+
+// The download queue of the whole program, the limit on parallel transfers and the torrent engine.
+// The queue survives restarts in "download.xml" in the data folder.
+//
+// The queue is shared by the window, the download starter thread and the workers: one mutex guards
+// it (and the table of live workers), and it is never held across a transfer or an engine call
+// that may wait. Items are handed out as copies. A worker's result replaces the queued copy in one
+// step under the lock; a stopped worker's result is dropped, so a Stop is never undone.
+//
+// Sources: CDownloadManager.cpp (queue, download.xml, engine, Stop and Cancel),
+// CDownloadManagerStart.cpp (StartAll, StartItem, free space, scheduler), ItemDownload.cpp (one
+// step of an item's download and the filing into the media folders).
+
+#include "downloads/CTransferItem.h"
+#include "downloads/ITorrentEngine.h"
+#include "foundation/CSharedObject.h"
+#include "foundation/CUtf8String.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CDownloadWorker;
+class CSysSemaphore;
+class IDownloadTimerPort;
+class IFrameMessagePort;
+
+class CDownloadManager
+{
+public:
+    // A Failed item is retried automatically until it has this many retries.
+    static constexpr int kMaxRetries = 24;
+    // The download timer of the main frame.
+    static constexpr unsigned kDownloadTimerId = 2;
+
+    using Clock = std::function<std::time_t()>;
+
+    // Reads the preferences, loads download.xml and the torrent engine plug-in of the program
+    // folder (without it the program works without BitTorrent).
+    CDownloadManager();
+    // The same with this engine (null: none) in place of the plug-in.
+    explicit CDownloadManager(std::unique_ptr<ITorrentEngine> engine);
+    CDownloadManager(const CDownloadManager&) = delete;
+    CDownloadManager& operator=(const CDownloadManager&) = delete;
+    // Stops every worker and waits for them to end, shuts the engine down, saves the queue.
+    virtual ~CDownloadManager();
+
+    // Queue. Keys and paths compare byte-wise.
+    bool AddItem(const CTransferItem& item);
+    bool RemoveItem(const CTransferItem& item);
+    bool RemoveByLocalFile(const CUtf8String& path);
+    bool FindByKey(const CUtf8String& key, CTransferItem& out) const;
+    bool FindByLocalFile(const CUtf8String& path, CTransferItem& out) const;
+    bool Contains(const CTransferItem& item) const;
+    bool CanStartByKey(const CUtf8String& key) const;   // false when none is queued
+    bool IsFinishedByKey(const CUtf8String& key) const; // true when none is queued
+    bool IsNewByKey(const CUtf8String& key) const;      // true when none is queued
+    // -1 when none is queued.
+    int GetItemState(const CTransferItem& item) const;
+    // Sets the queued copy and the given item.
+    bool SetItemState(CTransferItem& item, int state);
+    int GetRetryCount(const CTransferItem& item) const;
+    bool SetRetryCount(const CTransferItem& item, int count);
+    // Copies local path and expected size into the queued copy.
+    bool UpdateLocalFile(const CTransferItem& item);
+    int CountByState(int state) const;
+    std::size_t GetCount() const;
+    // Copies of the queued items in order (what the windows show).
+    std::vector<CTransferItem> GetItems() const;
+    bool IsBusy() const { return m_busy.load(); }
+
+    // Starts a worker for every queued item that is neither Complete nor Failed, at most
+    // GetThreadLimit() at once (blocks the calling thread while all slots are taken), then re-arms
+    // the download timer into `timerResult`. False at once when the disk is short of space.
+    bool StartAll(IFrameMessagePort* window, IDownloadTimerPort* timers, long& timerResult);
+    // Starts a worker for the item at once, outside the slot limit; the item's worker is set. False
+    // when it has a live worker already or no thread could be made.
+    bool StartItem(CTransferItem& item);
+    bool StopItem(CTransferItem& item);
+    bool CancelItem(CTransferItem& item);
+    // One step of the item's state machine (fetch, engine hand-over, collecting, filing). A given
+    // semaphore gets one slot back at the end. Once `stop` is set, nothing more reaches the queue.
+    bool DownloadItem(CTransferItem& item, bool& changed, CSysSemaphore* semaphore,
+                      const std::atomic<bool>* stop = nullptr);
+    // need 0: the preference nMinFreeSpace (megabytes).
+    bool HasFreeDiskSpace(std::int64_t needBytes);
+    // Interval or daily-time scheduling of timer `id`; the port's result (SetTimer's id, or
+    // KillTimer's success as 1 or 0).
+    long ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigned id);
+
+    bool SaveList();
+    bool LoadList();
+
+    int GetThreadLimit() const { return m_threadLimit; }
+    CSysSemaphore* GetSemaphore() const { return m_semaphore.get(); }
+    ITorrentEngine* GetEngine() const { return m_engine.get(); }
+    const CUtf8String& GetStatusText() const { return m_statusText; }
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Whether a worker runs (or is still winding down) for the key.
+    bool HasLiveWorker(const CUtf8String& key) const;
+    // Waits until no worker is left; false when `milliseconds` passed first.
+    bool WaitForWorkers(unsigned milliseconds) const;
+
+private:
+    friend class CDownloadWorker;
+    using Queue = std::list<CTransferItem>;
+
+    void LoadEngine();
+    void ConfigureEngine();
+    // Under the lock.
+    Queue::iterator FindLocked(const CUtf8String& key);
+    Queue::const_iterator FindLocked(const CUtf8String& key) const;
+    bool AddLocked(const CTransferItem& item);
+    void EraseLocked(Queue::iterator position);
+    // A worker for the item, registered and its thread started; null when it has a live worker
+    // or no thread could be made (the slot is then given back).
+    std::shared_ptr<CDownloadWorker> LaunchWorker(const CUtf8String& key, const CTransferItem* given,
+                                                  CSysSemaphore* slot);
+    // The worker's end: its changed copy replaces the queued one (unless it was stopped), and it
+    // leaves the table of live workers.
+    void WorkerFinished(CDownloadWorker& worker, bool changed);
+    // Updates a queued copy on behalf of a worker, unless the worker was stopped.
+    bool UpdateQueued(const CTransferItem& item, const std::atomic<bool>* stop,
+                      const std::function<void(CTransferItem&)>& change);
+    // Filing (ItemDownload.cpp).
+    bool FileDownloadedFile(CTransferItem& item);
+    bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);
+
+    Queue m_queue;
+    std::atomic<bool> m_busy{false};
+    std::int16_t m_threadLimit = 1;
+    CUtf8String m_statusText;
+    std::unique_ptr<CSysSemaphore> m_semaphore;
+    std::unique_ptr<ITorrentEngine> m_engine;
+    CSharedObject m_plugin;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_workersChanged;
+    std::unordered_map<std::string, Queue::iterator> m_index;
+    std::unordered_map<std::string, std::shared_ptr<CDownloadWorker>> m_workers;
+    Clock m_clock;
+};

@@ -1,0 +1,174 @@
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
+#include "downloads/CDownloadWorker.h"
+#include "feeds/FrameMessages.h"
+#include "downloads/IDownloadTimerPort.h"
+#include "feeds/IFrameMessagePort.h"
+#include "foundation/CSysSemaphore.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+
+constexpr std::int64_t kBytesPerMegabyte = 1024 * 1024;
+constexpr int kDefaultSchedulerMinutes = 5;
+constexpr std::time_t kSecondsPerDay = 86400;
+
+} // namespace
+
+std::shared_ptr<CDownloadWorker>
+CDownloadManager::LaunchWorker(const CUtf8String& key, const CTransferItem* given, CSysSemaphore* slot)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto position = FindLocked(key);
+    // One worker per item: a second one would share its files.
+    if ((position == m_queue.end() && given == nullptr) || m_workers.count(key.GetString()) != 0)
+    {
+        if (slot != nullptr)
+            slot->Release();
+        return nullptr;
+    }
+    auto worker =
+        std::make_shared<CDownloadWorker>(position != m_queue.end() ? *position : *given, this, slot);
+    if (!worker->CreateThread())
+    {
+        worker->ReleaseSlot();
+        return nullptr;
+    }
+    m_workers.emplace(key.GetString(), worker);
+    if (position != m_queue.end())
+        position->SetWorker(worker.get());
+    if (!worker->StartThread())
+    {
+        m_workers.erase(key.GetString());
+        if (position != m_queue.end())
+            position->SetWorker(nullptr);
+        worker->ReleaseSlot();
+        return nullptr;
+    }
+    return worker;
+}
+
+bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* timers, long& timerResult)
+{
+    if (!HasFreeDiskSpace(0))
+        return false;
+    m_busy.store(true);
+    std::vector<CUtf8String> keys;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        keys.reserve(m_queue.size());
+        for (const CTransferItem& queued : m_queue)
+        {
+            if (queued.GetState() != TransferComplete && queued.GetState() != TransferFailed)
+                keys.push_back(queued.GetKey());
+        }
+    }
+    for (const CUtf8String& key : keys)
+    {
+        {
+            // The queue may have changed while this thread waited for a slot.
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto position = FindLocked(key);
+            if (position == m_queue.end() || position->GetState() == TransferComplete ||
+                position->GetState() == TransferFailed || m_workers.count(key.GetString()) != 0)
+                continue;
+        }
+        // Blocks while every slot is taken; never under the queue lock.
+        if (m_semaphore && !m_semaphore->Wait())
+            continue;
+        const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(key, nullptr, m_semaphore.get());
+        if (!worker)
+            continue;
+        m_statusText.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        if (window != nullptr)
+            window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, m_statusText);
+    }
+    timerResult = ScheduleDownloadTimer(timers, kDownloadTimerId);
+    m_busy.store(false);
+    return true;
+}
+
+bool CDownloadManager::StartItem(CTransferItem& item)
+{
+    const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(item.GetKey(), &item, nullptr);
+    if (!worker)
+        return false;
+    item.SetWorker(worker.get());
+    return true;
+}
+
+bool CDownloadManager::HasFreeDiskSpace(std::int64_t needBytes)
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+        return false;
+    // The preference is in megabytes, as the Preferences page labels it.
+    const std::int64_t minimum =
+        std::max<std::int64_t>(0, config->GetDownloadSettings().nMinFreeSpace) * kBytesPerMegabyte;
+    if (needBytes == 0)
+        needBytes = minimum;
+    const CDiskFile folder = config->GetDownloadFolder();
+    struct statvfs info
+    {
+    };
+    if (folder.GetPath().IsEmpty() || statvfs(folder.GetPath().GetString(), &info) != 0)
+        return false;
+    const std::uint64_t freeBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return freeBytes >= static_cast<std::uint64_t>(minimum) +
+                            static_cast<std::uint64_t>(std::max<std::int64_t>(0, needBytes));
+}
+
+long CDownloadManager::ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigned id)
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr || timers == nullptr)
+        return 0;
+    CDownloadSettings settings = config->GetDownloadSettings();
+    if (settings.bIntervalScheduler)
+    {
+        if (settings.nSchedulerInterval <= 0)
+        {
+            settings.nSchedulerInterval = kDefaultSchedulerMinutes;
+            config->SetDownloadSettings(settings);
+        }
+        const unsigned long milliseconds = static_cast<unsigned long>(settings.nSchedulerInterval) * 60000UL;
+        return static_cast<long>(timers->SetTimer(id, milliseconds));
+    }
+    const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+    struct tm today
+    {
+    };
+    localtime_r(&now, &today);
+    std::optional<std::time_t> winner;
+    for (int n = 0; n < CDownloadSettings::kTimerCount; ++n)
+    {
+        if (!settings.bEnableTimer[n])
+            continue;
+        struct tm at
+        {
+        };
+        localtime_r(&settings.timer[n], &at);
+        struct tm candidateTime = today;
+        candidateTime.tm_hour = at.tm_hour;
+        candidateTime.tm_min = at.tm_min;
+        candidateTime.tm_sec = at.tm_sec;
+        candidateTime.tm_isdst = -1;
+        std::time_t candidate = mktime(&candidateTime);
+        if (candidate == static_cast<std::time_t>(-1))
+            continue;
+        // A time equal to now moves on too: the timer that fires at it re-arms here, and killing it
+        // would end the daily downloads for good.
+        if (candidate <= now)
+            candidate += kSecondsPerDay;
+        if (candidate > now && (!winner || candidate < *winner))
+            winner = candidate;
+    }
+    if (!winner)
+        return timers->KillTimer(id) ? 1 : 0;
+    return static_cast<long>(timers->SetTimer(id, static_cast<unsigned long>(*winner - now) * 1000UL));
+}

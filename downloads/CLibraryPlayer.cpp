@@ -1,0 +1,66 @@
+#include "downloads/CLibraryPlayer.h"
+
+CLibraryPlayer::CLibraryPlayer(std::unique_ptr<IMediaLibrary> library)
+    : CPodcastPlayer("Quenlark", "Apple Computer"), m_library(std::move(library))
+{
+    m_connected = m_library != nullptr && Connect();
+}
+
+bool CLibraryPlayer::Connect()
+{
+    if (!m_library->Open())
+        return false;
+    std::vector<CUtf8String> found;
+    if (!m_library->FindPlaylists(kPlaylistName, found))
+        return false;
+    const bool existing = !found.empty();
+    if (existing)
+    {
+        m_playlist = found.front();
+    }
+    else
+    {
+        if (!m_library->CreatePlaylist(kPlaylistName, m_playlist))
+            return false;
+        if (!m_library->FindPlaylists(kPlaylistName, found))
+            return false;
+    }
+    // Keep one playlist of that name; the rest go, from the last one down.
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+    {
+        if (!it->Equals(m_playlist))
+            m_library->DeletePlaylist(*it);
+    }
+    // A taken playlist starts empty, so that it lists only what this player adds.
+    if (existing)
+        m_library->ClearPlaylist(m_playlist);
+    return true;
+}
+
+bool CLibraryPlayer::Commit()
+{
+    return m_connected;
+}
+
+bool CLibraryPlayer::SavePlaylist(CDiskFile&)
+{
+    return false;
+}
+
+void CLibraryPlayer::AddTrack(const CUtf8String& path)
+{
+    if (m_connected)
+        m_library->AppendTrack(m_playlist, path);
+}
+
+void CLibraryPlayer::RemoveTrack(const CUtf8String&) {}
+
+bool CLibraryPlayer::ContainsTrack(const CUtf8String& path)
+{
+    return m_connected && m_library->ContainsTrack(m_playlist, path);
+}
+
+CUtf8String CLibraryPlayer::GetErrorText() const
+{
+    return m_library != nullptr ? m_library->GetErrorText() : CUtf8String();
+}

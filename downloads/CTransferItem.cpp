@@ -1,0 +1,194 @@
+#include "downloads/CTransferItem.h"
+
+#include "settings/CConfig.h"
+#include "web/WebLoginFetch.h"
+#include "foundation/CMd5Digest.h"
+#include "foundation/CUrlTransfer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+
+bool IsStopped(const std::atomic<bool>* stop)
+{
+    return stop != nullptr && stop->load();
+}
+
+// A download of `url` into `path` with the settings every fetch of the program uses (proxy, the
+// site's cookie file; the transfer's own protocol, redirect, TLS and error-status rules), which a
+// stop flag can end at any time. A part left by a stopped or broken download is continued next
+// time: the path belongs to this item alone.
+bool FetchToFile(const CUtf8String& url, const CDiskFile& path, const std::atomic<bool>* stop)
+{
+    CUrlTransfer transfer(url.GetString());
+    transfer.SetAbortFlag(stop);
+    CDiskFile cookieFile;
+    if (CConfig* config = GetConfig())
+    {
+        const CProxySettings proxy = config->GetProxySettings();
+        if (!proxy.strHostname.IsEmpty())
+            transfer.SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()),
+                              proxy.bSock5, proxy.strUsername.GetString(), proxy.strPassword.GetString());
+        const CDiskFile cacheFolder = config->GetCacheFolder();
+        if (!cacheFolder.GetPath().IsEmpty())
+            cookieFile = GetSiteCookieFile(url, cacheFolder);
+    }
+    // Without a cache folder cookies still live for the transfer, just not on disk.
+    transfer.SetCookieFile(cookieFile);
+    CDiskFile target(path.GetPath().GetString());
+    return transfer.Download(target) && !IsStopped(stop);
+}
+
+// A file name taken from a link, made safe to join to a folder; the link's digest when nothing
+// usable is left.
+CUtf8String SafeLocalName(CUtf8String name, const CUtf8String& link)
+{
+    MakeSafeName(name);
+    if (name.IsEmpty() || name.Equals(".") || name.Equals(".."))
+        name = CTransferItem::HexMd5(link);
+    return name;
+}
+
+} // namespace
+
+void MakeSafeName(CUtf8String& name)
+{
+    char* copy = name.Dup();
+    if (copy == nullptr)
+        return;
+    CDiskFile::MakeSafeFileName(copy);
+    name = copy;
+    std::free(copy);
+}
+
+CTransferItem::CTransferItem()
+    : m_type(kTypeFile), m_state(TransferNew), m_mediaKind(0), m_retryCount(0), m_expectedSize(0),
+      m_worker(nullptr)
+{
+}
+
+CTransferItem::CTransferItem(int type, int mediaKind, const CUtf8String& label, const CUtf8String& ds,
+                             const CUtf8String& feed, const CUtf8String& item, const CUtf8String& link)
+    : m_type(type), m_state(TransferNew), m_mediaKind(mediaKind), m_retryCount(0), m_expectedSize(0),
+      m_ds(ds), m_feed(feed), m_label(label), m_item(item), m_link(link), m_worker(nullptr)
+{
+    const int slash = link.ReverseFind('/');
+    m_fileName = slash > 0 ? CUtf8String(link.GetString(), static_cast<unsigned>(slash) + 1,
+                                         link.GetLength() - static_cast<unsigned>(slash) - 1)
+                           : link;
+    const int query = m_fileName.Find('?');
+    if (query > 0)
+        m_fileName.Truncate(static_cast<unsigned>(query));
+    const int dot = m_fileName.ReverseFind('.');
+    if (dot > 0)
+        m_extension = CUtf8String(m_fileName.GetString(), static_cast<unsigned>(dot),
+                                  m_fileName.GetLength() - static_cast<unsigned>(dot));
+    m_key = HexMd5(ds);
+    m_key << "-" << HexMd5(feed) << "-" << HexMd5(item) << "-" << HexMd5(link);
+}
+
+CTransferItem::~CTransferItem() = default;
+
+CUtf8String CTransferItem::HexMd5(const CUtf8String& text)
+{
+    CMd5Digest digest(0);
+    digest.DigestString(text.GetString());
+    CUtf8String hex;
+    digest.GetHexDigest(hex);
+    return hex;
+}
+
+std::int64_t CTransferItem::ParseContentLength(const CUtf8String& headers)
+{
+    std::int64_t length = -1;
+    const char* text = headers.GetString();
+    const char* line = text;
+    while (*line != '\0')
+    {
+        const char* end = std::strchr(line, '\n');
+        if (strncasecmp(line, "HTTP/", 5) == 0)
+            length = -1; // a new response begins; only the last one describes the file
+        else if (strncasecmp(line, "Content-Length:", 15) == 0)
+        {
+            char* after = nullptr;
+            const long long value = std::strtoll(line + 15, &after, 10);
+            if (after != line + 15 && value >= 0)
+                length = value;
+        }
+        if (end == nullptr)
+            break;
+        line = end + 1;
+    }
+    return length;
+}
+
+bool CTransferItem::MakeLocalPath()
+{
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+        return false;
+    CUtf8String name(m_link);
+    const int slash = name.ReverseFind('/');
+    if (slash > 0)
+        name = CUtf8String(m_link.GetString(), static_cast<unsigned>(slash) + 1,
+                           m_link.GetLength() - static_cast<unsigned>(slash) - 1);
+    const int query = name.ReverseFind('?');
+    if (query > 0)
+        name.Truncate(static_cast<unsigned>(query));
+    CDiskFile folder;
+    if (IsTorrent())
+    {
+        folder = config->GetTorrentFolderPath();
+        name = HexMd5(m_link);
+        name.Append(".torrent");
+    }
+    else
+    {
+        // Every item gets a folder of its own, named by its key: two feeds' enclosures of one name
+        // never share (or resume onto) one temporary file, and the file keeps its own name.
+        folder = CDiskFile(config->GetTempFolder().GetPath().GetString(), HexMd5(m_key).GetString());
+        name = SafeLocalName(name, m_link);
+    }
+    if (!folder.IsDirectory() && !folder.CreateDirectories())
+        return false;
+    m_localFile = CDiskFile(folder.GetPath().GetString(), name.GetString());
+    if (m_expectedSize == 0)
+    {
+        CUtf8String headers;
+        const int timeout = config->GetGeneralSettings().nDefaultTimeout;
+        if (!FetchUrlWithLogin(m_link, headers, timeout, /*withLogin=*/false, kNeverPrompt))
+        {
+            m_state = TransferFailed;
+            return false;
+        }
+        const std::int64_t length = ParseContentLength(headers);
+        m_expectedSize = length > 0 ? length : 0;
+    }
+    return true;
+}
+
+bool CTransferItem::Download()
+{
+    return Download(nullptr);
+}
+
+bool CTransferItem::Download(const std::atomic<bool>* stop)
+{
+    m_state = TransferDownloading;
+    const bool ok = FetchToFile(m_link, m_localFile, stop);
+    m_state = ok ? TransferDownloaded : TransferFailed;
+    return ok;
+}
+
+const char* CTransferItem::GetLocalFileName() const
+{
+    return !m_localFile.GetPath().IsEmpty() && m_localFile.Exists() ? m_localFile.GetFileName() : nullptr;
+}
+
+std::int64_t CTransferItem::GetLocalFileSize() const
+{
+    return m_localFile.GetPath().IsEmpty() ? 0 : m_localFile.GetSize();
+}

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
+#include "feeds/CFeedStore.h"
+#include "downloads/ITorrentEngine.h"
+#include "foundation/CSysSemaphore.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+
+namespace fs = std::filesystem;
+using quenlark::test::ReadFileText;
+using quenlark::test::TempDir;
+
+namespace
+{
+
+// An engine that knows the torrents a test declares and records what it was asked to do.
+class FakeEngine : public ITorrentEngine
+{
+public:
+    std::map<std::string, TorrentStatus> known;
+    std::vector<std::string> calls;
+
+    bool WasDuplicate() override { return true; }
+    void SetListenPorts(int, int) override {}
+    void SetSavePath(const char*) override {}
+    void SetUploadRateLimit(int) override {}
+    void SetDownloadRateLimit(int) override {}
+    void SetMaxUploads(int) override {}
+    void SetMaxConnections(int) override {}
+    void SetProxy(const char*, int, int, const char*, const char*) override {}
+    void EnableDht(bool) override {}
+    int GetTorrentCount() override { return static_cast<int>(known.size()); }
+    bool GetTorrentStatus(const char* key, TorrentStatus* status, int) override
+    {
+        const auto found = known.find(key);
+        if (found == known.end())
+            return false;
+        *status = found->second;
+        return true;
+    }
+    bool GetAllTorrentStatus(TorrentStatus*, int* count) override
+    {
+        *count = 0;
+        return true;
+    }
+    bool GetTorrentName(const char*, char* name, int, int) override
+    {
+        name[0] = '\0';
+        return false;
+    }
+    // The files of every torrent the engine is asked about.
+    std::vector<std::string> payload;
+
+    int GetFileCount(const char*, int) override { return payload.empty() ? -1 : static_cast<int>(payload.size()); }
+    bool GetFiles(const char*, TorrentFileEntry* files, int* count, int) override
+    {
+        if (payload.empty() || *count < 0)
+            return false;
+        *count = std::min(*count, static_cast<int>(payload.size()));
+        for (int i = 0; i < *count; ++i)
+        {
+            files[i] = TorrentFileEntry{};
+            payload[static_cast<std::size_t>(i)].copy(files[i].path, sizeof(files[i].path) - 1);
+        }
+        return true;
+    }
+    int GetTrackerCount(const char*, int) override { return 0; }
+    bool GetTrackers(const char*, TorrentTrackerEntry*, int*, int) override { return false; }
+    int GetPeerCount(const char*, int) override { return 0; }
+    bool GetPeers(const char*, TorrentPeerEntry*, int*, int) override { return false; }
+    bool HasTorrent(const char* key, int) override { return known.count(key) != 0; }
+    bool AddTorrent(const char*, int) override { return Record("add", false); }
+    bool RemoveTorrent(const char*, int) override { return Record("remove", true); }
+    bool ResumeTorrent(const char* key, int) override
+    {
+        known[key].active = 1;
+        return Record("resume", true);
+    }
+    bool PauseTorrent(const char* key, int) override
+    {
+        known[key].active = 0;
+        return Record("pause", true);
+    }
+    bool GetInfoHashOfFile(const char*, char*, int) override { return false; }
+
+private:
+    bool Record(const char* call, bool result)
+    {
+        calls.emplace_back(call);
+        return result;
+    }
+};
+
+class CDownloadManagerTest : public quenlark::test::ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        // One channel with one enclosure row, for item "http://127.0.0.1:1/f/item1".
+        CFeedStore store;
+        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
+        store.GetChannel().title = "Show";
+        CFeedItem item;
+        item.title = "Episode";
+        item.link = "http://127.0.0.1:1/f/item1";
+        item.pubDate = "2006-01-02 15:04:05";
+        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
+        item.enclosureLength = "10";
+        item.enclosureType = "audio/mpeg";
+        store.AddItem(item);
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+    }
+    static CTransferItem Item(const char* item, const char* link, int type = CTransferItem::kTypeFile)
+    {
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", item,
+                             link);
+    }
+    // A manager on a fake engine (`fake` points at it) and no free-space floor, so that DownloadItem
+    // gets to the engine.
+    static std::unique_ptr<CDownloadManager> ManagerWithFakeEngine(FakeEngine*& fake)
+    {
+        CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+        settings.nMinFreeSpace = 0;
+        GetConfig()->SetDownloadSettings(settings);
+        auto engine = std::make_unique<FakeEngine>();
+        fake = engine.get();
+        return std::make_unique<CDownloadManager>(std::move(engine));
+    }
+    std::string DataFile(const char* name) const
+    {
+        return std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/" + name;
+    }
+
+};
+
+TEST_F(CDownloadManagerTest, ThreadLimitComesFromThePreferencesWithinOneToFour)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {5, 1}, {-3, 1}, {1, 1}, {4, 4}, {2, 2}};
+    for (const auto& [preference, expected] : cases)
+    {
+        CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+        settings.nMaxDownloadingThreads = preference;
+        GetConfig()->SetDownloadSettings(settings);
+        CDownloadManager manager(nullptr);
+        EXPECT_EQ(expected, manager.GetThreadLimit()) << preference;
+        ASSERT_NE(nullptr, manager.GetSemaphore());
+        EXPECT_EQ(expected, manager.GetSemaphore()->GetCount()) << preference;
+    }
+}
+
+TEST_F(CDownloadManagerTest, QueueKeepsOneItemPerKey)
+{
+    CDownloadManager manager(nullptr);
+    CTransferItem first = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
+    first.SetLocalFile(CDiskFile("/somewhere/e1.mp3"));
+    EXPECT_TRUE(manager.AddItem(first));
+    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://127.0.0.1:1/f/rss", "http://127.0.0.1:1/f/item1",
+                             "http://127.0.0.1:1/h/e1.mp3");
+    relabelled.SetState(TransferFailed);
+    EXPECT_TRUE(manager.AddItem(relabelled));
+    ASSERT_EQ(1u, manager.GetCount());
+    EXPECT_EQ(TransferNew, manager.GetItemState(relabelled));
+    EXPECT_STREQ("Show", manager.GetItems()[0].GetLabel().GetString());
+
+    CTransferItem found;
+    EXPECT_TRUE(manager.FindByLocalFile("/somewhere/e1.mp3", found));
+    EXPECT_STREQ(first.GetKey().GetString(), found.GetKey().GetString());
+    EXPECT_TRUE(manager.SetItemState(relabelled, TransferComplete));
+    EXPECT_EQ(1, manager.CountByState(TransferComplete));
+    EXPECT_TRUE(manager.IsFinishedByKey(first.GetKey()));
+    EXPECT_FALSE(manager.CanStartByKey("no such key"));
+    EXPECT_TRUE(manager.IsFinishedByKey("no such key"));
+    EXPECT_TRUE(manager.RemoveByLocalFile("/somewhere/e1.mp3"));
+    EXPECT_FALSE(manager.RemoveItem(first));
+    EXPECT_EQ(0u, manager.GetCount());
+}
+
+TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
+{
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    fs::create_directories(torrentFolder);
+    TempDir files;
+    const std::string fullTorrent = files.Write("full.torrent", "d4:infoe");
+    const std::string emptyTorrent = files.Write("empty.torrent", "");
+
+    struct Case
+    {
+        const char* name;
+        CTransferItem item;
+        int stored;
+        int retries;
+        std::string localFile;
+        int expected;
+    };
+    std::vector<Case> cases = {
+        {"file downloading", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"), TransferDownloading, 0, "",
+         TransferNew},
+        {"torrent with its file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.torrent", 1), TransferDownloading, 0,
+         fullTorrent, TransferDownloaded},
+        {"torrent with an empty file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/c.torrent", 1), TransferDownloaded, 0,
+         emptyTorrent, TransferNew},
+        {"torrent queued", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/d.torrent", 1), TransferQueued, 0, fullTorrent,
+         TransferNew},
+        {"purged enclosure", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/e.mp3"), TransferNew, 0, "", TransferOutdated},
+        {"failed", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "", TransferFailed},
+        {"complete", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/g.mp3"), TransferComplete, 0, "", TransferComplete},
+        {"duplicated", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/h.torrent", 1), TransferDuplicated, 0, "",
+         TransferDuplicated},
+    };
+    {
+        CDownloadManager manager(nullptr);
+        for (Case& c : cases)
+        {
+            c.item.SetState(c.stored);
+            c.item.SetRetryCount(c.retries);
+            if (!c.localFile.empty())
+                c.item.SetLocalFile(CDiskFile(c.localFile.c_str()));
+            manager.AddItem(c.item);
+        }
+        ASSERT_TRUE(manager.SaveList());
+    }
+    const std::string xml = ReadFileText(DataFile("download.xml"));
+    EXPECT_NE(std::string::npos, xml.find("retry=\"7\""));
+    EXPECT_EQ(xml.find("retry="), xml.rfind("retry=")); // written for the Failed item only
+    EXPECT_FALSE(fs::exists(DataFile("download.tmp")));
+
+    CDownloadManager restored(nullptr);
+    const std::vector<CTransferItem> items = restored.GetItems();
+    ASSERT_EQ(cases.size(), items.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        EXPECT_STREQ(cases[i].item.GetKey().GetString(), items[i].GetKey().GetString()) << cases[i].name;
+        EXPECT_EQ(cases[i].expected, items[i].GetState()) << cases[i].name;
+        EXPECT_EQ(cases[i].retries, items[i].GetRetryCount()) << cases[i].name;
+        EXPECT_STREQ(cases[i].localFile.c_str(), items[i].GetLocalFile().GetPath().GetString())
+            << cases[i].name;
+        EXPECT_EQ(cases[i].item.GetType(), items[i].GetType()) << cases[i].name;
+        EXPECT_EQ(cases[i].item.GetMediaKind(), items[i].GetMediaKind()) << cases[i].name;
+    }
+}
+
+// A name from a list database finds a file inside the library or download folder, never the folder
+// itself nor a file out of it (cancelling the item would delete that file).
+TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsOnlyAFileInsideTheFolders)
+{
+    const std::string library = GetConfig()->GetLibraryFolder().GetPath().GetString();
+    const std::string download = GetConfig()->GetDownloadFolder().GetPath().GetString();
+    fs::create_directories(library + "/My Music/Show");
+    for (const std::string& path : {library + "/My Music/Show/e1.mp3", library + "/../outside.mp3",
+                                    download + "/../outside.mp3"})
+        std::ofstream(path) << "x";
+    ASSERT_TRUE(fs::is_regular_file(library + "/My Music/Show/../../../outside.mp3"));
+    const struct
+    {
+        const char* stored;
+        std::string expected;
+    } cases[] = {{"", ""},
+                 {"My Music/Show/e1.mp3", library + "/My Music/Show/e1.mp3"},
+                 {"My Music/Show/x.mp3", ""},
+                 {"../outside.mp3", ""},
+                 {"My Music/Show/../../../outside.mp3", ""}};
+    for (const auto& c : cases)
+    {
+        fs::remove(DataFile("download.xml"));
+        {
+            CFeedStore store;
+            store.SetDatabaseFile("default.mdb");
+            ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/f/item1", c.stored, 10));
+        }
+        {
+            CDownloadManager manager(nullptr);
+            manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3"));
+        }
+        CDownloadManager restored(nullptr);
+        ASSERT_EQ(1u, restored.GetCount());
+        EXPECT_STREQ(c.expected.c_str(), restored.GetItems()[0].GetLocalFile().GetPath().GetString())
+            << c.stored;
+    }
+}
+
+TEST_F(CDownloadManagerTest, FailedWriteLeavesTheOldDownloadListWhole)
+{
+    {
+        CDownloadManager manager(nullptr);
+        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"));
+        ASSERT_TRUE(manager.SaveList());
+        const std::string before = ReadFileText(DataFile("download.xml"));
+        // A folder in the way of the temporary file makes the write fail.
+        fs::create_directories(DataFile("download.tmp"));
+        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.mp3"));
+        EXPECT_FALSE(manager.SaveList());
+        EXPECT_EQ(before, ReadFileText(DataFile("download.xml")));
+        fs::remove(DataFile("download.tmp"));
+    }
+    CDownloadManager restored(nullptr);
+    EXPECT_EQ(2u, restored.GetCount()); // the destructor saved again, once it could
+}
+
+TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
+{
+    FakeEngine* fake = nullptr;
+    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
+
+    TempDir files;
+    const std::string path = files.Write("t.torrent", "d4:infoe");
+    CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+    item.SetLocalFile(CDiskFile(path.c_str()));
+    item.SetState(TransferDownloading);
+    manager->AddItem(item);
+    fake->known[path].active = 1;
+
+    // The user stops it: the engine pauses it and the item is Stopped.
+    EXPECT_TRUE(manager->StopItem(item));
+    EXPECT_EQ(TransferStopped, manager->GetItemState(item));
+    EXPECT_EQ(std::vector<std::string>{"pause"}, fake->calls);
+
+    // Started again while the engine holds it paused.
+    manager->SetItemState(item, TransferDownloading);
+    bool changed = false;
+    EXPECT_FALSE(manager->DownloadItem(item, changed, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume"}), fake->calls);
+    EXPECT_EQ(TransferDownloading, item.GetState());
+    EXPECT_TRUE(fs::exists(path));
+}
+
+// A finished torrent whose payload cannot be filed (missing from the torrent folder, or named out of
+// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again.
+TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
+{
+    FakeEngine* fake = nullptr;
+    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    const std::string escape = torrentFolder + "/../escape.mkv";
+    fs::create_directories(torrentFolder + "/Pack");
+    for (const std::string& path : {torrentFolder + "/Pack/ep1.mkv", torrentFolder + "/Pack/ep2.mkv", escape})
+        std::ofstream(path) << "x";
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> payload;
+        int expected;
+    } cases[] = {
+        {"payload missing", {"Gone/ep1.mkv", "Gone/ep2.mkv"}, TransferDownloaded},
+        {"payload named out of the folder", {"../escape.mkv"}, TransferDownloaded},
+        {"payload in place", {"Pack/ep1.mkv", "Pack/ep2.mkv"}, TransferComplete},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir files;
+        const std::string torrent = files.Write("t.torrent", "d4:infoe");
+        CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+        item.SetLocalFile(CDiskFile(torrent.c_str()));
+        item.SetState(TransferDownloading);
+        fake->known[torrent].finished = 1;
+        fake->payload = c.payload;
+        bool changed = false;
+        EXPECT_EQ(c.expected == TransferComplete, manager->DownloadItem(item, changed, nullptr)) << c.name;
+        EXPECT_EQ(c.expected, item.GetState()) << c.name;
+        EXPECT_EQ(c.expected != TransferComplete, fs::exists(torrent)) << c.name;
+        CFeedStore store;
+        store.SetDatabaseFile("default.mdb");
+        CUtf8String stored;
+        store.GetEnclosureFile("http://127.0.0.1:1/f/item1", stored);
+        if (c.expected == TransferComplete)
+        {
+            EXPECT_TRUE(fs::exists(std::string(item.GetLocalFile().GetPath().GetString()) + "/ep2.mkv"));
+            EXPECT_FALSE(fs::exists(torrentFolder + "/Pack"));
+            EXPECT_STREQ("My Download/Show/Pack", stored.GetString());
+        }
+        else
+            EXPECT_STREQ("", stored.GetString()) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(escape));
+}
+
+} // namespace

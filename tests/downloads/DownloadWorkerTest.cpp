@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings/CConfig.h"
+#include "downloads/CDownloadManager.h"
+#include "downloads/CDownloadWorker.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/FrameMessages.h"
+#include "downloads/IDownloadTimerPort.h"
+#include "feeds/IFrameMessagePort.h"
+#include "foundation/CSysSemaphore.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+namespace fs = std::filesystem;
+using quenlark::test::HttpTestServer;
+using quenlark::test::ReadFileText;
+using quenlark::test::TempDir;
+using quenlark::test::WaitFor;
+
+namespace
+{
+
+constexpr const char* kItemLink = "http://127.0.0.1:1/f/item1";
+
+class RecordingWindow : public IFrameMessagePort, public IDownloadTimerPort
+{
+public:
+    bool Post(unsigned message, std::intptr_t, const CUtf8String& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        posted.emplace_back(message, text.GetString());
+        return true;
+    }
+    unsigned long SetTimer(unsigned id, unsigned long milliseconds) override
+    {
+        armed = milliseconds;
+        return id;
+    }
+    bool KillTimer(unsigned) override { return true; }
+
+    std::vector<std::pair<unsigned, std::string>> posted;
+    unsigned long armed = 0;
+
+private:
+    std::mutex m_mutex;
+};
+
+class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        CFeedStore store;
+        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
+        store.GetChannel().title = "Show";
+        CFeedItem item;
+        item.title = "Episode";
+        item.link = kItemLink;
+        item.pubDate = "2006-01-02 15:04:05";
+        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
+        item.enclosureLength = "10";
+        item.enclosureType = "audio/mpeg";
+        store.AddItem(item);
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+        settings.nMinFreeSpace = 0;
+        settings.nMaxDownloadingThreads = 1;
+        GetConfig()->SetDownloadSettings(settings);
+    }
+    static CTransferItem Item(const std::string& link, const char* label = "Show")
+    {
+        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
+                             link.c_str());
+    }
+    static std::string StoredLocalFile()
+    {
+        CFeedStore store;
+        store.SetDatabaseFile("default.mdb");
+        CUtf8String name;
+        store.GetEnclosureFile(kItemLink, name);
+        return name.GetString();
+    }
+    static std::string Music() { return GetConfig()->GetMusicFolder().GetPath().GetString(); }
+
+};
+
+TEST_F(DownloadWorkerTest, FailedItemIsRetriedUntilTwentyFourRetries)
+{
+    HttpTestServer server;
+    server.Get("/broken.mp3",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    CDownloadManager manager(nullptr);
+    const struct
+    {
+        int retries;
+        int expectedRetries;
+        std::size_t fetches;
+    } cases[] = {{0, 1, 1}, {23, 24, 1}, {24, 24, 0}};
+    for (const auto& c : cases)
+    {
+        server.ClearHits();
+        CTransferItem item = Item(server.Url("/broken.mp3"));
+        item.SetExpectedSize(100);
+        item.SetState(TransferFailed);
+        item.SetRetryCount(c.retries);
+        manager.RemoveItem(item);
+        manager.AddItem(item);
+        bool changed = false;
+        EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(TransferFailed, item.GetState()) << c.retries;
+        EXPECT_EQ(c.expectedRetries, item.GetRetryCount()) << c.retries;
+        EXPECT_EQ(c.expectedRetries, manager.GetRetryCount(item)) << c.retries;
+        EXPECT_EQ(c.fetches, server.HitCount("/broken.mp3")) << c.retries;
+    }
+}
+
+TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentContent)
+{
+    CDownloadManager manager(nullptr);
+    fs::create_directories(Music() + "/Show");
+    const struct
+    {
+        const char* existing;
+        const char* downloaded;
+        bool tagged;
+    } cases[] = {{"same bytes", "same bytes", false}, {"old bytes", "new bytes", true}};
+    for (const auto& c : cases)
+    {
+        {
+            std::FILE* f = std::fopen((Music() + "/Show/ep.mp3").c_str(), "w");
+            std::fputs(c.existing, f);
+            std::fclose(f);
+        }
+        TempDir temp;
+        const std::string local = temp.Write("ep.mp3", c.downloaded);
+        CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
+        item.SetLocalFile(CDiskFile(local.c_str()));
+        item.SetState(TransferDownloaded);
+        manager.AddItem(item);
+        bool changed = false;
+        ASSERT_TRUE(manager.DownloadItem(item, changed, nullptr));
+        EXPECT_EQ(TransferComplete, item.GetState());
+        EXPECT_FALSE(fs::exists(local));
+        const std::string filed = item.GetLocalFile().GetFileName();
+        EXPECT_EQ(c.downloaded, ReadFileText(item.GetLocalFile().GetPath().GetString()));
+        EXPECT_EQ(c.existing, ReadFileText(Music() + "/Show/ep.mp3"));
+        if (c.tagged)
+            EXPECT_TRUE(std::regex_match(filed, std::regex("ep-[0-9a-f]{8}\\.mp3"))) << filed;
+        else
+            EXPECT_EQ("ep.mp3", filed);
+        EXPECT_EQ("My Music/Show/" + filed, StoredLocalFile());
+        for (const auto& entry : fs::directory_iterator(Music() + "/Show"))
+            fs::remove(entry.path());
+    }
+}
+
+TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
+{
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
+    item.SetLocalFile(CDiskFile(m_dir.File("missing.mp3").c_str()));
+    item.SetState(TransferDownloaded);
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(TransferDownloaded, item.GetState());
+    EXPECT_EQ("", StoredLocalFile());
+}
+
+TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
+{
+    CDownloadManager manager(nullptr);
+    TempDir temp;
+    const std::string local = temp.Write("abc.torrent", "d4:infoe");
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
+                       "http://127.0.0.1:1/h/x.torrent");
+    item.SetLocalFile(CDiskFile(local.c_str()));
+    item.SetState(TransferDownloaded);
+    bool changed = false;
+    ASSERT_TRUE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(TransferComplete, item.GetState());
+    EXPECT_EQ("torrent/abc.torrent", StoredLocalFile());
+}
+
+TEST_F(DownloadWorkerTest, PostProcessArgumentsAreSplitBeforeReplacing)
+{
+    const struct
+    {
+        const char* command;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"tagger %f", {"tagger", "/m/a b.mp3"}},
+        {"\"/opt/my tool\" --file=%f --name \"%n\"",
+         {"/opt/my tool", "--file=/m/a b.mp3", "--name", "x; rm -rf ~ %f"}},
+        {"   ", {}},
+        {"x %%n", {"x", "%x; rm -rf ~ %f"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected,
+                  CDownloadWorker::BuildPostProcessArguments(c.command, "/m/a b.mp3", "x; rm -rf ~ %f"))
+            << c.command;
+}
+
+TEST_F(DownloadWorkerTest, StartAllDownloadsFilesRecordsAndRunsThePostProcessCommand)
+{
+    HttpTestServer server;
+    const std::string body(20000, 'a');
+    server.Get("/ep.mp3", [&body](const httplib::Request&, httplib::Response& response)
+               { response.set_content(body, "audio/mpeg"); });
+    const std::string script = m_dir.Write(
+        "record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
+                     "mv \"$0.out.tmp\" \"$0.out\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    CPodcastSettings podcast = GetConfig()->GetPodcastSettings();
+    podcast.strPostProcessCommand = ("\"" + script + "\" %f \"label=%n\"").c_str();
+    GetConfig()->SetPodcastSettings(podcast);
+
+    const char* label = "Talk; touch pwned";
+    CDownloadManager manager(nullptr);
+    ASSERT_TRUE(manager.AddItem(Item(server.Url("/ep.mp3"), label)));
+    RecordingWindow window;
+    long timer = 0;
+    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
+    EXPECT_EQ(CDownloadManager::kDownloadTimerId, timer);
+    EXPECT_EQ(60u * 60000u, window.armed);
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+
+    const std::string filed = Music() + "/" + label + "/ep.mp3";
+    const std::vector<CTransferItem> items = manager.GetItems();
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(TransferComplete, items[0].GetState());
+    EXPECT_EQ(nullptr, items[0].GetWorker());
+    EXPECT_EQ(filed, items[0].GetLocalFile().GetPath().GetString());
+    EXPECT_EQ(body, ReadFileText(filed));
+    EXPECT_EQ(std::string("My Music/") + label + "/ep.mp3", StoredLocalFile());
+    ASSERT_EQ(1u, window.posted.size());
+    EXPECT_EQ(FrameMessages::WM_APP_STATUS_TEXT, window.posted[0].first);
+    EXPECT_EQ("Downloading " + server.Url("/ep.mp3"), window.posted[0].second);
+
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(script + ".out"); }));
+    EXPECT_EQ(filed + "\nlabel=" + label + "\n", ReadFileText(script + ".out"));
+    EXPECT_FALSE(fs::exists(m_dir.File("pwned")));
+}
+
+TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
+{
+    HttpTestServer server;
+    std::atomic<bool> disconnected{false};
+    server.Get("/slow.mp3",
+               [&disconnected](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_chunked_content_provider(
+                       "audio/mpeg",
+                       [&disconnected](std::size_t offset, httplib::DataSink& sink)
+                       {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           if (offset > 1000000 || !sink.write("0123456789", 10))
+                           {
+                               disconnected = true;
+                               return false;
+                           }
+                           return true;
+                       });
+               });
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/slow.mp3"));
+    item.SetExpectedSize(1000000);
+    manager.AddItem(item);
+    RecordingWindow window;
+    long timer = 0;
+    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
+    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    EXPECT_TRUE(manager.HasLiveWorker(item.GetKey()));
+    EXPECT_FALSE(manager.StartItem(item)); // never a second worker for one item
+    CTransferItem queued;
+    ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+    EXPECT_NE(nullptr, queued.GetWorker());
+
+    ASSERT_TRUE(manager.StopItem(item));
+    EXPECT_EQ(TransferStopped, item.GetState());
+    EXPECT_FALSE(manager.StopItem(item)); // nothing left to stop
+    ASSERT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_TRUE(WaitFor([&] { return disconnected.load(); }));
+    EXPECT_EQ(TransferStopped,
+              manager.GetItemState(item)); // the stopped worker's failure is not written back
+    ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+    EXPECT_EQ(nullptr, queued.GetWorker());
+    EXPECT_FALSE(manager.HasLiveWorker(item.GetKey()));
+
+    CSysSemaphore* slots = manager.GetSemaphore();
+    EXPECT_TRUE(slots->TryWait());
+    EXPECT_FALSE(slots->TryWait()); // given back exactly once
+    slots->Release();
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "web/WebLoginFetch.h"
+
+#include "settings/CConfig.h"
+#include "web/CLoginFormFinder.h"
+#include "web/ICredentialPromptPort.h"
+#include "foundation/CMd5Digest.h"
+#include "foundation/CUrlTransfer.h"
+#include "foundation/UrlText.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+// A transfer with the preferences' proxy, the time-out and the site's cookie file applied. A failed
+// setting stays in the transfer as its last error, so every later step of it does nothing.
+std::unique_ptr<CUrlTransfer> PrepareTransfer(const CUtf8String& url, int timeout)
+{
+    auto transfer = std::make_unique<CUrlTransfer>(url.GetString());
+    transfer->SetTimeouts(timeout);
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+        return transfer;
+    const CProxySettings proxy = config->GetProxySettings();
+    if (!proxy.strHostname.IsEmpty())
+    {
+        transfer->SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()), proxy.bSock5,
+                           proxy.strUsername.GetString(), proxy.strPassword.GetString());
+    }
+    const CDiskFile cacheFolder = config->GetCacheFolder();
+    // Without a cache folder cookies still live for the transfer, just not on disk.
+    transfer->SetCookieFile(cacheFolder.GetPath().IsEmpty() ? CDiskFile()
+                                                            : GetSiteCookieFile(url, cacheFolder));
+    return transfer;
+}
+
+// The last answer is the page asked for: an error status (authentication included) is a failure.
+bool IsGoodAnswer(const CUrlTransfer& transfer)
+{
+    if (transfer.GetLastError() != 0 || transfer.IsAuthRequired())
+        return false;
+    return transfer.GetProtocolType() == CUrlTransfer::kProtocolFtp || transfer.GetResponseCode() < 400;
+}
+
+bool IsSameOrigin(const CUtf8String& a, const CUtf8String& b)
+{
+    if (!a.Contains("://") || !b.Contains("://"))
+        return false;
+    return GetUrlScheme(a).EqualsNoCase(GetUrlScheme(b)) &&
+           GetUrlHostName(a).EqualsNoCase(GetUrlHostName(b)) && GetUrlPort(a) == GetUrlPort(b);
+}
+
+CSiteCredentialList* Credentials()
+{
+    CConfig* config = GetConfig();
+    return config != nullptr ? &config->GetCredentials() : nullptr;
+}
+
+bool FindCredentials(const CUtf8String& url, CUtf8String& user, CUtf8String& password)
+{
+    CSiteCredentialList* credentials = Credentials();
+    return credentials != nullptr && credentials->FindSiteCredential(url.GetString(), user, password);
+}
+
+// Asks the user for the credentials of `site`; on OK they are stored for the site and set on the
+// transfer. False when the prompt was cancelled.
+bool PromptForCredentials(const CUtf8String& site, CUtf8String& user, CUtf8String& password,
+                          CUrlTransfer& transfer)
+{
+    CUtf8String enteredUser(user);
+    CUtf8String enteredPassword;
+    if (!GetCredentialPromptPort().PromptUserPass(site, enteredUser, enteredPassword))
+        return false;
+    user = enteredUser;
+    password = enteredPassword;
+    if (CSiteCredentialList* credentials = Credentials())
+        credentials->SetSiteCredential(site.GetString(), user.GetString(), password.GetString());
+    transfer.SetCredentials(user.GetString(), password.GetString());
+    return true;
+}
+
+// Fetches `site` again with the credentials now set. The request goes to `site` itself: libcurl
+// would not carry credentials across a redirect to another host, and they belong to that site only.
+bool FetchAgain(CUrlTransfer& transfer, const CUtf8String& site, CUtf8String& page)
+{
+    if (!site.Equals(transfer.GetUrl()) && !transfer.SetUrl(site.GetString(), 0))
+        return false;
+    return transfer.DownloadToString(page) && IsGoodAnswer(transfer);
+}
+
+// The answer to an authentication request (HTTP 401 and the FTP equivalents).
+bool AnswerAuthentication(CUrlTransfer& transfer, const CUtf8String& url, CUtf8String& user,
+                          CUtf8String& password, CUtf8String& page, bool allowPrompt)
+{
+    const CUtf8String effective(transfer.GetEffectiveUrl());
+    if (!effective.Equals(url) && FindCredentials(effective, user, password))
+    {
+        transfer.SetCredentials(user.GetString(), password.GetString());
+        return FetchAgain(transfer, effective, page);
+    }
+    if (allowPrompt && PromptForCredentials(effective, user, password, transfer))
+        return FetchAgain(transfer, effective, page);
+    return false;
+}
+
+// Fills in the log-in form with user name and password and submits it; `page` gets the answer.
+bool SubmitLoginForm(CUrlTransfer& transfer, const CFormFinderSink& form, const CUtf8String& user,
+                     const CUtf8String& password, CUtf8String& page)
+{
+    std::vector<CUtf8String> values = form.GetValues();
+    for (CUtf8String& value : values)
+    {
+        if (value.IsEmpty())
+            value = user;
+        else if (value.Equals(CFormFinderSink::kPasswordPlaceholder))
+            value = password;
+    }
+    if (!transfer.SetUrl(form.GetActionUrl().GetString(), 0))
+        return false;
+    const bool sent = form.GetMethod().Equals("post")
+                          ? transfer.PostFormToString(form.GetNames(), values, page)
+                          : transfer.GetWithQuery(form.GetNames(), values, page);
+    return sent && IsGoodAnswer(transfer);
+}
+
+bool WritePage(const CUtf8String& page, const CDiskFile& path)
+{
+    CDiskFile file(path.GetPath().GetString(), CDiskFile::kModeWrite);
+    if (!file.Open())
+        return false;
+    unsigned count = page.GetLength();
+    const bool written = file.Write(page.GetString(), &count) && count == page.GetLength();
+    return file.Close() && written;
+}
+
+} // namespace
+
+CDiskFile GetSiteCookieFile(const CUtf8String& url, const CDiskFile& cacheFolder)
+{
+    CMd5Digest digest(0);
+    digest.DigestString(GetUrlBase(url).GetString());
+    CUtf8String name;
+    digest.GetHexDigest(name);
+    name.Append(".cookie");
+    return CDiskFile(cacheFolder.GetPath().GetString(), name.GetString());
+}
+
+bool PerformWebLogin(CUrlTransfer& transfer, CUtf8String& page, bool allowPrompt)
+{
+    CUtf8String user;
+    CUtf8String password;
+    const CUtf8String url(transfer.GetUrl());
+    if (FindCredentials(url, user, password))
+        transfer.SetCredentials(user.GetString(), password.GetString());
+
+    bool ok = transfer.DownloadToString(page);
+    if (ok && transfer.IsAuthRequired())
+        ok = AnswerAuthentication(transfer, url, user, password, page, allowPrompt);
+    else if (ok && IsGoodAnswer(transfer))
+    {
+        const CUtf8String pageUrl(transfer.GetEffectiveUrl());
+        CFormFinderSink form;
+        // The password goes only to the site that showed the form; a form that sends it anywhere
+        // else is left alone, as if the page had none.
+        if (!FindLoginForm(page, pageUrl, form) || !IsSameOrigin(form.GetActionUrl(), pageUrl))
+            return true;
+        // Credentials entered for a log-in page are stored under its own address.
+        if ((user.IsEmpty() || password.IsEmpty()) && !pageUrl.Equals(url))
+            FindCredentials(pageUrl, user, password);
+        if ((user.IsEmpty() || password.IsEmpty()) && allowPrompt)
+            PromptForCredentials(pageUrl, user, password, transfer);
+        if (user.IsEmpty() || password.IsEmpty())
+            return true;
+        ok = SubmitLoginForm(transfer, form, user, password, page);
+    }
+    else
+        ok = false;
+    if (!ok)
+        page.Empty();
+    return ok;
+}
+
+bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
+                       bool withLogin, bool allowPrompt)
+{
+    CDiskFile file(path.GetPath().GetString());
+    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
+    bool ok;
+    if (!withLogin)
+        ok = transfer->Download(file) && transfer->GetLastError() == 0;
+    else
+    {
+        CUtf8String page;
+        ok = PerformWebLogin(*transfer, page, allowPrompt);
+        if (ok && !page.IsEmpty())
+            ok = WritePage(page, file);
+    }
+    if (ok && headersOut != nullptr)
+        *headersOut = transfer->GetHeaders();
+    return ok;
+}
+
+bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
+                        bool withLogin, bool allowPrompt)
+{
+    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
+    bool ok;
+    if (withLogin)
+        ok = PerformWebLogin(*transfer, page, allowPrompt);
+    else
+        ok = transfer->DownloadToString(page) && IsGoodAnswer(*transfer);
+    if (!ok)
+        page.Empty();
+    else if (headersOut != nullptr)
+        *headersOut = transfer->GetHeaders();
+    return ok;
+}
+
+bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
+                       bool allowPrompt)
+{
+    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
+    bool ok;
+    if (withLogin)
+    {
+        CUtf8String page;
+        ok = PerformWebLogin(*transfer, page, allowPrompt);
+        headers = transfer->GetHeaders();
+    }
+    else
+        ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
+    if (!ok)
+        headers.Empty();
+    return ok;
+}
