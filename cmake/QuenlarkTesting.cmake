@@ -2,8 +2,9 @@
 # failing or crashing suite never hides the others.
 include_guard(GLOBAL)
 
+# DISPLAY: the folder's tests need an X display; each test runs under a virtual one of its own.
 function(quenlark_add_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "LIBRARIES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
   foreach(source IN LISTS test_sources)
     get_filename_component(name ${source} NAME_WE)
@@ -18,6 +19,10 @@ function(quenlark_add_test_folder folder)
         add_dependencies(${target} ${needed})
       endif()
     endforeach()
+    if(ARG_DISPLAY)
+      set_target_properties(${target} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${QUENLARK_XVFB_RUN};-a;-s;-screen 0 1280x800x24")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       PROPERTIES TIMEOUT 300 ENVIRONMENT "QUENLARK_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   endforeach()
