@@ -121,6 +121,13 @@ TEST(CFileDialogExTest, ChoosingAFileAnswersOneWithItsPath)
 
 } // namespace
 
+// GTK's own libraries keep allocations for the life of the process; LeakSanitizer is told to
+// overlook those libraries, never our code.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+}
+
 // The dialogs need a toolkit application; tests run inside one, with wx's log going to stderr so
 // that no log window can wait for a click.
 int main(int argc, char** argv)
