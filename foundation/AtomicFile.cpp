@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -52,11 +53,34 @@ bool HoldsExactly(const char* path, std::string_view data)
     return std::string_view(text.GetString(), text.GetLength()) == data;
 }
 
+// The file a path names: a symbolic link's target (a user's configuration file often is a link into
+// a folder of their own), else the path itself.
+std::string ResolvedTarget(const char* path)
+{
+    struct stat info = {};
+    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        if (char* real = ::realpath(path, nullptr))
+        {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, CUtf8String* error)
 {
-    const std::string target = path != nullptr ? path : "";
+    if (path == nullptr)
+    {
+        SetError(error, "", EINVAL);
+        return false;
+    }
+    // The rename replaces the file a link points to, never the link.
+    const std::string target = ResolvedTarget(path);
     const std::size_t cut = target.rfind(CDiskFile::kPathSeparator);
     const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
     const std::string name = target.substr(folder.size());
@@ -68,7 +92,7 @@ bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, C
 
     // An existing file keeps its permission bits (a user's private mimeapps.list stays private).
     struct stat existing = {};
-    const bool keepMode = ::stat(path, &existing) == 0;
+    const bool keepMode = ::stat(target.c_str(), &existing) == 0;
 
     std::random_device random;
     std::string temporary;
@@ -96,7 +120,7 @@ bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, C
         code = errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;
-    if (code == 0 && ::rename(temporary.c_str(), path) != 0)
+    if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         code = errno;
     if (code != 0)
     {

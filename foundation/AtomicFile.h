@@ -8,8 +8,8 @@
 #include <sys/types.h>
 
 // Writes `data` to `path` through a temporary file in the same folder (".<name>.<8 hex>.tmp"),
-// flushed to disk and renamed into place. A file that exists keeps its permission bits; a new one
-// gets `mode` less the umask.
+// flushed to disk and renamed into place. A symbolic link stays and its target is replaced. A file
+// that exists keeps its permission bits; a new one gets `mode` less the umask.
 // False on failure, with the system's reason in `error` (when given); the old file is untouched.
 bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode = 0666,
                          CUtf8String* error = nullptr);

@@ -64,6 +64,18 @@ TEST(AtomicFileTest, AnExistingFileKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(AtomicFileTest, ALinkStaysAndItsTargetIsReplaced)
+{
+    TempDir dir;
+    const std::string target = dir.Write("dotfiles/mimeapps.list", "old");
+    const std::string link = dir.File("mimeapps.list");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileIfChanged(link.c_str(), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileText(target), "new");
+    EXPECT_EQ(EntriesIn(dir.File("dotfiles")), 1u);
+}
+
 TEST(AtomicFileTest, AFailureSaysWhyAndKeepsTheOldFile)
 {
     TempDir dir;

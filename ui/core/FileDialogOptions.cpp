@@ -42,8 +42,6 @@ FileDialogOptions GetFileDialogOptions(bool open, unsigned /*callerFlags*/)
     options.flags = kFixedFlags | (open ? kOfnFileMustExist : kOfnOverwritePrompt);
     options.fileMustExist = (options.flags & kOfnFileMustExist) != 0;
     options.confirmOverwrite = (options.flags & kOfnOverwritePrompt) != 0;
-    options.changeDirectory = (options.flags & kOfnNoChangeDir) == 0;
-    options.multipleFiles = (options.flags & kOfnAllowMultiSelect) != 0;
     return options;
 }
 

@@ -9,13 +9,12 @@
 // "other systems" class.
 constexpr int kFileDialogOsClass = 2;
 
+// One file is chosen, and the process's working folder never changes.
 struct FileDialogOptions
 {
     unsigned flags = 0; // the kOfn* flags in force
     bool fileMustExist = false;
     bool confirmOverwrite = false;
-    bool changeDirectory = false;
-    bool multipleFiles = false;
 };
 
 // The caller's flags are replaced by the dialog's fixed ones (read-only box hidden, working folder

@@ -24,10 +24,6 @@ long StyleFor(bool open, unsigned flags)
         style |= wxFD_FILE_MUST_EXIST;
     if (options.confirmOverwrite)
         style |= wxFD_OVERWRITE_PROMPT;
-    if (options.changeDirectory)
-        style |= wxFD_CHANGE_DIR;
-    if (options.multipleFiles)
-        style |= wxFD_MULTIPLE;
     return style;
 }
 

@@ -29,8 +29,6 @@ TEST(FileDialogOptionsTest, FixedFlagsReplaceTheCallersAndTheKindAddsItsSafeguar
         EXPECT_EQ(options.flags, c.flags) << c.open << " " << c.callerFlags;
         EXPECT_EQ(options.fileMustExist, c.open);
         EXPECT_EQ(options.confirmOverwrite, !c.open) << "a save never replaces a file unasked";
-        EXPECT_FALSE(options.changeDirectory);
-        EXPECT_FALSE(options.multipleFiles);
     }
     EXPECT_EQ(kFileDialogOsClass, 2);
 }
