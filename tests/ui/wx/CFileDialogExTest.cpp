@@ -21,11 +21,12 @@ using quenlark::test::TempDir;
 
 // Answers each file dialog as a user would, once its modal loop runs. The toolkit may process
 // queued calls while it shows the dialog, before that loop starts, so the answer waits for it on a
-// timer.
+// timer. The answer is asked again on every tick until it says it is done: GTK's chooser takes a
+// path set on it only after its own idle work.
 class CDialogAnswer final : public wxModalDialogHook, private wxTimer
 {
 public:
-    explicit CDialogAnswer(std::function<void(wxFileDialog&)> answer) : m_answer(std::move(answer))
+    explicit CDialogAnswer(std::function<bool(wxFileDialog&)> answer) : m_answer(std::move(answer))
     {
         wxModalDialogHook::Register();
     }
@@ -52,11 +53,11 @@ private:
     {
         if (m_dialog == nullptr || !m_dialog->IsModal())
             return;
-        wxTimer::Stop();
-        m_answer(*m_dialog);
+        if (m_answer(*m_dialog))
+            wxTimer::Stop();
     }
 
-    std::function<void(wxFileDialog&)> m_answer;
+    std::function<bool(wxFileDialog&)> m_answer;
     wxFileDialog* m_dialog = nullptr;
 };
 
@@ -85,7 +86,12 @@ TEST(CFileDialogExTest, TheNativeDialogGetsTheDecidedStyleFilterAndName)
 
 TEST(CFileDialogExTest, CancellingAnswersTwoAndLeavesNoPath)
 {
-    CDialogAnswer answer([](wxFileDialog& dialog) { dialog.EndModal(wxID_CANCEL); });
+    CDialogAnswer answer(
+        [](wxFileDialog& dialog)
+        {
+            dialog.EndModal(wxID_CANCEL);
+            return true;
+        });
     CFileDialogEx dialog(/*open=*/true, "torrent", "", 0, "Open Torrent File (*.torrent)|*.torrent||");
     EXPECT_EQ(dialog.DoModal(), kFileDialogCancel);
 
@@ -105,8 +111,13 @@ TEST(CFileDialogExTest, ChoosingAFileAnswersOneWithItsPath)
     CDialogAnswer answer(
         [&](wxFileDialog& dialog)
         {
-            dialog.SetPath(ToWx(chosen));
+            if (ToStdUtf8(dialog.GetPath()) != chosen)
+            {
+                dialog.SetPath(ToWx(chosen));
+                return false;
+            }
             dialog.EndModal(wxID_OK);
+            return true;
         });
 
     CWxFileDialogPort port;
