@@ -607,8 +607,9 @@ std::size_t CUrlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
         return bytes;
     if (sink.headers->GetLength() + bytes > kMaxHeaderBytes)
     {
-        CUtf8String why(kMalformedAnswer);
-        why << ": its headers are larger than 1 MB";
+        CUtf8String why;
+        why.Format("%s: its headers are larger than %zu MB", kMalformedAnswer,
+                   kMaxHeaderBytes / static_cast<std::size_t>(kBytesPerMegabyte));
         return sink.Stop(CURLE_WEIRD_SERVER_REPLY, why);
     }
     return sink.headers->Append(data, 0, static_cast<unsigned>(bytes)) ? bytes : 0;
@@ -857,7 +858,9 @@ bool CUrlTransfer::PostToFile(const CUtf8String& body, CDiskFile& target)
     const bool ok = PerformPost(body, sink);
     if (sink.fileOpened)
         target.Close();
-    else if (ok)
+    if (sink.deletePart)
+        target.Delete();
+    else if (ok && !sink.fileOpened)
     {
         target.SetMode(CDiskFile::kModeWrite);
         if (!target.Open())

@@ -247,6 +247,22 @@ TEST_F(WebLoginFetchTest, AFeedPastTheSizeBoundIsRefusedAndNotKept)
     }
 }
 
+TEST_F(WebLoginFetchTest, AFetchOntoAFullDiskGivesTheSystemsText)
+{
+    m_server.ServeText("/feed.xml", "<rss/>", "application/rss+xml");
+    // Every write to this device fails as on a full disk.
+    const std::string path = m_dir.File("full.xml");
+    fs::create_symlink("/dev/full", path);
+    for (const bool withLogin : {false, true})
+    {
+        SCOPED_TRACE(withLogin ? "with log-in" : "without");
+        CUtf8String error;
+        EXPECT_FALSE(DownloadWithLogin(m_server.Url("/feed.xml").c_str(), CDiskFile(path.c_str()), kTimeout,
+                                       nullptr, withLogin, kNeverPrompt, &error));
+        EXPECT_EQ("Could not write '" + path + "': No space left on device", error.GetString());
+    }
+}
+
 TEST_F(WebLoginFetchTest, UserStartedFetchPromptsOnceAndStoresTheAnswer)
 {
     m_server.Get("/feed", Protected(kCarolAuth, "carol's feed"));
