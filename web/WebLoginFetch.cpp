@@ -205,7 +205,7 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
 {
     CDiskFile file(path.GetPath().GetString());
     std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
-    // The log-in road holds the page in a text, which has this bound already.
+    // The bound the log-in road's page has as a text: a feed is held to it whichever road it takes.
     transfer->SetMaxFileSize(static_cast<std::int64_t>(CUrlTransfer::kMaxBodyBytes));
     if (!withLogin)
     {

@@ -125,6 +125,11 @@ TEST_F(DownloadWorkerTest, FailedItemIsRetriedUntilTwentyFourRetries)
         EXPECT_EQ(c.expectedRetries, item.GetRetryCount()) << c.retries;
         EXPECT_EQ(c.expectedRetries, manager.GetRetryCount(item)) << c.retries;
         EXPECT_EQ(c.fetches, server.HitCount("/broken.mp3")) << c.retries;
+        if (c.fetches != 0)
+        {
+            EXPECT_STREQ("The server answered with status 500 Internal Server Error",
+                         item.GetStatusText().GetString());
+        }
     }
 }
 
