@@ -16,7 +16,7 @@
 namespace
 {
 
-// A fetch of the program that is still running writes its file within seconds.
+// A fetch that is still running keeps writing its file; none takes anywhere near a day.
 constexpr std::time_t kFetchLeftoverAge = 24 * 60 * 60;
 constexpr std::size_t kMd5Digits = 32;
 constexpr std::size_t kInfoHashDigits = 40;
@@ -90,44 +90,50 @@ bool IsResumeTemporary(std::string_view name)
     return TakeSuffix(name, ".resume.tmp") && IsLowerHex(name, kInfoHashDigits);
 }
 
+// The lower-case hex MD5 that fetched files are named by.
+bool TakeMd5(std::string_view& text)
+{
+    if (!IsLowerHex(text.substr(0, kMd5Digits), kMd5Digits))
+        return false;
+    text.remove_prefix(kMd5Digits);
+    return true;
+}
+
 // "<MD5>" or "<MD5>.<n>", n from 1
 bool IsFeedFetchFile(std::string_view name)
 {
-    if (name.size() < kMd5Digits || !IsLowerHex(name.substr(0, kMd5Digits), kMd5Digits))
-        return false;
-    std::string_view rest = name.substr(kMd5Digits);
-    return rest.empty() || (TakePrefix(rest, ".") && IsFormattedNumber(rest) && rest != "0");
+    return TakeMd5(name) &&
+           (name.empty() || (TakePrefix(name, ".") && IsFormattedNumber(name) && name != "0"));
+}
+
+// The URL's extension an icon keeps: "." and 1 to 5 letters or digits.
+bool IsIconExtension(std::string_view text)
+{
+    return TakePrefix(text, ".") && !text.empty() && text.size() <= kMaxExtensionLetters &&
+           std::all_of(text.begin(), text.end(), IsLetterOrDigit);
 }
 
 // "<MD5>[.<ext>].part-<process>-<n>"
 bool IsIconPartial(std::string_view name)
 {
-    if (name.size() < kMd5Digits || !IsLowerHex(name.substr(0, kMd5Digits), kMd5Digits))
-        return false;
-    std::string_view rest = name.substr(kMd5Digits);
-    const std::size_t part = rest.find(".part-");
+    const std::string_view partMark = ".part-";
+    const std::size_t part = name.find(partMark);
     if (part == std::string_view::npos)
         return false;
-    std::string_view extension = rest.substr(0, part);
-    if (!extension.empty() &&
-        (!TakePrefix(extension, ".") || extension.empty() || extension.size() > kMaxExtensionLetters ||
-         !std::all_of(extension.begin(), extension.end(), IsLetterOrDigit)))
+    std::string_view stem = name.substr(0, part);
+    if (!TakeMd5(stem) || (!stem.empty() && !IsIconExtension(stem)))
         return false;
-    rest.remove_prefix(part + std::string_view(".part-").size());
-    const std::size_t dash = rest.find('-');
-    return dash != std::string_view::npos && IsFormattedNumber(rest.substr(0, dash)) &&
-           IsFormattedNumber(rest.substr(dash + 1));
+    const std::string_view numbers = name.substr(part + partMark.size());
+    const std::size_t dash = numbers.find('-');
+    return dash != std::string_view::npos && IsFormattedNumber(numbers.substr(0, dash)) &&
+           IsFormattedNumber(numbers.substr(dash + 1));
 }
 
 // ".<MD5>.html.<6 letters or digits>"
 bool IsArchivedPageTemporary(std::string_view name)
 {
-    std::string_view rest = name;
-    if (!TakePrefix(rest, ".") || rest.size() != kMd5Digits + 6 + kMkstempLetters ||
-        !IsLowerHex(rest.substr(0, kMd5Digits), kMd5Digits))
-        return false;
-    rest.remove_prefix(kMd5Digits);
-    return TakePrefix(rest, ".html.") && std::all_of(rest.begin(), rest.end(), IsLetterOrDigit);
+    return TakePrefix(name, ".") && TakeMd5(name) && TakePrefix(name, ".html.") &&
+           name.size() == kMkstempLetters && std::all_of(name.begin(), name.end(), IsLetterOrDigit);
 }
 
 std::string PathIn(const CDiskFile& folder, const std::string& name)

@@ -446,7 +446,8 @@ TEST_F(TorrentEngineTest, DownloadsNonAsciiNamesUnderTheCLocale)
     m_engine->SetSavePath(saveFolder.c_str());
 
     const std::string album = "Canci\xC3\xB3n \xE6\x97\xA5"; // "Canción 日"
-    const std::string names[] = {"\xC3\x91" "and\xC3\xBA.ogg", "\xE2\x82\xAC/caf\xC3\xA9.txt"}; // "Ñandú.ogg", "€/café.txt"
+    // "Ñandú.ogg", "€/café.txt"
+    const std::string names[] = {"\xC3\x91" "and\xC3\xBA.ogg", "\xE2\x82\xAC/caf\xC3\xA9.txt"};
     WritePayload(SeedFolder() + "/" + album + "/" + names[0], 200 * 1024 + 3, 11);
     WritePayload(SeedFolder() + "/" + album + "/" + names[1], 999, 12);
     const std::string torrent = MakeTorrent(SeedFolder() + "/" + album, saveFolder);
