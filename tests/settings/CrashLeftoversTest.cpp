@@ -22,10 +22,6 @@ using quenlark::test::ReadFileText;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
-constexpr char kMd5[] = "0123456789abcdef0123456789abcdef";
-constexpr char kOtherMd5[] = "fedcba9876543210fedcba9876543210";
-constexpr char kThirdMd5[] = "00112233445566778899aabbccddeeff";
-constexpr char kInfoHash[] = "0123456789abcdef0123456789abcdef01234567";
 constexpr std::time_t kHour = 60 * 60;
 
 class CrashLeftoversTest : public ::testing::Test
@@ -51,10 +47,10 @@ protected:
 
 TEST_F(CrashLeftoversTest, RemovesWhatACrashLeftAndNothingElse)
 {
-    const std::string md5 = kMd5;
-    const std::string other = kOtherMd5;
-    const std::string third = kThirdMd5;
-    const std::string hash = kInfoHash;
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    const std::string other = "fedcba9876543210fedcba9876543210";
+    const std::string third = "00112233445566778899aabbccddeeff";
+    const std::string hash = "0123456789abcdef0123456789abcdef01234567";
     const std::string channel = "library/My Archive/Weekly Show/";
     const struct
     {
