@@ -490,7 +490,7 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(itemNode->GetNode(),
                         [&item](const DOMElement* child)
                         {
@@ -528,7 +528,6 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseRdfDocument(CXmlNode* root)
@@ -613,7 +612,7 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(itemNode->GetNode(),
                         [&item](const DOMElement* child) { AssignItemText(kFields, child, item); });
     if (item.pubDate.IsEmpty())
@@ -621,7 +620,6 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseAtomFeed(CXmlNode* node)
@@ -708,7 +706,7 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(entry->GetNode(),
                         [&item](const DOMElement* child)
                         {
@@ -746,5 +744,4 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }
