@@ -20,6 +20,7 @@
 #include "feeds/FeedMaintenance.h"
 #include "foundation/CMd5Digest.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -406,8 +407,13 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
         {"RefreshAndPurge",
          [](const std::string& feed)
          {
+             // The user asked for this one: the refused purge is shown, with the parse's error.
+             quenlark::test::RecordingMessageBox messages;
+             SetMessageBoxPort(&messages);
              CFeedStore store;
-             EXPECT_FALSE(store.RefreshAndPurge(feed.c_str(), "default.mdb", false));
+             EXPECT_FALSE(store.RefreshAndPurge(feed.c_str(), "default.mdb", /*showErrors=*/true));
+             SetMessageBoxPort(nullptr);
+             EXPECT_EQ(std::vector<std::string>{store.GetErrorText().GetString()}, messages.texts);
              return std::string(store.GetErrorText().GetString());
          },
          true},
