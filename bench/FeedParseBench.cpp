@@ -28,6 +28,7 @@
 #include "foundation/CSafeEntityResolver.h"
 #include "foundation/CXercesPlatformGuard.h"
 #include "foundation/CXmlDocument.h"
+#include "tests/support/EntityFanOut.h"
 
 namespace
 {
@@ -308,24 +309,14 @@ void ReportLargeFeed(const std::string& dir, std::size_t bytes)
     std::printf("  goals for ParseFile: peak <= 8x the file, time <= 1.10x the whole tree's\n");
 }
 
-// Entities declared within entities: a document of a few hundred bytes that fans out. `inAttribute`
-// puts the expansion in an attribute value, where the parser gives no callback.
+// A document of a few hundred bytes whose entities fan out. `inAttribute` puts the expansion in an
+// attribute value, where the parser gives no callback.
 std::string FanOut(const std::string& innermost, int levels, bool inAttribute)
 {
-    std::string text = "<!DOCTYPE rss [<!ENTITY e0 \"" + innermost + "\">";
-    for (int level = 1; level <= levels; ++level)
-    {
-        text += "<!ENTITY e" + std::to_string(level) + " \"";
-        for (int i = 0; i < 10; ++i)
-        {
-            text += "&e" + std::to_string(level - 1) + ";";
-        }
-        text += "\">";
-    }
     const std::string top = "&e" + std::to_string(levels) + ";";
-    text += "]>";
-    text += inAttribute ? "<rss version=\"" + top + "\"/>" : "<rss><channel><title>" + top + "</title></channel></rss>";
-    return text;
+    return quenlark::test::EntityFanOutDoctype("rss", innermost, levels) +
+           (inAttribute ? "<rss version=\"" + top + "\"/>"
+                        : "<rss><channel><title>" + top + "</title></channel></rss>");
 }
 
 // Small documents whose entities fan out: each must cost ParseFile no more than 50 ms.

@@ -19,6 +19,7 @@
 #include "foundation/CDiskFile.h"
 #include "foundation/CXmlDocument.h"
 #include "foundation/IMessageBoxPort.h"
+#include "tests/support/EntityFanOut.h"
 #include "tests/support/TempDir.h"
 
 namespace
@@ -697,17 +698,7 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
 // Other load settings cannot help a document refused for what it holds: it is read once.
 TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
 {
-    std::string laughs = "<!DOCTYPE rss [<!ENTITY l0 \"lol\">";
-    for (int i = 1; i < 10; ++i)
-    {
-        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-        {
-            laughs += "&l" + std::to_string(i - 1) + ";";
-        }
-        laughs += "\">";
-    }
-    laughs += "]>";
+    const std::string laughs = quenlark::test::EntityFanOutDoctype("rss", "lol", 9);
     std::string large =
         "<!DOCTYPE rss [<!ENTITY big \"" + std::string(100000, 'x') + "\">]><rss><channel><title>";
     for (int i = 0; i < 4000; ++i)
@@ -726,9 +717,9 @@ TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
         std::string document;
         const char* reason;
     } cases[] = {
-        {"entity fan-out in the text", laughs + "<rss><channel><title>&l9;</title></channel></rss>",
+        {"entity fan-out in the text", laughs + "<rss><channel><title>&e9;</title></channel></rss>",
          "entity expansions"},
-        {"entity fan-out in the root's attribute", laughs + "<rss version=\"&l9;\"/>", "entity expansions"},
+        {"entity fan-out in the root's attribute", laughs + "<rss version=\"&e9;\"/>", "entity expansions"},
         {"more memory than the size warrants", large, "more memory"},
         {"nested too deep", deep, "nested more than"},
     };

@@ -26,9 +26,11 @@
 
 #include "foundation/CXmlMemoryManager.h"
 #include "foundation/CXmlString.h"
+#include "tests/support/EntityFanOut.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 
+using quenlark::test::EntityFanOutDoctype;
 using quenlark::test::ReadFileText;
 using quenlark::test::SmallTmpfs;
 using quenlark::test::TempDir;
@@ -379,17 +381,7 @@ TEST_F(CXmlDocumentTest, NothingANetworkDocumentNamesIsFetched)
 
 TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
 {
-    std::string laughs = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
-    for (int i = 1; i < 10; ++i)
-    {
-        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-        {
-            laughs += "&lol" + std::to_string(i - 1) + ";";
-        }
-        laughs += "\">";
-    }
-    laughs += "]>";
+    const std::string laughs = EntityFanOutDoctype("lolz", "lol", 9);
     // One large entity referenced many times grows quadratically, under any expansion count: the
     // memory ceiling stops it.
     const std::string large = "<!DOCTYPE q [<!ENTITY big \"" + std::string(200000, 'x') + "\">]>";
@@ -405,8 +397,8 @@ TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
         bool referenceNodes;
         const char* reason;
     } cases[] = {
-        {"nested, in content", laughs + "<lolz>&lol9;</lolz>", true, "entity expansions"},
-        {"nested, in an attribute", laughs + "<lolz a=\"&lol9;\"/>", true, "entity expansions"},
+        {"nested, in content", laughs + "<lolz>&e9;</lolz>", true, "entity expansions"},
+        {"nested, in an attribute", laughs + "<lolz a=\"&e9;\"/>", true, "entity expansions"},
         {"one large entity, many references", large + "<q>" + references + "</q>", false, "more memory"},
         {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true,
          "more memory"},
