@@ -84,7 +84,7 @@ public:
     // Whether the items in hand came from a document that was not read whole (cut off, or
     // malformed part way): the purge then refuses to run, since the items past the fault would
     // count as gone. Cleared by Reset and LoadChannel.
-    bool IsPartialDocument() const { return m_partialDocument; }
+    bool IsPartialDocument() const { return !m_partialDocumentError.IsEmpty(); }
     const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
     // Titles of the items the last StoreChannel inserted, in insertion order.
     const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
@@ -199,7 +199,7 @@ public:
     // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
     // store holds the feed as stored. False when a delete failed (shown when showErrors), and when
     // the items in hand came from a partial document: then nothing is deleted or reloaded, and the
-    // parse's error stays (shown when showErrors).
+    // status and error text are the parse's again (shown when showErrors).
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
     // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it (which a partial
     // document refuses).
@@ -367,7 +367,8 @@ private:
     std::uint16_t m_status = kStatusOk;
     CUtf8String m_errorText;
     int m_parseDepth = 0;
-    bool m_partialDocument = false;
+    // The parse's error text while the items in hand came from a partial document; else empty.
+    CUtf8String m_partialDocumentError;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     CDownloadManager* m_downloadManager = nullptr;

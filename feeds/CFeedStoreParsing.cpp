@@ -347,8 +347,8 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     }
     if (document.GetSawFatalError())
     {
-        m_partialDocument = true;
         SetParseFailed(document.GetErrorText());
+        m_partialDocumentError = m_errorText;
     }
     return true;
 }

@@ -52,9 +52,11 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
         return false;
     }
     // Items past the fault of a partial document are not gone from the feed: nothing is purged
-    // on it, and the parse's error stays.
-    if (m_partialDocument)
+    // on it, and the parse's error says why.
+    if (IsPartialDocument())
     {
+        m_status = kStatusParseFailed;
+        m_errorText = m_partialDocumentError;
         if (showErrors)
         {
             GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
