@@ -84,8 +84,9 @@ public:
     // GetThreadLimit() at once (blocks the calling thread while all slots are taken), then re-arms
     // the download timer into `timerResult`. False at once when the disk is short of space.
     bool StartAll(IFrameMessagePort* window, IDownloadTimerPort* timers, long& timerResult);
-    // Starts a worker for the item at once, outside the slot limit; the item's worker is set. False
-    // when it has a live worker already or no thread could be made.
+    // Starts a worker for the item at once, outside the slot limit, on a copy of the given item (not
+    // of the queued one: the Start command sets its copy to Queued first); the item's worker is set.
+    // False when it has a live worker already or no thread could be made.
     bool StartItem(CTransferItem& item);
     bool StopItem(CTransferItem& item);
     bool CancelItem(CTransferItem& item);

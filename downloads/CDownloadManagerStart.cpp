@@ -32,8 +32,9 @@ CDownloadManager::LaunchWorker(const CUtf8String& key, const CTransferItem* give
             slot->Release();
         return nullptr;
     }
-    auto worker =
-        std::make_shared<CDownloadWorker>(position != m_queue.end() ? *position : *given, this, slot);
+    // The caller's copy when there is one: the Start command hands over the queued item set back to
+    // Queued, and the queued copy (Stopped, Cancelled or Failed) would make the worker do nothing.
+    auto worker = std::make_shared<CDownloadWorker>(given != nullptr ? *given : *position, this, slot);
     if (!worker->CreateThread())
     {
         worker->ReleaseSlot();

@@ -351,6 +351,45 @@ TEST_F(DownloadWorkerTest, StartAllDownloadsFilesRecordsAndRunsThePostProcessCom
     EXPECT_FALSE(fs::exists(m_dir.File("pwned")));
 }
 
+// The Download Manager's Start command sets its copy of the item to Queued and hands it to
+// StartItem: the worker runs that copy, so items the user stopped or cancelled, and failed items
+// past the automatic retries, are fetched again.
+TEST_F(DownloadWorkerTest, StartCommandRestartsStoppedCancelledAndExhaustedItems)
+{
+    HttpTestServer server;
+    const struct
+    {
+        const char* path;
+        int state;
+        int retries;
+    } cases[] = {{"/stopped.mp3", TransferStopped, 0},
+                 {"/cancelled.mp3", TransferCancelled, 0},
+                 {"/exhausted.mp3", TransferFailed, CDownloadManager::kMaxRetries}};
+    CDownloadManager manager(nullptr);
+    for (const auto& c : cases)
+    {
+        server.ServeText(c.path, std::string("body of ") + c.path, "audio/mpeg");
+        CTransferItem item = Item(server.Url(c.path));
+        item.SetExpectedSize(10);
+        item.SetState(c.state);
+        item.SetRetryCount(c.retries);
+        manager.AddItem(item);
+
+        CTransferItem copy;
+        ASSERT_TRUE(manager.FindByKey(item.GetKey(), copy));
+        copy.SetState(TransferQueued);
+        ASSERT_TRUE(manager.StartItem(copy)) << c.path;
+        EXPECT_NE(nullptr, copy.GetWorker());
+        ASSERT_TRUE(manager.WaitForWorkers(10000));
+
+        CTransferItem queued;
+        ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+        EXPECT_EQ(TransferComplete, queued.GetState()) << c.path;
+        EXPECT_EQ(1u, server.HitCount(c.path)) << c.path;
+        EXPECT_EQ(std::string("body of ") + c.path, ReadFileText(queued.GetLocalFile().GetPath().GetString()));
+    }
+}
+
 TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
 {
     HttpTestServer server;
