@@ -323,6 +323,18 @@ std::vector<CTransferItem> CDownloadManager::GetItems() const
     return std::vector<CTransferItem>(m_queue.begin(), m_queue.end());
 }
 
+CUtf8String CDownloadManager::GetStatusText() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_statusText;
+}
+
+void CDownloadManager::SetStatusText(const CUtf8String& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_statusText = text;
+}
+
 // Workers -------------------------------------------------------------------------------------
 
 bool CDownloadManager::HasLiveWorker(const CUtf8String& key) const

@@ -108,7 +108,8 @@ public:
     int GetThreadLimit() const { return m_threadLimit; }
     CSysSemaphore* GetSemaphore() const { return m_semaphore.get(); }
     ITorrentEngine* GetEngine() const { return m_engine.get(); }
-    const CUtf8String& GetStatusText() const { return m_statusText; }
+    // A copy: StartAll rewrites the text on the download starter thread.
+    CUtf8String GetStatusText() const;
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // Replaces the system's answer (for tests); set before any download starts.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpaceProbe = std::move(probe); }
@@ -138,6 +139,7 @@ private:
     // Updates a queued copy on behalf of a worker, unless the worker was stopped.
     bool UpdateQueued(const CTransferItem& item, const std::atomic<bool>* stop,
                       const std::function<void(CTransferItem&)>& change);
+    void SetStatusText(const CUtf8String& text);
     // Free space (CDownloadManagerStart.cpp).
     std::int64_t GetFreeBytes(const CUtf8String& path) const;
     // nMinFreeSpace in bytes.
@@ -152,7 +154,7 @@ private:
     Queue m_queue;
     std::atomic<bool> m_busy{false};
     std::int16_t m_threadLimit = 1;
-    CUtf8String m_statusText;
+    CUtf8String m_statusText; // under m_lock
     std::unique_ptr<CSysSemaphore> m_semaphore;
     std::unique_ptr<ITorrentEngine> m_engine;
     CSharedObject m_plugin;

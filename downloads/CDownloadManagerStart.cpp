@@ -85,9 +85,11 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
         const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(key, nullptr, m_semaphore.get());
         if (!worker)
             continue;
-        m_statusText.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        CUtf8String status;
+        status.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        SetStatusText(status);
         if (window != nullptr)
-            window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, m_statusText);
+            window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, status);
     }
     timerResult = ScheduleDownloadTimer(timers, kDownloadTimerId);
     m_busy.store(false);

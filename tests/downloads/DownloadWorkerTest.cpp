@@ -390,6 +390,45 @@ TEST_F(DownloadWorkerTest, StartCommandRestartsStoppedCancelledAndExhaustedItems
     }
 }
 
+// The window reads the status text while the download starter thread rewrites it for every worker
+// it starts (longer links each time, so the text's buffer moves): every read is one whole text.
+TEST_F(DownloadWorkerTest, StatusTextCanBeReadWhileStartAllRewritesIt)
+{
+    constexpr int kItems = 300;
+    const std::string prefix = "http://127.0.0.1:1/h/";
+    CDownloadManager manager(nullptr);
+    std::string lastLink;
+    for (int i = 0; i < kItems; ++i)
+    {
+        lastLink = prefix + std::string(static_cast<std::size_t>(i) * 4, 'x') + ".mp3";
+        CTransferItem item = Item(lastLink);
+        item.SetState(TransferStopped); // its worker has nothing to do
+        manager.AddItem(item);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                const CUtf8String text = manager.GetStatusText();
+                if (!text.IsEmpty() && !text.StartsWith(("Downloading " + prefix).c_str()))
+                    ++torn;
+            }
+        });
+    RecordingWindow window;
+    long timer = 0;
+    const bool started = manager.StartAll(&window, &window, timer);
+    done = true;
+    reader.join();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+    EXPECT_EQ(0, torn.load());
+    EXPECT_EQ(static_cast<std::size_t>(kItems), window.posted.size());
+    EXPECT_EQ("Downloading " + lastLink, std::string(manager.GetStatusText().GetString()));
+}
+
 TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
 {
     HttpTestServer server;
