@@ -302,13 +302,15 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     const int count = m_engine->GetFileCount(torrentPath, 0);
                     if (count > 0)
                     {
-                        std::vector<TorrentFileEntry> files(static_cast<std::size_t>(count));
-                        int written = count;
-                        if (m_engine->GetFiles(torrentPath, files.data(), &written, 0) && written > 0)
+                        // Filing needs the count and the first path only: a stranger's torrent may
+                        // list a million files.
+                        TorrentFileEntry first{};
+                        int written = 1;
+                        if (m_engine->GetFiles(torrentPath, &first, &written, 0) && written > 0)
                         {
                             // A payload that cannot be filed stays Downloaded: the next step hands
                             // the .torrent to the engine again, which finds the payload in place.
-                            if (FileTorrentPayload(item, files[0].path, written, status.bytesTotal))
+                            if (FileTorrentPayload(item, first.path, count, status.bytesTotal))
                             {
                                 CDiskFile(torrentPath).Delete();
                                 item.SetState(TransferComplete);

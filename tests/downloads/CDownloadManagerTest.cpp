@@ -59,12 +59,21 @@ public:
         name[0] = '\0';
         return false;
     }
-    // The files of every torrent the engine is asked about.
+    // The files of every torrent the engine is asked about; `fileCount` above 0 claims more of them.
     std::vector<std::string> payload;
+    int fileCount = 0;
+    // The capacity of every GetFiles call.
+    std::vector<int> filesCapacities;
 
-    int GetFileCount(const char*, int) override { return payload.empty() ? -1 : static_cast<int>(payload.size()); }
+    int GetFileCount(const char*, int) override
+    {
+        if (payload.empty())
+            return -1;
+        return fileCount > 0 ? fileCount : static_cast<int>(payload.size());
+    }
     bool GetFiles(const char*, TorrentFileEntry* files, int* count, int) override
     {
+        filesCapacities.push_back(*count);
         if (payload.empty() || *count < 0)
             return false;
         *count = std::min(*count, static_cast<int>(payload.size()));
@@ -384,6 +393,33 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
             EXPECT_STREQ("", stored.GetString()) << c.name;
     }
     EXPECT_TRUE(fs::exists(escape));
+}
+
+// A stranger's torrent may claim any number of files: filing it reads the first entry only (the count
+// comes from GetFileCount), never an array of all of them.
+TEST_F(CDownloadManagerTest, FilingATorrentReadsOnlyItsFirstFileEntry)
+{
+    FakeEngine* fake = nullptr;
+    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    fs::create_directories(torrentFolder + "/Many");
+    std::ofstream(torrentFolder + "/Many/0001.bin") << "x";
+    TempDir files;
+    const std::string torrent = files.Write("t.torrent", "d4:infoe");
+    CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+    item.SetLocalFile(CDiskFile(torrent.c_str()));
+    item.SetState(TransferDownloading);
+    fake->known[torrent].finished = 1;
+    fake->payload = {"Many/0001.bin", "Many/0002.bin"};
+    fake->fileCount = 100000;
+
+    bool changed = false;
+    ASSERT_TRUE(manager->DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(std::vector<int>{1}, fake->filesCapacities);
+    EXPECT_EQ(TransferComplete, item.GetState());
+    // Filed as a torrent of several files: its top folder.
+    EXPECT_EQ("Many", std::string(item.GetLocalFile().GetFileName()));
+    EXPECT_TRUE(fs::exists(std::string(item.GetLocalFile().GetPath().GetString()) + "/0001.bin"));
 }
 
 } // namespace
