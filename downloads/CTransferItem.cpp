@@ -130,6 +130,11 @@ std::int64_t CTransferItem::ParseContentLength(const CUtf8String& headers)
 
 bool CTransferItem::MakeLocalPath()
 {
+    return MakeLocalPath(nullptr);
+}
+
+bool CTransferItem::MakeLocalPath(const std::atomic<bool>* stop)
+{
     CConfig* config = GetConfig();
     if (config == nullptr)
         return false;
@@ -165,7 +170,7 @@ bool CTransferItem::MakeLocalPath()
     {
         CUtf8String headers;
         if (!FetchUrlWithLogin(m_link, headers, DefaultTimeout(), /*withLogin=*/false, kNeverPrompt,
-                               &m_statusText))
+                               &m_statusText, stop))
         {
             m_state = TransferFailed;
             return false;

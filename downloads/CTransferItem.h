@@ -40,6 +40,8 @@ public:
     // size is not known yet, asks the server for the headers. False (state Failed, with the status
     // text saying why) when that fails.
     virtual bool MakeLocalPath();
+    // The same; the header request ends (as a failure) soon after `stop` becomes true.
+    bool MakeLocalPath(const std::atomic<bool>* stop);
     // Fetches the link into the local file: Downloaded and true, or Failed and false with the status
     // text saying why. A part left in the local file by an unfinished download of the link is
     // continued, not fetched again. The transfer ends as timed out when it stalls for the

@@ -258,7 +258,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
         if ((item.GetState() == TransferNew || item.GetState() == TransferQueued) && !IsStopped(stop))
         {
             setState(TransferDownloading);
-            if (item.MakeLocalPath())
+            if (item.MakeLocalPath(stop))
             {
                 UpdateQueued(item, stop,
                              [&item](CTransferItem& queued)

@@ -351,6 +351,36 @@ TEST_F(DownloadWorkerTest, StartAllDownloadsFilesRecordsAndRunsThePostProcessCom
     EXPECT_FALSE(fs::exists(m_dir.File("pwned")));
 }
 
+// The size of an item is asked for first (a header request) with the preferences' time-out. A server
+// that never answers it must not hold a stopped worker (and with it closing the program) that long.
+TEST_F(DownloadWorkerTest, StopEndsAWorkerWaitingForItsHeaderRequest)
+{
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.nDefaultTimeout = 120;
+    GetConfig()->SetGeneralSettings(general);
+    HttpTestServer server;
+    std::atomic<bool> release{false};
+    server.Get("/silent.mp3",
+               [&release](const httplib::Request&, httplib::Response& response)
+               {
+                   WaitFor([&] { return release.load(); });
+                   response.status = 503;
+               });
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/silent.mp3")); // size unknown: headers first
+    manager.AddItem(item);
+    ASSERT_TRUE(manager.StartItem(item));
+    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/silent.mp3") > 0; }));
+    ASSERT_EQ("HEAD", server.HitsFor("/silent.mp3")[0].method);
+
+    ASSERT_TRUE(manager.StopItem(item));
+    EXPECT_TRUE(manager.WaitForWorkers(5000));
+    release = true;
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+    EXPECT_EQ(TransferStopped, manager.GetItemState(item));
+    EXPECT_EQ(1u, server.HitCount("/silent.mp3")); // and no body was asked for
+}
+
 // The Download Manager's Start command sets its copy of the item to Queued and hands it to
 // StartItem: the worker runs that copy, so items the user stopped or cancelled, and failed items
 // past the automatic retries, are fetched again.
