@@ -167,13 +167,24 @@ bool CDownloadManager::AddItem(const CTransferItem& item)
     return AddLocked(item);
 }
 
+void CDownloadManager::RemoveLocked(Queue::iterator position)
+{
+    // A worker that runs the item would fetch on and put its result back at the end: it is stopped
+    // in the same step, so its result is dropped. A caller that looked for a live worker first
+    // (the purge) cannot miss one that StartAll starts meanwhile.
+    const auto worker = m_workers.find(position->GetKey().GetString());
+    if (worker != m_workers.end())
+        worker->second->Stop();
+    EraseLocked(position);
+}
+
 bool CDownloadManager::RemoveItem(const CTransferItem& item)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto position = FindLocked(item.GetKey());
     if (position == m_queue.end())
         return false;
-    EraseLocked(position);
+    RemoveLocked(position);
     return true;
 }
 
@@ -184,7 +195,7 @@ bool CDownloadManager::RemoveByLocalFile(const CUtf8String& path)
     {
         if (position->GetLocalFile().GetPath().Equals(path))
         {
-            EraseLocked(position);
+            RemoveLocked(position);
             return true;
         }
     }

@@ -56,7 +56,8 @@ public:
     // Stops every worker and waits for them to end, shuts the engine down, saves the queue.
     virtual ~CDownloadManager();
 
-    // Queue. Keys and paths compare byte-wise.
+    // Queue. Keys and paths compare byte-wise. Removing an item also stops a worker that runs it,
+    // in the same step: nothing removed is fetched on or comes back.
     bool AddItem(const CTransferItem& item);
     bool RemoveItem(const CTransferItem& item);
     bool RemoveByLocalFile(const CUtf8String& path);
@@ -129,6 +130,8 @@ private:
     Queue::const_iterator FindLocked(const CUtf8String& key) const;
     bool AddLocked(const CTransferItem& item);
     void EraseLocked(Queue::iterator position);
+    // Erases the item and stops its worker.
+    void RemoveLocked(Queue::iterator position);
     // A worker for the item, registered and its thread started; null when it has a live worker
     // or no thread could be made (the slot is then given back).
     std::shared_ptr<CDownloadWorker> LaunchWorker(const CUtf8String& key, const CTransferItem* given,

@@ -57,6 +57,27 @@ private:
     std::mutex m_mutex;
 };
 
+// A body of ten bytes every 20 ms, for hours; `disconnected` is set once the client has gone.
+void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bool>& disconnected)
+{
+    server.Get(path,
+               [&disconnected](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_chunked_content_provider(
+                       "audio/mpeg",
+                       [&disconnected](std::size_t offset, httplib::DataSink& sink)
+                       {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           if (offset > 1000000 || !sink.write("0123456789", 10))
+                           {
+                               disconnected = true;
+                               return false;
+                           }
+                           return true;
+                       });
+               });
+}
+
 class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
 {
 protected:
@@ -463,22 +484,7 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
 {
     HttpTestServer server;
     std::atomic<bool> disconnected{false};
-    server.Get("/slow.mp3",
-               [&disconnected](const httplib::Request&, httplib::Response& response)
-               {
-                   response.set_chunked_content_provider(
-                       "audio/mpeg",
-                       [&disconnected](std::size_t offset, httplib::DataSink& sink)
-                       {
-                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                           if (offset > 1000000 || !sink.write("0123456789", 10))
-                           {
-                               disconnected = true;
-                               return false;
-                           }
-                           return true;
-                       });
-               });
+    ServeSlowly(server, "/slow.mp3", disconnected);
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/slow.mp3"));
     item.SetExpectedSize(1000000);
@@ -508,6 +514,29 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     EXPECT_TRUE(slots->TryWait());
     EXPECT_FALSE(slots->TryWait()); // given back exactly once
     slots->Release();
+}
+
+// The purge looks for a live worker, then removes the item: a worker that StartAll started in between
+// must neither fetch the purged enclosure on nor bring the item back when it ends.
+TEST_F(DownloadWorkerTest, RemovingAnItemStopsTheWorkerThatRunsItAndItStaysRemoved)
+{
+    HttpTestServer server;
+    std::atomic<bool> disconnected{false};
+    ServeSlowly(server, "/slow.mp3", disconnected);
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/slow.mp3"));
+    item.SetExpectedSize(1000000);
+    manager.AddItem(item);
+    RecordingWindow window;
+    long timer = 0;
+    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
+    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+
+    ASSERT_TRUE(manager.RemoveItem(item));
+    EXPECT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_TRUE(WaitFor([&] { return disconnected.load(); }));
+    EXPECT_EQ(0u, manager.GetCount());
+    EXPECT_EQ(-1, manager.GetItemState(item));
 }
 
 } // namespace
