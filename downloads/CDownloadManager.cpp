@@ -10,6 +10,7 @@
 
 #include <xercesc/dom/DOMException.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -346,6 +347,29 @@ void CDownloadManager::SetStatusText(const CUtf8String& text)
     m_statusText = text;
 }
 
+bool CDownloadManager::IsTorrentFileShared(const CUtf8String& path, const CUtf8String& key) const
+{
+    if (path.IsEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const CTransferItem& queued)
+                       {
+                           const int state = queued.GetState();
+                           return queued.IsTorrent() && !queued.GetKey().Equals(key) &&
+                                  queued.GetLocalFile().GetPath().Equals(path) &&
+                                  (state == TransferDownloading || state == TransferDownloaded ||
+                                   state == TransferStopped);
+                       });
+}
+
+void CDownloadManager::DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const
+{
+    CDiskFile file(path.GetString());
+    if (!IsTorrentFileShared(path, key) && file.IsFile())
+        file.Delete();
+}
+
 // Workers -------------------------------------------------------------------------------------
 
 bool CDownloadManager::HasLiveWorker(const CUtf8String& key) const
@@ -433,7 +457,9 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
     bool result = true;
     const char* path = queued.GetLocalFile().GetPath().GetString();
     CConfig* config = GetConfig();
-    if (queued.IsTorrent() && m_engine && config != nullptr)
+    // The torrent, its payload and its .torrent file stay while an item of another list needs them.
+    const bool shared = queued.IsTorrent() && IsTorrentFileShared(queued.GetLocalFile().GetPath(), queued.GetKey());
+    if (queued.IsTorrent() && m_engine && config != nullptr && !shared)
     {
         char name[kTorrentNameSize] = {};
         if (m_engine->GetTorrentName(path, name, static_cast<int>(sizeof(name)), 0) && name[0] != '\0')
@@ -453,7 +479,7 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         }
     }
     CDiskFile local(queued.GetLocalFile());
-    if (!local.GetPath().IsEmpty() && local.IsFile())
+    if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
         local.Delete();
     SetItemState(item, TransferCancelled);
     return result;

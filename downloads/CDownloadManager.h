@@ -116,6 +116,11 @@ public:
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpaceProbe = std::move(probe); }
     // Whether a worker runs (or is still winding down) for the key.
     bool HasLiveWorker(const CUtf8String& key) const;
+    // Every item of one link (in several lists, say) shares its ".torrent" file, and the engine knows
+    // the torrent by that file's content: whether a queued item other than `key` still needs the file
+    // at `path` (being fetched or handed to the engine, or held paused by it). Its torrent must then
+    // stay in the engine and the file in place.
+    bool IsTorrentFileShared(const CUtf8String& path, const CUtf8String& key) const;
     // Waits until no worker is left; false when `milliseconds` passed first.
     bool WaitForWorkers(unsigned milliseconds) const;
 
@@ -150,6 +155,8 @@ private:
     // The write check of a fetch: false, with the reason, once the file's disk has less than
     // `minimum` bytes left.
     bool HasRoomToWrite(const CDiskFile& file, std::int64_t minimum, CUtf8String& why) const;
+    // Deletes a .torrent file unless another item than `key` needs it.
+    void DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const;
     // Filing (ItemDownload.cpp).
     bool FileDownloadedFile(CTransferItem& item);
     bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);

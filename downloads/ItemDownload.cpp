@@ -293,7 +293,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     if (!m_engine->ResumeTorrent(torrentPath, 0) && !m_engine->AddTorrent(torrentPath, 0))
                     {
                         MarkRefusedTorrent(item, *m_engine);
-                        CDiskFile(torrentPath).Delete();
+                        DeleteTorrentFile(torrentFile, item.GetKey());
                         changed = true;
                     }
                 }
@@ -312,7 +312,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                             // the .torrent to the engine again, which finds the payload in place.
                             if (FileTorrentPayload(item, first.path, count, status.bytesTotal))
                             {
-                                CDiskFile(torrentPath).Delete();
+                                DeleteTorrentFile(torrentFile, item.GetKey());
                                 item.SetState(TransferComplete);
                                 result = true;
                             }
@@ -334,7 +334,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                 else
                 {
                     MarkRefusedTorrent(item, *m_engine);
-                    CDiskFile(torrentPath).Delete();
+                    DeleteTorrentFile(torrentFile, item.GetKey());
                 }
             }
             else if (item.IsTorrent())

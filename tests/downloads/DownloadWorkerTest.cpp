@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -57,15 +58,17 @@ private:
     std::mutex m_mutex;
 };
 
-// A body of ten bytes every 20 ms, for hours; `disconnected` is set once the client has gone.
-void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bool>& disconnected)
+// A body of ten bytes every 20 ms, for hours; `disconnected` is set once the client has gone, and
+// `sent`, when given, counts the bytes sent.
+void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bool>& disconnected,
+                 std::atomic<std::size_t>* sent = nullptr)
 {
     server.Get(path,
-               [&disconnected](const httplib::Request&, httplib::Response& response)
+               [&disconnected, sent](const httplib::Request&, httplib::Response& response)
                {
                    response.set_chunked_content_provider(
                        "audio/mpeg",
-                       [&disconnected](std::size_t offset, httplib::DataSink& sink)
+                       [&disconnected, sent](std::size_t offset, httplib::DataSink& sink)
                        {
                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
                            if (offset > 1000000 || !sink.write("0123456789", 10))
@@ -73,6 +76,8 @@ void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bo
                                disconnected = true;
                                return false;
                            }
+                           if (sent != nullptr)
+                               *sent += 10;
                            return true;
                        });
                });
@@ -537,6 +542,33 @@ TEST_F(DownloadWorkerTest, RemovingAnItemStopsTheWorkerThatRunsItAndItStaysRemov
     EXPECT_TRUE(WaitFor([&] { return disconnected.load(); }));
     EXPECT_EQ(0u, manager.GetCount());
     EXPECT_EQ(-1, manager.GetItemState(item));
+}
+
+// Every item of one torrent link shares its ".torrent" file, which the engine and the other items
+// read: a fetch of it that is stopped half-way leaves the file as it was, and no part behind.
+TEST_F(DownloadWorkerTest, AStoppedFetchOfASharedTorrentFileLeavesTheFileWhole)
+{
+    HttpTestServer server;
+    std::atomic<bool> disconnected{false};
+    std::atomic<std::size_t> sent{0};
+    ServeSlowly(server, "/show.torrent", disconnected, &sent);
+    CDownloadManager manager(nullptr);
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
+                       server.Url("/show.torrent").c_str());
+    item.SetExpectedSize(1000000);
+    ASSERT_TRUE(item.MakeLocalPath());
+    const std::string torrent = item.GetLocalFile().GetPath().GetString();
+    const std::string whole = "d8:announce0:4:infod4:name4:showee"; // fetched for another list
+    std::ofstream(torrent) << whole;
+    manager.AddItem(item);
+
+    ASSERT_TRUE(manager.StartItem(item));
+    ASSERT_TRUE(WaitFor([&] { return sent.load() >= 100; }));
+    ASSERT_TRUE(manager.StopItem(item));
+    ASSERT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_EQ(whole, ReadFileText(torrent));
+    const fs::path folder = fs::path(torrent).parent_path();
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 } // namespace
