@@ -458,7 +458,8 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
     const char* path = queued.GetLocalFile().GetPath().GetString();
     CConfig* config = GetConfig();
     // The torrent, its payload and its .torrent file stay while an item of another list needs them.
-    const bool shared = queued.IsTorrent() && IsTorrentFileShared(queued.GetLocalFile().GetPath(), queued.GetKey());
+    const bool shared =
+        queued.IsTorrent() && IsTorrentFileShared(queued.GetLocalFile().GetPath(), queued.GetKey());
     if (queued.IsTorrent() && m_engine && config != nullptr && !shared)
     {
         char name[kTorrentNameSize] = {};

@@ -216,9 +216,9 @@ bool CTransferItem::Download(const std::atomic<bool>* stop, const WriteCheck& ch
 {
     m_state = TransferDownloading;
     m_statusText.Empty();
-    const bool ok = IsTorrent()
-                        ? FetchSharedFile(m_link, m_localFile, m_key, m_expectedSize, stop, check, m_statusText)
-                        : FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
+    const bool ok =
+        IsTorrent() ? FetchSharedFile(m_link, m_localFile, m_key, m_expectedSize, stop, check, m_statusText)
+                    : FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
     m_state = ok ? TransferDownloaded : TransferFailed;
     return ok;
 }

@@ -44,9 +44,10 @@ public:
     bool MakeLocalPath(const std::atomic<bool>* stop);
     // Fetches the link into the local file: Downloaded and true, or Failed and false with the status
     // text saying why. A part left in the local file by an unfinished download of the link is
-    // continued, not fetched again. A .torrent file, which the items of its link share, is fetched
-    // beside it and put in place only once whole. The transfer ends as timed out when it stalls for the
-    // preferences' time-out, and a body without a length of its own stops at the expected size.
+    // continued, not fetched again; a .torrent file, which the items of its link share, is fetched
+    // beside it instead and put in place only once whole. The transfer ends as timed out when it
+    // stalls for the preferences' time-out, and a body without a length of its own stops at the
+    // expected size.
     virtual bool Download();
     // The same; the transfer ends (as a failure) soon after `stop` becomes true, or when `check`
     // refuses to let it write on.

@@ -345,7 +345,8 @@ TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
 }
 
 // A finished torrent whose payload cannot be filed (missing from the torrent folder, or named out of
-// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again.
+// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again. Whatever
+// number of files a stranger's torrent claims, filing reads its first entry only.
 TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
 {
     FakeEngine* fake = nullptr;
@@ -375,8 +376,11 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
         item.SetState(TransferDownloading);
         fake->known[torrent].finished = 1;
         fake->payload = c.payload;
+        fake->fileCount = 100000;
         bool changed = false;
         EXPECT_EQ(c.expected == TransferComplete, manager->DownloadItem(item, changed, nullptr)) << c.name;
+        EXPECT_EQ(std::vector<int>{1}, fake->filesCapacities) << c.name;
+        fake->filesCapacities.clear();
         EXPECT_EQ(c.expected, item.GetState()) << c.name;
         EXPECT_EQ(c.expected != TransferComplete, fs::exists(torrent)) << c.name;
         CFeedStore store;
@@ -393,33 +397,6 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
             EXPECT_STREQ("", stored.GetString()) << c.name;
     }
     EXPECT_TRUE(fs::exists(escape));
-}
-
-// A stranger's torrent may claim any number of files: filing it reads the first entry only (the count
-// comes from GetFileCount), never an array of all of them.
-TEST_F(CDownloadManagerTest, FilingATorrentReadsOnlyItsFirstFileEntry)
-{
-    FakeEngine* fake = nullptr;
-    const std::unique_ptr<CDownloadManager> manager = ManagerWithFakeEngine(fake);
-    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
-    fs::create_directories(torrentFolder + "/Many");
-    std::ofstream(torrentFolder + "/Many/0001.bin") << "x";
-    TempDir files;
-    const std::string torrent = files.Write("t.torrent", "d4:infoe");
-    CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
-    item.SetLocalFile(CDiskFile(torrent.c_str()));
-    item.SetState(TransferDownloading);
-    fake->known[torrent].finished = 1;
-    fake->payload = {"Many/0001.bin", "Many/0002.bin"};
-    fake->fileCount = 100000;
-
-    bool changed = false;
-    ASSERT_TRUE(manager->DownloadItem(item, changed, nullptr));
-    EXPECT_EQ(std::vector<int>{1}, fake->filesCapacities);
-    EXPECT_EQ(TransferComplete, item.GetState());
-    // Filed as a torrent of several files: its top folder.
-    EXPECT_EQ("Many", std::string(item.GetLocalFile().GetFileName()));
-    EXPECT_TRUE(fs::exists(std::string(item.GetLocalFile().GetPath().GetString()) + "/0001.bin"));
 }
 
 // One torrent link in two lists: two items (two keys) share the one ".torrent" file named by the

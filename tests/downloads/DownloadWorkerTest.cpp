@@ -120,6 +120,19 @@ protected:
         return name.GetString();
     }
     static std::string Music() { return GetConfig()->GetMusicFolder().GetPath().GetString(); }
+    // Queues `item` (of "/slow.mp3" on the server, served slowly) and has StartAll start it; returns
+    // once the server is answering.
+    static void StartSlowDownload(HttpTestServer& server, std::atomic<bool>& disconnected,
+                                  CDownloadManager& manager, CTransferItem& item)
+    {
+        ServeSlowly(server, "/slow.mp3", disconnected);
+        item.SetExpectedSize(1000000);
+        manager.AddItem(item);
+        RecordingWindow window;
+        long timer = 0;
+        ASSERT_TRUE(manager.StartAll(&window, &window, timer));
+        ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    }
 
 };
 
@@ -489,15 +502,9 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
 {
     HttpTestServer server;
     std::atomic<bool> disconnected{false};
-    ServeSlowly(server, "/slow.mp3", disconnected);
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/slow.mp3"));
-    item.SetExpectedSize(1000000);
-    manager.AddItem(item);
-    RecordingWindow window;
-    long timer = 0;
-    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
-    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, item));
     EXPECT_TRUE(manager.HasLiveWorker(item.GetKey()));
     EXPECT_FALSE(manager.StartItem(item)); // never a second worker for one item
     CTransferItem queued;
@@ -527,15 +534,9 @@ TEST_F(DownloadWorkerTest, RemovingAnItemStopsTheWorkerThatRunsItAndItStaysRemov
 {
     HttpTestServer server;
     std::atomic<bool> disconnected{false};
-    ServeSlowly(server, "/slow.mp3", disconnected);
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/slow.mp3"));
-    item.SetExpectedSize(1000000);
-    manager.AddItem(item);
-    RecordingWindow window;
-    long timer = 0;
-    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
-    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, item));
 
     ASSERT_TRUE(manager.RemoveItem(item));
     EXPECT_TRUE(manager.WaitForWorkers(5000));
