@@ -455,7 +455,8 @@ TEST_F(DownloadWorkerTest, StartCommandRestartsStoppedCancelledAndExhaustedItems
         ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
         EXPECT_EQ(TransferComplete, queued.GetState()) << c.path;
         EXPECT_EQ(1u, server.HitCount(c.path)) << c.path;
-        EXPECT_EQ(std::string("body of ") + c.path, ReadFileText(queued.GetLocalFile().GetPath().GetString()));
+        EXPECT_EQ(std::string("body of ") + c.path,
+                  ReadFileText(queued.GetLocalFile().GetPath().GetString()));
     }
 }
 
@@ -554,8 +555,8 @@ TEST_F(DownloadWorkerTest, AStoppedFetchOfASharedTorrentFileLeavesTheFileWhole)
     std::atomic<std::size_t> sent{0};
     ServeSlowly(server, "/show.torrent", disconnected, &sent);
     CDownloadManager manager(nullptr);
-    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
-                       server.Url("/show.torrent").c_str());
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss",
+                       kItemLink, server.Url("/show.torrent").c_str());
     item.SetExpectedSize(1000000);
     ASSERT_TRUE(item.MakeLocalPath());
     const std::string torrent = item.GetLocalFile().GetPath().GetString();
