@@ -246,6 +246,40 @@ protected:
         store.StoreChannel("default.mdb", false, false, false, false);
     }
 
+    // A refresh of the feed, which now carries only its Flash item, purges the other three.
+    bool PurgeAllButTheFlashItem(CDownloadManager& manager) const
+    {
+        CFeedStore store;
+        store.SetDownloadManager(&manager);
+        store.GetChannel().link = m_feed.c_str();
+        CFeedItem kept;
+        kept.title = "kept";
+        kept.link = FeedEnclosures()[2].itemLink.c_str();
+        store.AddItem(kept);
+        return store.PurgeOutdated(m_feed.c_str(), "default.mdb", false);
+    }
+
+    static constexpr const char* kDownloadedAudio = "My Music/Evening Show/ep1.mp3";
+    // The audio enclosure downloaded as kDownloadedAudio (and recorded), and the torrent's
+    // ".torrent" file waiting in the torrent folder: its path.
+    std::string ArrangeDownloads() const
+    {
+        const std::vector<Enclosure> enclosures = FeedEnclosures();
+        WriteFile(m_library + "/" + kDownloadedAudio);
+        const std::string torrentFile = TorrentFile(enclosures[3].url);
+        WriteFile(torrentFile);
+        CFeedStore store;
+        EXPECT_TRUE(store.SetEnclosureFile(enclosures[0].itemLink.c_str(), kDownloadedAudio, 4));
+        return torrentFile;
+    }
+
+    // The ".torrent" file that the download of a torrent enclosure keeps.
+    static std::string TorrentFile(const std::string& url)
+    {
+        return std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) + "/" + Md5(url) +
+               ".torrent";
+    }
+
     static std::vector<std::string> QueuedLinks(const CDownloadManager& manager)
     {
         std::vector<std::string> links;
@@ -389,25 +423,10 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeDeletesFilesTorrentsAndQueuedTransfers)
 
     // The audio file was downloaded; the torrent's file waits in the torrent folder; the video is
     // still queued.
-    const std::string audioFile = "My Music/Evening Show/ep1.mp3";
-    WriteFile(m_library + "/" + audioFile);
-    const std::string torrentFile = std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) +
-                                    "/" + Md5(enclosures[3].url) + ".torrent";
-    WriteFile(torrentFile);
-    {
-        CFeedStore store;
-        ASSERT_TRUE(store.SetEnclosureFile(enclosures[0].itemLink.c_str(), audioFile.c_str(), 4));
-    }
+    const std::string audioFile = kDownloadedAudio;
+    const std::string torrentFile = ArrangeDownloads();
 
-    // The feed now carries only the Flash item: the other three are purged.
-    CFeedStore store;
-    store.SetDownloadManager(&manager);
-    store.GetChannel().link = m_feed.c_str();
-    CFeedItem kept;
-    kept.title = "kept";
-    kept.link = enclosures[2].itemLink.c_str();
-    store.AddItem(kept);
-    ASSERT_TRUE(store.PurgeOutdated(m_feed.c_str(), "default.mdb", false));
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
 
     EXPECT_FALSE(fs::exists(m_library + "/" + audioFile));
     EXPECT_TRUE(fs::is_directory(m_library + "/My Music/Evening Show"));
@@ -426,28 +445,14 @@ TEST_F(CFeedStoreEnclosuresTest, APurgeWhoseCommitFailsKeepsFilesTorrentsAndTran
     std::vector<std::string> removedTorrents;
     CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(&removedTorrents));
     Subscribe(&manager, false, true);
-    const std::string audioFile = "My Music/Evening Show/ep1.mp3";
-    WriteFile(m_library + "/" + audioFile);
-    const std::string torrentFile = std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) +
-                                    "/" + Md5(enclosures[3].url) + ".torrent";
-    WriteFile(torrentFile);
-    {
-        CFeedStore store;
-        ASSERT_TRUE(store.SetEnclosureFile(enclosures[0].itemLink.c_str(), audioFile.c_str(), 4));
-    }
+    const std::string audioFile = kDownloadedAudio;
+    const std::string torrentFile = ArrangeDownloads();
     // A row that must not lose its item, checked only at the commit: the commit is refused.
     RawListFile raw;
     ASSERT_TRUE(raw.Run("CREATE TABLE pin (link TEXT REFERENCES item(link) DEFERRABLE INITIALLY DEFERRED)"));
     ASSERT_TRUE(raw.Run("INSERT INTO pin VALUES ('" + enclosures[0].itemLink + "')"));
 
-    CFeedStore store;
-    store.SetDownloadManager(&manager);
-    store.GetChannel().link = m_feed.c_str();
-    CFeedItem kept;
-    kept.title = "kept";
-    kept.link = enclosures[2].itemLink.c_str();
-    store.AddItem(kept);
-    EXPECT_FALSE(store.PurgeOutdated(m_feed.c_str(), "default.mdb", false));
+    EXPECT_FALSE(PurgeAllButTheFlashItem(manager));
 
     ListFile list;
     EXPECT_EQ(4, list.Count("select link from enclosure"));
@@ -468,8 +473,7 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeStopsTransfersAndTakesTorrentsOutsideItsWr
     CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(
         &removedTorrents, [&] { writableAtRemoval.push_back(RawListFile().IsWritable()); }));
     Subscribe(&manager, false, true);
-    WriteFile(std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) + "/" +
-              Md5(enclosures[3].url) + ".torrent");
+    WriteFile(TorrentFile(enclosures[3].url));
     std::atomic<bool> stopped{false};
     m_server.Get("/show/ep2.mp4",
                  [&stopped](const httplib::Request&, httplib::Response& response)
@@ -492,14 +496,7 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeStopsTransfersAndTakesTorrentsOutsideItsWr
     ASSERT_TRUE(manager.StartItem(video));
     ASSERT_TRUE(quenlark::test::WaitFor([&] { return m_server.HitCount("/show/ep2.mp4") > 0; }));
 
-    CFeedStore store;
-    store.SetDownloadManager(&manager);
-    store.GetChannel().link = m_feed.c_str();
-    CFeedItem kept;
-    kept.title = "kept";
-    kept.link = enclosures[2].itemLink.c_str();
-    store.AddItem(kept);
-    ASSERT_TRUE(store.PurgeOutdated(m_feed.c_str(), "default.mdb", false));
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
 
     EXPECT_EQ(std::vector<bool>{true}, writableAtRemoval);
     EXPECT_TRUE(manager.WaitForWorkers(5000));
@@ -515,8 +512,7 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeLeavesATorrentThatAnotherListsItemNeeds)
     std::vector<std::string> removedTorrents;
     CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(&removedTorrents));
     Subscribe(&manager, false, true);
-    const std::string torrentFile = std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) +
-                                    "/" + Md5(enclosures[3].url) + ".torrent";
+    const std::string torrentFile = TorrentFile(enclosures[3].url);
     WriteFile(torrentFile);
     CTransferItem other(CTransferItem::kTypeTorrent, 0, "Evening Show", "user1.mdb", m_feed.c_str(),
                         enclosures[3].itemLink.c_str(), enclosures[3].url.c_str());
@@ -524,14 +520,7 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeLeavesATorrentThatAnotherListsItemNeeds)
     other.SetState(TransferDownloading);
     manager.AddItem(other);
 
-    CFeedStore store;
-    store.SetDownloadManager(&manager);
-    store.GetChannel().link = m_feed.c_str();
-    CFeedItem kept;
-    kept.title = "kept";
-    kept.link = enclosures[2].itemLink.c_str();
-    store.AddItem(kept);
-    ASSERT_TRUE(store.PurgeOutdated(m_feed.c_str(), "default.mdb", false));
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
 
     EXPECT_TRUE(removedTorrents.empty());
     EXPECT_TRUE(fs::exists(torrentFile));
