@@ -1,0 +1,68 @@
+#include "ui/core/CFrameTimers.h"
+
+#include "ui/core/CFrameMessageRouter.h"
+#include "ui/core/ITimerDriver.h"
+
+CFrameTimers::CFrameTimers(CFrameMessageRouter& router) : m_router(router) {}
+
+void CFrameTimers::SetDriver(ITimerDriver* driver)
+{
+    m_driver = driver;
+}
+
+void CFrameTimers::Apply(unsigned id, unsigned long milliseconds)
+{
+    if (m_driver == nullptr)
+        return;
+    if (milliseconds == 0)
+        m_driver->Stop(id);
+    else
+        m_driver->Start(id, milliseconds);
+}
+
+unsigned long CFrameTimers::SetTimer(unsigned id, unsigned long milliseconds)
+{
+    if (id == 0 || milliseconds == 0)
+        return 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_armed[id] = milliseconds;
+    }
+    if (m_router.IsUiThread())
+        Apply(id, milliseconds);
+    else if (!m_router.CallOnUiThread([this, id, milliseconds]() { Apply(id, milliseconds); }))
+        return 0;
+    return id;
+}
+
+bool CFrameTimers::KillTimer(unsigned id)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_armed.erase(id) == 0)
+            return false;
+    }
+    if (m_router.IsUiThread())
+        Apply(id, 0);
+    else
+        m_router.CallOnUiThread([this, id]() { Apply(id, 0); });
+    return true;
+}
+
+void CFrameTimers::KillAll()
+{
+    std::map<unsigned, unsigned long> armed;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        armed.swap(m_armed);
+    }
+    for (const auto& entry : armed)
+        Apply(entry.first, 0);
+}
+
+unsigned long CFrameTimers::GetPeriod(unsigned id) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_armed.find(id);
+    return found == m_armed.end() ? 0 : found->second;
+}
