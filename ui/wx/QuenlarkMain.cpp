@@ -1,8 +1,12 @@
-#include <cstdio>
+#include "ui/wx/CQuenlarkApp.h"
 
-int main()
+#include <wx/init.h>
+
+int main(int argc, char** argv)
 {
-    // The window layer is not built yet; the engine libraries are exercised by the tests.
-    std::fprintf(stderr, "Quenlark: the main window is not available in this build yet.\n");
-    return 1;
+    // The arguments are read before the toolkit converts them, so a file name reaches the program
+    // byte for byte whatever the locale.
+    if (!CQuenlarkApp::ClaimInstance(argc, argv))
+        return 0;
+    return wxEntry(argc, argv);
 }
