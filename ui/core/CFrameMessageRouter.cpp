@@ -56,6 +56,8 @@ std::intptr_t CFrameMessageRouter::Dispatch(const CFrameCall& call)
 std::intptr_t CFrameMessageRouter::Send(unsigned message, std::intptr_t wParam, std::intptr_t lParam,
                                         const CUtf8String& text)
 {
+    if (m_closed.load())
+        return 0;
     CFrameCall call{message, wParam, lParam, text};
     if (IsUiThread())
         return Dispatch(call);

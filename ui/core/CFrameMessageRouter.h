@@ -59,7 +59,8 @@ public:
     bool HasHandler(unsigned message) const;
 
     // Runs the handler and returns its result; 0 without a handler. From another thread the call
-    // is handed to the UI thread and waited for; 0 once the router is closed.
+    // is handed to the UI thread and waited for. Once the router is closed nothing runs and the
+    // result is 0 (a pane torn down at shutdown may still report a change).
     std::intptr_t Send(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
                        const CUtf8String& text = CUtf8String());
 
@@ -77,9 +78,9 @@ public:
 
     bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
 
-    // Refuses new posts and sends from other threads (they return 0 at once, also those already
-    // waiting). What was posted before is dropped. Called first at shutdown, so that no worker
-    // waits for a UI thread that is about to wait for it.
+    // Refuses new posts and sends (they return 0 at once, also those already waiting). What was
+    // posted before is dropped. Called first at shutdown, so that no worker waits for a UI thread
+    // that is about to wait for it.
     void Close();
     bool IsClosed() const { return m_closed.load(); }
 

@@ -234,4 +234,6 @@ TEST(CFrameMessageRouterTest, UnhandledMessagesAreIgnoredAndCloseReleasesWaiting
     EXPECT_EQ(waited, 0);
     EXPECT_FALSE(ui.Router().Post(FrameMessages::WM_APP_STATUS_IDLE));
     release = true;
+    // A closed router runs no handler, not even for a send on the UI thread.
+    ui.Run([](CFrameMessageRouter& router) { EXPECT_EQ(router.Send(FrameMessages::WM_APP_VIEW_SOURCE), 0); });
 }
