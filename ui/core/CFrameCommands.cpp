@@ -32,12 +32,3 @@ CCommandState CFrameCommands::GetState(unsigned id) const
         return CCommandState{true, false};
     return found->second.update();
 }
-
-std::vector<unsigned> CFrameCommands::GetIds() const
-{
-    std::vector<unsigned> ids;
-    ids.reserve(m_entries.size());
-    for (const auto& entry : m_entries)
-        ids.push_back(entry.first);
-    return ids;
-}

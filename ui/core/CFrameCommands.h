@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <map>
-#include <vector>
 
 struct CCommandState
 {
@@ -30,7 +29,6 @@ public:
     // pass the command on, as the edit commands are passed from one pane to the next).
     bool Run(unsigned id) const;
     CCommandState GetState(unsigned id) const;
-    std::vector<unsigned> GetIds() const;
 
 private:
     struct Entry

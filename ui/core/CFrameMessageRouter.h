@@ -82,7 +82,6 @@ public:
     // posted before is dropped. Called first at shutdown, so that no worker waits for a UI thread
     // that is about to wait for it.
     void Close();
-    bool IsClosed() const { return m_closed.load(); }
 
 private:
     // Calls queued for the UI thread travel through the queue under this number, so that they keep

@@ -20,6 +20,14 @@ void CFrameTimers::Apply(unsigned id, unsigned long milliseconds)
         m_driver->Start(id, milliseconds);
 }
 
+bool CFrameTimers::ApplyOnUiThread(unsigned id, unsigned long milliseconds)
+{
+    if (!m_router.IsUiThread())
+        return m_router.CallOnUiThread([this, id, milliseconds]() { Apply(id, milliseconds); });
+    Apply(id, milliseconds);
+    return true;
+}
+
 unsigned long CFrameTimers::SetTimer(unsigned id, unsigned long milliseconds)
 {
     if (id == 0 || milliseconds == 0)
@@ -28,11 +36,7 @@ unsigned long CFrameTimers::SetTimer(unsigned id, unsigned long milliseconds)
         std::lock_guard<std::mutex> hold(m_lock);
         m_armed[id] = milliseconds;
     }
-    if (m_router.IsUiThread())
-        Apply(id, milliseconds);
-    else if (!m_router.CallOnUiThread([this, id, milliseconds]() { Apply(id, milliseconds); }))
-        return 0;
-    return id;
+    return ApplyOnUiThread(id, milliseconds) ? id : 0;
 }
 
 bool CFrameTimers::KillTimer(unsigned id)
@@ -42,10 +46,7 @@ bool CFrameTimers::KillTimer(unsigned id)
         if (m_armed.erase(id) == 0)
             return false;
     }
-    if (m_router.IsUiThread())
-        Apply(id, 0);
-    else
-        m_router.CallOnUiThread([this, id]() { Apply(id, 0); });
+    ApplyOnUiThread(id, 0);
     return true;
 }
 

@@ -30,7 +30,10 @@ public:
     unsigned long GetPeriod(unsigned id) const;
 
 private:
+    // On the driver: 0 stops the timer.
     void Apply(unsigned id, unsigned long milliseconds);
+    // Applied at once on the UI thread, else handed to it; false once the frame has shut down.
+    bool ApplyOnUiThread(unsigned id, unsigned long milliseconds);
 
     CFrameMessageRouter& m_router;
     ITimerDriver* m_driver = nullptr;

@@ -167,12 +167,10 @@ public:
     CSysSemaphore* GetScanSemaphore() const { return m_scanSemaphore.get(); }
     CSysSemaphore* GetCompactSemaphore() const { return m_compactSemaphore.get(); }
     CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
-    const CDiskFile& GetTreeFile() const { return m_treeFile; }
 
     // The first refresh has been asked for, no refresh thread or feed job runs, and nothing posted
     // waits to be handled.
     bool IsRefreshIdle() const;
-    bool IsDownloadThreadRunning() const { return m_downloadThread.IsRunning(); }
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);

@@ -77,8 +77,8 @@ bool CMainFrameCore::CollectRefreshList(TreeItem from, std::vector<CUtf8String>&
 
 void CMainFrameCore::RegisterFileTypes()
 {
-    // The desktop entry, MIME types and default handlers for .rss, .opml and .torrent files are
-    // registered here once the file associations are part of the program.
+    // The hook where the desktop learns that this program opens .rss, .opml and .torrent files
+    // (desktop entry, MIME types, default handlers).
 }
 
 void CMainFrameCore::StartUpdateCheck()

@@ -23,10 +23,8 @@ public:
     void OpenDocumentFile(const CUtf8String& path);
     // Once the window is shown; the pending path is sent at most once.
     void SetReady() { m_ready = true; }
-    bool IsReady() const { return m_ready; }
     // When ready and a path waits: sends it, forgets it, and returns true.
     bool DispatchOpenFile();
-    const CUtf8String& GetPendingPath() const { return m_pending; }
 
 private:
     void Send(const CUtf8String& path);

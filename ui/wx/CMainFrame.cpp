@@ -122,7 +122,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
-    // The core's shutdown (normally run by the close) must not outlive the windows it talks to.
+    // A frame destroyed without being closed still shuts its core down while the panes exist.
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
     m_core->GetTimers().SetDriver(nullptr);
@@ -135,7 +135,7 @@ void CMainFrame::CreatePanes()
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
     m_tree->AssignImageList(CreateStripImageList("tree"));
     m_treePort = std::make_unique<CWxTreePort>(m_tree);
-    // Until the tree view proper arrives, a selection is passed on as the view would pass it.
+    // The tree pane tells the frame about a new selection, as the tree view does.
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
         m_core->GetRouter().Send(FrameMessages::WM_APP_TREE_SELCHANGED);
         event.Skip();

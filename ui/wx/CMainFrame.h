@@ -44,12 +44,10 @@ public:
 
     CMainFrameCore& GetCore() { return *m_core; }
     CWxTreePort& GetTreePort() { return *m_treePort; }
-    wxTreeCtrl* GetTreeControl() const { return m_tree; }
     CWxItemList* GetItemList() const { return m_items; }
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
     CComboToolBar* GetComboToolBar() const { return m_comboBar; }
-    wxToolBar* GetMainToolBar() const { return m_mainBar; }
 
     void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
     void SetRecentFileHandler(RecentFileHandler handler) { m_recentHandler = std::move(handler); }

@@ -124,7 +124,8 @@ void CQuenlarkApp::RemoveCrashLeftovers()
 
 void CQuenlarkApp::RegisterShellFileTypesEx()
 {
-    // The desktop learns here that this program opens its ".opml" documents from the shell.
+    // The hook where the desktop learns that this program opens its ".opml" documents from the
+    // shell.
 }
 
 void CQuenlarkApp::OpenDocumentFile(const CUtf8String& path)

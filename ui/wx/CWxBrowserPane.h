@@ -29,7 +29,6 @@ public:
     void Copy() override;
     void Paste() override;
 
-    wxWebView* GetView() const { return m_view; }
     // Pages whose load has finished (the first "about:blank" included), and the last one's address.
     int GetLoadedCount() const { return m_loadedCount; }
     const wxString& GetLastLoadedUrl() const { return m_lastLoaded; }

@@ -154,7 +154,8 @@ TEST_F(CMainFrameCoreTest, ATreeWithoutListsStartsNoRefreshButSetsTheFirstPassMa
     frame.OnCreateClient();
     EXPECT_FALSE(frame.IsRefreshRunning());
     EXPECT_TRUE(frame.HasFirstPassMark());
-    EXPECT_TRUE(frame.IsRefreshIdle());
+    // Idle once what the download run posted (its timer) has been handled.
+    EXPECT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
     EXPECT_TRUE(frame.GetRefreshList().empty());
     // No torrent engine beside the test program: its menu command goes.
     EXPECT_EQ(m_window.removedCommands, std::vector<unsigned>{FrameCommandIds::kBitTorrentManager});
