@@ -4,7 +4,17 @@
 // script's context and the command's arguments. Commands are registered in groups by concern, one
 // file per group; a new group adds its function below and one call in RegisterScriptCommands.
 //
-// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h).
+// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h). The
+// commands so far (a waiting command takes its time limit in seconds as its last argument):
+//   wait-idle, wait-message <number>, wait-page <text>   wait for the first refresh to be done, a
+//                                                         frame message, a page in the browser pane
+//   select <path>, expand <path>                          a tree node by its labels, "a/b/c"
+//   click-row <index>, command <number>, send <message> [wParam] [text]
+//   answer <yes|no|ok|cancel>                             the next message box's answer
+//   dialog <ok|cancel>                                    ends the modal dialog that opens
+//   browse <url>, resize <width> <height>
+//   dump <file>, shot <file>, stats <file>, probe <start|stop>
+//   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
 #include "ui/core/CFrameMessageRouter.h"
