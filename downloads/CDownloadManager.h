@@ -123,6 +123,10 @@ public:
     bool IsTorrentFileShared(const CUtf8String& path, const CUtf8String& key) const;
     // Waits until no worker is left; false when `milliseconds` passed first.
     bool WaitForWorkers(unsigned milliseconds) const;
+    // Ahead of shutdown: a StartAll running on another thread starts no further worker and returns
+    // once it has its slot back, and every live worker is told to stop. Waits for nothing; queued
+    // states are left as they are, so the next start resumes them.
+    void StopAll();
 
 private:
     friend class CDownloadWorker;
@@ -163,6 +167,7 @@ private:
 
     Queue m_queue;
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_stopping{false};
     std::int16_t m_threadLimit = 1;
     CUtf8String m_statusText; // under m_lock
     std::unique_ptr<CSysSemaphore> m_semaphore;

@@ -25,8 +25,9 @@ CDownloadManager::LaunchWorker(const CUtf8String& key, const CTransferItem* give
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto position = FindLocked(key);
-    // One worker per item: a second one would share its files.
-    if ((position == m_queue.end() && given == nullptr) || m_workers.count(key.GetString()) != 0)
+    // One worker per item: a second one would share its files. After StopAll none at all.
+    if ((position == m_queue.end() && given == nullptr) || m_workers.count(key.GetString()) != 0 ||
+        m_stopping.load())
     {
         if (slot != nullptr)
             slot->Release();
@@ -71,6 +72,8 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
     }
     for (const CUtf8String& key : keys)
     {
+        if (m_stopping.load())
+            break;
         {
             // The queue may have changed while this thread waited for a slot.
             std::lock_guard<std::mutex> lock(m_lock);
@@ -82,6 +85,12 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
         // Blocks while every slot is taken; never under the queue lock.
         if (m_semaphore && !m_semaphore->Wait())
             continue;
+        if (m_stopping.load())
+        {
+            if (m_semaphore)
+                m_semaphore->Release();
+            break;
+        }
         const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(key, nullptr, m_semaphore.get());
         if (!worker)
             continue;
@@ -94,6 +103,15 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
     timerResult = ScheduleDownloadTimer(timers, kDownloadTimerId);
     m_busy.store(false);
     return true;
+}
+
+void CDownloadManager::StopAll()
+{
+    // Set under the lock that LaunchWorker holds, so no worker starts after the ones stopped here.
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stopping.store(true);
+    for (auto& entry : m_workers)
+        entry.second->Stop();
 }
 
 bool CDownloadManager::StartItem(CTransferItem& item)

@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev libxerces-c-dev libsqlite3-dev libssl-dev
   libtorrent-rasterbar-dev libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libmpdclient-dev mpd
+  zlib1g-dev libx11-dev
   xvfb xauth openssl ca-certificates
   # reference programs the benchmarks time against
   curl newsboat

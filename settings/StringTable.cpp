@@ -10,9 +10,51 @@ struct StringTableEntry
 };
 
 constexpr StringTableEntry kStringTable[] = {
+    {kIdsDocumentTemplate,
+     "Quenlark\n\nQuenlark\nQuenlark Files (*.opml)\n.opml\nQuenlark.Document\nQuenlark Document"},
+    {kIdsDirectoryRoot, "Yellow Page"},
+    {kIdsUnitMinute, "minute"},
+    {kIdsUnitHour, "hour"},
+    {kIdsUnitDays, "days"},
+    {kIdsDirectoryService, "News Feeds Directory Service"},
     {kIdsParseFailed, "Failed to load/parse XML Document"},
+    {kIdsDirectoryLoadFailed, "Failed to load directory info from %s"},
+    {kIdsNotADirectoryUrl, "%s is not a valid feed directory URL."},
+    {kIdsDirectoryDownloadFailed, "Can not download the directory URL from %s."},
+    {kIdsEnterFeedUrl, "Please enter news feed URL."},
+    {kIdsEnterWatchTitle, "Please enter news watch title."},
+    {kIdsEnterWatchKeywords, "Please enter news watch keyword(s)."},
+    {kIdsInvalidOpml, "Invalid OPML Document"},
     {kIdsDownloadFailed, "Failed to download %s"},
     {kIdsFeedAlreadySubscribed, "The specified newsfeed URL is already in subcription collection. "},
+    {kIdsTreeFileUnreadable, "Failed to load configuration file."},
+    {kIdsDatabaseMissing, "Database file does not exist."},
+    {kIdsConfirmUnsubscribe, "Are you sure you want to unsubscribe '%s'?"},
+    {kIdsConfirmDeleteDatabase, "Are you sure you want to delete database '%s'"},
+    {kIdsConfirmRemove, "Are you sure you want to remove '%s'?"},
+    {kIdsCannotRemoveChannel, "You can not remove the channel '%s'."},
+    {kIdsUpdateAvailable, "A new update is available. Do you want to download now?"},
+    {kIdsSpecifiedDatabaseMissing, "Specified database (%s) does not exist."},
+    {kIdsDatabaseNameEmpty, "Database filename is empty."},
+    {kIdsSearchPhraseEmpty, "Search phrase can not be empty."},
+    {kIdsSearchNoResult, "Your search for \"%s\" return 0 result."},
+    {kIdsOnlyOpmlOutline, "%s contains only OPML outline information, instead of a RSS feed."},
+    {kIdsNormalWebPage, "%s return a normal webpage, instead of a RSS feed."},
+    {kIdsUnknownFormat, "%s return a document with unknow format, instead of a RSS feed."},
+    {kIdsCannotRename, "Unexpected error to modify \"%s\"."},
+    {kIdsNoFeedsOnPage, "This page does not contain any RSS feeds."},
+    {kIdsNoMediaToPlay, "No downloaded media available for playing."},
+    {kIdsCreatePlaylist, "Please manually create a playlist named \"Quenlark\" in iTunes' Library, and try again."},
+    {kIdsDirectoryMissing, "The directory %s does not exist."},
+    {kIdsRestartToSwitchLanguage, "Please restart Quenlark"},
+    {kIdsNoLimit, "No Limit"},
+    {kIdsImportRssCaption, "Import RSS From File ..."},
+    {kIdsAddressBand, "  Address "},
+    {kIdsInvalidEmail, "Your email address is not valid."},
+    {kIdsMailSent, "Mail sent successfully"},
+    {kIdsMailFailed, "Mail failed to deliver"},
+    {kIdsConfirmRemoveFiles, "Are you sure you want to remove the file(s) '%s'"},
+    {kIdsIdleMessage, "Ready"},
 };
 
 } // namespace
@@ -27,4 +69,15 @@ CUtf8String LoadResourceString(unsigned id)
         }
     }
     return CUtf8String();
+}
+
+CUtf8String FormatResourceString(unsigned id, const CUtf8String& argument)
+{
+    const CUtf8String text = LoadResourceString(id);
+    const int at = text.Find("%s");
+    if (at < 0)
+        return text;
+    CUtf8String out(text.GetString(), 0, static_cast<unsigned>(at));
+    out << argument << (text.GetString() + at + 2);
+    return out;
 }

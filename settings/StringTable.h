@@ -1,13 +1,58 @@
 #pragma once
 
-// User-visible texts by their string-table number (3000 and up), kept in one table so that an
-// interface language can replace them by number.
+// User-visible texts by their string-table number, kept in one table so that an interface language
+// can replace them by number. The built-in table is the English one.
 
 #include "foundation/CUtf8String.h"
 
-constexpr unsigned kIdsParseFailed = 3001; // "Failed to load/parse XML Document"
+constexpr unsigned kIdsDocumentTemplate = 128;    // window title, ..., registry file type name
+constexpr unsigned kIdsDirectoryRoot = 130;       // "Yellow Page"
+constexpr unsigned kIdsUnitMinute = 2140;         // "minute"
+constexpr unsigned kIdsUnitHour = 2141;           // "hour"
+constexpr unsigned kIdsUnitDays = 2142;           // "days"
+constexpr unsigned kIdsDirectoryService = 3000;   // "News Feeds Directory Service"
+constexpr unsigned kIdsParseFailed = 3001;        // "Failed to load/parse XML Document"
+constexpr unsigned kIdsDirectoryLoadFailed = 3002;
+constexpr unsigned kIdsNotADirectoryUrl = 3003;
+constexpr unsigned kIdsDirectoryDownloadFailed = 3004;
+constexpr unsigned kIdsEnterFeedUrl = 3005;
+constexpr unsigned kIdsEnterWatchTitle = 3006;
+constexpr unsigned kIdsEnterWatchKeywords = 3007;
+constexpr unsigned kIdsInvalidOpml = 3008;
 constexpr unsigned kIdsDownloadFailed = 3009;        // "Failed to download %s"
 constexpr unsigned kIdsFeedAlreadySubscribed = 3010; // "The specified newsfeed URL is already in ..."
+constexpr unsigned kIdsTreeFileUnreadable = 3011;    // "Failed to load configuration file."
+constexpr unsigned kIdsDatabaseMissing = 3012;
+constexpr unsigned kIdsConfirmUnsubscribe = 3014;
+constexpr unsigned kIdsConfirmDeleteDatabase = 3015;
+constexpr unsigned kIdsConfirmRemove = 3016;
+constexpr unsigned kIdsCannotRemoveChannel = 3017;
+constexpr unsigned kIdsUpdateAvailable = 3018;
+constexpr unsigned kIdsSpecifiedDatabaseMissing = 3019;
+constexpr unsigned kIdsDatabaseNameEmpty = 3020;
+constexpr unsigned kIdsSearchPhraseEmpty = 3021;
+constexpr unsigned kIdsSearchNoResult = 3022;
+constexpr unsigned kIdsOnlyOpmlOutline = 3023;
+constexpr unsigned kIdsNormalWebPage = 3024;
+constexpr unsigned kIdsUnknownFormat = 3025;
+constexpr unsigned kIdsCannotRename = 3026;
+constexpr unsigned kIdsNoFeedsOnPage = 3027;
+constexpr unsigned kIdsNoMediaToPlay = 3029;
+constexpr unsigned kIdsCreatePlaylist = 3030;
+constexpr unsigned kIdsDirectoryMissing = 3032;
+constexpr unsigned kIdsRestartToSwitchLanguage = 3033;
+constexpr unsigned kIdsNoLimit = 3034;
+constexpr unsigned kIdsImportRssCaption = 3035;
+constexpr unsigned kIdsAddressBand = 3045;
+constexpr unsigned kIdsInvalidEmail = 3055;
+constexpr unsigned kIdsMailSent = 3056;
+constexpr unsigned kIdsMailFailed = 3057;
+constexpr unsigned kIdsConfirmRemoveFiles = 3058;
+constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 
 // The text of a string-table entry; empty for an unknown number.
 CUtf8String LoadResourceString(unsigned id);
+
+// The entry with its first "%s" replaced by `argument` as it stands: the text is never used as a
+// printf format, so a replaced text with other specifiers cannot reach a formatter.
+CUtf8String FormatResourceString(unsigned id, const CUtf8String& argument);

@@ -1,8 +1,23 @@
-#include <cstdio>
+#include "ui/wx/CQuenlarkApp.h"
 
-int main()
+#include <wx/init.h>
+
+namespace
 {
-    // The window layer is not built yet; the engine libraries are exercised by the tests.
-    std::fprintf(stderr, "Quenlark: the main window is not available in this build yet.\n");
-    return 1;
+
+// Where the process is set up to read and write UTF-8 file names whatever the environment's locale.
+void UseUtf8FileNames()
+{
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    UseUtf8FileNames();
+    // The arguments are read before the toolkit converts them, so a file name reaches the program
+    // byte for byte whatever the locale.
+    if (!CQuenlarkApp::ClaimInstance(argc, argv))
+        return 0;
+    return wxEntry(argc, argv);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+// One line of the test script hook's command file: a command name and its arguments, separated by
+// blanks; an argument in double quotes may hold blanks (\" and \\ inside stand for " and \). Empty
+// lines and lines starting with '#' hold no command.
+
+#include <string>
+#include <vector>
+
+struct CScriptLine
+{
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+// False for a line without a command (or with an unterminated quote).
+bool ParseScriptLine(const std::string& line, CScriptLine& out);

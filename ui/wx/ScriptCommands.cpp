@@ -1,0 +1,51 @@
+#include "ui/wx/ScriptCommands.h"
+
+#include "ui/core/MessageBoxStyles.h"
+
+#include <cstdio>
+#include <fstream>
+
+int CScriptPrompts::Show(const char* text, const char*, unsigned style)
+{
+    int answer = kMessageBoxResultOk;
+    if (!m_answers.empty())
+    {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    else if ((style & kMessageBoxButtonMask) == kMessageBoxYesNo)
+    {
+        answer = kMessageBoxResultNo;
+    }
+    m_shown.push_back(Prompt{text != nullptr ? text : "", style, answer});
+    return answer;
+}
+
+void CScriptCommands::Register(const std::string& name, Command command)
+{
+    m_commands[name] = std::move(command);
+}
+
+const CScriptCommands::Command* CScriptCommands::Find(const std::string& name) const
+{
+    const auto found = m_commands.find(name);
+    return found == m_commands.end() ? nullptr : &found->second;
+}
+
+void RegisterScriptCommands(CScriptCommands& commands)
+{
+    RegisterFrameScriptCommands(commands);
+    RegisterStateScriptCommands(commands);
+}
+
+bool WriteScriptOutput(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".partial";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!file.good())
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}

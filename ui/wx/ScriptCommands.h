@@ -1,0 +1,127 @@
+#pragma once
+
+// The test script hook's commands: a registry of named commands, each a function of the running
+// script's context and the command's arguments. Commands are registered in groups by concern, one
+// file per group; a new group adds its function below and one call in RegisterScriptCommands.
+//
+// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h). The
+// commands so far (a waiting command takes its time limit in seconds as its last argument):
+//   wait-idle, wait-message <number>, wait-page <text>   wait for the first refresh to be done, a
+//                                                         frame message, a page in the browser pane
+//   select <path>, expand <path>                          a tree node by its labels, "a/b/c"
+//   click-row <index>, command <number>, send <message> [wParam] [text]
+//   answer <yes|no|ok|cancel>                             the next message box's answer
+//   dialog <ok|cancel>                                    ends the modal dialog that opens
+//   browse <url>, resize <width> <height>
+//   dump <file>, shot <file>, stats <file>, probe <start|stop>
+//   close [report file]
+
+#include "foundation/IMessageBoxPort.h"
+#include "ui/core/CFrameMessageRouter.h"
+#include "ui/core/CMainFrameCore.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CScriptRunner;
+
+// Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
+// OK, or No for a question) and is recorded.
+class CScriptPrompts final : public IMessageBoxPort
+{
+public:
+    struct Prompt
+    {
+        std::string text;
+        unsigned style = 0;
+        int answer = 0;
+    };
+
+    int Show(const char* text, const char* caption, unsigned style) override;
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    const std::vector<Prompt>& GetShown() const { return m_shown; }
+
+private:
+    std::deque<int> m_answers;
+    std::vector<Prompt> m_shown;
+};
+
+// The UI thread's latency while a probe runs: a timer that should fire every kPeriod, and how late
+// each tick came.
+struct CLatencyProbe
+{
+    static constexpr std::chrono::milliseconds kPeriod{10};
+    bool running = false;
+    std::chrono::steady_clock::time_point last;
+    std::vector<double> lateMilliseconds;
+};
+
+struct CScriptContext
+{
+    CMainFrame* frame = nullptr; // null once the window has closed
+    CScriptRunner* runner = nullptr;
+    CScriptPrompts prompts;
+    // Every frame message handled since the script started, in order (at most kMaxMessages), and
+    // whether the main window was shown then.
+    struct Message
+    {
+        CFrameCall call;
+        bool windowShown = false;
+    };
+    static constexpr std::size_t kMaxMessages = 10000;
+    std::vector<Message> messages;
+    CLatencyProbe probe;
+    // The last screen capture of a shot waiting for the window to settle.
+    std::string lastCapture;
+    // Where the close command writes its report once the frame has shut down.
+    std::string closeReport;
+};
+
+struct CScriptResult
+{
+    enum class Kind
+    {
+        Done,
+        Wait, // not yet: the command is run again shortly, until its time limit
+        Fail,
+    };
+    Kind kind = Kind::Done;
+    std::string error;
+
+    static CScriptResult Done() { return CScriptResult{}; }
+    static CScriptResult Wait() { return CScriptResult{Kind::Wait, {}}; }
+    static CScriptResult Fail(std::string error) { return CScriptResult{Kind::Fail, std::move(error)}; }
+};
+
+class CScriptCommands
+{
+public:
+    using Command = std::function<CScriptResult(CScriptContext& context, const std::vector<std::string>& arguments)>;
+
+    // How long a waiting command may wait unless it says otherwise.
+    static constexpr std::chrono::seconds kDefaultLimit{120};
+
+    void Register(const std::string& name, Command command);
+    // Null for an unknown name.
+    const Command* Find(const std::string& name) const;
+
+private:
+    std::map<std::string, Command> m_commands;
+};
+
+// ScriptCommandsFrame.cpp: waiting for the refresh, selecting, clicking, running commands, answering
+// prompts and dialogs, sending messages, resizing, closing.
+void RegisterFrameScriptCommands(CScriptCommands& commands);
+// ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
+void RegisterStateScriptCommands(CScriptCommands& commands);
+
+void RegisterScriptCommands(CScriptCommands& commands);
+
+// Writes the text to the path through a temporary file renamed into place, so that a reader never
+// sees half of it.
+bool WriteScriptOutput(const std::string& path, const std::string& text);
