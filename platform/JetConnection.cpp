@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
@@ -21,6 +22,9 @@ namespace
 {
 
 const char kSource[] = "JetConnection";
+
+std::atomic<long long> g_busyWaits{0};
+std::atomic<long long> g_busyNanoseconds{0};
 
 struct DatabaseCloser
 {
@@ -230,12 +234,26 @@ int JetConnection::WaitWhileBusy(void* connection, int attempt)
     auto* self = static_cast<JetConnection*>(connection);
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
+    {
         self->m_busySince = now;
+        g_busyWaits.fetch_add(1, std::memory_order_relaxed);
+    }
     if (now - self->m_busySince >= std::chrono::milliseconds(self->m_busyTimeoutMs))
         return 0;
     // 50 microseconds at first, growing to 2 ms for a long wait.
     std::this_thread::sleep_for(std::chrono::microseconds(50) * std::min(attempt + 1, 40));
+    g_busyNanoseconds.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - now).count(),
+        std::memory_order_relaxed);
     return 1;
+}
+
+JetBusyWaits JetConnection::BusyWaitTotals()
+{
+    JetBusyWaits totals;
+    totals.waits = g_busyWaits.load(std::memory_order_relaxed);
+    totals.seconds = static_cast<double>(g_busyNanoseconds.load(std::memory_order_relaxed)) / 1e9;
+    return totals;
 }
 
 sqlite3* JetConnection::Handle() const

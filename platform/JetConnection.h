@@ -22,6 +22,13 @@ struct sqlite3;
 class JetLockFile;
 class JetStatementCache;
 
+// Waits for another connection's lock, summed over every connection of the process.
+struct JetBusyWaits
+{
+    long long waits = 0;    // statements that found the database locked and waited
+    double seconds = 0.0;   // time spent waiting in all
+};
+
 class JetConnection
 {
 public:
@@ -55,6 +62,9 @@ public:
 
     // For the layer's catalog: the open SQLite handle (throws when closed).
     sqlite3* Handle() const;
+
+    // What waiting for locks has cost the process so far (the benchmarks read it).
+    static JetBusyWaits BusyWaitTotals();
 
 private:
     JetRowSet Run(const std::string& sql, long long* recordsAffected);
