@@ -1,9 +1,11 @@
 #include "platform/JetConnection.h"
 
+#include "platform/JetConnectionPool.h"
 #include "platform/JetConnectionString.h"
 #include "platform/JetDateFunctions.h"
 #include "platform/JetError.h"
 #include "platform/JetLockFile.h"
+#include "platform/JetOpenDatabase.h"
 #include "platform/JetSqlTranslator.h"
 #include "platform/JetSqliteErrors.h"
 #include "platform/JetSqliteStatement.h"
@@ -25,11 +27,6 @@ const char kSource[] = "JetConnection";
 
 std::atomic<long long> g_busyWaits{0};
 std::atomic<long long> g_busyNanoseconds{0};
-
-struct DatabaseCloser
-{
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 
 struct StatementFinalizer
 {
@@ -168,7 +165,7 @@ JetConnection::~JetConnection()
 void JetConnection::Open(const std::string& connectionString, const std::string& /*user*/,
                          const std::string& /*password*/)
 {
-    if (m_db)
+    if (m_open)
         throw JetError(kJetErrObjectOpen, kSource, "The connection is already open.");
     const JetConnectionString parsed = JetConnectionString::Parse(connectionString);
     const std::string& path = parsed.DataSource();
@@ -176,49 +173,64 @@ void JetConnection::Open(const std::string& connectionString, const std::string&
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JetError(kJetErrFail, kSource, "Could not find file '" + path + "'.");
 
+    std::string key = JetLockFile::KeyFor(path);
+    std::unique_ptr<JetOpenDatabase> open = JetConnectionPool::Take(key, info.st_dev, info.st_ino);
+    if (open)
+        sqlite3_busy_handler(open->db, &JetConnection::WaitWhileBusy, this);
+    else
+    {
+        open = OpenDatabase(path);
+        open->device = info.st_dev;
+        open->inode = info.st_ino;
+    }
+    m_open = std::move(open);
+    m_poolKey = std::move(key);
+    m_connectionString = connectionString;
+    m_dataSource = path;
+}
+
+std::unique_ptr<JetOpenDatabase> JetConnection::OpenDatabase(const std::string& path)
+{
+    auto open = std::make_unique<JetOpenDatabase>();
     // The lock file is joined before the database is opened: a compaction swapping the file in
     // place holds it, and a connection opened first would keep writing into the replaced file.
-    auto lockFile = std::make_unique<JetLockFile>(path);
+    open->lockFile = std::make_unique<JetLockFile>(path);
     JetPrepareSqliteLibrary();
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &raw,
+    const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &open->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
     if (rc != SQLITE_OK)
         throw JetError(kJetErrFail, kSource, "Could not open '" + path + "': " + sqlite3_errstr(rc));
-    sqlite3_busy_handler(db.get(), &JetConnection::WaitWhileBusy, this);
+    sqlite3* db = open->db;
+    // Before the first statement: even setting the journal mode waits while another connection
+    // recovers or writes the log.
+    sqlite3_busy_handler(db, &JetConnection::WaitWhileBusy, this);
     try
     {
-        JetSqliteStatement journal(db.get(), "PRAGMA journal_mode=WAL");
+        JetSqliteStatement journal(db, "PRAGMA journal_mode=WAL");
         if (!journal.Step() || strcasecmp(journal.Text(0).c_str(), "wal") != 0)
             throw JetError(kJetErrFail, kSource, "Could not put '" + path + "' into WAL mode.");
     }
     catch (const JetError& error)
     {
-        if (sqlite3_errcode(db.get()) == SQLITE_NOTADB)
+        if (sqlite3_errcode(db) == SQLITE_NOTADB)
             throw JetError(kJetErrFail, kSource, "Unrecognized database format '" + path + "'.");
         throw;
     }
-    JetCheckSqlite(db.get(), sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON",
-                                          nullptr, nullptr, nullptr));
-    JetRegisterDateFunctions(db.get());
-
-    m_lockFile = std::move(lockFile);
-    m_cache = std::make_unique<JetStatementCache>(db.get());
-    m_db = db.release();
-    m_connectionString = connectionString;
-    m_dataSource = path;
+    const std::string settings = "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=" +
+                                 std::to_string(kWalCheckpointPages) +
+                                 "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    JetCheckSqlite(db, sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr));
+    JetRegisterDateFunctions(db);
+    open->cache = std::make_unique<JetStatementCache>(db);
+    return open;
 }
 
 void JetConnection::Close()
 {
-    if (!m_db)
+    if (!m_open)
         return;
-    m_cache.reset();
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    // Only after the database is really closed: the lock file's absence says nobody uses it.
-    m_lockFile.reset();
+    JetConnectionPool::Release(m_poolKey, std::move(m_open));
+    m_poolKey.clear();
     m_connectionString.clear();
     m_dataSource.clear();
 }
@@ -258,9 +270,9 @@ JetBusyWaits JetConnection::BusyWaitTotals()
 
 sqlite3* JetConnection::Handle() const
 {
-    if (!m_db)
+    if (!m_open)
         throw JetError(kJetErrObjectClosed, kSource, "The connection is closed.");
-    return m_db;
+    return m_open->db;
 }
 
 JetRecordset JetConnection::Execute(const std::string& sql, long long* recordsAffected)
@@ -289,7 +301,7 @@ JetRowSet JetConnection::Run(const std::string& sql, long long* recordsAffected)
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> oneOff;
     sqlite3_stmt* statement = nullptr;
     if (translation.bindsLiterals)
-        statement = m_cache->Acquire(translation.sql);
+        statement = m_open->cache->Acquire(translation.sql);
     else
     {
         oneOff.reset(JetPrepareSingle(db, translation.sql, /*persistent=*/false));

@@ -9,7 +9,9 @@
 //
 // Statements are Jet SQL (JetSqlTranslator); the prepared form of each statement shape is kept
 // in a per-connection cache. A connection is used by one thread at a time; give each thread its
-// own. Every failure throws JetError.
+// own. While the database is held in the connection pool (JetConnectionPool), Close parks the
+// SQLite handle with its statements and Open takes a parked one over. Every failure throws
+// JetError.
 
 #include "platform/JetRecordset.h"
 #include "platform/JetSchemaReader.h"
@@ -19,8 +21,7 @@
 #include <string>
 
 struct sqlite3;
-class JetLockFile;
-class JetStatementCache;
+struct JetOpenDatabase;
 
 // Waits for another connection's lock, summed over every connection of the process.
 struct JetBusyWaits
@@ -33,6 +34,12 @@ class JetConnection
 {
 public:
     static constexpr int kBusyTimeoutMs = 8000;
+    // A connection checkpoints the WAL on its own once it holds this many pages (64 MB of 4 KB
+    // pages), so that the WAL stays bounded; within that, a refresh pass writes without stopping
+    // to checkpoint, and the connection pool checkpoints once at its end.
+    static constexpr int kWalCheckpointPages = 16384;
+    // A WAL file is cut back to this size whenever it is reset.
+    static constexpr long long kWalSizeLimitBytes = 64LL << 20;
 
     JetConnection();
     ~JetConnection();
@@ -44,7 +51,7 @@ public:
               const std::string& password = {});
     // Closing a closed connection does nothing.
     void Close();
-    int State() const { return m_db ? kJetStateOpen : kJetStateClosed; }
+    int State() const { return m_open ? kJetStateOpen : kJetStateClosed; }
 
     // How long a statement waits for another connection's write to finish before it fails with
     // kJetErrLocked (kBusyTimeoutMs unless changed; applies to the open connection).
@@ -72,11 +79,14 @@ private:
     // connection costs a waiting one far more than the write took; this one polls finely.
     static int WaitWhileBusy(void* connection, int attempt);
 
-    sqlite3* m_db = nullptr;
+    // A new handle on the database, with its lock file and statement cache, waiting for locks on
+    // this connection's account.
+    std::unique_ptr<JetOpenDatabase> OpenDatabase(const std::string& path);
+
+    std::unique_ptr<JetOpenDatabase> m_open;
+    std::string m_poolKey;
     std::string m_connectionString;
     std::string m_dataSource;
-    std::unique_ptr<JetStatementCache> m_cache;
-    std::unique_ptr<JetLockFile> m_lockFile;
     int m_busyTimeoutMs = kBusyTimeoutMs;
     std::chrono::steady_clock::time_point m_busySince;
 };
