@@ -122,7 +122,7 @@ private:
     bool runSelect(const char* table, const char* column, const char* where, const char* tail,
                    const std::function<bool(JetRecordset&)>& read);
     bool copyTextToBuffer(const JetValue& value, char* buffer, std::size_t bufferSize);
-    bool runTransactionStatement(const char* sql, int failureCode);
+    bool runTransactionStatement(void (JetConnection::*statement)(), int failureCode);
     JetRecordset* currentLoop() const;
     bool autoIncrementColumn(const char* table, CUtf8String& column);
     bool primaryKeyColumn(const char* table, CUtf8String& column);

@@ -285,6 +285,31 @@ JetRecordset JetConnection::OpenSchema(JetSchema schema, const std::string& tabl
     return JetRecordset(JetSchemaReader::Read(Handle(), schema, tableName));
 }
 
+void JetConnection::BeginTrans()
+{
+    RunCached("BEGIN IMMEDIATE");
+}
+
+void JetConnection::CommitTrans()
+{
+    RunCached("COMMIT");
+}
+
+void JetConnection::RollbackTrans()
+{
+    RunCached("ROLLBACK");
+}
+
+void JetConnection::RunCached(const char* sql)
+{
+    sqlite3* db = Handle();
+    sqlite3_stmt* statement = m_open->cache->Acquire(sql);
+    ResetOnExit reset{statement};
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        JetCheckSqlite(db, rc);
+}
+
 long long JetConnection::LastInsertId() const
 {
     return sqlite3_last_insert_rowid(Handle());

@@ -64,6 +64,12 @@ public:
     // recordsAffected receives the rows an INSERT, UPDATE or DELETE changed (0 otherwise).
     JetRecordset Execute(const std::string& sql, long long* recordsAffected = nullptr);
     JetRecordset OpenSchema(JetSchema schema, const std::string& tableName = {});
+    // ADO's transaction methods. BeginTrans takes the write lock at once (waiting for other
+    // writers within the busy time-out): a reader that became a writer later could only fail.
+    // Their statements are prepared once per connection.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
     // Key of the row the last successful INSERT on this connection added.
     long long LastInsertId() const;
 
@@ -75,6 +81,8 @@ public:
 
 private:
     JetRowSet Run(const std::string& sql, long long* recordsAffected);
+    // Runs a statement without parameters or rows from the statement cache.
+    void RunCached(const char* sql);
     // SQLite's own busy wait sleeps in steps of up to 100 ms, so that a short write of another
     // connection costs a waiting one far more than the write took; this one polls finely.
     static int WaitWhileBusy(void* connection, int attempt);
