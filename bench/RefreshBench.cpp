@@ -9,8 +9,8 @@
 // (this program again) rather than by the server process: a child reports in its peak resident
 // size the peak of the process that started it, so a child of the server would report the
 // server's. The launcher times the child as a whole process; a pass also reports its own time and
-// its own high-water mark (VmHWM), and how long its statements waited for another connection's
-// lock (the layer's busy-wait totals). Rounds repeat the whole set; medians and ranges are printed,
+// its own high-water mark (VmHWM), how long its statements waited for another connection's lock
+// (the layer's busy-wait totals) and how many scan slots stood free (sampled every millisecond). Rounds repeat the whole set; medians and ranges are printed,
 // then the ratios the refresh is held to.
 //
 // Usage: bench_RefreshBench [--rounds N] [--variants 0,1,2] [--slots 1,2,4,8] [--no-reference]
@@ -246,6 +246,20 @@ Figures RunPass(int slots)
     const JetBusyWaits waitsBefore = JetConnection::BusyWaitTotals();
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
+    // Free scan slots, sampled every millisecond while the pass runs.
+    std::atomic<bool> passing{true};
+    long freeSlotSamples = 0;
+    long samples = 0;
+    std::thread sampler(
+        [&]
+        {
+            while (passing)
+            {
+                freeSlotSamples += scan.GetCount();
+                ++samples;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     {
         uActiveXDataObjectExt engine;
         CFeedMaintenancePass jobs;
@@ -253,6 +267,8 @@ Figures RunPass(int slots)
         jobs.WaitAll(600000);
     }
     const double wall = Seconds(start);
+    passing = false;
+    sampler.join();
     const double used = CpuSeconds() - cpu;
     const JetBusyWaits waitsAfter = JetConnection::BusyWaitTotals();
     while (frame.TryTake())
@@ -265,6 +281,7 @@ Figures RunPass(int slots)
     figures["lock_wait_seconds"] = waitsAfter.seconds - waitsBefore.seconds;
     // Slot time: every slot for the whole pass, idle or not.
     figures["lock_wait_percent"] = 100.0 * (waitsAfter.seconds - waitsBefore.seconds) / (slots * wall);
+    figures["idle_slot_percent"] = samples > 0 ? 100.0 * freeSlotSamples / (static_cast<double>(samples) * slots) : 0;
     figures["items_stored"] = CountStoredItems();
     return figures;
 }
@@ -637,7 +654,7 @@ void PrintVariant(const Results& results, const Options& options, int variant, b
         {
             const std::string key = PassKey(variant, slots, pass);
             std::printf("  %-27s slots %d  pass %s s  process %s s  cpu %s s  peak %s MB (launcher %s)  "
-                        "lock wait %s%% of slot time (%s waits)  items %s\n",
+                        "lock wait %s%% of slot time (%s waits)  idle slots %s%%  items %s\n",
                         kPassNames[pass], slots, Shown(results.Of(key, "pass_wall"), "%.3f").c_str(),
                         Shown(results.Of(key, "process_wall"), "%.3f").c_str(),
                         Shown(results.Of(key, "process_cpu"), "%.2f").c_str(),
@@ -645,6 +662,7 @@ void PrintVariant(const Results& results, const Options& options, int variant, b
                         Shown(results.Of(key, "process_peak_mb"), "%.0f").c_str(),
                         Shown(results.Of(key, "lock_wait_percent"), "%.0f").c_str(),
                         Shown(results.Of(key, "lock_waits"), "%.0f").c_str(),
+                        Shown(results.Of(key, "idle_slot_percent"), "%.0f").c_str(),
                         Shown(results.Of(key, "items_stored"), "%.0f").c_str());
         }
     }
@@ -895,9 +913,10 @@ int main(int argc, char** argv)
                     MakeAllDue();
                 }
                 const Figures figures = RunPass(slots);
-                std::printf("%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  items %.0f\n",
+                std::printf("%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "
+                            "%.0f%%  items %.0f\n",
                             kPassNames[pass], slots, figures.at("pass_wall"), figures.at("lock_wait_percent"),
-                            figures.at("lock_waits"), figures.at("items_stored"));
+                            figures.at("lock_waits"), figures.at("idle_slot_percent"), figures.at("items_stored"));
             }
         }
         DeleteConfig();
