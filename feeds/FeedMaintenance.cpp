@@ -1,6 +1,7 @@
 #include "feeds/FeedMaintenance.h"
 
 #include "dbengine/CDbEngineBase.h"
+#include "dbengine/uConnectionHold.h"
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
@@ -211,6 +212,9 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         ShowEngineError(engine, showErrors);
         return;
     }
+    // The jobs pass the list's connections on to each other instead of each opening the file
+    // anew; the last one to finish checkpoints the list's log.
+    const auto hold = std::make_shared<uConnectionHold>(CDbConnectString(listFile).GetString());
 
     for (const CUtf8String& feed : feeds)
     {
@@ -220,6 +224,7 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         }
         auto job = std::make_unique<CFeedMaintenanceJob>(state, listFile, feed, window, downloadManager,
                                                          postArrivals, scanSemaphore, nullptr);
+        job->SetConnectionHold(hold);
         if (scanSemaphore == nullptr)
         {
             state->JobBegun();

@@ -22,6 +22,8 @@
 #include "feeds/FeedMaintenance.h"
 #include "feeds/FrameMessages.h"
 #include "foundation/CSysSemaphore.h"
+#include "platform/JetConnectionPool.h"
+#include "platform/JetLockFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScopedEnv.h"
@@ -222,6 +224,30 @@ TEST_F(FeedMaintenanceTest, AFeedIsFetchedAgainOnlyAfterItsTtlEvenWhenItsDownloa
     Run(nullptr);
     EXPECT_EQ(2u, m_server.HitCount("/good.xml"));
     EXPECT_EQ(2u, m_server.HitCount("/failing.xml"));
+}
+
+TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenItsLastJobEnds)
+{
+    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    for (const bool parallel : {false, true})
+    {
+        SCOPED_TRACE(parallel ? "side by side" : "one after the other");
+        const std::string prefix = parallel ? "p" : "s";
+        for (int feed = 1; feed <= 3; ++feed)
+        {
+            const std::string path = "/" + prefix + std::to_string(feed) + ".xml";
+            m_server.ServeText(path, Rss(prefix + std::to_string(feed) + "-", 20), "application/rss+xml");
+            Subscribe(m_server.Url(path));
+        }
+        CSysSemaphore scanSlots(2);
+        Run(parallel ? &scanSlots : nullptr);
+        ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+        EXPECT_EQ(parallel ? 120 : 60, Count("SELECT * FROM item"));
+        // The refresh's own connection keeps the list open: only the pass's end emptied the log.
+        ASSERT_TRUE(m_engine.isConnected());
+        EXPECT_EQ(0u, fs::file_size(list + "-wal"));
+        EXPECT_EQ(0u, JetConnectionPool::ParkedCount(JetLockFile::KeyFor(list)));
+    }
 }
 
 TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatus)
