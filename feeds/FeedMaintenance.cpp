@@ -1,6 +1,7 @@
 #include "feeds/FeedMaintenance.h"
 
 #include "dbengine/CDbEngineBase.h"
+#include "dbengine/uActiveXDataObjectExt.h"
 #include "dbengine/uConnectionHold.h"
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
@@ -198,7 +199,12 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
             status << "Compacting database " << listFile;
             state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
         }
-        CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+        // A list with no free page would only be rewritten as it is (and flushed to disk) on
+        // every pass.
+        if (uActiveXDataObjectExt::freePageCount(CDbConnectString(listFile).GetString()) != 0)
+        {
+            CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+        }
     }
 
     if (!ConnectEngine(engine, listFile))

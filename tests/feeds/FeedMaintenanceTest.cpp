@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dbengine/uActiveXDataObjectExt.h"
@@ -248,6 +249,36 @@ TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenIt
         EXPECT_EQ(0u, fs::file_size(list + "-wal"));
         EXPECT_EQ(0u, JetConnectionPool::ParkedCount(JetLockFile::KeyFor(list)));
     }
+}
+
+TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
+{
+    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    const auto fileId = [&]
+    {
+        struct stat info = {};
+        EXPECT_EQ(0, stat(list.c_str(), &info));
+        return info.st_ino;
+    };
+    CSysSemaphore scanSlots(2);
+    const ino_t fresh = fileId();
+    Run(&scanSlots);
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+    EXPECT_EQ(fresh, fileId()) << "nothing to give back: not rewritten";
+    EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
+
+    // Rows written and deleted again leave free pages behind.
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) + "', '" +
+                           std::string(2000, 'd') + "')"));
+    }
+    ASSERT_TRUE(RunSql("DELETE FROM item"));
+    m_engine.close(); // an open list is never compacted
+    Run(&scanSlots);
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+    EXPECT_NE(fresh, fileId()) << "compacted into a new file";
+    EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
 }
 
 TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatus)
