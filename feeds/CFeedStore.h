@@ -393,6 +393,8 @@ private:
     // Queues one enclosure with the attached manager (nothing without one, or for streams).
     void QueueEnclosure(const CUtf8String& channelTitle, const CUtf8String& channelLink,
                         const PendingDownload& enclosure);
+    // LoadChannel's step for the loaded items at these places whose enclosure flag is set.
+    void LoadItemEnclosures(const std::vector<std::size_t>& indexes);
     // After StoreChannel's items are committed: queueing and page archiving.
     void FinishStoredItems(int channelAttributes);
     // The favicon's file in the icons folder, downloaded when missing (unless the URL gave nothing

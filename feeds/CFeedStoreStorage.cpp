@@ -9,6 +9,7 @@
 #include "settings/StringTable.h"
 #include "foundation/IMessageBoxPort.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -696,6 +697,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
           "readstatus "
           "from item where attributes>=0 and feed = ";
     sql << key << " order by id desc, pubDate desc, readStatus asc, title asc";
+    std::vector<std::size_t> withEnclosure;
     ok = ForEachRow(
              sql,
              [&]
@@ -717,11 +719,12 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
                  item.read = (IntegerOf(FieldText(9)) & 1) != 0;
                  if (!FieldText(8).Equals("0"))
                  {
-                     LoadEnclosure(item);
+                     withEnclosure.push_back(m_items.size() - 1);
                  }
              },
              /*showErrors=*/true) &&
          ok;
+    LoadItemEnclosures(withEnclosure);
 
     if (hasImage)
     {
@@ -762,6 +765,45 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
              ok;
     }
     return ok;
+}
+
+void CFeedStore::LoadItemEnclosures(const std::vector<std::size_t>& indexes)
+{
+    if (indexes.empty())
+    {
+        return;
+    }
+    // The feed's enclosure rows in one query instead of one per item: the first row under each
+    // item link, as LoadEnclosure reads it.
+    std::unordered_map<std::string, std::size_t> firstRow;
+    std::vector<std::array<CUtf8String, 4>> rows;
+    CUtf8String sql = "SELECT e.feed, e.link, e.length, e.type, e.localfile FROM enclosure AS e, item AS i "
+                      "WHERE i.link=e.feed AND i.feed=";
+    sql << Literal(m_channel.link);
+    std::string key;
+    ForEachRow(sql,
+               [&]
+               {
+                   if (FoldedLinkKey(FieldText(0), key) && firstRow.emplace(key, rows.size()).second)
+                   {
+                       rows.push_back({FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
+                   }
+               });
+    for (const std::size_t index : indexes)
+    {
+        CFeedItem& item = m_items[index];
+        const auto found = FoldedLinkKey(item.link, key) ? firstRow.find(key) : firstRow.end();
+        if (found == firstRow.end())
+        {
+            LoadEnclosure(item);
+            continue;
+        }
+        const std::array<CUtf8String, 4>& row = rows[found->second];
+        item.enclosureUrl = row[0];
+        item.enclosureLength = row[1];
+        item.enclosureType = row[2];
+        item.enclosureFile = row[3];
+    }
 }
 
 bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds)
