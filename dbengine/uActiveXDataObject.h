@@ -116,6 +116,7 @@ private:
     // The select family's common run: clears the error, opens on demand, opens the recordset on
     // `sql`, hands it to `read` and closes it again, success or not.
     bool runQuery(const CUtf8String& sql, const std::function<bool(JetRecordset&)>& read);
+    bool runQuery(const char* sql, const std::function<bool(JetRecordset&)>& read);
     // As runQuery; on success an INSERT's table is remembered (any other statement forgets it).
     bool runStatement(const char* sql, const std::function<bool(JetRecordset&)>& read);
     // "select <column> from <table>" with the where and tail parts, run as runQuery.
