@@ -359,19 +359,22 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
         }
     }
 
-    CUtf8String select = "select localfile from enclosure where link = ";
-    select << urlLiteral;
-    if (!found && !ForEachRow(select,
-                              [&]
-                              {
-                                  if (!found)
-                                  {
-                                      found = true;
-                                      localFile = FieldText(0);
-                                  }
-                              }))
+    if (!found)
     {
-        return !EngineLocked();
+        CUtf8String select = "select localfile from enclosure where link = ";
+        select << urlLiteral;
+        if (!ForEachRow(select,
+                        [&]
+                        {
+                            if (!found)
+                            {
+                                found = true;
+                                localFile = FieldText(0);
+                            }
+                        }))
+        {
+            return !EngineLocked();
+        }
     }
     if (!found || StoredFileExists(localFile))
     {
