@@ -8,7 +8,6 @@
 
 #include <memory>
 
-
 class uConnectionHold
 {
 public:
