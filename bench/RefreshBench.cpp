@@ -10,8 +10,9 @@
 // size the peak of the process that started it, so a child of the server would report the
 // server's. The launcher times the child as a whole process; a pass also reports its own time and
 // its own high-water mark (VmHWM), how long its statements waited for another connection's lock
-// (the layer's busy-wait totals) and how many scan slots stood free (sampled every millisecond). Rounds repeat the whole set; medians and ranges are printed,
-// then the ratios the refresh is held to.
+// (the layer's busy-wait totals) and how many scan slots stood free (sampled every millisecond).
+// Rounds repeat the whole set; medians and ranges are printed, then the ratios the refresh is held
+// to.
 //
 // Usage: bench_RefreshBench [--rounds N] [--variants 0,1,2] [--slots 1,2,4,8] [--no-reference]
 //                           [template database]
