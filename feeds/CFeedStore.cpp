@@ -129,6 +129,22 @@ bool CFeedStore::EngineLocked()
     return m_engine.getErrorCode() == DbErrLocked;
 }
 
+bool CFeedStore::NoteFailure()
+{
+    const bool locked = EngineLocked();
+    SetStatementFailed();
+    return locked;
+}
+
+CFeedStore::Written CFeedStore::WriteStatement(const CUtf8String& sql)
+{
+    if (m_engine.execute(sql.GetString()))
+    {
+        return Written::Done;
+    }
+    return NoteFailure() ? Written::Locked : Written::Refused;
+}
+
 bool CFeedStore::ForEachRow(const CUtf8String& sql, const std::function<void()>& row, bool showErrors)
 {
     if (!m_engine.executeDirect(sql.GetString()))

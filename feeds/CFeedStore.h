@@ -132,11 +132,14 @@ public:
     void Disconnect();
 
     // Writes the channel in hand (its link holds the feed URL) and inserts the items not stored yet
-    // (a refused insert is a stored item), all items in one transaction. checkExisting: a new
-    // subscription (the channel row is inserted unless it exists). The titles of the inserted items
-    // make the new-titles list; status kStatusStatementFailed after a refresh is normal (refused
-    // duplicates). False when nothing could be written: no connection, or the list stayed locked by
-    // other writers through every retry (then no item counts as new).
+    // (a refused insert is a stored item): the channel, image and icon rows, the items and their
+    // enclosure rows in one transaction, in which a refused row fails alone. The favicon and
+    // anything else that waits for a server is fetched before the list is locked. checkExisting: a
+    // new subscription (the channel row is inserted unless it exists). The titles of the inserted
+    // items make the new-titles list; status kStatusStatementFailed after a refresh is normal
+    // (refused duplicates). False when nothing could be written: no connection, or the list stayed
+    // locked by other writers through every retry (then nothing is written and no item counts as
+    // new).
     bool StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting, bool autoArchive,
                       bool autoDownload);
     // The link rules applied to an item before its insert. True when the item must not be inserted:
@@ -235,7 +238,8 @@ public:
     // The enclosure with this URL: its downloaded file and its row.
     bool DeleteEnclosure(const CUtf8String& link);
     // The channel's [image] row, its favicon (iconUrl, else the host's "/favicon.ico", fetched once
-    // into the icons folder) and the icon row; one row of each per channel.
+    // into the icons folder) and the icon row; one row of each per channel. An icon URL that gave
+    // nothing is not asked again for a day (a note in the cache folder).
     void SaveChannelImage();
     // Starts fetching the item's page into the archive unless it is there already. False when no
     // fetch was started.
@@ -298,13 +302,34 @@ private:
     bool RunStatement(const CUtf8String& sql);
     // The engine's last operation failed because other writers held the list past the busy time-out.
     bool EngineLocked();
+    // Records the engine's failed operation as SetStatementFailed does; true when it failed
+    // because the list stayed locked.
+    bool NoteFailure();
+    // A statement inside the caller's transaction: done, refused (recorded; a duplicate, say), or
+    // the list was locked (recorded; the caller rolls back and tries again).
+    enum class Written
+    {
+        Done,
+        Refused,
+        Locked
+    };
+    Written WriteStatement(const CUtf8String& sql);
 
     // A transaction, begun again while other writers keep the list locked; false (recorded) when
     // it could not be begun.
     bool BeginWriting();
 
-    // StoreChannel's steps.
-    void StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload);
+    // StoreChannel's steps. The channel row a store writes: a refresh touches it, a new
+    // subscription inserts it, a feed subscribed already keeps it.
+    enum class ChannelRow
+    {
+        Refresh,
+        Insert,
+        Subscribed
+    };
+    // The channel row, then its image and icon rows when asked, inside the caller's transaction;
+    // false only when the list was locked.
+    bool WriteChannelRow(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload);
     // What the link rules decided for an item: store it, skip it, or the list was locked.
     enum class LinkRule
     {
@@ -314,9 +339,10 @@ private:
     };
     LinkRule ApplyLinkRules(const CUtf8String& title, CUtf8String& link, const CUtf8String& description,
                             const CUtf8String& pubDate);
-    // The item loop in one transaction, started again from the items as they came when the list
-    // stays locked (a refused duplicate is no reason to stop).
-    bool StoreItems(int channelAttributes);
+    // The channel's rows and the item loop in one transaction, started again from the items as
+    // they came when the list stays locked (a refused row is no reason to stop). attributes
+    // receives the channel's attributes as the transaction read them.
+    bool StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload, int& attributes);
     // One item; false only when the list was locked (the caller rolls back and retries).
     bool StoreItem(CFeedItem& item, int channelAttributes);
     void PointLinkAtNewEnclosure(CFeedItem& item, bool& locked);
@@ -329,8 +355,8 @@ private:
         bool valid = false;
         // Item links of any feed known to be stored (the feed's at the start, plus inserts).
         std::unordered_set<std::string> itemLinks;
-        // Enclosure URLs known to be stored.
-        std::unordered_set<std::string> enclosureLinks;
+        // Enclosure URLs known to be stored, each with its recorded local file.
+        std::unordered_map<std::string, CUtf8String> enclosureLinks;
         // The feed's item links at the start, each with the enclosure URLs stored under it; only
         // these links (and none touched since) are answered from here.
         std::unordered_map<std::string, std::unordered_set<std::string>> enclosuresOfItem;
@@ -344,9 +370,10 @@ private:
     bool LoadKnownRows();
     // The item is stored already: the outcome of a refused insert, without attempting it.
     void NoteKnownDuplicate();
-    // One [image] row and one icon row per channel, replaced on every refresh.
-    void StoreChannelImageRows();
-    void ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
+    // One [image] row and one icon row per channel, replaced on every refresh, inside the caller's
+    // transaction; false only when the list was locked.
+    bool StoreChannelImageRows();
+    bool ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
                            const CUtf8String& updateSql, const char* flagColumn);
     // An enclosure whose file is not downloaded, kept for queueing once its rows are committed.
     struct PendingDownload
@@ -366,9 +393,12 @@ private:
     // Queues one enclosure with the attached manager (nothing without one, or for streams).
     void QueueEnclosure(const CUtf8String& channelTitle, const CUtf8String& channelLink,
                         const PendingDownload& enclosure);
+    // LoadChannel's step for the loaded items at these places whose enclosure flag is set.
+    void LoadItemEnclosures(const std::vector<std::size_t>& indexes);
     // After StoreChannel's items are committed: queueing and page archiving.
     void FinishStoredItems(int channelAttributes);
-    // The favicon's file in the icons folder, downloaded when missing; sets iconUrl and iconFile.
+    // The favicon's file in the icons folder, downloaded when missing (unless the URL gave nothing
+    // within the last day); sets iconUrl and iconFile.
     void FetchFavicon();
 
     // Row loop: `row` runs once per row of the statement, with FieldText reading that row. A loop
