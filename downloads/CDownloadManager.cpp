@@ -531,6 +531,15 @@ bool CDownloadManager::SaveList()
     return std::rename(temporary.GetPath().GetString(), target.GetPath().GetString()) == 0;
 }
 
+bool CDownloadManager::FindRecordedFile(CFeedStore& store, const CUtf8String& itemLink, CDiskFile& out)
+{
+    CConfig* config = GetConfig();
+    CUtf8String name;
+    return config != nullptr && store.GetEnclosureFile(itemLink, name) &&
+           (ExistingFileIn(config->GetLibraryFolder(), name, out) ||
+            ExistingFileIn(config->GetDownloadFolder(), name, out));
+}
+
 bool CDownloadManager::LoadList()
 {
     const CDiskFile source = DataFile("download.xml");
@@ -542,8 +551,6 @@ bool CDownloadManager::LoadList()
     xercesc::DOMElement* root = document.GetDocumentElement();
     if (root == nullptr)
         return false;
-    const CDiskFile library = config->GetLibraryFolder();
-    const CDiskFile download = config->GetDownloadFolder();
     // One store per list database: thousands of items share a handful of lists.
     std::map<std::string, std::unique_ptr<CFeedStore>> stores;
     auto storeFor = [&stores](const CUtf8String& ds) -> CFeedStore*
@@ -574,10 +581,8 @@ bool CDownloadManager::LoadList()
             item.SetLocalFile(CDiskFile(localFile.GetString()));
         else if (CFeedStore* store = storeFor(item.GetDs()))
         {
-            CUtf8String name;
             CDiskFile found;
-            if (store->GetEnclosureFile(item.GetItem(), name) &&
-                (ExistingFileIn(library, name, found) || ExistingFileIn(download, name, found)))
+            if (FindRecordedFile(*store, item.GetItem(), found))
                 item.SetLocalFile(found);
         }
         int state = ParseNumber(element.GetAttributeText("status"));
