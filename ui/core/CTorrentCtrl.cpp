@@ -32,8 +32,8 @@ struct ColumnSpec
 };
 
 const ColumnSpec kMainColumns[CTorrentCtrl::kColumnCount] = {
-    {"File Name", 200}, {"Size", 70},      {"%", 50},          {"KB/s dn", 60}, {"KB/s up", 60},
-    {"Time Left", 70},  {"Seed/Peer", 70}, {"U/D Radio", 70}, {"Health", 50},  {"Status", 80},
+    {"File Name", 170}, {"Size", 75},      {"%", 65},          {"KB/s dn", 75}, {"KB/s up", 75},
+    {"Time Left", 85},  {"Seed/Peer", 75}, {"U/D Radio", 80}, {"Health", 60},  {"Status", 85},
 };
 
 const std::vector<ColumnSpec>& DetailColumns(int tab)
