@@ -14,5 +14,8 @@ void RegisterStatusHandlers(CMainFrameCore& frame);
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
+// FrameHandlersDownloads.cpp: the Download Manager and BitTorrent windows and the .torrent files
+// handed to the frame.
+void RegisterDownloadHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

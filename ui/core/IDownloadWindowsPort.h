@@ -14,6 +14,9 @@ public:
     // The manager may be null; the router is the main frame's.
     virtual void RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter& frame) = 0;
     virtual void RunTorrentManager(CDownloadManager* manager, CFrameMessageRouter& frame) = 0;
+    // The BitTorrent window once the event loop has finished what it is doing: a message's handler
+    // that wants the (modal) window asks for it here and returns at once.
+    virtual void RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame) = 0;
 };
 
 // Installs the process-wide port (not owned; it must outlive its use). Null removes it.

@@ -3,6 +3,7 @@
 #include "ui/wx/CWxDownloadWindows.h"
 #include "ui/wx/CommandIds.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
@@ -17,6 +18,13 @@ std::vector<CWxDownloadDialog*>& Shown()
 {
     static std::vector<CWxDownloadDialog*> shown;
     return shown;
+}
+
+// The main window whose close waits until the last shown download window has gone.
+wxWindow*& CloseWaiting()
+{
+    static wxWindow* waiting = nullptr;
+    return waiting;
 }
 
 } // namespace
@@ -54,11 +62,41 @@ int CWxDownloadDialog::RunModal()
 {
     if (!m_loaded)
         return wxID_CANCEL;
+    // Bound last, so that this handler sees the close before the main window's own.
+    wxWindow* main = wxTheApp->GetTopWindow();
+    if (main != nullptr && main != this)
+    {
+        m_guarded = main;
+        main->Bind(wxEVT_CLOSE_WINDOW, &CWxDownloadDialog::OnMainWindowClose, this);
+    }
     Shown().push_back(this);
     const int result = ShowModal();
     Shown().erase(std::remove(Shown().begin(), Shown().end(), this), Shown().end());
     m_timer.Stop();
+    if (m_guarded != nullptr)
+        m_guarded->Unbind(wxEVT_CLOSE_WINDOW, &CWxDownloadDialog::OnMainWindowClose, this);
+    m_guarded = nullptr;
+    if (Shown().empty() && CloseWaiting() != nullptr)
+    {
+        wxWindow* main = CloseWaiting();
+        CloseWaiting() = nullptr;
+        main->CallAfter([main]() { main->Close(); });
+    }
     return result;
+}
+
+void CWxDownloadDialog::OnMainWindowClose(wxCloseEvent& event)
+{
+    // Each shown window watches; the first to hear ends them all.
+    if (Shown().empty() || !event.CanVeto())
+    {
+        EndAllShown();
+        event.Skip();
+        return;
+    }
+    EndAllShown();
+    event.Veto();
+    CloseWaiting() = m_guarded;
 }
 
 void CWxDownloadDialog::EndIfModal()

@@ -44,7 +44,11 @@ protected:
 
 private:
     void EndForFrameClose();
+    // The main window's close while download windows are shown: they end first, and the close is
+    // asked for again once their modal runs have returned.
+    void OnMainWindowClose(wxCloseEvent& event);
 
     wxTimer m_timer;
     bool m_loaded = false;
+    wxWindow* m_guarded = nullptr; // the main window whose close this window watches
 };

@@ -1,6 +1,5 @@
 #include "ui/wx/CWxDownloadWindows.h"
 
-#include "ui/wx/CWxDownloadDialog.h"
 #include "ui/wx/CWxFeedDownloadCtrl.h"
 #include "ui/wx/CWxTorrentCtrl.h"
 #include "ui/wx/ProgramResources.h"
@@ -34,27 +33,16 @@ void CWxDownloadWindows::RunTorrentManager(CDownloadManager* manager, CFrameMess
     window.Run();
 }
 
+void CWxDownloadWindows::RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame)
+{
+    m_parent->CallAfter([this, manager, &frame]() { RunTorrentManager(manager, frame); });
+}
+
 void InstallDownloadWindows(wxWindow* frame)
 {
     static std::unique_ptr<CWxDownloadWindows> windows;
     windows = std::make_unique<CWxDownloadWindows>(frame);
     SetDownloadWindowsPort(windows.get());
-    frame->Bind(wxEVT_CLOSE_WINDOW, [frame](wxCloseEvent& event) {
-        if (CWxDownloadDialog::GetShown().empty())
-        {
-            event.Skip();
-            return;
-        }
-        CWxDownloadDialog::EndAllShown();
-        if (!event.CanVeto())
-        {
-            event.Skip();
-            return;
-        }
-        // Closed again once the windows' modal runs have returned.
-        event.Veto();
-        frame->CallAfter([frame]() { frame->Close(); });
-    });
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame && GetDownloadWindowsPort() == windows.get())
             SetDownloadWindowsPort(nullptr);

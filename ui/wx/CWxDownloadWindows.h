@@ -17,11 +17,11 @@ public:
 
     void RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter& frame) override;
     void RunTorrentManager(CDownloadManager* manager, CFrameMessageRouter& frame) override;
+    void RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame) override;
 
 private:
     wxWindow* m_parent;
 };
 
-// The windows run over `frame` from now on until it is destroyed. When the frame is asked to close
-// while one is shown, the close waits until the shown windows have ended.
+// The windows run over `frame` from now on until it is destroyed.
 void InstallDownloadWindows(wxWindow* frame);

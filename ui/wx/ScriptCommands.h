@@ -119,6 +119,9 @@ private:
 void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
+// ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
+// their lists as JSON, their screenshots, their buttons and context-menu commands.
+void RegisterDownloadScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
 
