@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/notebook.h>
+#include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstdio>
@@ -36,7 +37,8 @@ const char* KindOf(CWxDownloadDialog* window)
     return dynamic_cast<CWxTorrentCtrl*>(window) != nullptr ? "torrent" : "manager";
 }
 
-void WriteList(CJsonWriter& json, const CXListCtrl& list)
+// The list's rows and cells; with a view, each cell's rectangle in the window (x, y, width, height).
+void WriteList(CJsonWriter& json, const CXListCtrl& list, CXListCtrlView* view = nullptr)
 {
     json.BeginObject().Key("columns").BeginArray();
     for (int column = 0; column < list.GetColumnCount(); ++column)
@@ -60,7 +62,23 @@ void WriteList(CJsonWriter& json, const CXListCtrl& list)
             const CXListCell* cell = list.GetCell(row, column);
             json.Number(static_cast<std::int64_t>(cell->progress ? cell->progressValue : -1));
         }
-        json.EndArray().EndObject();
+        json.EndArray();
+        if (view != nullptr)
+        {
+            const wxPoint origin = view->GetGridWindow()->GetScreenPosition() - wxGetTopLevelParent(view)->GetScreenPosition();
+            json.Key("rects").BeginArray();
+            for (int column = 0; column < list.GetColumnCount(); ++column)
+            {
+                wxRect rect = view->CellToRect(row, column);
+                rect.SetPosition(view->CalcScrolledPosition(rect.GetPosition()) + origin);
+                json.BeginArray()
+                    .Number(static_cast<std::int64_t>(rect.x)).Number(static_cast<std::int64_t>(rect.y))
+                    .Number(static_cast<std::int64_t>(rect.width)).Number(static_cast<std::int64_t>(rect.height))
+                    .EndArray();
+            }
+            json.EndArray();
+        }
+        json.EndObject();
     }
     json.EndArray().EndObject();
 }
@@ -76,13 +94,13 @@ std::string DumpWindows()
         {
             json.Key("torrentButton").Bool(manager->GetTorrentButton()->IsShown());
             json.Key("list");
-            WriteList(json, manager->GetCore().GetList());
+            WriteList(json, manager->GetCore().GetList(), manager->GetListView());
         }
         else if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(window))
         {
             json.Key("tab").Number(static_cast<std::int64_t>(torrents->GetCore().GetSelectedTab()));
             json.Key("list");
-            WriteList(json, torrents->GetCore().GetList());
+            WriteList(json, torrents->GetCore().GetList(), torrents->GetListView());
             json.Key("details");
             WriteList(json, torrents->GetCore().GetDetails());
         }
