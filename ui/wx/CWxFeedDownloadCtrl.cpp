@@ -27,6 +27,8 @@ CWxFeedDownloadCtrl::CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* man
 CWxFeedDownloadCtrl::~CWxFeedDownloadCtrl()
 {
     StopTimer();
+    // The lists' views go before the decisions whose lists they show.
+    DestroyChildren();
 }
 
 int CWxFeedDownloadCtrl::Run()

@@ -36,6 +36,8 @@ CWxTorrentCtrl::CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFra
 CWxTorrentCtrl::~CWxTorrentCtrl()
 {
     StopTimer();
+    // The lists' views go before the decisions whose lists they show.
+    DestroyChildren();
 }
 
 int CWxTorrentCtrl::Run()

@@ -97,8 +97,7 @@ protected:
     void TearDown() override
     {
         m_gate.Open();
-        m_frame->Destroy();
-        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        delete m_frame;
         ListDatabaseTest::TearDown();
     }
 
@@ -170,15 +169,14 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
     CDownloadManager manager(nullptr);
     Subscribe(manager, m_server.Url("/episode.mp3"), "audio/mpeg", kEpisodeBytes);
 
-    auto* window = new CWxFeedDownloadCtrl(m_frame, &manager, &m_router);
-    ASSERT_TRUE(window->Prepare());
-    window->SetPosition(wxPoint(0, 0));
-    window->Show();
-    CFeedDownloadCtrl& core = window->GetCore();
+    CWxFeedDownloadCtrl window(m_frame, &manager, &m_router);
+    ASSERT_TRUE(window.Prepare());
+    window.Show();
+    CFeedDownloadCtrl& core = window.GetCore();
     CXListCtrl& list = core.GetList();
     ASSERT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(CellText(list, 0, CFeedDownloadCtrl::kColumnProgress), "New");
-    EXPECT_FALSE(window->GetTorrentButton()->IsShown()) << "no engine, no BitTorrent button";
+    EXPECT_FALSE(window.GetTorrentButton()->IsShown()) << "no engine, no BitTorrent button";
 
     // Started from the menu; the first quarter arrives and the gate holds the rest.
     core.OnXListClick(0);
@@ -189,9 +187,9 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
         return cell->progress && cell->progressValue >= 25;
     }));
     PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    const wxImage shot = CaptureScreen(window->GetListView()->GetGridWindow()->GetScreenRect());
+    const wxImage shot = CaptureScreen(window.GetListView()->GetGridWindow()->GetScreenRect());
     ASSERT_TRUE(shot.IsOk());
-    const wxRect cell = window->GetListView()->CellToRect(0, CFeedDownloadCtrl::kColumnProgress);
+    const wxRect cell = window.GetListView()->CellToRect(0, CFeedDownloadCtrl::kColumnProgress);
     EXPECT_GT(CountPixels(shot, cell, IsHighlight), cell.height * cell.width / 8) << "the bar is on the screen";
 
     m_gate.Open();
@@ -206,7 +204,6 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
                               "/episode.mp3";
     EXPECT_EQ(fs::file_size(filed), kEpisodeBytes);
     EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")), std::string("My Music/") + kChannelTitle + "/episode.mp3");
-    window->Destroy();
 }
 
 TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled)
@@ -223,21 +220,21 @@ TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled
     CDownloadManager manager(std::move(engine));
     Subscribe(manager, m_server.Url("/t/episode.torrent"), "application/x-bittorrent", bencoded.size());
 
-    auto* downloads = new CWxFeedDownloadCtrl(m_frame, &manager, &m_router);
-    ASSERT_TRUE(downloads->Prepare());
-    downloads->Show();
-    EXPECT_TRUE(downloads->GetTorrentButton()->IsShown());
-    CFeedDownloadCtrl& queue = downloads->GetCore();
+    CWxFeedDownloadCtrl downloads(m_frame, &manager, &m_router);
+    ASSERT_TRUE(downloads.Prepare());
+    downloads.Show();
+    EXPECT_TRUE(downloads.GetTorrentButton()->IsShown());
+    CFeedDownloadCtrl& queue = downloads.GetCore();
 
     // First run: the .torrent is fetched and handed to the engine.
     RunDownloads(manager);
     queue.OnTimer(CFeedDownloadCtrl::kTimerId);
     EXPECT_TRUE(queue.GetList().GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progress);
 
-    auto* torrents = new CWxTorrentCtrl(downloads, &manager, &m_router);
-    ASSERT_TRUE(torrents->Prepare());
-    torrents->Show();
-    CTorrentCtrl& engineView = torrents->GetCore();
+    CWxTorrentCtrl torrents(&downloads, &manager, &m_router);
+    ASSERT_TRUE(torrents.Prepare());
+    torrents.Show();
+    CTorrentCtrl& engineView = torrents.GetCore();
     ASSERT_EQ(engineView.GetList().GetItemCount(), 1);
     EXPECT_EQ(CellText(engineView.GetList(), 0, 0), "episode.mp3");
 
@@ -269,22 +266,18 @@ TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled
     const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" + kChannelTitle +
                               "/episode.mp3";
     EXPECT_TRUE(ReadFileText(filed) == ReadFileText(seedFolder + "/episode.mp3"));
-    torrents->Destroy();
-    downloads->Destroy();
 }
 
 TEST_F(DownloadWindowsTest, WithoutTheEngineThereIsNoBitTorrentButtonAndNoTorrentRows)
 {
     CDownloadManager manager(nullptr);
-    auto* downloads = new CWxFeedDownloadCtrl(m_frame, &manager, &m_router);
-    ASSERT_TRUE(downloads->Prepare());
-    downloads->Show();
-    EXPECT_FALSE(downloads->GetTorrentButton()->IsShown());
-    auto* torrents = new CWxTorrentCtrl(downloads, &manager, &m_router);
-    ASSERT_TRUE(torrents->Prepare());
-    torrents->Show();
-    EXPECT_EQ(torrents->GetCore().GetList().GetItemCount(), 0);
-    EXPECT_EQ(torrents->GetTabs()->GetPageCount(), 4u);
-    torrents->Destroy();
-    downloads->Destroy();
+    CWxFeedDownloadCtrl downloads(m_frame, &manager, &m_router);
+    ASSERT_TRUE(downloads.Prepare());
+    downloads.Show();
+    EXPECT_FALSE(downloads.GetTorrentButton()->IsShown());
+    CWxTorrentCtrl torrents(&downloads, &manager, &m_router);
+    ASSERT_TRUE(torrents.Prepare());
+    torrents.Show();
+    EXPECT_EQ(torrents.GetCore().GetList().GetItemCount(), 0);
+    EXPECT_EQ(torrents.GetTabs()->GetPageCount(), 4u);
 }

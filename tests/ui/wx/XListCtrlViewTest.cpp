@@ -44,7 +44,8 @@ protected:
         m_frame->Show();
         Settle();
     }
-    void TearDown() override { m_frame->Destroy(); }
+    // At once: the view must go before the model it shows.
+    void TearDown() override { delete m_frame; }
 
     // Lets the window draw whatever is pending.
     void Settle()
