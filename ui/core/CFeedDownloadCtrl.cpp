@@ -77,6 +77,8 @@ void CFeedDownloadCtrl::OnInitDialog(int listWidth)
     static const char* const kHeadings[kColumnCount] = {"", "File", "Feed", "Progress", "Source"};
     static const CXListAlign kAlign[kColumnCount] = {CXListAlign::Centre, CXListAlign::Left, CXListAlign::Left,
                                                      CXListAlign::Centre, CXListAlign::Left};
+    // The list's two styles: the row under the mouse is selected, and selection takes the whole row.
+    m_list.SetTrackSelect(true);
     const auto widths = ColumnWidths(listWidth);
     for (int column = 0; column < kColumnCount; ++column)
     {

@@ -509,6 +509,12 @@ void CXListCtrl::HandleRightClick(int row)
         m_notify->OnXListRightClick(IsRow(row) ? row : -1);
 }
 
+void CXListCtrl::HandleHover(int row)
+{
+    if (m_trackSelect && IsRow(row) && GetEnabled(row))
+        SetSelectedItem(row);
+}
+
 void CXListCtrl::HandleHeaderClick(int column)
 {
     if (IsCheckBoxColumn(column))

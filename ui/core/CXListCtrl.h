@@ -173,7 +173,10 @@ public:
     // The bar's text for the cell's value.
     static CUtf8String FormatProgressText(const CXListCell& cell);
 
-    // Selection (one row; -1 none).
+    // Selection (one row; -1 none). With track-select the row under the mouse becomes the
+    // selection.
+    void SetTrackSelect(bool track) { m_trackSelect = track; }
+    bool IsTrackSelect() const { return m_trackSelect; }
     int GetSelectedItem() const { return m_selected; }
     bool SetSelectedItem(int row);
     // Moves the selection one row up.
@@ -191,6 +194,8 @@ public:
     void HandleLeftClick(int row, int column);
     void HandleDoubleClick(int row);
     void HandleRightClick(int row);
+    // The mouse rests over the row (-1: none).
+    void HandleHover(int row);
     // A click on a check-box column's heading flips its image and every box of the column; then
     // the parent hears of the column click (it may sort).
     void HandleHeaderClick(int column);
@@ -215,6 +220,7 @@ private:
     std::vector<CXListColumn> m_columns;
     std::vector<Row> m_rows;
     int m_selected = -1;
+    bool m_trackSelect = false;
     int m_lockCount = 0;
     bool m_changedWhileLocked = false;
     IXListView* m_view = nullptr;

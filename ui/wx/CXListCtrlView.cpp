@@ -489,6 +489,8 @@ wxString CXListCtrlView::ToolTipAt(const wxPoint& position) const
 
 void CXListCtrlView::OnMotion(wxMouseEvent& event)
 {
+    const wxGridCellCoords cell = XYToCell(CalcUnscrolledPosition(event.GetPosition()));
+    m_model.HandleHover(cell.GetRow());
     const wxString tip = ToolTipAt(event.GetPosition());
     if (tip != m_toolTip)
     {

@@ -165,6 +165,7 @@ TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
     ASSERT_NE(list.GetItemDataAt(1), nullptr);
     EXPECT_EQ(list.GetItemDataAt(1)->GetValue1(), TransferFailed);
     EXPECT_EQ(m_view.timers, (std::vector<std::pair<unsigned, unsigned>>{{100, 2000}}));
+    EXPECT_TRUE(list.IsTrackSelect());
     EXPECT_FALSE(m_view.torrentButton) << "no engine, no BitTorrent button";
 
     window.OnOK();

@@ -131,6 +131,16 @@ TEST_F(CXListCtrlTest, AClickOnACellWithoutABoxOnlySelectsAndAGreyedRowIgnoresCl
 
     m_list.HandleLeftClick(7, 0);
     EXPECT_TRUE(m_parent.heard.empty()) << "a click on no row is nothing";
+
+    // With track-select the row under the mouse is selected, a greyed one excepted.
+    m_list.HandleHover(0);
+    EXPECT_EQ(m_list.GetSelectedItem(), 1) << "only with track-select";
+    m_list.SetTrackSelect(true);
+    m_list.HandleHover(0);
+    EXPECT_EQ(m_list.GetSelectedItem(), 0);
+    m_list.HandleHover(2);
+    m_list.HandleHover(-1);
+    EXPECT_EQ(m_list.GetSelectedItem(), 0);
 }
 
 TEST_F(CXListCtrlTest, AComboCellShowsItsChoiceAndTheChoiceMadeReachesTheParent)
