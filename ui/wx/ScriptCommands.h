@@ -20,6 +20,8 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
+#include <wx/gdicmn.h>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -128,3 +130,7 @@ void RegisterScriptCommands(CScriptCommands& commands);
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.
 bool WriteScriptOutput(const std::string& path, const std::string& text);
+
+// A PNG of the screen's rectangle into `path`, once two captures in a row are alike (a window
+// paints a little after it changed): Wait until then.
+CScriptResult ShotWhenSettled(CScriptContext& context, const wxRect& rect, const std::string& path);

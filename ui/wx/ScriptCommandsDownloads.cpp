@@ -4,7 +4,6 @@
 #include "ui/wx/CWxFeedDownloadCtrl.h"
 #include "ui/wx/CWxTorrentCtrl.h"
 #include "ui/wx/CXListCtrlView.h"
-#include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/button.h>
@@ -12,7 +11,6 @@
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -160,23 +158,9 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
     // in a row are alike.
     commands.Register("downloads-shot", [](CScriptContext& context, const Arguments& arguments) {
         CWxDownloadDialog* window = Innermost();
-        if (arguments.empty() || window == nullptr)
-            return arguments.empty() ? CScriptResult::Fail("no file") : CScriptResult::Wait();
-        const wxImage image = CaptureScreen(window->GetScreenRect());
-        if (!image.IsOk())
-            return CScriptResult::Fail("the screen cannot be read");
-        const std::string capture(reinterpret_cast<const char*>(image.GetData()),
-                                  static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3);
-        if (capture != context.lastCapture)
-        {
-            context.lastCapture = capture;
-            return CScriptResult::Wait();
-        }
-        context.lastCapture.clear();
-        const std::string partial = arguments[0] + ".partial.png";
-        if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), arguments[0].c_str()) != 0)
-            return CScriptResult::Fail("cannot write " + arguments[0]);
-        return CScriptResult::Done();
+        if (arguments.empty())
+            return CScriptResult::Fail("no file");
+        return window != nullptr ? ShotWhenSettled(context, window->GetScreenRect(), arguments[0]) : CScriptResult::Wait();
     });
 
     // downloads-button <number|ok>: presses a button of the innermost window after this step (it
