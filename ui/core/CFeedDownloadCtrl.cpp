@@ -179,7 +179,6 @@ void CFeedDownloadCtrl::OnTimer(unsigned id)
         if (FindRowItem(row, item))
             UpdateProgressCell(row, item);
     }
-    m_firstTickDone = true;
 }
 
 void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)

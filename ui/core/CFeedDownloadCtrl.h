@@ -32,11 +32,6 @@ public:
 class CFeedDownloadCtrl final : public IXListNotify
 {
 public:
-    static constexpr unsigned kDialogId = 225;
-    static constexpr unsigned kListId = 1083;
-    static constexpr unsigned kDeleteButton = 1084;
-    static constexpr unsigned kRefreshButton = 1085;
-    static constexpr unsigned kTorrentButton = 1116;
     static constexpr unsigned kTimerId = 100;
     static constexpr unsigned kTimerMilliseconds = 2000;
     static constexpr int kColumnCheck = 0;
@@ -57,7 +52,6 @@ public:
     bool HasTorrentButton() const;
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
-    int GetClickedRow() const { return m_clickedRow; }
 
     // Columns, rows and the timer; the BitTorrent button when the manager has an engine.
     void OnInitDialog(int listWidth);
@@ -94,6 +88,5 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     int m_clickedRow = -1;
-    bool m_firstTickDone = false;
     CTransferJobQueue m_jobs;
 };

@@ -31,12 +31,6 @@ public:
 class CTorrentCtrl final : public IXListNotify
 {
 public:
-    static constexpr unsigned kDialogId = 227;
-    static constexpr unsigned kListId = 1111;
-    static constexpr unsigned kTabId = 1112;
-    static constexpr unsigned kOpenButton = 1113;
-    static constexpr unsigned kRefreshButton = 1114;
-    static constexpr unsigned kDetailListId = 1117;
     static constexpr unsigned kTimerId = 200;
     static constexpr unsigned kTimerMilliseconds = 2000;
     static constexpr int kColumnCount = 10;
@@ -60,7 +54,6 @@ public:
     CXListCtrl& GetList() { return m_list; }
     CXListCtrl& GetDetails() { return m_details; }
     CTransferJobQueue& GetJobs() { return m_jobs; }
-    ITorrentEngine* GetEngine() const { return m_engine; }
     int GetSelectedRow() const { return m_selectedRow; }
     int GetSelectedTab() const { return m_selectedTab; }
 

@@ -70,7 +70,6 @@ public:
     // 0..count-1 with that page; the entry before the selected one comes to the top. False when the
     // drop-down was activated before.
     bool Activate(int itemHeight, int clientHeight);
-    bool IsActivated() const { return !m_firstActivation; }
     int GetWindowHeight() const { return m_visible * m_itemHeight + kFramePixels; }
     int GetVisibleCount() const { return m_visible; }
     int GetTopIndex() const { return m_top; }

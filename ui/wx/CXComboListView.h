@@ -25,7 +25,6 @@ public:
     // A key of the owner; false when it is not the drop-down's.
     bool HandleKey(const wxKeyEvent& event);
     CXComboList& GetList() { return m_list; }
-    wxWindow* GetItemArea() const { return m_items; }
 
 private:
     void OnComboListReturn() override { Finish(m_list.GetCurSel()); }

@@ -31,12 +31,9 @@ public:
     CXListCtrlView(wxWindow* parent, wxWindowID id, CXListCtrl& model);
     ~CXListCtrlView() override;
 
-    CXListCtrl& GetModel() { return m_model; }
     // Row images and the header's images (0 none, 1 unchecked box, 2 checked box).
     void SetRowImages(std::unique_ptr<wxImageList> images);
     void SetHeaderImages(std::unique_ptr<wxImageList> images);
-    wxImageList* GetRowImages() const { return m_rowImages.get(); }
-    wxImageList* GetHeaderImages() const { return m_headerImages.get(); }
     // Cells drawn since the view was made (for the tests and the benchmark).
     long GetDrawnCellCount() const { return m_drawnCells; }
     // The drop-down of a combo cell while it is open, else null.
@@ -57,7 +54,6 @@ private:
     class CCellRenderer;
     class CHeaderRenderer;
     class CAttrProvider;
-    friend class CCellRenderer;
 
     // The grid's rows and columns follow the model's counts.
     void SyncShape();
