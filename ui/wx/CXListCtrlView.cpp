@@ -15,7 +15,8 @@ namespace
 {
 
 constexpr int kTextMargin = 4;
-const wxColour kProgressInside(224, 224, 224);
+// The inside of a progress bar.
+constexpr unsigned char kProgressGrey = 224;
 
 wxColour SystemColour(wxSystemColour which)
 {
@@ -163,7 +164,7 @@ private:
     void DrawProgress(wxDC& dc, const wxRect& rect, const CXListCell& cell, const wxColour& text) const
     {
         dc.SetPen(wxPen(SystemColour(wxSYS_COLOUR_BTNSHADOW)));
-        dc.SetBrush(wxBrush(kProgressInside));
+        dc.SetBrush(wxBrush(wxColour(kProgressGrey, kProgressGrey, kProgressGrey)));
         dc.DrawRectangle(rect);
         const int filled = (rect.width - 2) * cell.progressValue / 100;
         const wxRect bar(rect.x + 2, rect.y + 2, std::max(0, filled - 2), rect.height - 4);
@@ -433,7 +434,6 @@ void CXListCtrlView::OnXListSelectionChanged(int row)
             SelectRow(row);
         }
         SetGridCursor(row, 0);
-        MakeCellVisible(row, 0);
     }
     else
     {
@@ -508,17 +508,18 @@ void CXListCtrlView::OnKeyDown(wxKeyEvent& event)
     if (m_comboList != nullptr && m_comboList->HandleKey(event))
         return;
     const int selected = m_model.GetSelectedItem();
+    int next = -1;
     if (event.GetKeyCode() == WXK_UP && selected > 0)
+        next = selected - 1;
+    else if (event.GetKeyCode() == WXK_DOWN && selected + 1 < m_model.GetItemCount())
+        next = selected + 1;
+    if (next < 0)
     {
-        m_model.SetSelectedItem(selected - 1);
+        event.Skip();
         return;
     }
-    if (event.GetKeyCode() == WXK_DOWN && selected + 1 < m_model.GetItemCount())
-    {
-        m_model.SetSelectedItem(selected + 1);
-        return;
-    }
-    event.Skip();
+    m_model.SetSelectedItem(next);
+    MakeCellVisible(next, 0);
 }
 
 void CXListCtrlView::OpenXListComboList(int row, int column)
