@@ -55,11 +55,12 @@ TreeItem FindByPath(const ITreePort& tree, const std::string& path)
     return parent;
 }
 
+// The innermost modal dialog: a modal run can only end from the inside out.
 wxDialog* FindModalDialog()
 {
-    for (wxWindow* window : wxTopLevelWindows)
+    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious())
     {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
         if (dialog != nullptr && dialog->IsModal())
             return dialog;
     }
