@@ -1,8 +1,10 @@
 #include "ui/core/CMainFrameCore.h"
+#include "ui/core/CTorrentCtrl.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/FrameHandlers.h"
 #include "ui/core/FrameHandlersDownloads.h"
 #include "ui/core/IDownloadWindowsPort.h"
+#include "ui/core/IFileDialogPort.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -47,6 +49,18 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
         AddTorrentFile(frame.GetDownloadManager(), call.text);
         if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
             windows->RunTorrentManagerLater(frame.GetDownloadManager(), frame.GetRouter());
+        return 0;
+    });
+
+    // "Open Torrent" of the BitTorrent window (its address in lParam): a file is asked for and
+    // added, and the window hears of it by the same message, on which it fills its rows again.
+    frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
+        CUtf8String path;
+        if (!PromptFileName(kOpenTorrentFilter, /*open=*/true, "torrent", path))
+            return 0;
+        AddTorrentFile(frame.GetDownloadManager(), path);
+        if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
+            window->OnBrowseTorrentFile();
         return 0;
     });
 }

@@ -2,6 +2,8 @@
 // AddTorrentFile keeping the file under its info-hash.
 
 #include "ui/core/CMainFrameCore.h"
+#include "ui/core/CTorrentCtrl.h"
+#include "ui/core/IFileDialogPort.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/FrameHandlersDownloads.h"
 #include "ui/core/IDownloadWindowsPort.h"
@@ -38,6 +40,19 @@ private:
         runs.emplace_back(what);
         managers.push_back(manager);
     }
+};
+
+class AnsweringFileDialog final : public IFileDialogPort
+{
+public:
+    int DoModal(const FileDialogRequest& request, CUtf8String& path) override
+    {
+        requests.push_back(request);
+        path = answer.c_str();
+        return answer.empty() ? kFileDialogCancel : kFileDialogOk;
+    }
+    std::string answer;
+    std::vector<FileDialogRequest> requests;
 };
 
 class FrameHandlersDownloadsTest : public ListDatabaseTest
@@ -104,4 +119,32 @@ TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheW
     for (CDownloadManager* manager : m_windows.managers)
         EXPECT_EQ(manager, frame.GetDownloadManager());
     frame.Shutdown();
+}
+
+TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWindowThatAsked)
+{
+    CMainFrameCore frame;
+    frame.RegisterHandlers();
+    auto engine = std::make_unique<FakeTorrentEngine>();
+    FakeTorrentEngine* fake = engine.get();
+    CDownloadManager manager(std::move(engine));
+    AnsweringFileDialog dialog;
+    SetFileDialogPort(&dialog);
+    CTorrentCtrl window(&manager, &frame.GetRouter(), nullptr);
+    window.OnInitDialog();
+    // The frame has no manager yet (it makes one at creation), so its handler adds nothing here: the
+    // test gives the window's engine the chosen torrent, which the window must show once the frame
+    // answers.
+    window.OnOpenButton();
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_TRUE(dialog.requests[0].open);
+    EXPECT_STREQ(dialog.requests[0].defaultExtension.GetString(), "torrent");
+    EXPECT_STREQ(dialog.requests[0].filter.GetString(), kOpenTorrentFilter);
+    EXPECT_EQ(window.GetList().GetItemCount(), 0) << "cancelled: nothing added, nothing filled";
+
+    dialog.answer = WriteFakeTorrentFile(m_dir.File("chosen.torrent"), kHash);
+    fake->Declare(kHash, "Chosen");
+    window.OnOpenButton();
+    EXPECT_EQ(window.GetList().GetItemCount(), 1) << "the window filled its rows when the frame answered";
+    SetFileDialogPort(nullptr);
 }
