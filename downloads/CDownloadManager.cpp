@@ -2,6 +2,7 @@
 
 #include "settings/CConfig.h"
 #include "downloads/CDownloadWorker.h"
+#include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
 #include "foundation/CSysSemaphore.h"
@@ -466,17 +467,7 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         if (m_engine->GetTorrentName(path, name, static_cast<int>(sizeof(name)), 0) && name[0] != '\0')
         {
             result = m_engine->RemoveTorrent(path, 0);
-            // The engine's name comes from a stranger's .torrent file: one component, never a path
-            // out of the folder.
-            int components = 0;
-            if (CDiskFile::IsContainedRelativePath(name, &components) && components == 1)
-            {
-                CDiskFile payload(config->GetTorrentFolderPath().GetPath().GetString(), name);
-                if (payload.IsDirectory())
-                    payload.DeleteTree();
-                else if (payload.Exists())
-                    payload.Delete();
-            }
+            DeleteTorrentPayload(config->GetTorrentFolderPath(), name);
         }
     }
     CDiskFile local(queued.GetLocalFile());
