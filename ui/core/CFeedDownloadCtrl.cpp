@@ -112,7 +112,7 @@ void CFeedDownloadCtrl::Fill()
         const int row = m_list.InsertItem(m_list.GetItemCount(), "");
         m_list.SetItemText(row, kColumnFile, FileColumnText(item));
         m_list.SetItemText(row, kColumnFeed, item.GetLabel());
-        m_list.SetItemText(row, kColumnProgress, GetTransferStateName(item.GetState()));
+        ShowState(row, item);
         m_list.SetItemText(row, kColumnSource, item.GetItem());
         m_list.SetCheck(row, kColumnCheck, 0);
         m_list.SetItemDataAt(row, std::make_unique<CListItemData>(item.GetDs(), item.GetLabel(), item.GetItem(),
@@ -204,7 +204,7 @@ void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
                 m_list.SetProgress(row, kColumnProgress, /*showText=*/true);
         }
         else if (state != TransferNew)
-            m_list.SetItemText(row, kColumnProgress, GetTransferStateName(state));
+            ShowState(row, item);
         break;
     case TransferQueued:
     case TransferDownloading:
@@ -216,7 +216,7 @@ void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
         else
         {
             m_list.DeleteProgress(row, kColumnProgress);
-            m_list.SetItemText(row, kColumnProgress, GetTransferStateName(state));
+            ShowState(row, item);
         }
         break;
     case TransferStopped:
@@ -225,12 +225,19 @@ void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
         if (IsInProgress(state))
             showBar();
         else if (state != shown)
-            m_list.SetItemText(row, kColumnProgress, GetTransferStateName(state));
+            ShowState(row, item);
         break;
     default: // Complete, Outdated and Duplicated rows stay as they are
         break;
     }
     data->SetValue1(static_cast<std::int16_t>(state));
+}
+
+void CFeedDownloadCtrl::ShowState(int row, const CTransferItem& item)
+{
+    m_list.SetItemText(row, kColumnProgress, GetTransferStateName(item.GetState()));
+    // A failed transfer says why in the cell's tip.
+    m_list.SetToolTip(row, kColumnProgress, item.IsFailed() ? item.GetStatusText() : CUtf8String());
 }
 
 int CFeedDownloadCtrl::ProgressValue(const CTransferItem& item) const

@@ -74,6 +74,8 @@ private:
     // The remembered row state against the queued one: the Progress cell is written or made a bar.
     void UpdateProgressCell(int row, const CTransferItem& item);
     int ProgressValue(const CTransferItem& item) const;
+    // The item's state as the Progress cell's text.
+    void ShowState(int row, const CTransferItem& item);
     // The queued copy of the row's item; false when the row has no data or the item is no longer
     // queued.
     bool FindRowItem(int row, CTransferItem& out) const;

@@ -141,7 +141,9 @@ TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
 {
     CDownloadManager manager(nullptr);
     Queue(manager, "one", TransferNew, "Morning Show");
-    CTransferItem failed = Queue(manager, "two", TransferFailed);
+    CTransferItem failed = Item("two", TransferFailed);
+    failed.SetStatusText("The server answered 404 Not Found.");
+    manager.AddItem(failed);
     CFeedDownloadCtrl window(&manager, &m_view);
     window.OnInitDialog(642);
 
@@ -160,6 +162,8 @@ TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
     EXPECT_STREQ(list.GetItemText(0, 2).GetString(), "Morning Show");
     EXPECT_EQ(ProgressText(window, 0), "New");
     EXPECT_EQ(ProgressText(window, 1), "Failed");
+    EXPECT_STREQ(list.GetToolTip(1, 3).GetString(), "The server answered 404 Not Found.") << "why it failed";
+    EXPECT_TRUE(list.GetToolTip(0, 3).IsEmpty());
     EXPECT_EQ(std::string(list.GetItemText(1, 4).GetString()), m_server.Url("/item/two"));
     EXPECT_EQ(list.GetCheck(1, 0), 0);
     ASSERT_NE(list.GetItemDataAt(1), nullptr);
