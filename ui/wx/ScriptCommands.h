@@ -17,6 +17,7 @@
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
+#include "ui/core/IFileDialogPort.h"
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
@@ -51,6 +52,27 @@ private:
     std::vector<Prompt> m_shown;
 };
 
+// File dialogs while a script runs: never shown; each takes the next queued answer (a path, or
+// "cancelled" when none is queued) and is recorded.
+class CScriptFileDialogs final : public IFileDialogPort
+{
+public:
+    struct Dialog
+    {
+        FileDialogRequest request;
+        std::string answer; // empty: cancelled
+    };
+
+    int DoModal(const FileDialogRequest& request, CUtf8String& path) override;
+    // An empty path answers the next dialog with Cancel.
+    void QueueAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    const std::vector<Dialog>& GetShown() const { return m_shown; }
+
+private:
+    std::deque<std::string> m_answers;
+    std::vector<Dialog> m_shown;
+};
+
 // The UI thread's latency while a probe runs: a timer that should fire every kPeriod, and how late
 // each tick came.
 struct CLatencyProbe
@@ -66,6 +88,7 @@ struct CScriptContext
     CMainFrame* frame = nullptr; // null once the window has closed
     CScriptRunner* runner = nullptr;
     CScriptPrompts prompts;
+    CScriptFileDialogs fileDialogs;
     // Every frame message handled since the script started, in order (at most kMaxMessages), and
     // whether the main window was shown then.
     struct Message

@@ -165,6 +165,14 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
+    // answer-file <path|cancel>: how the next file dialog is answered.
+    commands.Register("answer-file", [](CScriptContext& context, const Arguments& arguments) {
+        if (arguments.empty())
+            return CScriptResult::Fail("answer-file with a path or cancel");
+        context.fileDialogs.QueueAnswer(arguments[0] == "cancel" ? std::string() : arguments[0]);
+        return CScriptResult::Done();
+    });
+
     // dialog <ok|cancel> [seconds]: waits for a modal dialog and ends it with that button.
     commands.Register("dialog", [](CScriptContext&, const Arguments& arguments) {
         if (arguments.empty() || (arguments[0] != "ok" && arguments[0] != "cancel"))

@@ -175,6 +175,15 @@ std::string DumpState(CScriptContext& context)
             .Key("style").Number(static_cast<std::int64_t>(prompt.style))
             .EndObject();
     json.EndArray();
+
+    json.Key("fileDialogs").BeginArray();
+    for (const CScriptFileDialogs::Dialog& dialog : context.fileDialogs.GetShown())
+        json.BeginObject()
+            .Key("open").Bool(dialog.request.open)
+            .Key("filter").String(Text(dialog.request.filter))
+            .Key("answer").String(dialog.answer)
+            .EndObject();
+    json.EndArray();
     json.EndObject();
     return json.GetText();
 }
