@@ -7,6 +7,7 @@
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/DirectoryCache.h"
+#include "ui/core/XmlWriting.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -226,10 +227,8 @@ bool SaveDirectoryXml(const ITreePort& tree, const char* path)
     for (TreeItem item : DirectoryItems(tree, kNoTreeItem))
     {
         DOMElement* element = dom->createElement(u"directory");
-        const CXmlString name(tree.GetItemText(item).GetString());
-        const CXmlString url(tree.GetItemData(item)->GetText().GetString());
-        element->setAttribute(u"name", name.GetUnicode());
-        element->setAttribute(u"url", url.GetUnicode());
+        SetTextAttribute(element, u"name", tree.GetItemText(item));
+        SetTextAttribute(element, u"url", tree.GetItemData(item)->GetText());
         if (tree.IsExpanded(item))
             element->setAttribute(u"status", u"expand");
         document.GetDocumentElement()->appendChild(element);

@@ -7,4 +7,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
     RegisterDirectoryHandlers(frame);
+    RegisterSaveHandlers(frame);
 }
