@@ -141,6 +141,9 @@ public:
     void OnRefreshNow();
     // Starts the download starter thread unless a run is busy; false when none was started.
     bool StartDownloadThread();
+    // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
+    // back); also after the preferences change.
+    void ArmRefreshTimer();
 
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
@@ -180,7 +183,6 @@ public:
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
     void DownloadThreadProc();
-    void ArmRefreshTimer();
     void StartUpdateCheck();
     void StartDirectoryThread();
     // Where the shell learns that this program opens feed, outline and torrent files.

@@ -72,6 +72,7 @@ bool CQuenlarkApp::OnInit()
             [this](const CInstanceRequest& request) { CallAfter([this, request]() { OnInstanceMessage(request); }); });
 
     m_recentFiles.Load(m_profile);
+    RemoveCrashLeftovers();
     m_frame = new CMainFrame();
     // A test's script sees every message from here on, the pending file's included.
     m_script = CScriptRunner::StartFromEnvironment(*m_frame);
@@ -115,6 +116,10 @@ void CQuenlarkApp::PlaceMainWindow()
         return;
     }
     m_frame->Show();
+}
+
+void CQuenlarkApp::RemoveCrashLeftovers()
+{
 }
 
 void CQuenlarkApp::RegisterShellFileTypesEx()

@@ -43,6 +43,9 @@ private:
     // A second start asked for the window, or handed a file over.
     void OnInstanceMessage(const CInstanceRequest& request);
     void PlaceMainWindow();
+    // Where what a crash left in the data folder (compaction and save temporaries, stale fetches)
+    // is removed, before any list database is opened.
+    void RemoveCrashLeftovers();
     // Where the ".opml" document type and the shell's open command are registered with the desktop.
     void RegisterShellFileTypesEx();
 

@@ -4,6 +4,8 @@
 #include "ui/core/ScriptLine.h"
 #include "ui/wx/CMainFrame.h"
 
+#include <wx/log.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +44,13 @@ CScriptRunner::CScriptRunner(CMainFrame& frame, std::string scriptPath)
 {
     m_context.frame = &frame;
     m_context.runner = this;
+    // Nobody is there to close a log window or an assertion box: both go to standard error.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                          const wxString& message) {
+        std::fprintf(stderr, "assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                     function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+    });
     RegisterScriptCommands(m_commands);
     SetMessageBoxPort(&m_context.prompts);
     frame.GetCore().GetRouter().SetObserver([this](const CFrameCall& call) {
