@@ -147,22 +147,25 @@ void InsertOutlines(ITreePort& tree, const std::vector<COpmlOutline>& outlines, 
     }
 }
 
-// Reports a cached document that is no usable outline, and drops it.
-bool CheckDocument(const COpmlOutlineReader& reader, const CUtf8String& url)
-{
-    if (reader.GetResult() == OpmlReadResult::Ok)
-        return true;
-    ShowMessage(reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed, url);
-    GetDirectoryCacheFile(url).Delete();
-    return false;
-}
-
-CDirectoryFetch UserFetch()
+// A directory's document for the user waiting for it: through the cache, or `afresh`. Failures are
+// reported with the URL; a document that is no usable outline is dropped from the cache, so that
+// the next try fetches it again.
+bool ReadDirectoryDocument(const CUtf8String& url, bool afresh, COpmlOutlineReader& reader)
 {
     CDirectoryFetch fetch;
     fetch.timeoutSeconds = kDirectoryFetchSeconds;
     fetch.allowPrompt = true;
-    return fetch;
+    if (!(afresh ? DownloadDirectoryCache(url, fetch) : RefreshDirectoryCache(url, fetch)))
+    {
+        ShowMessage(kIdsDirectoryDownloadFailed, url);
+        return false;
+    }
+    CDiskFile cache = GetDirectoryCacheFile(url);
+    if (reader.ReadFile(cache.GetPath().GetString()))
+        return true;
+    ShowMessage(reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed, url);
+    cache.Delete();
+    return false;
 }
 
 CUtf8String ListPathIn(const char* folder)
@@ -265,9 +268,7 @@ TreeItem AddDirectoryRoot(ITreePort& tree, const char* listPath)
         tree.InsertItem(kNoTreeItem, kNoTreeItem, LoadResourceString(kIdsDirectoryRoot), TreeImages::kDirectoryRoot,
                         TreeImages::kDirectoryRoot, std::make_unique<CTreeItemData>(CUtf8String(), TreeNodeDirectoryRoot));
     if (root != kNoTreeItem)
-    {
         ResetDirectoryBranch(tree, root);
-    }
     return root;
 }
 
@@ -305,16 +306,8 @@ void LoadSubscriptionDirectory(CDirectoryNode& node)
 
 bool FetchDirectoryOpml(CDirectoryNode& node, const CUtf8String& url, TreeItem parent)
 {
-    if (url.IsEmpty())
-        return false;
-    if (!RefreshDirectoryCache(url, UserFetch()))
-    {
-        ShowMessage(kIdsDirectoryDownloadFailed, url);
-        return false;
-    }
     COpmlOutlineReader reader;
-    reader.ReadFile(GetDirectoryCacheFile(url).GetPath().GetString());
-    if (!CheckDocument(reader, url))
+    if (url.IsEmpty() || !ReadDirectoryDocument(url, /*afresh=*/false, reader))
         return false;
     LoadOpmlIntoTree(node, reader, parent);
     return true;
@@ -334,14 +327,8 @@ void LoadOpmlIntoTree(CDirectoryNode& node, const COpmlOutlineReader& opml, Tree
 bool GetDirectoryTitle(const CUtf8String& url, CUtf8String& title)
 {
     title.Empty();
-    if (!DownloadDirectoryCache(url, UserFetch()))
-    {
-        ShowMessage(kIdsDirectoryDownloadFailed, url);
-        return false;
-    }
     COpmlOutlineReader reader;
-    reader.ReadFile(GetDirectoryCacheFile(url).GetPath().GetString());
-    if (!CheckDocument(reader, url))
+    if (!ReadDirectoryDocument(url, /*afresh=*/true, reader))
         return false;
     title = reader.GetTitle();
     return true;
