@@ -95,8 +95,10 @@ public:
     static constexpr unsigned kStopWaitMilliseconds = 15000;
     static constexpr const char* kUpdateScriptPath = "/cgi-bin/GetVersion.cgi";
 
-    // The directory list's reload from "directory.xml", run on the directory thread.
+    // The directory list's reload from "directory.xml", run on the directory thread, and what
+    // tells it to stop at shutdown (it must then end soon and touch the frame no more).
     using DirectoryReload = std::function<void()>;
+    using DirectoryStop = std::function<void()>;
 
     // The constructing thread is the UI thread. Makes the two semaphores (scan slots from
     // "nMaxScanningThreads" when it lies in 1..8, else 2; one compaction slot) and takes the tree
@@ -112,7 +114,11 @@ public:
     CFrameTimers& GetTimers() { return m_timers; }
     void AttachPanes(const CFramePanes& panes) { m_panes = panes; }
     const CFramePanes& GetPanes() const { return m_panes; }
-    void SetDirectoryReload(DirectoryReload reload) { m_directoryReload = std::move(reload); }
+    void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
+    {
+        m_directoryReload = std::move(reload);
+        m_directoryStop = std::move(stop);
+    }
 
     // Registers the handlers of every concern built in this layer.
     void RegisterHandlers();
@@ -208,6 +214,7 @@ private:
     mutable std::mutex m_passesLock;
     std::vector<std::unique_ptr<CFeedMaintenancePass>> m_passes;
     DirectoryReload m_directoryReload;
+    DirectoryStop m_directoryStop;
 
     CFrameThread m_refreshThread;
     CFrameThread m_downloadThread;

@@ -14,5 +14,11 @@ void RegisterStatusHandlers(CMainFrameCore& frame);
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
+// FrameHandlersDirectory.cpp: the directory collection (opening it, a directory's refresh, the
+// saved list) and the daily reload on the directory thread.
+void RegisterDirectoryHandlers(CMainFrameCore& frame);
+// FrameHandlersSave.cpp: the Save command (the browser pane's page, the item list as RSS, a tree
+// branch as OPML).
+void RegisterSaveHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

@@ -46,6 +46,8 @@ CShutdownReport CMainFrameCore::Shutdown()
         m_downloadManager->StopAll();
     if (m_versionCheck)
         m_versionCheck->Cancel();
+    if (m_directoryStop)
+        m_directoryStop();
 
     report.refreshEnded = m_refreshThread.Join(kRefreshWaitMilliseconds);
     {

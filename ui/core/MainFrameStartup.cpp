@@ -3,6 +3,7 @@
 #include "foundation/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/CTreeFile.h"
+#include "ui/core/DirectoryList.h"
 #include "ui/core/FileAssociations.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/IFrameWindowPort.h"
@@ -58,6 +59,7 @@ void CMainFrameCore::LoadFeedTree()
     ITreePort* tree = m_panes.tree;
     if (tree == nullptr || m_treeFile.GetPath().IsEmpty())
         return;
+    AddDirectoryRoot(*tree, GetDirectoryListPath().GetString());
     const TreeFileLoad loaded = CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
                                                 [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
     if (loaded == TreeFileLoad::Unreadable)

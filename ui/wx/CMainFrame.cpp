@@ -14,6 +14,7 @@
 #include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -64,6 +65,13 @@ public:
         m_frame.m_comboBar->FillListSelector(labels);
     }
     void RemoveMenuCommand(unsigned id) override { m_frame.RemoveCommand(id); }
+    void SetBusy(bool busy) override
+    {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    }
 
 private:
     CMainFrame& m_frame;

@@ -49,6 +49,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
 {
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
+    RegisterDirectoryScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

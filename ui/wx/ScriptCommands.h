@@ -143,7 +143,16 @@ void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
+void RegisterDirectoryScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
+
+// A whole number, decimal or 0x-prefixed; false for any other text.
+bool ReadNumber(const std::string& text, long& out);
+// A tree node by its labels from the top level, separated by "/"; a label matches as shown or
+// without its unread count. kNoTreeItem when there is none.
+TreeItem FindByPath(const ITreePort& tree, const std::string& path);
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

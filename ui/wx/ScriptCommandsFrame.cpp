@@ -17,6 +17,8 @@ namespace
 
 using Arguments = std::vector<std::string>;
 
+} // namespace
+
 bool ReadNumber(const std::string& text, long& out)
 {
     char* end = nullptr;
@@ -24,8 +26,6 @@ bool ReadNumber(const std::string& text, long& out)
     return !text.empty() && end != nullptr && *end == '\0';
 }
 
-// A tree node by its labels from the top level, separated by "/"; a label matches as shown or
-// without its unread count.
 TreeItem FindByPath(const ITreePort& tree, const std::string& path)
 {
     TreeItem parent = kNoTreeItem;
@@ -54,6 +54,9 @@ TreeItem FindByPath(const ITreePort& tree, const std::string& path)
     }
     return parent;
 }
+
+namespace
+{
 
 wxDialog* FindModalDialog()
 {
