@@ -1,5 +1,7 @@
 #include "ui/core/CMainFrameCore.h"
+#include "ui/core/FrameCommandIds.h"
 #include "ui/core/FrameHandlers.h"
+#include "ui/core/FrameTreeSupport.h"
 #include "ui/core/SubscriptionTree.h"
 
 #include "feeds/CFeedStore.h"
@@ -7,8 +9,10 @@
 
 void RegisterRefreshHandlers(CMainFrameCore& frame)
 {
+    CFrameMessageRouter& router = frame.GetRouter();
     // One list's part of a refresh pass is done: its expanded feeds show their new unread counts.
-    frame.GetRouter().Register(FrameMessages::WM_APP_FEED_REFRESHED, [&frame](const CFrameCall& call) -> std::intptr_t {
+    // The message names the list; a list no longer in the tree is passed over.
+    router.Register(FrameMessages::WM_APP_FEED_REFRESHED, [&frame](const CFrameCall& call) -> std::intptr_t {
         ITreePort* tree = frame.GetPanes().tree;
         if (tree == nullptr)
             return 0;
@@ -20,4 +24,27 @@ void RegisterRefreshHandlers(CMainFrameCore& frame)
         }
         return 0;
     });
+
+    // Remove All Outdated on one feed: fetched again, its outdated items purged, its label (and the
+    // item list when it shows the feed) brought up to date.
+    router.Register(FrameMessages::WM_APP_REMOVE_OUTDATED, [&frame](const CFrameCall& call) -> std::intptr_t {
+        ITreePort* tree = frame.GetPanes().tree;
+        if (tree == nullptr)
+            return 0;
+        const TreeItem feed = GetMessageItem(frame, call);
+        const CUtf8String list = GetFeedListName(*tree, feed);
+        if (list.IsEmpty())
+            return 0;
+        CFeedStore store;
+        if (!store.RefreshAndPurge(tree->GetItemData(feed)->GetText(), list, /*showErrors=*/true))
+            return 0;
+        if (tree->GetSelectedItem() == feed)
+            frame.GetRouter().Send(FrameMessages::WM_APP_TREE_SELCHANGED, 0, static_cast<std::intptr_t>(feed));
+        UpdateChannelLabel(*tree, store, list, feed);
+        return 0;
+    });
+
+    frame.GetCommands().Register(
+        FrameCommandIds::kRemoveAllOutdated, [&frame]() { frame.StartRemoveAllOutdated(); },
+        [&frame]() { return CCommandState{!frame.IsRefreshRunning(), false}; });
 }

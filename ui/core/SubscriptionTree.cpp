@@ -5,14 +5,11 @@
 #include "ui/core/TreeLabels.h"
 
 #include <list>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
-
-bool IsInDirectory(const ITreePort& tree, TreeItem item)
-{
-    return GetItemKind(tree, GetTopLevelAncestor(tree, item)) == TreeNodeDirectoryRoot;
-}
 
 TreeItem FindFrom(const ITreePort& tree, const CUtf8String& text, TreeItem first, TreeMatch match, int kind)
 {
@@ -76,10 +73,24 @@ bool FillListNode(ITreePort& tree, TreeItem list)
     std::list<CUtf8String> feeds;
     if (!store.ListChannels(titles, feeds))
         return false;
+    std::unordered_map<std::string, CUtf8String> icons;
+    store.ListChannelIcons(icons);
+    const CUtf8String iconsFolder = icons.empty() ? CUtf8String() : config->GetIconsFolder().GetPath();
     auto feed = feeds.begin();
     for (auto title = titles.begin(); title != titles.end() && feed != feeds.end(); ++title, ++feed)
     {
-        tree.InsertItem(list, kNoTreeItem, *title, TreeImages::kFolder, TreeImages::kFolderSelected,
+        int image = TreeImages::kFolder;
+        int selectedImage = TreeImages::kFolderSelected;
+        const auto icon = icons.find(std::string(feed->GetString(), feed->GetLength()));
+        // The name comes from the list database: only one that stays inside the icons folder is read.
+        if (icon != icons.end() && CDiskFile::IsContainedRelativePath(icon->second.GetString()))
+        {
+            const int iconImage =
+                tree.GetIconImage(CDiskFile(iconsFolder.GetString(), icon->second.GetString()).GetPath());
+            if (iconImage >= 0)
+                image = selectedImage = iconImage;
+        }
+        tree.InsertItem(list, kNoTreeItem, *title, image, selectedImage,
                         std::make_unique<CTreeItemData>(*feed, TreeNodeFeed));
     }
     return true;
