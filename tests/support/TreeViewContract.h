@@ -252,7 +252,9 @@ inline void CheckDropRules(ITreePort& port)
             EXPECT_EQ(requests[0].copy, c.copy);
         }
         if (c.outcome == TreeDropOutcome::Moved && result.item != kNoTreeItem)
+        {
             EXPECT_EQ(port.GetSelectedItem(), result.item) << "the moved node stays selected";
+        }
     }
     // A copy owns records of its own: changing one leaves the other alone.
     SampleTree sample(port);

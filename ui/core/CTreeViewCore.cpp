@@ -203,7 +203,7 @@ bool CTreeViewCore::OnCommand(unsigned id)
 
 void CTreeViewCore::EditContextLabel()
 {
-    if (m_host != nullptr && m_host->EditLabel(m_contextItem))
+    if (m_host != nullptr && m_host->StartLabelEdit(m_contextItem))
         return;
     GetMessageBoxPort().Show(FormatResourceString(kIdsCannotRename, m_tree.GetItemText(m_contextItem)).GetString(),
                              "", kMessageBoxOk | kMessageBoxIconInformation);

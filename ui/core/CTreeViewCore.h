@@ -19,9 +19,9 @@ class ITreeViewHost
 public:
     virtual ~ITreeViewHost() = default;
     // Opens the label editor on the item; false when none could be opened.
-    virtual bool EditLabel(TreeItem item) = 0;
+    virtual bool StartLabelEdit(TreeItem item) = 0;
     // The tree has the keyboard focus (the active pane of the frame).
-    virtual bool HasFocus() const = 0;
+    virtual bool IsActivePane() const = 0;
 };
 
 // A context menu: the menu resource and which of its sub-menus; menu 0 for none.

@@ -211,7 +211,7 @@ void RegisterTreeHandlers(CMainFrameCore& frame)
     // Delete acts on the pane that has the focus; this is the tree's part.
     commands.Register(FrameCommandIds::kDelete, [&frame]() {
         const CFramePanes& panes = frame.GetPanes();
-        if (panes.tree != nullptr && panes.treeView != nullptr && panes.treeView->HasFocus())
+        if (panes.tree != nullptr && panes.treeView != nullptr && panes.treeView->IsActivePane())
             DeleteSelectedNode(frame);
     });
 }

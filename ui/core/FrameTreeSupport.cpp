@@ -127,13 +127,14 @@ bool StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bo
     }
     else
     {
-        TreeItem node = first;
-        while (node != kNoTreeItem &&
-               (tree.GetItemData(node) == nullptr || !tree.GetItemData(node)->GetText().Equals(feed)))
-            node = tree.GetNextSiblingItem(node);
+        TreeItem node = FindFeedNode(tree, list, feed);
         if (node == kNoTreeItem)
-            node = tree.InsertItem(list, kNoTreeItem, store.GetChannel().title, TreeImages::kFolder,
-                                   TreeImages::kFolderSelected, std::make_unique<CTreeItemData>(feed, TreeNodeFeed));
+        {
+            const int icon = GetChannelIconImage(tree, store.GetChannel().iconFile);
+            node = tree.InsertItem(list, kNoTreeItem, store.GetChannel().title, icon >= 0 ? icon : TreeImages::kFolder,
+                                   icon >= 0 ? icon : TreeImages::kFolderSelected,
+                                   std::make_unique<CTreeItemData>(feed, TreeNodeFeed));
+        }
         UpdateChannelLabel(tree, store, database, node);
     }
     tree.Expand(list, TreeExpand::Expand);

@@ -75,25 +75,36 @@ bool FillListNode(ITreePort& tree, TreeItem list)
         return false;
     std::unordered_map<std::string, CUtf8String> icons;
     store.ListChannelIcons(icons);
-    const CUtf8String iconsFolder = icons.empty() ? CUtf8String() : config->GetIconsFolder().GetPath();
     auto feed = feeds.begin();
     for (auto title = titles.begin(); title != titles.end() && feed != feeds.end(); ++title, ++feed)
     {
-        int image = TreeImages::kFolder;
-        int selectedImage = TreeImages::kFolderSelected;
         const auto icon = icons.find(std::string(feed->GetString(), feed->GetLength()));
-        // The name comes from the list database: only one that stays inside the icons folder is read.
-        if (icon != icons.end() && CDiskFile::IsContainedRelativePath(icon->second.GetString()))
-        {
-            const int iconImage =
-                tree.GetIconImage(CDiskFile(iconsFolder.GetString(), icon->second.GetString()).GetPath());
-            if (iconImage >= 0)
-                image = selectedImage = iconImage;
-        }
-        tree.InsertItem(list, kNoTreeItem, *title, image, selectedImage,
+        const int iconImage = icon != icons.end() ? GetChannelIconImage(tree, icon->second) : -1;
+        tree.InsertItem(list, kNoTreeItem, *title, iconImage >= 0 ? iconImage : TreeImages::kFolder,
+                        iconImage >= 0 ? iconImage : TreeImages::kFolderSelected,
                         std::make_unique<CTreeItemData>(*feed, TreeNodeFeed));
     }
     return true;
+}
+
+TreeItem FindFeedNode(const ITreePort& tree, TreeItem list, const CUtf8String& feed)
+{
+    for (TreeItem item = tree.GetChildItem(list); item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
+    {
+        const CTreeItemData* data = tree.GetItemData(item);
+        if (data != nullptr && data->GetKind() == TreeNodeFeed && data->GetText().Equals(feed))
+            return item;
+    }
+    return kNoTreeItem;
+}
+
+int GetChannelIconImage(ITreePort& tree, const CUtf8String& iconFile)
+{
+    CConfig* config = GetConfig();
+    // The name comes from a list database: only one that stays inside the icons folder is read.
+    if (config == nullptr || iconFile.IsEmpty() || !CDiskFile::IsContainedRelativePath(iconFile.GetString()))
+        return -1;
+    return tree.GetIconImage(CDiskFile(config->GetIconsFolder().GetPath().GetString(), iconFile.GetString()).GetPath());
 }
 
 void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& listFile, TreeItem feed)

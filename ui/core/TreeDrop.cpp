@@ -1,5 +1,6 @@
 #include "ui/core/TreeDrop.h"
 
+#include "ui/core/SubscriptionTree.h"
 #include "ui/core/TreeEditing.h"
 
 namespace
@@ -47,8 +48,13 @@ CTreeDropResult DropFeed(ITreePort& tree, TreeItem source, TreeItem target, bool
         return {TreeDropOutcome::ChannelNotMoved, kNoTreeItem};
     if (copy)
         return {TreeDropOutcome::Copied, kNoTreeItem};
+    const bool wasSelected = tree.GetSelectedItem() == source;
     tree.DeleteItem(source);
-    return {TreeDropOutcome::Moved, kNoTreeItem};
+    // The frame made the channel's node in the target list: it takes the selection along.
+    const TreeItem placed = FindFeedNode(tree, targetList, request.feed);
+    if (wasSelected && placed != kNoTreeItem)
+        tree.SelectItem(placed);
+    return {TreeDropOutcome::Moved, placed};
 }
 
 } // namespace

@@ -29,7 +29,7 @@ enum class TreeDropOutcome
 struct CTreeDropResult
 {
     TreeDropOutcome outcome = TreeDropOutcome::Refused;
-    // The node made in the tree for the dropped one (none for a channel the frame moved).
+    // The node made for the dropped one (for a moved channel, the node the frame made for it).
     TreeItem item = kNoTreeItem;
 };
 

@@ -79,6 +79,11 @@ int AnswerCode(const std::string& answer)
 
 } // namespace
 
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
+{
+    return FindByPath(tree, path);
+}
+
 void RegisterFrameScriptCommands(CScriptCommands& commands)
 {
     // wait-idle [seconds]: the first refresh has run and nothing of it is left to do.

@@ -50,8 +50,8 @@ std::string Feed(const std::string& title, int items)
 class FocusableTree final : public ITreeViewHost
 {
 public:
-    bool EditLabel(TreeItem) override { return true; }
-    bool HasFocus() const override { return focused; }
+    bool StartLabelEdit(TreeItem) override { return true; }
+    bool IsActivePane() const override { return focused; }
     bool focused = true;
 };
 
@@ -253,7 +253,9 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     // A move into a list not opened yet: the list is filled from its database, with the channel.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Alpha (3)")));
     EXPECT_EQ(m_view->OnDrop(Node("Radio"), /*copy=*/false).outcome, TreeDropOutcome::Moved);
-    EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Gamma;};Folder{Radio+{Alpha (3);Beta;};};Watch;};");
+    // The moved channel stays selected in its new list.
+    EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Gamma;};Folder+{Radio+{Alpha (3);Beta;};};Watch;};");
+    EXPECT_STREQ(m_tree.GetItemText(m_tree.GetSelectedItem()).GetString(), "Alpha (3)");
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/a.xml")), 0);
     EXPECT_EQ(Rows("default.mdb", "item", Url("/a.xml")), 0);
     EXPECT_EQ(Rows("user1.mdb", "channel", Url("/a.xml")), 1);
