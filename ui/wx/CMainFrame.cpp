@@ -141,6 +141,7 @@ void CMainFrame::CreatePanes()
 {
     m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
     m_tree = new CTreeViewEx(m_outer, m_core->GetRouter());
+    m_tree->AssignImageList(CreateStripImageList("tree"));
 
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxBORDER_SIMPLE);

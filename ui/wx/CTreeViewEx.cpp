@@ -1,7 +1,6 @@
 #include "ui/wx/CTreeViewEx.h"
 
 #include "ui/wx/CommandIds.h"
-#include "ui/wx/ProgramResources.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/menu.h>
@@ -33,7 +32,6 @@ CTreeViewEx::CTreeViewEx(wxWindow* parent, CFrameMessageRouter& frame)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxTR_EDIT_LABELS)
 {
-    AssignImageList(CreateStripImageList("tree"));
     m_port = std::make_unique<CWxTreePort>(this);
     m_host = std::make_unique<CHost>(*this);
     m_core = std::make_unique<CTreeViewCore>(*m_port, frame, m_host.get());
@@ -46,6 +44,7 @@ CTreeViewEx::CTreeViewEx(wxWindow* parent, CFrameMessageRouter& frame)
     Bind(wxEVT_TREE_END_DRAG, &CTreeViewEx::OnEndDrag, this);
     Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &CTreeViewEx::OnBeginLabelEdit, this);
     Bind(wxEVT_TREE_END_LABEL_EDIT, &CTreeViewEx::OnEndLabelEdit, this);
+    Bind(wxEVT_KEY_DOWN, &CTreeViewEx::OnKeyDown, this);
 }
 
 CTreeViewEx::~CTreeViewEx()
@@ -133,4 +132,21 @@ void CTreeViewEx::OnEndLabelEdit(wxTreeEvent& event)
     // An accepted label was set already (and may carry a count the frame put back); the control
     // must not put the typed text over it.
     event.Veto();
+}
+
+void CTreeViewEx::OnKeyDown(wxKeyEvent& event)
+{
+    const TreeItem selected = m_port->GetSelectedItem();
+    if (event.GetKeyCode() == WXK_F2 && event.GetModifiers() == wxMOD_NONE)
+    {
+        if (m_core->CanEditLabel(selected))
+            EditLabel(m_port->ToId(selected));
+        return;
+    }
+    if (event.GetKeyCode() == WXK_MENU || (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT))
+    {
+        ShowContextMenu(selected);
+        return;
+    }
+    event.Skip();
 }

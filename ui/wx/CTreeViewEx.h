@@ -4,8 +4,8 @@
 // level, label editing, context menus by node kind, and dragging with the mouse (Ctrl copies). It
 // forwards the control's events to the toolkit-free CTreeViewCore, which decides and sends the
 // frame its messages; the frame's decisions reach the nodes through the tree port over this
-// control. Keys: F2 renames the selected node, the menu key opens its context menu, Enter acts as a
-// double click; Delete is the frame's command.
+// control. Keys: F2 renames the selected node, the menu key (or Shift+F10) opens its context menu,
+// Enter acts as a double click; Delete is the frame's command. The frame gives it its images.
 
 #include "ui/core/CTreeViewCore.h"
 #include "ui/wx/CWxTreePort.h"
@@ -40,6 +40,7 @@ private:
     void OnEndDrag(wxTreeEvent& event);
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::unique_ptr<CWxTreePort> m_port;
     std::unique_ptr<ITreeViewHost> m_host;
