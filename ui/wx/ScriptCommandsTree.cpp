@@ -37,7 +37,18 @@ int KeyCode(const std::string& name)
         return WXK_CONTROL;
     if (name == "shift")
         return WXK_SHIFT;
+    if (name == "escape")
+        return WXK_ESCAPE;
+    if (name == "down")
+        return WXK_DOWN;
+    if (name == "return")
+        return WXK_RETURN;
     return 0;
+}
+
+int Button(const Arguments& arguments)
+{
+    return !arguments.empty() && arguments[0] == "right" ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT;
 }
 
 } // namespace
@@ -61,25 +72,27 @@ void RegisterTreeScriptCommands(CScriptCommands& commands)
         return Once(issued, [point]() { return wxUIActionSimulator().MouseMove(point); });
     });
 
-    // mouse-down / mouse-up: the left button.
-    commands.Register("mouse-down", [](CScriptContext&, const Arguments&) {
-        return Once(issued, []() { return wxUIActionSimulator().MouseDown(); });
+    // mouse-down [right] / mouse-up [right]: the left (or right) button.
+    commands.Register("mouse-down", [](CScriptContext&, const Arguments& arguments) {
+        const int button = Button(arguments);
+        return Once(issued, [button]() { return wxUIActionSimulator().MouseDown(button); });
     });
-    commands.Register("mouse-up", [](CScriptContext&, const Arguments&) {
-        return Once(issued, []() { return wxUIActionSimulator().MouseUp(); });
+    commands.Register("mouse-up", [](CScriptContext&, const Arguments& arguments) {
+        const int button = Button(arguments);
+        return Once(issued, [button]() { return wxUIActionSimulator().MouseUp(button); });
     });
 
-    // key-down <ctrl|shift> / key-up <ctrl|shift>: a modifier held or released.
+    // key-down <ctrl|shift|escape|down|return> / key-up <...>: a key held or released.
     commands.Register("key-down", [](CScriptContext&, const Arguments& arguments) {
         const int key = arguments.empty() ? 0 : KeyCode(arguments[0]);
         if (key == 0)
-            return CScriptResult::Fail("key ctrl or shift");
+            return CScriptResult::Fail("key ctrl, shift, escape, down or return");
         return Once(issued, [key]() { return wxUIActionSimulator().KeyDown(key); });
     });
     commands.Register("key-up", [](CScriptContext&, const Arguments& arguments) {
         const int key = arguments.empty() ? 0 : KeyCode(arguments[0]);
         if (key == 0)
-            return CScriptResult::Fail("key ctrl or shift");
+            return CScriptResult::Fail("key ctrl, shift, escape, down or return");
         return Once(issued, [key]() { return wxUIActionSimulator().KeyUp(key); });
     });
 

@@ -125,10 +125,22 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     const std::string after = m_program.File("after.json");
     const std::string shot = m_program.File("tree.png");
     const std::string moved = m_program.File("tree-moved.png");
+    const std::string menu = m_program.File("tree-menu.png");
     ASSERT_TRUE(m_program.Start());
     m_program.AddCommand("wait-idle 120");
     m_program.AddCommand("dump " + before);
     m_program.AddCommand("shot " + shot);
+    // A right click opens the list's menu; its second entry is Mark All Read.
+    m_program.AddCommand("mouse-to Quenlark/Podcasts/Radio");
+    m_program.AddCommand("mouse-down right");
+    m_program.AddCommand("mouse-up right");
+    m_program.AddCommand("shot " + menu);
+    for (const char* key : {"down", "down", "return"})
+    {
+        m_program.AddCommand(std::string("key-down ") + key);
+        m_program.AddCommand(std::string("key-up ") + key);
+    }
+    m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_MARK_ALL_READ) + " 60");
     // Pressed on Alpha, moved a little (the control starts a drag after a few moves), released on Radio.
     m_program.AddCommand("mouse-to Quenlark/News/Alpha");
     m_program.AddCommand("mouse-down");
@@ -153,9 +165,10 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
               "Quenlark/0/0+{News/3/5+{Alpha (3)/4/21;};Podcasts/1/3+{Radio/3/5+{Beta (2)/4/3;};"
               "Archive/3/5{/-1/5;};};Linux/2/17;};Elsewhere/0/0;");
 
-    // Both databases agree: the channel and its items left News (which closes, empty) and are in Radio.
+    // Radio's items were marked read from its menu. Both databases agree: the channel and its items
+    // left News (which closes, empty) and are in Radio.
     EXPECT_EQ(Describe(ReadJson(after)["tree"], false),
-              "Quenlark/0+{News/3;Podcasts/1+{Radio/3+{Beta (2)/4;Alpha (3)/4;};Archive/3{/-1;};};Linux/2;};"
+              "Quenlark/0+{News/3;Podcasts/1+{Radio/3+{Beta/4;Alpha (3)/4;};Archive/3{/-1;};};Linux/2;};"
               "Elsewhere/0;");
     const std::string alpha = m_server.Url("/alpha.xml");
     EXPECT_EQ(Rows("default.mdb", "channel", alpha), 0);
@@ -166,7 +179,7 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     // QUENLARK_SHOT_DIR keeps the screenshots for a look.
     if (const char* keep = std::getenv("QUENLARK_SHOT_DIR"))
     {
-        for (const std::string& file : {shot, moved})
+        for (const std::string& file : {shot, menu, moved})
             std::filesystem::copy_file(file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
@@ -191,7 +204,7 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     ASSERT_EQ(m_program.Wait(), 0);
     const JsonValue restarted = ReadJson(again);
     EXPECT_EQ(Describe(restarted["tree"], false),
-              "Quenlark/0+{News/3{/-1;};Podcasts/1+{Radio/3+{Alpha (3)/4;Beta (2)/4;};Archive/3{/-1;};};Linux/2;};"
+              "Quenlark/0+{News/3{/-1;};Podcasts/1+{Radio/3+{Alpha (3)/4;Beta/4;};Archive/3{/-1;};};Linux/2;};"
               "Elsewhere/0;");
     const JsonValue radio = restarted["tree"][0]["children"][1]["children"][0];
     EXPECT_EQ(radio["children"][0]["image"].Int(), 21);
