@@ -15,6 +15,13 @@ std::intptr_t ItemParameter(TreeItem item)
     return static_cast<std::intptr_t>(item);
 }
 
+// A node the user made (or a feed of a list): renamed and dragged; the directory's nodes and the
+// loader's placeholders are neither.
+bool IsUserNode(const ITreePort& tree, TreeItem item)
+{
+    return tree.GetItemData(item) != nullptr && !IsInDirectory(tree, item);
+}
+
 } // namespace
 
 CTreeViewCore::CTreeViewCore(ITreePort& tree, CFrameMessageRouter& frame, ITreeViewHost* host)
@@ -205,8 +212,9 @@ void CTreeViewCore::EditContextLabel()
 {
     if (m_host != nullptr && m_host->StartLabelEdit(m_contextItem))
         return;
-    GetMessageBoxPort().Show(FormatResourceString(kIdsCannotRename, m_tree.GetItemText(m_contextItem)).GetString(),
-                             "", kMessageBoxOk | kMessageBoxIconInformation);
+    GetMessageBoxPort().Show(
+        FormatResourceString(kIdsCannotRename, m_tree.GetItemText(m_contextItem)).GetString(), "",
+        kMessageBoxOk | kMessageBoxIconInformation);
 }
 
 void CTreeViewCore::RemoveContextItem()
@@ -221,7 +229,7 @@ void CTreeViewCore::RemoveContextItem()
 
 bool CTreeViewCore::CanEditLabel(TreeItem item) const
 {
-    return m_tree.GetItemData(item) != nullptr && !IsInDirectory(m_tree, item);
+    return IsUserNode(m_tree, item);
 }
 
 bool CTreeViewCore::OnEndLabelEdit(TreeItem item, const CUtf8String& label)
@@ -235,7 +243,7 @@ bool CTreeViewCore::OnEndLabelEdit(TreeItem item, const CUtf8String& label)
 
 bool CTreeViewCore::OnBeginDrag(TreeItem item)
 {
-    if (IsDragging() || !CanEditLabel(item))
+    if (IsDragging() || !IsUserNode(m_tree, item))
         return false;
     m_dragItem = item;
     m_tree.SelectItem(item);
@@ -248,8 +256,9 @@ CTreeDropResult CTreeViewCore::OnDrop(TreeItem target, bool copy)
     m_dragItem = kNoTreeItem;
     if (source == kNoTreeItem || target == kNoTreeItem)
         return {};
-    return DropTreeItem(m_tree, source, target, copy, [this](TreeItem list, const CMoveChannelRequest& request) {
+    const auto moveChannel = [this](TreeItem list, const CMoveChannelRequest& request) {
         return Send(FrameMessages::WM_APP_MOVE_CHANNEL, ItemParameter(list),
                     reinterpret_cast<std::intptr_t>(&request)) != 0;
-    });
+    };
+    return DropTreeItem(m_tree, source, target, copy, moveChannel);
 }

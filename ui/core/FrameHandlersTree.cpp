@@ -55,7 +55,8 @@ void MarkAllRead(CMainFrameCore& frame, TreeItem item)
     if (data->GetKind() == TreeNodeList)
     {
         store.SetDatabaseFile(data->GetText());
-        for (TreeItem feed = tree.GetChildItem(item); feed != kNoTreeItem; feed = tree.GetNextSiblingItem(feed))
+        for (TreeItem feed = tree.GetChildItem(item); feed != kNoTreeItem;
+             feed = tree.GetNextSiblingItem(feed))
         {
             if (GetItemKind(tree, feed) == TreeNodeFeed)
                 store.MarkFeedRead(tree.GetItemData(feed)->GetText());
@@ -106,17 +107,23 @@ void Unsubscribe(CMainFrameCore& frame, TreeItem item)
     const CUtf8String list = GetFeedListName(tree, item);
     if (list.IsEmpty())
         return;
-    if (GetMessageBoxPort().Show(FormatResourceString(kIdsConfirmUnsubscribe, tree.GetItemText(item)).GetString(), "",
-                                 kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxResultYes)
+    if (GetMessageBoxPort().Show(
+            FormatResourceString(kIdsConfirmUnsubscribe, tree.GetItemText(item)).GetString(), "",
+            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxResultYes)
         return;
     DeleteChannelRows(list, tree.GetItemData(item)->GetText());
     tree.DeleteItem(item);
     ForgetShownItemIfGone(frame);
 }
 
-std::intptr_t MoveChannel(CMainFrameCore& frame, TreeItem target, const CMoveChannelRequest* request)
+// WM_APP_MOVE_CHANNEL: wParam the target list node, lParam the request.
+std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
 {
+    if (frame.GetPanes().tree == nullptr)
+        return 0;
     ITreePort& tree = *frame.GetPanes().tree;
+    const TreeItem target = static_cast<TreeItem>(call.wParam);
+    const auto* request = reinterpret_cast<const CMoveChannelRequest*>(call.lParam);
     const CTreeItemData* data = tree.GetItemData(target);
     if (request == nullptr || data == nullptr || data->GetKind() != TreeNodeList ||
         data->GetText().Equals(request->sourceList))
@@ -125,7 +132,8 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, TreeItem target, const CMoveCha
     CFeedStore source;
     source.SetDatabaseFile(request->sourceList);
     const bool archivePages = source.HasChannelAttribute(request->feed, CFeedStore::kChannelArchivePages);
-    const bool downloadEnclosures = source.HasChannelAttribute(request->feed, CFeedStore::kChannelDownloadEnclosures);
+    const bool downloadEnclosures =
+        source.HasChannelAttribute(request->feed, CFeedStore::kChannelDownloadEnclosures);
     source.Disconnect();
     // The source rows go only once the target holds the channel, and never for a copy.
     if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures))
@@ -140,10 +148,13 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, TreeItem target, const CMoveCha
     return 1;
 }
 
-// Delete in the tree: the selected node by its kind.
-void DeleteSelectedNode(CMainFrameCore& frame)
+// Delete acts on the pane that has the focus; this is the tree's part: the selected node by its kind.
+void DeleteInTree(CMainFrameCore& frame)
 {
-    ITreePort& tree = *frame.GetPanes().tree;
+    const CFramePanes& panes = frame.GetPanes();
+    if (panes.tree == nullptr || panes.treeView == nullptr || !panes.treeView->IsActivePane())
+        return;
+    ITreePort& tree = *panes.tree;
     const TreeItem item = tree.GetSelectedItem();
     switch (GetItemKind(tree, item))
     {
@@ -169,49 +180,22 @@ void RegisterTreeHandlers(CMainFrameCore& frame)
 {
     CFrameMessageRouter& router = frame.GetRouter();
     CFrameCommands& commands = frame.GetCommands();
-    // Each handler needs the tree; without one they do nothing.
-    const auto withTree = [&frame](auto handler) {
-        return [&frame, handler](const CFrameCall& call) -> std::intptr_t {
-            if (frame.GetPanes().tree == nullptr)
-                return 0;
-            return handler(call);
-        };
+    const auto onNode = [&frame](void (*act)(CMainFrameCore&, TreeItem)) {
+        return OnTreeNode(frame, [&frame, act](ITreePort&, TreeItem item) { act(frame, item); });
     };
 
-    router.Register(FrameMessages::WM_APP_NEW_CHANNEL, withTree([&frame](const CFrameCall&) -> std::intptr_t {
-                        NewChannel(*frame.GetPanes().tree);
-                        return 0;
+    router.Register(FrameMessages::WM_APP_NEW_CHANNEL, OnTreeNode(frame, [](ITreePort& tree, TreeItem) {
+                        NewChannel(tree);
                     }));
     commands.Register(FrameCommandIds::kNewChannel,
                       [&frame]() { frame.GetRouter().Send(FrameMessages::WM_APP_NEW_CHANNEL); });
-    router.Register(FrameMessages::WM_APP_NEW_FOLDER, withTree([&frame](const CFrameCall& call) -> std::intptr_t {
-                        NewFolder(*frame.GetPanes().tree, GetMessageItem(frame, call));
-                        return 0;
-                    }));
+    router.Register(FrameMessages::WM_APP_NEW_FOLDER, OnTreeNode(frame, NewFolder));
     commands.Register(FrameCommandIds::kNewFolder,
                       [&frame]() { frame.GetRouter().Send(FrameMessages::WM_APP_NEW_FOLDER); });
-
-    router.Register(FrameMessages::WM_APP_MARK_ALL_READ, withTree([&frame](const CFrameCall& call) -> std::intptr_t {
-                        MarkAllRead(frame, GetMessageItem(frame, call));
-                        return 0;
-                    }));
-    router.Register(FrameMessages::WM_APP_TREE_RENAMED, withTree([&frame](const CFrameCall& call) -> std::intptr_t {
-                        Renamed(frame, GetMessageItem(frame, call));
-                        return 0;
-                    }));
-    router.Register(FrameMessages::WM_APP_UNSUBSCRIBE, withTree([&frame](const CFrameCall& call) -> std::intptr_t {
-                        Unsubscribe(frame, GetMessageItem(frame, call));
-                        return 0;
-                    }));
-    router.Register(FrameMessages::WM_APP_MOVE_CHANNEL, withTree([&frame](const CFrameCall& call) -> std::intptr_t {
-                        return MoveChannel(frame, static_cast<TreeItem>(call.wParam),
-                                           reinterpret_cast<const CMoveChannelRequest*>(call.lParam));
-                    }));
-
-    // Delete acts on the pane that has the focus; this is the tree's part.
-    commands.Register(FrameCommandIds::kDelete, [&frame]() {
-        const CFramePanes& panes = frame.GetPanes();
-        if (panes.tree != nullptr && panes.treeView != nullptr && panes.treeView->IsActivePane())
-            DeleteSelectedNode(frame);
-    });
+    router.Register(FrameMessages::WM_APP_MARK_ALL_READ, onNode(MarkAllRead));
+    router.Register(FrameMessages::WM_APP_TREE_RENAMED, onNode(Renamed));
+    router.Register(FrameMessages::WM_APP_UNSUBSCRIBE, onNode(Unsubscribe));
+    router.Register(FrameMessages::WM_APP_MOVE_CHANNEL,
+                    [&frame](const CFrameCall& call) { return MoveChannel(frame, call); });
+    commands.Register(FrameCommandIds::kDelete, [&frame]() { DeleteInTree(frame); });
 }

@@ -38,6 +38,20 @@ void AddNewList(CMainFrameCore& frame, TreeItem target)
     RefreshListSelector(frame);
 }
 
+void NewListUnderSelection(CMainFrameCore& frame)
+{
+    const ITreePort* tree = frame.GetPanes().tree;
+    if (tree != nullptr)
+        AddNewList(frame, FindGroupUpward(*tree, tree->GetSelectedItem()));
+}
+
+void CompactList(CMainFrameCore& frame, const ITreePort& tree, TreeItem item)
+{
+    const CTreeItemData* data = tree.GetItemData(item);
+    if (data != nullptr && data->GetKind() == TreeNodeList && !data->GetText().IsEmpty())
+        CFeedStore::CompactDatabase(data->GetText(), frame.GetDownloadManager(), frame.GetCompactSemaphore());
+}
+
 // A list's feeds shown under its node, which is opened.
 void FillAndOpen(ITreePort& tree, TreeItem list)
 {
@@ -57,15 +71,17 @@ void OpenList(ITreePort& tree, TreeItem item)
         return;
     }
     if (!ListFile(*data).IsFile())
-        GetMessageBoxPort().Show(FormatResourceString(kIdsSpecifiedDatabaseMissing, data->GetText()).GetString(), "",
-                                 kMessageBoxOk | kMessageBoxIconInformation);
+        GetMessageBoxPort().Show(
+            FormatResourceString(kIdsSpecifiedDatabaseMissing, data->GetText()).GetString(), "",
+            kMessageBoxOk | kMessageBoxIconInformation);
     FillAndOpen(tree, item);
 }
 
 void ListExpanding(ITreePort& tree, TreeItem item)
 {
     const CTreeItemData* data = tree.GetItemData(item);
-    if (data == nullptr || data->GetKind() != TreeNodeList || data->GetText().IsEmpty() || tree.ItemHasChildren(item))
+    if (data == nullptr || data->GetKind() != TreeNodeList || data->GetText().IsEmpty() ||
+        tree.ItemHasChildren(item))
         return;
     const CDiskFile file = ListFile(*data);
     if (!file.IsFile() || file.GetSize() == 0)
@@ -83,34 +99,20 @@ void ListExpanding(ITreePort& tree, TreeItem item)
 void RegisterTreeListHandlers(CMainFrameCore& frame)
 {
     CFrameMessageRouter& router = frame.GetRouter();
-    const auto withTree = [&frame](auto handler) {
-        return [&frame, handler](const CFrameCall& call) -> std::intptr_t {
-            if (frame.GetPanes().tree != nullptr)
-                handler(*frame.GetPanes().tree, GetMessageItem(frame, call));
-            return 0;
-        };
-    };
-
     // New List (the menu) goes under the selected node's channel or folder; Add New List (the
     // tree) under the channel or folder it was chosen on.
-    frame.GetCommands().Register(FrameCommandIds::kNewList, [&frame]() {
-        if (frame.GetPanes().tree != nullptr)
-            AddNewList(frame, FindGroupUpward(*frame.GetPanes().tree, frame.GetPanes().tree->GetSelectedItem()));
-    });
-    router.Register(FrameMessages::WM_APP_ADD_NEW_LIST, withTree([&frame](ITreePort& tree, TreeItem item) {
+    frame.GetCommands().Register(FrameCommandIds::kNewList, [&frame]() { NewListUnderSelection(frame); });
+    router.Register(FrameMessages::WM_APP_ADD_NEW_LIST, OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) {
                         const int kind = GetItemKind(tree, item);
                         if (kind == TreeNodeChannel || kind == TreeNodeFolder)
                             AddNewList(frame, item);
                     }));
-    router.Register(FrameMessages::WM_APP_REMOVE_LIST, withTree([&frame](ITreePort&, TreeItem item) {
+    router.Register(FrameMessages::WM_APP_REMOVE_LIST, OnTreeNode(frame, [&frame](ITreePort&, TreeItem item) {
                         RemoveListNode(frame, item, kIdsConfirmRemove);
                     }));
-    router.Register(FrameMessages::WM_APP_COMPACT_LIST, withTree([&frame](ITreePort& tree, TreeItem item) {
-                        const CTreeItemData* data = tree.GetItemData(item);
-                        if (data != nullptr && data->GetKind() == TreeNodeList && !data->GetText().IsEmpty())
-                            CFeedStore::CompactDatabase(data->GetText(), frame.GetDownloadManager(),
-                                                        frame.GetCompactSemaphore());
+    router.Register(FrameMessages::WM_APP_COMPACT_LIST, OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) {
+                        CompactList(frame, tree, item);
                     }));
-    router.Register(FrameMessages::WM_APP_OPEN_LIST, withTree(OpenList));
-    router.Register(FrameMessages::WM_APP_LIST_EXPANDING, withTree(ListExpanding));
+    router.Register(FrameMessages::WM_APP_OPEN_LIST, OnTreeNode(frame, OpenList));
+    router.Register(FrameMessages::WM_APP_LIST_EXPANDING, OnTreeNode(frame, ListExpanding));
 }

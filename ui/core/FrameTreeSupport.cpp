@@ -17,6 +17,15 @@ TreeItem GetMessageItem(const CMainFrameCore& frame, const CFrameCall& call)
     return call.lParam != 0 ? static_cast<TreeItem>(call.lParam) : tree->GetSelectedItem();
 }
 
+FrameMessageHandler OnTreeNode(CMainFrameCore& frame, std::function<void(ITreePort& tree, TreeItem item)> act)
+{
+    return [&frame, act = std::move(act)](const CFrameCall& call) -> std::intptr_t {
+        if (frame.GetPanes().tree != nullptr)
+            act(*frame.GetPanes().tree, GetMessageItem(frame, call));
+        return 0;
+    };
+}
+
 TreeItem FindGroupUpward(const ITreePort& tree, TreeItem item)
 {
     for (; item != kNoTreeItem; item = tree.GetParentItem(item))
@@ -113,7 +122,8 @@ bool StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bo
         return false;
     }
     store.GetChannel().link = feed;
-    store.StoreChannel(database, /*showErrors=*/false, /*checkExisting=*/true, archivePages, downloadEnclosures);
+    store.StoreChannel(database, /*showErrors=*/false, /*checkExisting=*/true, archivePages,
+                       downloadEnclosures);
     store.UpdateChannel(feed, feed, CUtf8String(), archivePages, downloadEnclosures);
     if (store.RowExists("channel", "feed", feed) <= 0)
         return false;
@@ -131,7 +141,8 @@ bool StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bo
         if (node == kNoTreeItem)
         {
             const int icon = GetChannelIconImage(tree, store.GetChannel().iconFile);
-            node = tree.InsertItem(list, kNoTreeItem, store.GetChannel().title, icon >= 0 ? icon : TreeImages::kFolder,
+            node = tree.InsertItem(list, kNoTreeItem, store.GetChannel().title,
+                                   icon >= 0 ? icon : TreeImages::kFolder,
                                    icon >= 0 ? icon : TreeImages::kFolderSelected,
                                    std::make_unique<CTreeItemData>(feed, TreeNodeFeed));
         }

@@ -6,10 +6,16 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/ITreePort.h"
 
+#include <functional>
+
 class CMainFrameCore;
 
 // The node a tree message is about: the one it carries, or the selected node when it carries none.
 TreeItem GetMessageItem(const CMainFrameCore& frame, const CFrameCall& call);
+// A handler of a tree message: `act` on the frame's tree and the message's node; nothing (and 0)
+// while the frame has no tree.
+FrameMessageHandler OnTreeNode(CMainFrameCore& frame,
+                               std::function<void(ITreePort& tree, TreeItem item)> act);
 // The item, or the nearest ancestor, that is a channel or a folder; kNoTreeItem when none is.
 TreeItem FindGroupUpward(const ITreePort& tree, TreeItem item);
 // The list database of a feed node's list; empty when the node is no feed under a named list.

@@ -17,7 +17,8 @@ CTreeDropResult PlaceBranch(ITreePort& tree, TreeItem source, TreeItem parent, T
     int image = 0;
     int selectedImage = 0;
     tree.GetItemImage(source, image, selectedImage);
-    const TreeItem placed = tree.InsertItem(parent, after, tree.GetItemText(source), image, selectedImage, nullptr);
+    const TreeItem placed =
+        tree.InsertItem(parent, after, tree.GetItemText(source), image, selectedImage, nullptr);
     // A node that could not be made leaves the source where it was.
     if (placed == kNoTreeItem)
         return {};
@@ -31,14 +32,17 @@ CTreeDropResult PlaceBranch(ITreePort& tree, TreeItem source, TreeItem parent, T
     return {TreeDropOutcome::Moved, placed};
 }
 
-CTreeDropResult DropFeed(ITreePort& tree, TreeItem source, TreeItem target, bool copy, const ChannelMover& moveChannel)
+CTreeDropResult DropFeed(ITreePort& tree, TreeItem source, TreeItem target, bool copy,
+                         const ChannelMover& moveChannel)
 {
-    const TreeItem targetList = GetItemKind(tree, target) == TreeNodeFeed ? tree.GetParentItem(target) : target;
+    const TreeItem targetList =
+        GetItemKind(tree, target) == TreeNodeFeed ? tree.GetParentItem(target) : target;
     const TreeItem sourceList = tree.GetParentItem(source);
     const CTreeItemData* targetData = tree.GetItemData(targetList);
     const CTreeItemData* sourceData = tree.GetItemData(sourceList);
     if (targetData == nullptr || sourceData == nullptr || targetData->GetKind() != TreeNodeList ||
-        sourceData->GetKind() != TreeNodeList || targetData->GetText().Equals(sourceData->GetText()) || !moveChannel)
+        sourceData->GetKind() != TreeNodeList || targetData->GetText().Equals(sourceData->GetText()) ||
+        !moveChannel)
         return {};
     CMoveChannelRequest request;
     request.sourceList = sourceData->GetText();

@@ -26,7 +26,8 @@ TreeItem InsertLike(ITreePort& tree, TreeItem parent, TreeItem source)
 
 void CollectLists(const ITreePort& tree, TreeItem item, std::vector<TreeItem>& out)
 {
-    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem; child = tree.GetNextSiblingItem(child))
+    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem;
+         child = tree.GetNextSiblingItem(child))
     {
         if (GetItemKind(tree, child) == TreeNodeList)
             out.push_back(child);
@@ -44,11 +45,13 @@ void CopyBranch(ITreePort& tree, TreeItem target, TreeItem source, bool move)
     {
         tree.SetItemData(target, CopyOf(data));
         if (tree.ItemHasChildren(source))
-            tree.InsertItem(target, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList, nullptr);
+            tree.InsertItem(target, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList,
+                            nullptr);
         return;
     }
     tree.SetItemData(target, move ? tree.TakeItemData(source) : CopyOf(data));
-    for (TreeItem child = tree.GetChildItem(source); child != kNoTreeItem; child = tree.GetNextSiblingItem(child))
+    for (TreeItem child = tree.GetChildItem(source); child != kNoTreeItem;
+         child = tree.GetNextSiblingItem(child))
     {
         const TreeItem copy = InsertLike(tree, target, child);
         if (copy != kNoTreeItem)
@@ -64,8 +67,9 @@ bool RemoveBranchKeepingLists(ITreePort& tree, TreeItem item)
     CollectLists(tree, item, lists);
     for (TreeItem list : lists)
     {
-        const TreeItem kept = tree.InsertItem(kNoTreeItem, kNoTreeItem, tree.GetItemText(list), TreeImages::kList,
-                                              TreeImages::kList, CopyOf(tree.GetItemData(list)));
+        const TreeItem kept =
+            tree.InsertItem(kNoTreeItem, kNoTreeItem, tree.GetItemText(list), TreeImages::kList,
+                            TreeImages::kList, CopyOf(tree.GetItemData(list)));
         // A list that cannot be put back keeps the whole branch where it is.
         if (kept == kNoTreeItem)
             return false;
@@ -132,8 +136,9 @@ TreeItem AddNewListNode(ITreePort& tree, TreeItem parent, const CUtf8String& tem
     const CDiskFile target(listFolder.GetString(), name.GetString());
     if (!CDiskFile(templatePath.GetString()).CopyTo(target))
         return kNoTreeItem;
-    const TreeItem list = tree.InsertItem(parent, kNoTreeItem, "New List", TreeImages::kList, TreeImages::kList,
-                                          std::make_unique<CTreeItemData>(name, TreeNodeList));
+    const TreeItem list =
+        tree.InsertItem(parent, kNoTreeItem, "New List", TreeImages::kList, TreeImages::kList,
+                        std::make_unique<CTreeItemData>(name, TreeNodeList));
     if (list != kNoTreeItem)
         tree.InsertItem(list, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList, nullptr);
     return list;

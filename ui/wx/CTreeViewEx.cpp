@@ -89,7 +89,8 @@ bool CTreeViewEx::ShowContextMenu(TreeItem item)
     const CTreeMenuChoice choice = m_core->OnContextMenu(item);
     if (choice.menu == 0)
         return false;
-    std::unique_ptr<wxMenuBar> menus(wxXmlResource::Get()->LoadMenuBar(wxString::Format("menu%u", choice.menu)));
+    std::unique_ptr<wxMenuBar> menus(
+        wxXmlResource::Get()->LoadMenuBar(wxString::Format("menu%u", choice.menu)));
     if (!menus || choice.subMenu >= static_cast<int>(menus->GetMenuCount()))
         return false;
     // A pop-up menu must belong to no menu bar.
@@ -143,7 +144,8 @@ void CTreeViewEx::OnKeyDown(wxKeyEvent& event)
             EditLabel(m_port->ToId(selected));
         return;
     }
-    if (event.GetKeyCode() == WXK_MENU || (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT))
+    if (event.GetKeyCode() == WXK_MENU ||
+        (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT))
     {
         ShowContextMenu(selected);
         return;

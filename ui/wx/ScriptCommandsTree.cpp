@@ -68,7 +68,8 @@ void RegisterTreeScriptCommands(CScriptCommands& commands)
             return CScriptResult::Fail("no visible node " + arguments[0]);
         const int dx = arguments.size() > 2 ? std::atoi(arguments[1].c_str()) : 0;
         const int dy = arguments.size() > 2 ? std::atoi(arguments[2].c_str()) : 0;
-        const wxPoint point = view->ClientToScreen(label.GetPosition() + wxPoint(label.width / 2 + dx, label.height / 2 + dy));
+        const wxPoint point =
+            view->ClientToScreen(label.GetPosition() + wxPoint(label.width / 2 + dx, label.height / 2 + dy));
         return Once(issued, [point]() { return wxUIActionSimulator().MouseMove(point); });
     });
 
@@ -106,15 +107,17 @@ void RegisterTreeScriptCommands(CScriptCommands& commands)
         const TreeItem item = FindTreeNodeByPath(view->GetPort(), arguments[0]);
         if (view->GetCore().OnContextMenu(item).menu == 0)
             return CScriptResult::Fail("no menu on " + arguments[0]);
-        return view->GetCore().OnCommand(static_cast<unsigned>(command)) ? CScriptResult::Done()
-                                                                          : CScriptResult::Fail("not a tree command");
+        if (!view->GetCore().OnCommand(static_cast<unsigned>(command)))
+            return CScriptResult::Fail("not a tree command");
+        return CScriptResult::Done();
     });
 
     // wait-node <path> [seconds]: the tree has a node at the path.
     commands.Register("wait-node", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no path");
-        return FindTreeNodeByPath(context.frame->GetTreePort(), arguments[0]) != kNoTreeItem ? CScriptResult::Done()
-                                                                                              : CScriptResult::Wait();
+        if (FindTreeNodeByPath(context.frame->GetTreePort(), arguments[0]) == kNoTreeItem)
+            return CScriptResult::Wait();
+        return CScriptResult::Done();
     });
 }
