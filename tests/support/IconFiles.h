@@ -33,7 +33,7 @@ inline std::string IconFileBytes(std::uint8_t red, std::uint8_t green, std::uint
     put(kSize * 2, 4);
     put(1, 2);
     put(32, 2);
-    put(0, 4 * 6);
+    file.append(4 * 6, '\0'); // no compression, sizes and colour counts
     for (std::uint32_t n = 0; n < kSize * kSize; ++n)
     {
         file.push_back(static_cast<char>(blue));
