@@ -1,5 +1,6 @@
 #include "ui/wx/CTreeViewEx.h"
 
+#include "ui/core/FrameCommandIds.h"
 #include "ui/wx/CommandIds.h"
 #include "ui/wx/WxText.h"
 
@@ -142,6 +143,15 @@ void CTreeViewEx::OnKeyDown(wxKeyEvent& event)
     {
         if (m_core->CanEditLabel(selected))
             EditLabel(m_port->ToId(selected));
+        return;
+    }
+    if ((event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) &&
+        event.GetModifiers() == wxMOD_NONE)
+    {
+        // The frame's Delete command, which acts on the pane that has the focus: this one.
+        wxCommandEvent command(wxEVT_MENU, ToWxId(FrameCommandIds::kDelete));
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
         return;
     }
     if (event.GetKeyCode() == WXK_MENU ||

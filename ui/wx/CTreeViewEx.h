@@ -5,7 +5,8 @@
 // forwards the control's events to the toolkit-free CTreeViewCore, which decides and sends the
 // frame its messages; the frame's decisions reach the nodes through the tree port over this
 // control. Keys: F2 renames the selected node, the menu key (or Shift+F10) opens its context menu,
-// Enter acts as a double click; Delete is the frame's command. The frame gives it its images.
+// Enter acts as a double click, Delete runs the frame's Delete (which acts on the focused pane). The
+// frame gives it its images.
 
 #include "ui/core/CTreeViewCore.h"
 #include "ui/wx/CWxTreePort.h"

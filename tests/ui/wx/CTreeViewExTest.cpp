@@ -3,6 +3,9 @@
 
 #include "ui/wx/CTreeViewEx.h"
 
+#include "ui/core/FrameCommandIds.h"
+#include "ui/wx/CommandIds.h"
+
 #include "tests/support/TreeViewContract.h"
 #include "tests/support/wx/WxTestSupport.h"
 
@@ -92,8 +95,10 @@ TEST_F(CTreeViewExTest, AnEditedLabelFollowsTheRenameRuleAndKeepsWhatTheFrameMad
     EXPECT_EQ(m_frame.sent.size(), 1u);
 }
 
-TEST_F(CTreeViewExTest, EnterActsAsADoubleClickAndF2RenamesTheSelectedNode)
+TEST_F(CTreeViewExTest, EnterActsAsADoubleClickDeleteIsTheFramesCommandAndF2Renames)
 {
+    unsigned command = 0;
+    m_window->Bind(wxEVT_MENU, [&command](wxCommandEvent& event) { command = FromWxId(event.GetId()); });
     m_view->SetFocus();
     m_view->SelectItem(Id(m_watch));
     ASSERT_TRUE(PumpUntil([this] { return m_view->GetHost().IsActivePane(); }));
@@ -102,6 +107,10 @@ TEST_F(CTreeViewExTest, EnterActsAsADoubleClickAndF2RenamesTheSelectedNode)
     ASSERT_TRUE(PumpUntil([this] { return !m_frame.sent.empty(); }));
     EXPECT_EQ(m_frame.sent[0].message, FrameMessages::WM_APP_TREE_DBLCLK);
     EXPECT_EQ(m_frame.sent[0].lParam, static_cast<std::intptr_t>(m_watch));
+
+    wxUIActionSimulator().Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&command] { return command != 0; }));
+    EXPECT_EQ(command, FrameCommandIds::kDelete);
 
     wxUIActionSimulator().Char(WXK_F2);
     ASSERT_TRUE(PumpUntil([this] { return m_view->GetEditControl() != nullptr; }));
