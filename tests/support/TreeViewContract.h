@@ -45,6 +45,22 @@ inline std::string DescribeTree(const ITreePort& tree)
     return DescribeTree(tree, tree.GetRootItem());
 }
 
+// The first node, depth first, with the label.
+inline TreeItem FindNodeByLabel(const ITreePort& tree, const std::string& label, TreeItem first = kNoTreeItem)
+{
+    for (TreeItem item = first == kNoTreeItem ? tree.GetRootItem() : first; item != kNoTreeItem;
+         item = tree.GetNextSiblingItem(item))
+    {
+        if (label == tree.GetItemText(item).GetString())
+            return item;
+        const TreeItem child = tree.GetChildItem(item);
+        const TreeItem below = child != kNoTreeItem ? FindNodeByLabel(tree, label, child) : kNoTreeItem;
+        if (below != kNoTreeItem)
+            return below;
+    }
+    return kNoTreeItem;
+}
+
 // Message boxes answered from a queue (Yes when it is empty) and recorded.
 class ScriptedMessageBox final : public IMessageBoxPort
 {
@@ -138,21 +154,7 @@ struct SampleTree
         return tree.InsertItem(parent, kNoTreeItem, label, 3, 4, Record(text, kind));
     }
 
-    // Looks a node up by its label anywhere in the tree.
-    TreeItem Find(const std::string& label, TreeItem first = kNoTreeItem) const
-    {
-        for (TreeItem item = first == kNoTreeItem ? tree.GetRootItem() : first; item != kNoTreeItem;
-             item = tree.GetNextSiblingItem(item))
-        {
-            if (label == tree.GetItemText(item).GetString())
-                return item;
-            const TreeItem child = tree.GetChildItem(item);
-            const TreeItem below = child != kNoTreeItem ? Find(label, child) : kNoTreeItem;
-            if (below != kNoTreeItem)
-                return below;
-        }
-        return kNoTreeItem;
-    }
+    TreeItem Find(const std::string& label) const { return FindNodeByLabel(tree, label); }
 
     ITreePort& tree;
     TreeItem directory, service, directoryFeed, main, folder, inner, radio, beta, news, alpha, gamma, watch, second;

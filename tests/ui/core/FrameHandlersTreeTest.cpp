@@ -4,6 +4,7 @@
 #include "ui/core/CMainFrameCore.h"
 
 #include "feeds/FrameMessages.h"
+#include "tests/support/FeedFixtures.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
@@ -37,16 +38,6 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Quenlark>
 )";
 
-std::string Feed(const std::string& title, int items)
-{
-    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + title +
-                      "</title><link>http://127.0.0.1:1/</link><description>d</description>";
-    for (int n = 0; n < items; ++n)
-        xml += "<item><title>" + title + " " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" + title + "/" +
-               std::to_string(n) + "</link><description>text</description></item>";
-    return xml + "</channel></rss>";
-}
-
 class FocusableTree final : public ITreeViewHost
 {
 public:
@@ -65,12 +56,12 @@ protected:
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
         general.bPurgeItemOldThan = false;
         GetConfig()->SetGeneralSettings(general);
-        m_server.ServeText("/a.xml", Feed("Alpha", 3), "application/rss+xml");
-        m_server.ServeText("/b.xml", Feed("Beta", 2), "application/rss+xml");
+        m_server.ServeText("/a.xml", RssFeedText("Alpha", 3), "application/rss+xml");
+        m_server.ServeText("/b.xml", RssFeedText("Beta", 2), "application/rss+xml");
         m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        AddChannel("default.mdb", Url("/a.xml"), "Alpha", 3);
-        AddChannel("default.mdb", Url("/g.xml"), "Gamma", 0);
-        AddChannel("user1.mdb", Url("/b.xml"), "Beta", 0);
+        ASSERT_TRUE(AddChannelRow("default.mdb", Url("/a.xml"), "Alpha", 3));
+        ASSERT_TRUE(AddChannelRow("default.mdb", Url("/g.xml"), "Gamma", 0));
+        ASSERT_TRUE(AddChannelRow("user1.mdb", Url("/b.xml"), "Beta", 0));
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
 
         m_frame = std::make_unique<CMainFrameCore>();
@@ -95,38 +86,13 @@ protected:
 
     std::string Url(const char* path) { return m_server.Url(path); }
 
-    // A channel row with `unread` unread items of the feed's own links.
-    void AddChannel(const char* list, const std::string& feed, const std::string& title, int unread)
-    {
-        ListFile file(list);
-        ASSERT_TRUE(file.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
-        for (int n = 0; n < unread; ++n)
-            ASSERT_TRUE(file.Run("INSERT INTO item (title, link, feed, readstatus) VALUES ('t', " +
-                                 Quoted("http://127.0.0.1:1/" + title + "/" + std::to_string(n)) + ", " +
-                                 Quoted(feed) + ", 0)"));
-    }
-
     int Rows(const char* list, const std::string& table, const std::string& feed)
     {
         ListFile file(list);
         return file.Count("SELECT feed FROM " + table + " WHERE feed = " + Quoted(feed));
     }
 
-    TreeItem Node(const char* label) { return SampleFinder(label); }
-    TreeItem SampleFinder(const std::string& label, TreeItem first = kNoTreeItem)
-    {
-        for (TreeItem item = first == kNoTreeItem ? m_tree.GetRootItem() : first; item != kNoTreeItem;
-             item = m_tree.GetNextSiblingItem(item))
-        {
-            if (label == m_tree.GetItemText(item).GetString())
-                return item;
-            const TreeItem child = m_tree.GetChildItem(item);
-            const TreeItem below = child != kNoTreeItem ? SampleFinder(label, child) : kNoTreeItem;
-            if (below != kNoTreeItem)
-                return below;
-        }
-        return kNoTreeItem;
-    }
+    TreeItem Node(const char* label) { return FindNodeByLabel(m_tree, label); }
 
     std::intptr_t Send(unsigned message, TreeItem item)
     {
@@ -233,7 +199,7 @@ TEST_F(FrameHandlersTreeTest, UnsubscribeAndRenameActOnTheNodeTheyCarryNotTheSel
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/g.xml")), 1);
 
     // The edited label keeps its count out of the stored title and gets it back.
-    AddChannel("default.mdb", Url("/n.xml"), "Numbers", 2);
+    ASSERT_TRUE(AddChannelRow("default.mdb", Url("/n.xml"), "Numbers", 2));
     m_tree.DeleteAllItems();
     m_frame->LoadFeedTree();
     ASSERT_TRUE(m_view->OnEndLabelEdit(Node("Numbers (2)"), "Figures (2)"));
@@ -284,7 +250,7 @@ TEST_F(FrameHandlersTreeTest, MarkingReadAndOpeningListsRelabelAndReportMissingF
 {
     Send(FrameMessages::WM_APP_MARK_ALL_READ, Node("Alpha (3)"));
     EXPECT_NE(Node("Alpha"), kNoTreeItem);
-    AddChannel("default.mdb", Url("/n.xml"), "Numbers", 2);
+    ASSERT_TRUE(AddChannelRow("default.mdb", Url("/n.xml"), "Numbers", 2));
     m_tree.SetItemText(Node("Gamma"), "Gamma (9)");
     Send(FrameMessages::WM_APP_MARK_ALL_READ, Node("News"));
     EXPECT_EQ(DescribeTree(m_tree, m_tree.GetChildItem(Node("Main"))), "News+{Alpha;Gamma;};Folder{Radio{[p];};};Watch;");

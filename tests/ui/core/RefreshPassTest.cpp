@@ -5,6 +5,7 @@
 #include "ui/core/CMainFrameCore.h"
 
 #include "feeds/FrameMessages.h"
+#include "tests/support/FeedFixtures.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
@@ -34,16 +35,6 @@ const char* const kThreeLists = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Quenlark>
 )";
 
-std::string Feed(const std::string& title, int items)
-{
-    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + title +
-                      "</title><link>http://127.0.0.1:1/</link><description>d</description>";
-    for (int n = 0; n < items; ++n)
-        xml += "<item><title>" + title + " " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" + title + "/" +
-               std::to_string(n) + "</link><description>text</description></item>";
-    return xml + "</channel></rss>";
-}
-
 class RefreshPassTest : public ListDatabaseTest
 {
 protected:
@@ -57,13 +48,13 @@ protected:
             ++m_alphaFetches;
             m_gateChanged.notify_all();
             m_gateChanged.wait(hold, [this] { return m_gateOpen; });
-            response.set_content(Feed("Alpha", 3), "application/rss+xml");
+            response.set_content(RssFeedText("Alpha", 3), "application/rss+xml");
         });
-        m_server.ServeText("/b.xml", Feed("Beta", 2), "application/rss+xml");
-        m_server.ServeText("/c.xml", Feed("Gamma", 1), "application/rss+xml");
-        AddChannel("default.mdb", m_server.Url("/a.xml"), "Alpha");
-        AddChannel("user1.mdb", m_server.Url("/b.xml"), "Beta");
-        AddChannel("user2.mdb", m_server.Url("/c.xml"), "Gamma");
+        m_server.ServeText("/b.xml", RssFeedText("Beta", 2), "application/rss+xml");
+        m_server.ServeText("/c.xml", RssFeedText("Gamma", 1), "application/rss+xml");
+        ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/a.xml"), "Alpha"));
+        ASSERT_TRUE(AddChannelRow("user1.mdb", m_server.Url("/b.xml"), "Beta"));
+        ASSERT_TRUE(AddChannelRow("user2.mdb", m_server.Url("/c.xml"), "Gamma"));
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kThreeLists;
 
         m_frame = std::make_unique<CMainFrameCore>();
@@ -87,12 +78,6 @@ protected:
         OpenGate();
         m_frame.reset();
         ListDatabaseTest::TearDown();
-    }
-
-    void AddChannel(const char* list, const std::string& feed, const std::string& title)
-    {
-        ListFile file(list);
-        ASSERT_TRUE(file.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
     }
 
     void OpenGate()

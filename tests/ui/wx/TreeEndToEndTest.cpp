@@ -3,6 +3,7 @@
 // same after a restart.
 
 #include "feeds/FrameMessages.h"
+#include "tests/support/FeedFixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/IconFiles.h"
 #include "tests/support/JsonValue.h"
@@ -22,16 +23,6 @@ using namespace quenlark::test;
 
 namespace
 {
-
-std::string Feed(const std::string& title, int items)
-{
-    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + title +
-                      "</title><link>http://127.0.0.1:1/</link><description>d</description>";
-    for (int n = 0; n < items; ++n)
-        xml += "<item><title>" + title + " " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" + title + "/" +
-               std::to_string(n) + "</link><description>text</description></item>";
-    return xml + "</channel></rss>";
-}
 
 const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Quenlark>
@@ -80,12 +71,12 @@ protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user0.mdb", "user1.mdb"});
-        m_server.ServeText("/alpha.xml", Feed("Alpha", 3), "application/rss+xml");
-        m_server.ServeText("/beta.xml", Feed("Beta", 2), "application/rss+xml");
+        m_server.ServeText("/alpha.xml", RssFeedText("Alpha", 3), "application/rss+xml");
+        m_server.ServeText("/beta.xml", RssFeedText("Beta", 2), "application/rss+xml");
         // Every channel of this host finds its favicon.
         m_server.ServeText("/favicon.ico", IconFileBytes(0xD0, 0x30, 0x30), "image/x-icon");
-        AddChannel("default.mdb", m_server.Url("/alpha.xml"), "Alpha");
-        AddChannel("user0.mdb", m_server.Url("/beta.xml"), "Beta");
+        ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/alpha.xml"), "Alpha"));
+        ASSERT_TRUE(AddChannelRow("user0.mdb", m_server.Url("/beta.xml"), "Beta"));
         // Alpha's icon is there from an earlier run.
         std::ofstream(std::string(GetConfig()->GetIconsFolder().GetPath().GetString()) + "/alpha.ico",
                       std::ios::binary)
@@ -99,12 +90,6 @@ protected:
         general.nStartupMode = 0;
         GetConfig()->SetGeneralSettings(general);
         DeleteConfig();
-    }
-
-    void AddChannel(const char* list, const std::string& feed, const std::string& title)
-    {
-        ListFile file(list);
-        ASSERT_TRUE(file.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
     }
 
     int Rows(const char* list, const char* table, const std::string& feed)
