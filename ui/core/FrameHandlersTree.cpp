@@ -54,7 +54,7 @@ void MarkAllRead(CMainFrameCore& frame, TreeItem item)
     CFeedStore store;
     if (data->GetKind() == TreeNodeList)
     {
-        store.SetDatabaseFile(data->GetText());
+        store.SetDatabaseFile(GetListDatabaseName(*data));
         for (TreeItem feed = tree.GetChildItem(item); feed != kNoTreeItem;
              feed = tree.GetNextSiblingItem(feed))
         {

@@ -14,11 +14,7 @@ bool IsGroup(int kind)
 // The source's branch, copied to a new node under `parent` after `after`; the source goes on a move.
 CTreeDropResult PlaceBranch(ITreePort& tree, TreeItem source, TreeItem parent, TreeItem after, bool copy)
 {
-    int image = 0;
-    int selectedImage = 0;
-    tree.GetItemImage(source, image, selectedImage);
-    const TreeItem placed =
-        tree.InsertItem(parent, after, tree.GetItemText(source), image, selectedImage, nullptr);
+    const TreeItem placed = InsertNodeLike(tree, parent, after, source);
     // A node that could not be made leaves the source where it was.
     if (placed == kNoTreeItem)
         return {};

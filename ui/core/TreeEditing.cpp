@@ -16,14 +16,6 @@ std::unique_ptr<CTreeItemData> CopyOf(const CTreeItemData* data)
     return data != nullptr ? std::make_unique<CTreeItemData>(data->GetText(), data->GetKind()) : nullptr;
 }
 
-TreeItem InsertLike(ITreePort& tree, TreeItem parent, TreeItem source)
-{
-    int image = 0;
-    int selectedImage = 0;
-    tree.GetItemImage(source, image, selectedImage);
-    return tree.InsertItem(parent, kNoTreeItem, tree.GetItemText(source), image, selectedImage, nullptr);
-}
-
 void CollectLists(const ITreePort& tree, TreeItem item, std::vector<TreeItem>& out)
 {
     for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem;
@@ -37,6 +29,14 @@ void CollectLists(const ITreePort& tree, TreeItem item, std::vector<TreeItem>& o
 }
 
 } // namespace
+
+TreeItem InsertNodeLike(ITreePort& tree, TreeItem parent, TreeItem after, TreeItem source)
+{
+    int image = 0;
+    int selectedImage = 0;
+    tree.GetItemImage(source, image, selectedImage);
+    return tree.InsertItem(parent, after, tree.GetItemText(source), image, selectedImage, nullptr);
+}
 
 void CopyBranch(ITreePort& tree, TreeItem target, TreeItem source, bool move)
 {
@@ -53,7 +53,7 @@ void CopyBranch(ITreePort& tree, TreeItem target, TreeItem source, bool move)
     for (TreeItem child = tree.GetChildItem(source); child != kNoTreeItem;
          child = tree.GetNextSiblingItem(child))
     {
-        const TreeItem copy = InsertLike(tree, target, child);
+        const TreeItem copy = InsertNodeLike(tree, target, kNoTreeItem, child);
         if (copy != kNoTreeItem)
             CopyBranch(tree, copy, child, move);
     }

@@ -6,6 +6,10 @@
 
 #include "ui/core/ITreePort.h"
 
+// A node with the source's label and images, without a record yet, under `parent` after `after`
+// (the InsertItem positions); kNoTreeItem when it cannot be inserted.
+TreeItem InsertNodeLike(ITreePort& tree, TreeItem parent, TreeItem after, TreeItem source);
+
 // Fills `target` (a node just inserted with the source's label and images) from `source`: its
 // record (handed over on a move, copied otherwise) and its children, copied the same way in
 // order. A list gets a copy of its record and no children: one placeholder stands for its feeds,
