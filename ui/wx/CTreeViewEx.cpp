@@ -5,7 +5,6 @@
 #include "ui/wx/WxText.h"
 
 #include <wx/menu.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 

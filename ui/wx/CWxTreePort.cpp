@@ -269,6 +269,12 @@ int CWxTreePort::GetIconImage(const CUtf8String& path)
     const std::size_t pixels = static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height);
     auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
     auto* alpha = static_cast<unsigned char*>(std::malloc(pixels));
+    if (rgb == nullptr || alpha == nullptr)
+    {
+        std::free(rgb);
+        std::free(alpha);
+        return -1;
+    }
     for (std::size_t n = 0; n < pixels; ++n)
     {
         std::memcpy(rgb + n * 3, &icon->rgba[n * 4], 3);
