@@ -185,6 +185,13 @@ TEST_F(FrameHandlersTreeTest, DeleteActsOnTheSelectedNodeByItsKindAndKeepsTheLis
     ASSERT_EQ(m_frame->GetRefreshList().size(), 1u);
     EXPECT_STREQ(m_frame->GetRefreshList()[0].GetString(), "default.mdb");
 
+    // A list whose file is gone already can still be removed.
+    const TreeItem lost = m_tree.InsertItem(Node("Main"), kNoTreeItem, "Lost", 5, 5,
+                                            std::make_unique<CTreeItemData>("missing.mdb", TreeNodeList));
+    m_tree.SelectItem(lost);
+    m_frame->GetCommands().Run(FrameCommandIds::kDelete);
+    EXPECT_EQ(Node("Lost"), kNoTreeItem);
+
     m_tree.SelectItem(Node("Main"));
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
     EXPECT_EQ(m_boxes.shown.back(), "You can not remove the channel 'Main'.");
