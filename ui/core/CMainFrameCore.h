@@ -35,6 +35,7 @@ class IFrameWindowPort;
 class IItemListPort;
 class IStatusBarPort;
 class ITrayIconPort;
+class ITreeViewHost;
 
 // The channel the item list shows: its list database and feed URL.
 struct CChannelKey
@@ -61,6 +62,7 @@ struct CFramePanes
     IFrameWindowPort* window = nullptr;
     IEditFieldPort* searchBox = nullptr;
     ITrayIconPort* tray = nullptr;
+    ITreeViewHost* treeView = nullptr;
 };
 
 // What shutdown could not stop in time (the objects those threads use are then left alone).
@@ -144,6 +146,10 @@ public:
     // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
     // back); also after the preferences change.
     void ArmRefreshTimer();
+    // Remove All Outdated Feeds on the refresh thread (so never beside a refresh pass): every feed
+    // of every list fetched again and its outdated items purged. Each list's name, then "done" or
+    // the lists that failed, go to the status bar. False when nothing was started.
+    bool StartRemoveAllOutdated();
 
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
@@ -180,6 +186,7 @@ public:
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
+    void RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists);
     void DownloadThreadProc();
     void StartUpdateCheck();
     void StartDirectoryThread();

@@ -8,4 +8,6 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterEditHandlers(frame);
     RegisterDirectoryHandlers(frame);
     RegisterSaveHandlers(frame);
+    RegisterTreeHandlers(frame);
+    RegisterTreeListHandlers(frame);
 }

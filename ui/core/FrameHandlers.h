@@ -10,7 +10,8 @@ class CMainFrameCore;
 void RegisterLifeCycleHandlers(CMainFrameCore& frame);
 // FrameHandlersStatus.cpp: status text, idle text and the page's feed indicator.
 void RegisterStatusHandlers(CMainFrameCore& frame);
-// FrameHandlersRefresh.cpp: a list's feed labels after its part of a refresh pass.
+// FrameHandlersRefresh.cpp: a list's feed labels after its part of a refresh pass; removing
+// outdated items of one feed or of every list.
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
@@ -20,5 +21,11 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame);
 // FrameHandlersSave.cpp: the Save command (the browser pane's page, the item list as RSS, a tree
 // branch as OPML).
 void RegisterSaveHandlers(CMainFrameCore& frame);
+
+// FrameHandlersTree.cpp: new channels and folders, renaming, marking read, moving channels
+// between lists, unsubscribing, and Delete in the tree.
+void RegisterTreeHandlers(CMainFrameCore& frame);
+// FrameHandlersTreeLists.cpp: new, removed, compacted and opened lists.
+void RegisterTreeListHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

@@ -3,6 +3,7 @@
 #include "feeds/FrameMessages.h"
 #include "ui/core/IItemListPort.h"
 #include "ui/wx/CComboToolBar.h"
+#include "ui/wx/CTreeViewEx.h"
 #include "ui/wx/CWxBrowserPane.h"
 #include "ui/wx/CWxItemList.h"
 #include "ui/wx/CWxTimerDriver.h"
@@ -99,7 +100,8 @@ CMainFrame::CMainFrame()
     CreatePanes();
 
     CFramePanes panes;
-    panes.tree = m_treePort.get();
+    panes.tree = &m_tree->GetPort();
+    panes.treeView = &m_tree->GetHost();
     panes.items = m_items;
     panes.browser = m_browser;
     panes.status = m_status;
@@ -134,20 +136,20 @@ CMainFrame::~CMainFrame()
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
     m_core->GetTimers().SetDriver(nullptr);
+    // The tree pane sends to the frame's router: it goes before the router does.
+    m_tree->Destroy();
+}
+
+CWxTreePort& CMainFrame::GetTreePort()
+{
+    return m_tree->GetPort();
 }
 
 void CMainFrame::CreatePanes()
 {
     m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
-    m_tree = new wxTreeCtrl(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
+    m_tree = new CTreeViewEx(m_outer, m_core->GetRouter());
     m_tree->AssignImageList(CreateStripImageList("tree"));
-    m_treePort = std::make_unique<CWxTreePort>(m_tree);
-    // The tree pane tells the frame about a new selection, as the tree view does.
-    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
-        m_core->GetRouter().Send(FrameMessages::WM_APP_TREE_SELCHANGED);
-        event.Skip();
-    });
 
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxBORDER_SIMPLE);

@@ -14,13 +14,13 @@
 #include <wx/frame.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
-#include <wx/treectrl.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CComboToolBar;
+class CTreeViewEx;
 class CWxBrowserPane;
 class CWxItemList;
 class CWxTimerDriver;
@@ -43,7 +43,8 @@ public:
     ~CMainFrame() override;
 
     CMainFrameCore& GetCore() { return *m_core; }
-    CWxTreePort& GetTreePort() { return *m_treePort; }
+    CWxTreePort& GetTreePort();
+    CTreeViewEx* GetTreeView() const { return m_tree; }
     CWxItemList* GetItemList() const { return m_items; }
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
@@ -85,10 +86,9 @@ private:
     std::unique_ptr<CMainFrameCore> m_core;
     std::unique_ptr<IFrameWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
-    std::unique_ptr<CWxTreePort> m_treePort;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
-    wxTreeCtrl* m_tree = nullptr;
+    CTreeViewEx* m_tree = nullptr;
     CWxItemList* m_items = nullptr;
     CWxBrowserPane* m_browser = nullptr;
     CXStatusBar* m_status = nullptr;

@@ -55,7 +55,15 @@ void CWxClipboardPort::Close()
 
 bool CWxClipboardPort::IsFormatAvailable(TextFormat)
 {
-    return wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    // The toolkit asks the clipboard's owner in an event loop of its own, in which the menus' state
+    // may be asked for again; a second question meanwhile is answered no instead of nesting.
+    static bool asking = false;
+    if (asking)
+        return false;
+    asking = true;
+    const bool available = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    asking = false;
+    return available;
 }
 
 bool CWxClipboardPort::GetNarrowText(std::string& out)

@@ -50,6 +50,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
     RegisterDirectoryScriptCommands(commands);
+    RegisterTreeScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

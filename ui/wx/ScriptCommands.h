@@ -142,6 +142,8 @@ private:
 void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
+void RegisterTreeScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
@@ -150,9 +152,9 @@ void RegisterScriptCommands(CScriptCommands& commands);
 
 // A whole number, decimal or 0x-prefixed; false for any other text.
 bool ReadNumber(const std::string& text, long& out);
-// A tree node by its labels from the top level, separated by "/"; a label matches as shown or
-// without its unread count. kNoTreeItem when there is none.
-TreeItem FindByPath(const ITreePort& tree, const std::string& path);
+// A tree node by its labels from the top level, separated by "/" ("Main/News/Alpha"); a label
+// matches as shown or without its unread count. kNoTreeItem when there is none.
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

@@ -13,7 +13,7 @@ void RegisterDirectoryScriptCommands(CScriptCommands& commands)
         long wParam = 0;
         if (arguments.size() < 3 || !ReadNumber(arguments[0], message) || !ReadNumber(arguments[1], wParam))
             return CScriptResult::Fail("usage: send-item <message> <wParam> <path>");
-        const TreeItem item = FindByPath(context.frame->GetTreePort(), arguments[2]);
+        const TreeItem item = FindTreeNodeByPath(context.frame->GetTreePort(), arguments[2]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[2]);
         context.frame->GetCore().GetRouter().Send(static_cast<unsigned>(message), wParam,

@@ -26,7 +26,7 @@ bool ReadNumber(const std::string& text, long& out)
     return !text.empty() && end != nullptr && *end == '\0';
 }
 
-TreeItem FindByPath(const ITreePort& tree, const std::string& path)
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
 {
     TreeItem parent = kNoTreeItem;
     std::size_t start = 0;
@@ -94,7 +94,7 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("no path");
         CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindByPath(tree, arguments[0]);
+        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[0]);
         tree.SelectItem(item);
@@ -104,7 +104,7 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("no path");
         CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindByPath(tree, arguments[0]);
+        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[0]);
         tree.Expand(item, TreeExpand::Expand);
