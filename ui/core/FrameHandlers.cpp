@@ -6,4 +6,6 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterStatusHandlers(frame);
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
+    RegisterItemHandlers(frame);
+    RegisterViewHandlers(frame);
 }

@@ -14,5 +14,11 @@ void RegisterStatusHandlers(CMainFrameCore& frame);
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
+// FrameHandlersItems.cpp: the item list's rows: rendering, opening, the row commands, and the
+// podcast export.
+void RegisterItemHandlers(CMainFrameCore& frame);
+// FrameHandlersView.cpp: what the item list shows: tree selection, refreshing a node, News
+// Watches, the tool bar's search, the view filters, and the library folders.
+void RegisterViewHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

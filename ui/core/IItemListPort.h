@@ -23,6 +23,7 @@ struct CItemRow
     CUtf8String category;
     CUtf8String date;
     int image = 0;
+    bool read = false; // unread rows stand out
     CListItemData data; // archive flag, media kind, link, list database, item key, enclosure URL
 };
 
