@@ -1,5 +1,6 @@
 #include "ui/core/ItemRows.h"
 
+#include "settings/CConfig.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/ItemAttachments.h"
 
@@ -231,4 +232,16 @@ void SortRows(std::vector<CItemRow>& rows, int column, bool ascending)
 int NextSortOrder(int storedOrder)
 {
     return storedOrder < 0 ? 1 : -1;
+}
+
+int SortRowsByColumnClick(std::vector<CItemRow>& rows, int column)
+{
+    CConfig* config = GetConfig();
+    CWindowSettings view = config != nullptr ? config->GetWindowSettings() : CWindowSettings();
+    view.nSortColumn = column;
+    view.nSortOrder = NextSortOrder(view.nSortOrder);
+    SortRows(rows, column, view.nSortOrder < 0);
+    if (config != nullptr)
+        config->SetWindowSettings(view);
+    return view.nSortOrder;
 }

@@ -73,3 +73,6 @@ void SortRows(std::vector<CItemRow>& rows, int column, bool ascending);
 // descending after an ascending one. Returns the order to store ("nSortOrder": -1 ascending, 1
 // descending).
 int NextSortOrder(int storedOrder);
+// A click on a column header: the rows sorted by the column in the order that follows the stored
+// one, and the column and order stored in the preferences. Returns the new order.
+int SortRowsByColumnClick(std::vector<CItemRow>& rows, int column);

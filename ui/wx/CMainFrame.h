@@ -21,8 +21,8 @@
 #include <vector>
 
 class CComboToolBar;
+class CQuenlarkView;
 class CWxBrowserPane;
-class CWxItemList;
 class CWxTimerDriver;
 class CWxTreePort;
 class CXStatusBar;
@@ -44,7 +44,7 @@ public:
 
     CMainFrameCore& GetCore() { return *m_core; }
     CWxTreePort& GetTreePort() { return *m_treePort; }
-    CWxItemList* GetItemList() const { return m_items; }
+    CQuenlarkView* GetItemList() const { return m_items; }
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
     CComboToolBar* GetComboToolBar() const { return m_comboBar; }
@@ -89,7 +89,7 @@ private:
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
     wxTreeCtrl* m_tree = nullptr;
-    CWxItemList* m_items = nullptr;
+    CQuenlarkView* m_items = nullptr;
     CWxBrowserPane* m_browser = nullptr;
     CXStatusBar* m_status = nullptr;
     wxToolBar* m_mainBar = nullptr;

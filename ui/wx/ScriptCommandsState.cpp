@@ -7,7 +7,7 @@
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CScriptRunner.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
@@ -94,7 +94,7 @@ std::string DumpState(CScriptContext& context)
     json.Key("tree");
     WriteTree(json, frame.GetTreePort(), frame.GetTreePort().GetRootItem());
 
-    CWxItemList* items = frame.GetItemList();
+    CQuenlarkView* items = frame.GetItemList();
     json.Key("items").BeginArray();
     for (int row = 0; row < items->GetRowCount(); ++row)
     {
