@@ -14,6 +14,7 @@
 #include "tests/support/WaitFor.h"
 #include "ui/core/CMainFrameCore.h"
 #include "ui/core/CTreeModel.h"
+#include "ui/core/ItemPage.h"
 #include "ui/core/ItemRows.h"
 
 #include <fstream>
@@ -92,6 +93,8 @@ protected:
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
+        EXPECT_STREQ(m_frame->GetItemWork().GetTemplateFolder().GetString(), GetProgramTemplateFolder().GetString());
+        // The templates the build puts beside the program (the test programs lie elsewhere).
         m_frame->GetItemWork().SetTemplateFolder((ProgramFolder() + "/template").c_str());
         m_frame->RegisterHandlers();
         m_frame->OnCreateClient();

@@ -6,7 +6,7 @@
 #include <chrono>
 
 CItemWork::CItemWork(const CFrameWorkQueue::UiCall& toUi)
-    : m_pages(toUi), m_writes(toUi), m_transfers(toUi), m_templateFolder(GetTemplateFolder())
+    : m_pages(toUi), m_writes(toUi), m_transfers(toUi), m_templateFolder(GetProgramTemplateFolder())
 {
 }
 

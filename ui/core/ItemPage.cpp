@@ -55,7 +55,7 @@ const char* GetItemTemplateName(int kind)
     }
 }
 
-CUtf8String GetTemplateFolder()
+CUtf8String GetProgramTemplateFolder()
 {
     return CDiskFile(GetAppFolder().GetString(), "template").GetPath();
 }

@@ -25,7 +25,7 @@ struct CItemPageFields
 // (files and torrents); null for any other kind.
 const char* GetItemTemplateName(int kind);
 // The program's "template" folder.
-CUtf8String GetTemplateFolder();
+CUtf8String GetProgramTemplateFolder();
 
 // "##title##", "##description##", "##enclosure##" and "##link##", every occurrence, in one pass.
 CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFields& fields);

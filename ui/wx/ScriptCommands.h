@@ -109,6 +109,8 @@ private:
 void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
+// ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
+void RegisterItemScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
 
