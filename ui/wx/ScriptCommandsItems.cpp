@@ -4,6 +4,8 @@
 #include "ui/core/ItemRows.h"
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CQuenlarkView.h"
+#include "ui/wx/CWxBrowserPane.h"
+#include "ui/wx/CWxTreePort.h"
 
 #include <cstdlib>
 
@@ -30,6 +32,15 @@ std::string DumpItems(CScriptContext& context)
     json.Key("sortColumn").Number(static_cast<std::int64_t>(settings.nSortColumn));
     json.Key("sortOrder").Number(static_cast<std::int64_t>(settings.nSortOrder));
     json.Key("filter").Number(static_cast<std::int64_t>(settings.nFilterList));
+    const CWxTreePort& tree = frame.GetTreePort();
+    json.Key("treeSelection").String(Text(tree.GetItemText(tree.GetSelectedItem())));
+    CUtf8String source;
+    frame.GetBrowserPane()->GetPageSource(source);
+    json.Key("page").BeginObject()
+        .Key("source").String(Text(source))
+        .Key("title").String(Text(frame.GetBrowserPane()->GetPageTitle()))
+        .Key("address").String(Text(frame.GetBrowserPane()->GetAddressText()))
+        .EndObject();
     json.Key("rows").BeginArray();
     for (int index = 0; index < view->GetRowCount(); ++index)
     {
@@ -56,7 +67,8 @@ std::string DumpItems(CScriptContext& context)
 
 void RegisterItemScriptCommands(CScriptCommands& commands)
 {
-    // items <file>: the item list's rows and records, its selection, sort order and filter.
+    // items <file>: the item list's rows and records, its selection, sort order and filter, the tree's
+    // selected label and the browser pane's page (no menu states: those may ask the clipboard).
     commands.Register("items", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");

@@ -38,18 +38,6 @@ JsonValue ReadJson(const std::string& path)
     return value;
 }
 
-const JsonValue* FindNode(const JsonValue& nodes, const std::string& prefix)
-{
-    for (const JsonValue& node : nodes.Items())
-    {
-        if (node["label"].String().rfind(prefix, 0) == 0)
-            return &node;
-        if (const JsonValue* below = FindNode(node["children"], prefix))
-            return below;
-    }
-    return nullptr;
-}
-
 class ItemsEndToEndTest : public ListDatabaseTest
 {
 protected:
@@ -91,39 +79,34 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     ASSERT_TRUE(m_program.Start());
     const std::string before = m_program.File("before.json");
     const std::string items = m_program.File("items.json");
-    const std::string dump = m_program.File("dump.json");
     const std::string hostile = m_program.File("hostile.json");
     const std::string page = m_program.File("page.png");
     for (const std::string& command :
          {std::string("wait-idle 120"), std::string("select Quenlark/News/Alpha"), std::string("wait-items 3 60"),
-          "dump " + before, std::string("click-row 0"), std::string("wait-page \"Newest story\" 60"),
-          std::string("wait-items 3 60"), "items " + items, "dump " + dump})
+          "items " + before, std::string("click-row 0"), std::string("wait-page \"Newest story\" 60"),
+          std::string("wait-items 3 60"), "items " + items})
         m_program.AddCommand(command);
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
 
     // The feed's node counted three unread items; the rendered one is read now.
-    const JsonValue shown = ReadJson(before);
-    ASSERT_NE(FindNode(shown["tree"], "Alpha"), nullptr);
-    EXPECT_EQ((*FindNode(shown["tree"], "Alpha"))["label"].String(), "Alpha (3)");
+    EXPECT_EQ(ReadJson(before)["treeSelection"].String(), "Alpha (3)");
     const JsonValue rows = ReadJson(items);
     ASSERT_EQ(rows["rows"].Size(), 3u);
     EXPECT_EQ(rows["rows"][0]["title"].String(), "Alpha 2");
     EXPECT_TRUE(rows["rows"][0]["read"].Bool());
     EXPECT_FALSE(rows["rows"][1]["read"].Bool());
     EXPECT_EQ(rows["selected"].Int(), 0);
-    const JsonValue state = ReadJson(dump);
-    EXPECT_EQ((*FindNode(state["tree"], "Alpha"))["label"].String(), "Alpha (2)");
-    EXPECT_NE(state["browser"]["source"].String().find("Alpha 2"), std::string::npos);
-    EXPECT_NE(state["browser"]["source"].String().find("quenlark-news"), std::string::npos);
-    EXPECT_EQ(state["browser"]["address"].String(), m_server.Url("/2"));
+    EXPECT_EQ(rows["treeSelection"].String(), "Alpha (2)");
+    EXPECT_NE(rows["page"]["source"].String().find("Alpha 2"), std::string::npos);
+    EXPECT_NE(rows["page"]["source"].String().find("quenlark-news"), std::string::npos);
+    EXPECT_EQ(rows["page"]["address"].String(), m_server.Url("/2"));
 
-    // The browser pane shows the template's band.
-    const int width = static_cast<int>(state["window"]["width"].Int());
-    const int height = static_cast<int>(state["window"]["height"].Int());
-    const wxRect browser(width * 3 / 10, height * 3 / 10, width * 6 / 10, height * 6 / 10);
+    // The browser pane (below the list, right of the tree) shows the template's band.
     EXPECT_TRUE(ShotUntil(m_program, page,
-                          [&browser](const wxImage& image) {
+                          [](const wxImage& image) {
+                              const wxRect browser(image.GetWidth() * 3 / 10, image.GetHeight() * 3 / 10,
+                                                   image.GetWidth() * 6 / 10, image.GetHeight() * 6 / 10);
                               return CountPixels(image, browser, [](unsigned char r, unsigned char g, unsigned char b) {
                                          return NearColour(r, g, b, kBand[0], kBand[1], kBand[2], 12);
                                      }) > browser.width * 20;
@@ -133,13 +116,13 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     // A stranger's scripts, handlers and command links do not reach the page.
     m_program.AddCommand("click-row 1");
     m_program.AddCommand("wait-page \"quit\" 60");
-    m_program.AddCommand("dump " + hostile);
+    m_program.AddCommand("items " + hostile);
     m_program.AddCommand("close");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0);
     const JsonValue attacked = ReadJson(hostile);
-    EXPECT_EQ(attacked["browser"]["title"].String(), "Alpha 1");
-    const std::string source = attacked["browser"]["source"].String();
+    EXPECT_EQ(attacked["page"]["title"].String(), "Alpha 1");
+    const std::string source = attacked["page"]["source"].String();
     for (const char* banned : {"<script", "onerror", "app:exit"})
         EXPECT_EQ(source.find(banned), std::string::npos) << banned;
 }
