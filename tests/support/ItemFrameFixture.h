@@ -139,7 +139,7 @@ protected:
     {
         for (int n = 0; n < m_items.GetRowCount(); ++n)
         {
-            if (title == m_items.GetRow(n)->title.GetString())
+            if (title == m_items.GetRow(n)->title)
                 return n;
         }
         return -1;

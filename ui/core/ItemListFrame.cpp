@@ -66,12 +66,9 @@ void ShowLoadedChannel(CMainFrameCore& frame, TreeItem feedNode, const CUtf8Stri
     frame.GetChannelKey() = CChannelKey{listFile, store.GetChannel().link};
     frame.SetShownItem(feedNode);
     ShowChannelImage(frame, store.GetChannel());
-    ITreePort* tree = frame.GetPanes().tree;
-    if (tree != nullptr)
-    {
-        CFeedStore labels;
-        UpdateListLabels(*tree, GetFeedList(*tree, feedNode), labels);
-    }
+    // The store is connected to the list's database already.
+    if (ITreePort* tree = frame.GetPanes().tree)
+        UpdateListLabels(*tree, GetFeedList(*tree, feedNode), store);
 }
 
 CItemQuery WatchQuery(const CUtf8String& listFile, const CUtf8String& keywords)

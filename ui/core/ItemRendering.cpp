@@ -62,7 +62,7 @@ int FindRow(const IItemListPort& list, const CUtf8String& link, const CUtf8Strin
 {
     const auto holds = [&](int index) {
         const CItemRow* row = list.GetRow(index);
-        return row != nullptr && RowLink(*row).Equals(link) && RowListFile(*row).Equals(listFile);
+        return row != nullptr && RowHolds(*row, link, listFile);
     };
     if (holds(hint))
         return hint;
@@ -79,7 +79,7 @@ bool CopyRow(const CMainFrameCore& frame, int index, CItemRow& out)
 {
     const IItemListPort* list = frame.GetPanes().items;
     const CItemRow* row = list != nullptr ? list->GetRow(index) : nullptr;
-    if (row == nullptr || RowListFile(*row).IsEmpty())
+    if (row == nullptr || !row->listFile || row->listFile->empty())
         return false;
     out = *row;
     return true;
@@ -218,7 +218,7 @@ void SetArchiveFlag(CMainFrameCore& frame, int index, bool archived)
         if (known && CFeedStore::GetArchivedPagePath(RowLink(row), title, page))
             page.Delete();
     }
-    row.data.SetValue1(archived ? 1 : 0);
+    row.archived = archived ? 1 : 0;
     SetRowImage(row, RowShowsAttachmentHere(row));
     list->UpdateRow(index, row);
 
@@ -244,7 +244,7 @@ void RenderItems(CMainFrameCore& frame, int index)
     const CUtf8String link = RowLink(row);
     const CUtf8String listFile = RowListFile(row);
     const CUtf8String enclosureUrl = RowEnclosureUrl(row);
-    const CUtf8String title = row.title;
+    const CUtf8String title = row.title.c_str();
     const CUtf8String templateFolder = work.GetTemplateFolder();
     const int kind = RowKind(row);
     ITorrentEngine* engine = TorrentEngine(frame);

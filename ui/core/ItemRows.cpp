@@ -44,9 +44,8 @@ bool ReadDigits(const char* p, int count, int& value)
 
 // A stored date ("YYYY-MM-DD", then " hh:mm:ss" or "Thh:mm:ss" when it has a time) as one number
 // that orders as the dates do; false when the text does not start with a date.
-bool DateKey(const CUtf8String& text, long long& key)
+bool DateKey(const char* p, long long& key)
 {
-    const char* p = text.GetString();
     int year = 0;
     int month = 0;
     int day = 0;
@@ -66,20 +65,20 @@ bool DateKey(const CUtf8String& text, long long& key)
     return true;
 }
 
-int CompareDates(const CUtf8String& left, const CUtf8String& right)
+int CompareDates(const std::string& left, const std::string& right)
 {
     long long leftKey = 0;
     long long rightKey = 0;
-    const bool leftDate = DateKey(left, leftKey);
-    const bool rightDate = DateKey(right, rightKey);
+    const bool leftDate = DateKey(left.c_str(), leftKey);
+    const bool rightDate = DateKey(right.c_str(), rightKey);
     if (leftDate != rightDate)
         return leftDate ? -1 : 1;
     if (leftDate && leftKey != rightKey)
         return leftKey < rightKey ? -1 : 1;
-    return left.Compare(right);
+    return left.compare(right);
 }
 
-const CUtf8String& ColumnText(const CItemRow& row, int column)
+const std::string& ColumnText(const CItemRow& row, int column)
 {
     switch (column)
     {
@@ -179,32 +178,44 @@ void SetRowImage(CItemRow& row, bool attachmentHere)
     row.image = ItemRowImage(RowKind(row), attachmentHere, RowArchived(row));
 }
 
-CItemRow MakeItemRow(CFeedItem&& item, const CUtf8String& listFile, ITorrentEngine* engine)
+bool RowHolds(const CItemRow& row, const CUtf8String& link, const CUtf8String& listFile)
 {
+    return row.link == link.GetString() && row.listFile && *row.listFile == listFile.GetString();
+}
+
+CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::string>& listFile, ITorrentEngine* engine)
+{
+    const auto text = [](const CUtf8String& value) { return std::string(value.GetString(), value.GetLength()); };
     CItemRow row;
-    const int kind = GetItemMediaKind(item.enclosureType, item.enclosureUrl);
-    const bool here = IsAttachmentHere(kind, item.enclosureUrl, item.enclosureFile, engine);
-    row.data = CListItemData(item.listFile.IsEmpty() ? listFile : item.listFile, item.link, item.link,
-                             item.enclosureUrl, static_cast<std::int16_t>(IsArchivedItem(item) ? 1 : 0),
-                             static_cast<std::int16_t>(kind));
-    row.title = std::move(item.title);
-    row.author = std::move(item.author);
-    row.category = std::move(item.category);
-    row.date = std::move(item.pubDate);
+    row.title = text(item.title);
+    row.author = text(item.author);
+    row.category = text(item.category);
+    row.date = text(item.pubDate);
     row.read = item.read;
-    SetRowImage(row, here);
+    row.archived = IsArchivedItem(item) ? 1 : 0;
+    row.kind = static_cast<std::int16_t>(GetItemMediaKind(item.enclosureType, item.enclosureUrl));
+    row.link = text(item.link);
+    row.listFile = listFile;
+    row.enclosureUrl = text(item.enclosureUrl);
+    SetRowImage(row, IsAttachmentHere(row.kind, item.enclosureUrl, item.enclosureFile, engine));
     return row;
 }
 
 std::vector<CItemRow> BuildItemRows(std::vector<CFeedItem>&& items, const CUtf8String& listFile, int sortColumn,
                                     int sortOrder, int filter, ITorrentEngine* engine)
 {
+    // One name per list database, shared by its rows.
+    std::shared_ptr<const std::string> shared = std::make_shared<const std::string>(listFile.GetString());
     std::vector<CItemRow> rows;
     rows.reserve(items.size());
-    for (CFeedItem& item : items)
+    for (const CFeedItem& item : items)
     {
-        if (PassesViewFilter(item, filter))
-            rows.push_back(MakeItemRow(std::move(item), listFile, engine));
+        if (!PassesViewFilter(item, filter))
+            continue;
+        const char* name = item.listFile.IsEmpty() ? listFile.GetString() : item.listFile.GetString();
+        if (*shared != name)
+            shared = std::make_shared<const std::string>(name);
+        rows.push_back(MakeItemRow(item, shared, engine));
     }
     items.clear();
     if (sortOrder != 0)
@@ -216,7 +227,7 @@ bool RowLess(const CItemRow& left, const CItemRow& right, int column)
 {
     if (column == kItemDateColumn)
         return CompareDates(left.date, right.date) < 0;
-    return ColumnText(left, column).Compare(ColumnText(right, column)) < 0;
+    return ColumnText(left, column) < ColumnText(right, column);
 }
 
 void SortRows(std::vector<CItemRow>& rows, int column, bool ascending)

@@ -158,8 +158,7 @@ void CQuenlarkView::SortByColumn(int column)
     {
         for (int index = 0; index < GetRowCount(); ++index)
         {
-            if (RowLink(m_rows[static_cast<std::size_t>(index)]).Equals(link) &&
-                RowListFile(m_rows[static_cast<std::size_t>(index)]).Equals(listFile))
+            if (RowHolds(m_rows[static_cast<std::size_t>(index)], link, listFile))
             {
                 SelectRow(index);
                 EnsureVisible(index);

@@ -46,9 +46,9 @@ std::string DumpItems(CScriptContext& context)
     {
         const CItemRow& row = *view->GetRow(index);
         json.BeginObject()
-            .Key("title").String(Text(row.title))
-            .Key("author").String(Text(row.author))
-            .Key("date").String(Text(row.date))
+            .Key("title").String(row.title)
+            .Key("author").String(row.author)
+            .Key("date").String(row.date)
             .Key("link").String(Text(RowLink(row)))
             .Key("list").String(Text(RowListFile(row)))
             .Key("enclosure").String(Text(RowEnclosureUrl(row)))

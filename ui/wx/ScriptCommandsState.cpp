@@ -100,10 +100,10 @@ std::string DumpState(CScriptContext& context)
     {
         const CItemRow* entry = items->GetRow(row);
         json.BeginObject()
-            .Key("title").String(Text(entry->title))
-            .Key("author").String(Text(entry->author))
-            .Key("category").String(Text(entry->category))
-            .Key("date").String(Text(entry->date))
+            .Key("title").String(entry->title)
+            .Key("author").String(entry->author)
+            .Key("category").String(entry->category)
+            .Key("date").String(entry->date)
             .Key("image").Number(static_cast<std::int64_t>(entry->image))
             .EndObject();
     }

@@ -70,7 +70,7 @@ TEST_F(FrameHandlersItemsTest, EachRowRendersFromTheTemplateOfItsKind)
 
     // A row of kind 4 has no template.
     CItemRow unknown = Row("Story");
-    unknown.data.SetValue2(kItemUnknown);
+    unknown.kind = kItemUnknown;
     m_items.UpdateRow(RowOf("Story"), unknown);
     EXPECT_EQ(ClickRow(RowOf("Story")).rfind("<html><head><meta content=", 0), 0u);
 

@@ -23,7 +23,7 @@ protected:
     {
         std::string out;
         for (int n = 0; n < m_items.GetRowCount(); ++n)
-            out += std::string(m_items.GetRow(n)->title.GetString()) + ";";
+            out += m_items.GetRow(n)->title + ";";
         return out;
     }
 

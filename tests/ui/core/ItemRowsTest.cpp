@@ -36,7 +36,7 @@ std::string Titles(const std::vector<CItemRow>& rows)
 {
     std::string out;
     for (const CItemRow& row : rows)
-        out += std::string(row.title.GetString()) + ";";
+        out += row.title + ";";
     return out;
 }
 
@@ -141,7 +141,7 @@ TEST(ItemRowsTest, OrderZeroKeepsTheStoresOrderAndAColumnSortsEitherWay)
     EXPECT_EQ(Titles(Rows(items(), 0, 0, 0)), "b;c;a;b;");
     const std::vector<CItemRow> ascending = Rows(items(), 0, -1, 0);
     EXPECT_EQ(Titles(ascending), "a;b;b;c;");
-    EXPECT_EQ(std::string(ascending[1].author.GetString()), "first b") << "equal rows keep the store's order";
+    EXPECT_EQ(ascending[1].author, "first b") << "equal rows keep the store's order";
     EXPECT_EQ(Titles(Rows(items(), 0, 1, 0)), "c;b;b;a;");
     EXPECT_EQ(Titles(Rows(items(), 1, -1, 0)), "c;a;b;b;") << "by author (empty first)";
 
@@ -193,10 +193,10 @@ TEST_F(ItemRowsFilesTest, TheRecordTiesTheRowToItsItemAndTheImageShowsKindAndSta
     item.enclosureFile = "My Music/e.mp3";
     item.author = "host";
     item.pubDate = "2006-01-02 15:04:05";
-    CItemRow row = MakeItemRow(std::move(item), "user1.mdb", nullptr);
-    EXPECT_EQ(std::string(row.title.GetString()), "episode");
-    EXPECT_EQ(std::string(row.author.GetString()), "host");
-    EXPECT_EQ(std::string(row.date.GetString()), "2006-01-02 15:04:05");
+    CItemRow row = MakeItemRow(item, std::make_shared<const std::string>("user1.mdb"), nullptr);
+    EXPECT_EQ(row.title, "episode");
+    EXPECT_EQ(row.author, "host");
+    EXPECT_EQ(row.date, "2006-01-02 15:04:05");
     EXPECT_TRUE(row.read);
     EXPECT_EQ(std::string(RowLink(row).GetString()), "http://example.org/episode");
     EXPECT_EQ(std::string(RowListFile(row).GetString()), "user1.mdb");
@@ -210,7 +210,7 @@ TEST_F(ItemRowsFilesTest, TheRecordTiesTheRowToItsItemAndTheImageShowsKindAndSta
     again.enclosureType = "audio/mpeg";
     again.enclosureFile = "My Music/e.mp3";
     again.listFile = "search.mdb";
-    row = MakeItemRow(std::move(again), "user1.mdb", nullptr);
+    row = BuildItemRows({again}, "user1.mdb", 0, 0, 0, nullptr).at(0);
     EXPECT_EQ(row.image, ItemRowImage(kItemAudio, true, false));
     EXPECT_TRUE(RowShowsAttachmentHere(row));
     EXPECT_EQ(std::string(RowListFile(row).GetString()), "search.mdb") << "a search result names its list";

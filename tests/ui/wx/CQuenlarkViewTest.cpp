@@ -80,7 +80,7 @@ protected:
             item.enclosureUrl = "http://x/a.mp3";
             item.enclosureType = "audio/mpeg";
         }
-        return MakeItemRow(std::move(item), "default.mdb", nullptr);
+        return MakeItemRow(item, std::make_shared<const std::string>("default.mdb"), nullptr);
     }
 
     // The centre of a row's title, or of its icon, on the screen.
@@ -124,7 +124,7 @@ TEST_F(CQuenlarkViewTest, AVirtualListShowsTenThousandRowsItHolds)
     ASSERT_TRUE(m_view->SelectRow(5));
     ASSERT_TRUE(m_view->DeleteRow(2));
     EXPECT_EQ(m_view->GetSelectedRow(), 4);
-    EXPECT_EQ(std::string(m_view->GetRow(4)->title.GetString()), "item 5");
+    EXPECT_EQ(std::string(m_view->GetRow(4)->title), "item 5");
     m_view->ClearRows();
     EXPECT_EQ(m_view->GetItemCount(), 0);
     EXPECT_EQ(m_view->GetSelectedRow(), -1);
