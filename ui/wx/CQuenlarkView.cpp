@@ -206,6 +206,7 @@ void CQuenlarkView::OnLeftDown(wxMouseEvent& event)
     int flags = 0;
     const long hit = HitTest(event.GetPosition(), flags);
     const bool onIcon = hit != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEMICON) != 0;
+    m_doubleClicked = false;
     event.Skip();
     // After the list has moved its selection to the row clicked.
     CallAfter([this, onIcon]() { m_events.OnClick(onIcon); });
