@@ -57,9 +57,8 @@ void RegisterViewHandlers(CMainFrameCore& frame)
         return 0;
     });
     router.Register(FrameMessages::WM_APP_TREE_DBLCLK, [&frame](const CFrameCall&) -> std::intptr_t {
-        ITreePort* tree = frame.GetPanes().tree;
-        const TreeItem node = tree != nullptr ? tree->GetSelectedItem() : kNoTreeItem;
-        const CTreeItemData* data = node != kNoTreeItem ? tree->GetItemData(node) : nullptr;
+        const CTreeItemData* data = nullptr;
+        GetSelectedNode(frame, data);
         if (data != nullptr && data->GetKind() == TreeNodeDirectoryFeed)
             frame.GetRouter().Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, data->GetText());
         else

@@ -168,6 +168,14 @@ void FillItemList(CMainFrameCore& frame, CFeedStore& store)
     store.GetItems().clear();
 }
 
+TreeItem GetSelectedNode(const CMainFrameCore& frame, const CTreeItemData*& data)
+{
+    const ITreePort* tree = frame.GetPanes().tree;
+    const TreeItem node = tree != nullptr ? tree->GetSelectedItem() : kNoTreeItem;
+    data = node != kNoTreeItem ? tree->GetItemData(node) : nullptr;
+    return node;
+}
+
 TreeItem GetFeedList(const ITreePort& tree, TreeItem feed)
 {
     const TreeItem parent = tree.GetParentItem(feed);
@@ -181,47 +189,46 @@ TreeItem FindFeedNode(const ITreePort& tree, const CUtf8String& listFile, const 
 
 void ShowTreeSelection(CMainFrameCore& frame)
 {
-    ITreePort* tree = frame.GetPanes().tree;
-    const TreeItem node = tree != nullptr ? tree->GetSelectedItem() : kNoTreeItem;
-    const CTreeItemData* data = node != kNoTreeItem ? tree->GetItemData(node) : nullptr;
+    const CTreeItemData* data = nullptr;
+    const TreeItem node = GetSelectedNode(frame, data);
     if (data == nullptr)
         return;
-    const TreeItem list = GetFeedList(*tree, node);
+    ITreePort& tree = *frame.GetPanes().tree;
+    const TreeItem list = GetFeedList(tree, node);
+    // The window's title names the node once it shows it (a feed's label has its count then).
+    CUtf8String title(kProductName);
     if (data->GetKind() == TreeNodeFeed && list != kNoTreeItem && !data->GetText().IsEmpty())
     {
         const CUtf8String feed = data->GetText();
-        const CUtf8String listFile = GetListDatabaseName(*tree->GetItemData(list));
+        const CUtf8String listFile = GetListDatabaseName(*tree.GetItemData(list));
         CFeedStore store;
         store.LoadChannel(feed, listFile);
         ShowLoadedChannel(frame, node, listFile, store);
-        CUtf8String title(kProductName);
-        title << " - " << tree->GetItemText(node) << " - " << feed;
-        SetWindowTitle(frame, title);
-        return;
+        title << " - " << tree.GetItemText(node) << " - " << feed;
     }
-    if (data->GetKind() == TreeNodeWatch)
+    else if (data->GetKind() == TreeNodeWatch)
     {
         ShowWatch(frame, node);
-        CUtf8String title(kProductName);
-        title << " News Watch - " << tree->GetItemText(node);
-        SetWindowTitle(frame, title);
+        title << " News Watch - " << tree.GetItemText(node);
+    }
+    else if (!data->GetText().IsEmpty())
+    {
+        title << " - " << tree.GetItemText(node);
+    }
+    else
+    {
         return;
     }
-    if (!data->GetText().IsEmpty())
-    {
-        CUtf8String title(kProductName);
-        title << " - " << tree->GetItemText(node);
-        SetWindowTitle(frame, title);
-    }
+    SetWindowTitle(frame, title);
 }
 
 void RefreshSelectedNode(CMainFrameCore& frame)
 {
-    ITreePort* tree = frame.GetPanes().tree;
-    const TreeItem node = tree != nullptr ? tree->GetSelectedItem() : kNoTreeItem;
-    const CTreeItemData* data = node != kNoTreeItem ? tree->GetItemData(node) : nullptr;
+    const CTreeItemData* data = nullptr;
+    const TreeItem node = GetSelectedNode(frame, data);
     if (data == nullptr)
         return;
+    ITreePort* tree = frame.GetPanes().tree;
     if (data->GetKind() == TreeNodeList)
     {
         if (!data->GetText().IsEmpty() && tree->GetChildItem(node) == kNoTreeItem)

@@ -19,6 +19,9 @@ void ClearItemList(CMainFrameCore& frame);
 // preferences ("nFilterList", "nSortColumn", "nSortOrder").
 void FillItemList(CMainFrameCore& frame, CFeedStore& store);
 
+// The tree's selected node and its record (null for none or a placeholder); kNoTreeItem without a
+// tree or a selection.
+TreeItem GetSelectedNode(const CMainFrameCore& frame, const CTreeItemData*& data);
 // The list node above a feed node, or kNoTreeItem.
 TreeItem GetFeedList(const ITreePort& tree, TreeItem feed);
 // The feed node of a feed URL under the list node of a list database; kNoTreeItem when there is none.

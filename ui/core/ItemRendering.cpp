@@ -42,13 +42,21 @@ struct CSelectedFeed
 
 CSelectedFeed GetSelectedFeed(const CMainFrameCore& frame)
 {
-    const ITreePort* tree = frame.GetPanes().tree;
-    const TreeItem node = tree != nullptr ? tree->GetSelectedItem() : kNoTreeItem;
-    const CTreeItemData* data = node != kNoTreeItem ? tree->GetItemData(node) : nullptr;
-    const TreeItem list = node != kNoTreeItem ? GetFeedList(*tree, node) : kNoTreeItem;
-    if (data == nullptr || data->GetKind() != TreeNodeFeed || list == kNoTreeItem)
+    const CTreeItemData* data = nullptr;
+    const TreeItem node = GetSelectedNode(frame, data);
+    if (data == nullptr || data->GetKind() != TreeNodeFeed)
         return CSelectedFeed();
-    return CSelectedFeed{GetListDatabaseName(*tree->GetItemData(list)), data->GetText()};
+    const ITreePort& tree = *frame.GetPanes().tree;
+    const TreeItem list = GetFeedList(tree, node);
+    if (list == kNoTreeItem)
+        return CSelectedFeed();
+    return CSelectedFeed{GetListDatabaseName(*tree.GetItemData(list)), data->GetText()};
+}
+
+int GetSelectedRow(const CMainFrameCore& frame)
+{
+    const IItemListPort* list = frame.GetPanes().items;
+    return list != nullptr ? list->GetSelectedRow() : -1;
 }
 
 ITorrentEngine* TorrentEngine(const CMainFrameCore& frame)
@@ -270,8 +278,7 @@ void RenderItems(CMainFrameCore& frame, int index)
 
 void OnItemClicked(CMainFrameCore& frame, bool onStateIcon)
 {
-    const IItemListPort* list = frame.GetPanes().items;
-    const int selected = list != nullptr ? list->GetSelectedRow() : -1;
+    const int selected = GetSelectedRow(frame);
     if (selected < 0)
         return;
     if (onStateIcon)
@@ -281,11 +288,10 @@ void OnItemClicked(CMainFrameCore& frame, bool onStateIcon)
 
 void OnItemKeyDown(CMainFrameCore& frame, long key)
 {
-    const IItemListPort* list = frame.GetPanes().items;
-    const int selected = list != nullptr ? list->GetSelectedRow() : -1;
+    const int selected = GetSelectedRow(frame);
     if (selected < 0)
         return;
-    if (key == ItemKeys::kDown && selected + 1 < list->GetRowCount())
+    if (key == ItemKeys::kDown && selected + 1 < frame.GetPanes().items->GetRowCount())
         RenderItems(frame, selected + 1);
     else if (key == ItemKeys::kUp && selected > 0)
         RenderItems(frame, selected - 1);
@@ -293,8 +299,7 @@ void OnItemKeyDown(CMainFrameCore& frame, long key)
 
 void OpenItem(CMainFrameCore& frame)
 {
-    IItemListPort* list = frame.GetPanes().items;
-    const int index = list != nullptr ? list->GetSelectedRow() : -1;
+    const int index = GetSelectedRow(frame);
     CItemRow row;
     if (!CopyRow(frame, index, row))
         return;
@@ -325,7 +330,7 @@ void OpenItem(CMainFrameCore& frame)
             OpenFolderOf(file);
     }
     SetRowImage(row, here);
-    list->UpdateRow(index, row);
+    frame.GetPanes().items->UpdateRow(index, row);
 }
 
 void ToggleItemArchive(CMainFrameCore& frame, int index)
