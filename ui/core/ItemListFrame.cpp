@@ -24,12 +24,6 @@ constexpr const char* kProductName = "Quenlark";
 // A feed the user asked for is given this long, as the refresh pass gives its feeds.
 constexpr int kFetchTimeoutSeconds = 60;
 
-ITorrentEngine* TorrentEngine(const CMainFrameCore& frame)
-{
-    const CDownloadManager* manager = frame.GetDownloadManager();
-    return manager != nullptr ? manager->GetEngine() : nullptr;
-}
-
 void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const CUtf8String& listFile)
 {
     IItemListPort* list = frame.GetPanes().items;
@@ -38,7 +32,7 @@ void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const 
     const CConfig* config = GetConfig();
     const CWindowSettings view = config != nullptr ? config->GetWindowSettings() : CWindowSettings();
     list->SetRows(BuildItemRows(std::move(items), listFile, view.nSortColumn, view.nSortOrder, view.nFilterList,
-                                TorrentEngine(frame)));
+                                GetTorrentEngine(frame)));
 }
 
 void SetWindowTitle(CMainFrameCore& frame, const CUtf8String& title)
@@ -166,6 +160,12 @@ void FillItemList(CMainFrameCore& frame, CFeedStore& store)
 {
     FillFromItems(frame, std::move(store.GetItems()), store.GetDatabaseFile());
     store.GetItems().clear();
+}
+
+ITorrentEngine* GetTorrentEngine(const CMainFrameCore& frame)
+{
+    const CDownloadManager* manager = frame.GetDownloadManager();
+    return manager != nullptr ? manager->GetEngine() : nullptr;
 }
 
 TreeItem GetSelectedNode(const CMainFrameCore& frame, const CTreeItemData*& data)

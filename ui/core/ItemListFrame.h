@@ -12,6 +12,7 @@
 class CFeedStore;
 class CItemQuery;
 class CMainFrameCore;
+class ITorrentEngine;
 
 // Every row goes; no tree item's channel is shown any more.
 void ClearItemList(CMainFrameCore& frame);
@@ -19,6 +20,8 @@ void ClearItemList(CMainFrameCore& frame);
 // preferences ("nFilterList", "nSortColumn", "nSortOrder").
 void FillItemList(CMainFrameCore& frame, CFeedStore& store);
 
+// The download manager's torrent engine; null without one.
+ITorrentEngine* GetTorrentEngine(const CMainFrameCore& frame);
 // The tree's selected node and its record (null for none or a placeholder); kNoTreeItem without a
 // tree or a selection.
 TreeItem GetSelectedNode(const CMainFrameCore& frame, const CTreeItemData*& data);

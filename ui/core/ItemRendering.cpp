@@ -59,12 +59,6 @@ int GetSelectedRow(const CMainFrameCore& frame)
     return list != nullptr ? list->GetSelectedRow() : -1;
 }
 
-ITorrentEngine* TorrentEngine(const CMainFrameCore& frame)
-{
-    const CDownloadManager* manager = frame.GetDownloadManager();
-    return manager != nullptr ? manager->GetEngine() : nullptr;
-}
-
 // The row now holding the item: the hinted index when it still does, else the first that does.
 int FindRow(const IItemListPort& list, const CUtf8String& link, const CUtf8String& listFile, int hint)
 {
@@ -255,7 +249,7 @@ void RenderItems(CMainFrameCore& frame, int index)
     const CUtf8String title = row.title.c_str();
     const CUtf8String templateFolder = work.GetTemplateFolder();
     const int kind = RowKind(row);
-    ITorrentEngine* engine = TorrentEngine(frame);
+    ITorrentEngine* engine = GetTorrentEngine(frame);
     work.Pages().Post([&frame, page, index, link, listFile, enclosureUrl, title, templateFolder, kind, engine]() -> FollowUp {
         CFeedStore store;
         store.SetDatabaseFile(listFile);
@@ -434,6 +428,7 @@ void ExportPodcast(CMainFrameCore& frame)
         GetMessageBoxPort().Show(LoadResourceString(kIdsNoMediaToPlay).GetString(), "", kMessageBoxOk);
         return;
     }
+    // The players look for the media in these folders: both are made when missing.
     const CDiskFile music = config->GetMusicFolder();
     config->GetMovieFolder();
     const int format = config->GetPodcastSettings().nFormatPlayLists;

@@ -68,6 +68,10 @@ TEST_F(FrameHandlersViewTest, SelectingAFeedShowsItsStoredItemsNewestFirstAndNam
     Send(FrameMessages::WM_APP_TREE_SELCHANGED);
     EXPECT_EQ(m_window.title, "Quenlark - News");
     EXPECT_EQ(m_items.GetRowCount(), 7);
+
+    ClearItemList(frame);
+    EXPECT_EQ(m_items.GetRowCount(), 0);
+    EXPECT_EQ(frame.GetShownItem(), kNoTreeItem);
 }
 
 TEST_F(FrameHandlersViewTest, TheViewPreferencesSortAndFilterTheRows)
@@ -146,10 +150,13 @@ TEST_F(FrameHandlersViewTest, ANewsWatchShowsItsMatchesAndCountsTheUnreadOnes)
     ASSERT_TRUE(list.Run("UPDATE item SET readstatus = 1 WHERE title = 'Trap'"));
     Send(FrameMessages::WM_APP_REFRESH_WATCH, 0, static_cast<std::intptr_t>(watch));
     EXPECT_EQ(Label(watch), "Watch") << "nothing unread: no count";
+    ASSERT_TRUE(list.Run("UPDATE item SET readstatus = 0 WHERE title = 'Trap'"));
+    UpdateWatchLabel(frame, watch);
+    EXPECT_EQ(Label(watch), "Watch (1)");
     m_frame->GetCommands().Run(FrameCommandIds::kFilterUnread);
-    EXPECT_EQ(m_items.GetRowCount(), 0) << "the filter runs the watch again";
+    EXPECT_EQ(m_items.GetRowCount(), 1) << "the filter runs the watch again";
     m_frame->GetCommands().Run(FrameCommandIds::kFilterRead);
-    EXPECT_EQ(m_items.GetRowCount(), 7);
+    EXPECT_EQ(m_items.GetRowCount(), 6);
 }
 
 TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsIt)
