@@ -198,7 +198,7 @@ int CQuenlarkView::OnGetItemImage(long item) const
 wxItemAttr* CQuenlarkView::OnGetItemAttr(long item) const
 {
     const CItemRow* row = GetRow(static_cast<int>(item));
-    return row != nullptr && !row->read ? const_cast<wxItemAttr*>(&m_unread) : nullptr;
+    return row != nullptr && !row->read ? &m_unread : nullptr;
 }
 
 void CQuenlarkView::OnLeftDown(wxMouseEvent& event)

@@ -56,6 +56,6 @@ private:
 
     std::vector<CItemRow> m_rows;
     CItemViewEvents m_events;
-    wxItemAttr m_unread;
+    mutable wxItemAttr m_unread; // handed out by the const drawing callback
     bool m_doubleClicked = false;
 };
