@@ -20,6 +20,7 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CFrameThread.h"
 #include "ui/core/CFrameTimers.h"
+#include "ui/core/CItemWork.h"
 #include "ui/core/ITreePort.h"
 
 #include <atomic>
@@ -76,11 +77,12 @@ struct CShutdownReport
     bool downloadWorkersEnded = true;
     bool pageFetchesEnded = true;
     bool versionCheckEnded = true;
+    bool itemWorkEnded = true;
 
     bool AllEnded() const
     {
         return refreshEnded && feedJobsEnded && downloadThreadEnded && directoryThreadEnded &&
-               downloadWorkersEnded && pageFetchesEnded && versionCheckEnded;
+               downloadWorkersEnded && pageFetchesEnded && versionCheckEnded && itemWorkEnded;
     }
 };
 
@@ -116,6 +118,8 @@ public:
     CFrameTimers& GetTimers() { return m_timers; }
     void AttachPanes(const CFramePanes& panes) { m_panes = panes; }
     const CFramePanes& GetPanes() const { return m_panes; }
+    // The item list's and the browser pane's work off the UI thread.
+    CItemWork& GetItemWork() { return m_itemWork; }
     void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
     {
         m_directoryReload = std::move(reload);
@@ -199,6 +203,7 @@ private:
     CFrameCommands m_commands;
     CFrameTimers m_timers;
     CFramePanes m_panes;
+    CItemWork m_itemWork;
 
     CDiskFile m_treeFile;
     TreeItem m_shownItem = kNoTreeItem;

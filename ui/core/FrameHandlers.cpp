@@ -10,4 +10,6 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterSaveHandlers(frame);
     RegisterTreeHandlers(frame);
     RegisterTreeListHandlers(frame);
+    RegisterItemHandlers(frame);
+    RegisterViewHandlers(frame);
 }

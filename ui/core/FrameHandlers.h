@@ -28,4 +28,11 @@ void RegisterTreeHandlers(CMainFrameCore& frame);
 // FrameHandlersTreeLists.cpp: new, removed, compacted and opened lists.
 void RegisterTreeListHandlers(CMainFrameCore& frame);
 
+// FrameHandlersItems.cpp: the item list's rows: rendering, opening, the row commands, and the
+// podcast export.
+void RegisterItemHandlers(CMainFrameCore& frame);
+// FrameHandlersView.cpp: what the item list shows: tree selection, refreshing a node, News
+// Watches, the tool bar's search, the view filters, and the library folders.
+void RegisterViewHandlers(CMainFrameCore& frame);
+
 void RegisterFrameHandlers(CMainFrameCore& frame);

@@ -50,16 +50,6 @@ DOMElement* ItemElement(DOMDocument* document, const CFeedItem& item)
 
 } // namespace
 
-const CUtf8String& GetRowItemLink(const CItemRow& row)
-{
-    return row.data.GetText1();
-}
-
-const CUtf8String& GetRowListFile(const CItemRow& row)
-{
-    return row.data.GetText2();
-}
-
 bool ExportRss(const IItemListPort& items, const char* path)
 {
     CXmlDocument document("rss");
@@ -79,16 +69,16 @@ bool ExportRss(const IItemListPort& items, const char* path)
     for (int index = 0; index < items.GetRowCount(); ++index)
     {
         const CItemRow* row = items.GetRow(index);
-        if (row == nullptr || GetRowItemLink(*row).IsEmpty() || GetRowListFile(*row).IsEmpty())
+        if (row == nullptr || row->link.empty() || !row->listFile || row->listFile->empty())
             continue;
-        std::unique_ptr<CFeedStore>& store = stores[GetRowListFile(*row).GetString()];
+        std::unique_ptr<CFeedStore>& store = stores[*row->listFile];
         if (!store)
         {
             store = std::make_unique<CFeedStore>();
-            store->SetDatabaseFile(GetRowListFile(*row));
+            store->SetDatabaseFile(CUtf8String(row->listFile->c_str()));
         }
         CFeedItem item;
-        item.link = GetRowItemLink(*row);
+        item.link = CUtf8String(row->link.c_str());
         // A row whose item is no longer stored is left out.
         if (!store->LoadItemText(item))
             continue;

@@ -5,8 +5,4 @@
 
 #include "ui/core/IItemListPort.h"
 
-// The row record's texts that name the stored item: its link and its list database.
-const CUtf8String& GetRowItemLink(const CItemRow& row);
-const CUtf8String& GetRowListFile(const CItemRow& row);
-
 bool ExportRss(const IItemListPort& items, const char* path);

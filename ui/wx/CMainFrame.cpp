@@ -1,11 +1,10 @@
 #include "ui/wx/CMainFrame.h"
 
 #include "feeds/FrameMessages.h"
-#include "ui/core/IItemListPort.h"
 #include "ui/wx/CComboToolBar.h"
 #include "ui/wx/CTreeViewEx.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
 #include "ui/wx/CWxTimerDriver.h"
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
@@ -23,13 +22,6 @@ namespace
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 720;
 constexpr int kPaneShare = 25; // percent for the tree's width and the item list's height
-
-const std::vector<CListColumn> kItemColumns = {
-    {"Title", 480},
-    {"Author", 80},
-    {"Category", 80},
-    {"Publish Date", 100},
-};
 
 } // namespace
 
@@ -153,8 +145,7 @@ void CMainFrame::CreatePanes()
 
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxBORDER_SIMPLE);
-    m_items = new CWxItemList(m_inner);
-    m_items->SetColumns(kItemColumns);
+    m_items = new CQuenlarkView(m_inner, m_core->GetRouter());
     m_browser = new CWxBrowserPane(m_inner);
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);

@@ -20,9 +20,9 @@
 #include <vector>
 
 class CComboToolBar;
+class CQuenlarkView;
 class CTreeViewEx;
 class CWxBrowserPane;
-class CWxItemList;
 class CWxTimerDriver;
 class CWxTreePort;
 class CXStatusBar;
@@ -45,7 +45,7 @@ public:
     CMainFrameCore& GetCore() { return *m_core; }
     CWxTreePort& GetTreePort();
     CTreeViewEx* GetTreeView() const { return m_tree; }
-    CWxItemList* GetItemList() const { return m_items; }
+    CQuenlarkView* GetItemList() const { return m_items; }
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
     CComboToolBar* GetComboToolBar() const { return m_comboBar; }
@@ -89,7 +89,7 @@ private:
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
     CTreeViewEx* m_tree = nullptr;
-    CWxItemList* m_items = nullptr;
+    CQuenlarkView* m_items = nullptr;
     CWxBrowserPane* m_browser = nullptr;
     CXStatusBar* m_status = nullptr;
     wxToolBar* m_mainBar = nullptr;

@@ -55,8 +55,9 @@ void CWxClipboardPort::Close()
 
 bool CWxClipboardPort::IsFormatAvailable(TextFormat)
 {
-    // The toolkit asks the clipboard's owner in an event loop of its own, in which the menus' state
-    // may be asked for again; a second question meanwhile is answered no instead of nesting.
+    // The toolkit waits for the clipboard's owner in a nested event loop, and refuses (with an
+    // assertion dialog) a second question asked from within it, as a menu's state update does.
+    // The inner question is answered "no".
     static bool asking = false;
     if (asking)
         return false;

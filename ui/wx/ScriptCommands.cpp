@@ -51,6 +51,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterStateScriptCommands(commands);
     RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
+    RegisterItemScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

@@ -148,6 +148,9 @@ void RegisterTreeScriptCommands(CScriptCommands& commands);
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
+void RegisterItemScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
 
 // A whole number, decimal or 0x-prefixed; false for any other text.

@@ -5,7 +5,7 @@
 #include "ui/core/TreeLabels.h"
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxTreePort.h"
 
 #include <wx/dialog.h>

@@ -98,7 +98,8 @@ protected:
         if (rows)
         {
             CItemRow row;
-            row.data = CListItemData("default.mdb", "http://a.example/1", "", "", 0, 0);
+            row.link = "http://a.example/1";
+            row.listFile = std::make_shared<const std::string>("default.mdb");
             m_items.rows.push_back(row);
         }
         m_tree.SelectItem(selected);

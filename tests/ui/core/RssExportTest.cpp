@@ -24,7 +24,8 @@ CItemRow Row(const CUtf8String& link, const char* list)
 {
     CItemRow row;
     row.title = "shown";
-    row.data = CListItemData(list, link, "", "", 0, 0);
+    row.link = link.GetString();
+    row.listFile = std::make_shared<const std::string>(list);
     return row;
 }
 
