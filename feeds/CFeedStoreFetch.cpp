@@ -25,6 +25,8 @@ constexpr int kFeedTimeoutSeconds = 60;
 // Numbered names tried before the temp folder counts as unusable.
 constexpr int kMaxTemporarySuffix = 10000;
 
+} // namespace
+
 // Creates the fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
 // "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
 // of one URL at the same moment cannot both take the same name.
@@ -69,6 +71,9 @@ bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out)
     }
     return false;
 }
+
+namespace
+{
 
 int DefaultTimeout()
 {
