@@ -146,6 +146,7 @@ void CMainFrame::CreatePanes()
     m_items = new CWxItemList(m_inner);
     m_items->SetColumns(kItemColumns);
     m_browser = new CWxBrowserPane(m_inner);
+    m_browser->SetNotifyRouter(&m_core->GetRouter());
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);
     m_outer->SetMinimumPaneSize(1);
