@@ -129,6 +129,9 @@ public:
     void OnMinimized();
     // Restored or maximised: out of the tray, with a refresh when the icon was shown.
     void OnRestored();
+    // The "Check for Update" command: the version file is fetched on a thread of its own and
+    // WM_APP_VERSION_CHECKED follows.
+    void CheckForUpdate() { StartUpdateCheck(); }
 
     // Starts a refresh pass unless one runs (or no list exists); saves "download.xml" on every
     // call after the first.
@@ -138,9 +141,6 @@ public:
     // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
     // back); also after the preferences change.
     void ArmRefreshTimer();
-    // Fetches the update host's version file on a thread of its own; WM_APP_VERSION_CHECKED
-    // follows.
-    void StartUpdateCheck();
 
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
@@ -178,6 +178,7 @@ public:
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
     void DownloadThreadProc();
+    void StartUpdateCheck();
     void StartDirectoryThread();
     // Where the shell learns that this program opens feed, outline and torrent files.
     void RegisterFileTypes();

@@ -345,7 +345,7 @@ void RegisterBrowserHandlers(CMainFrameCore& frame)
     CFrameCommands& commands = frame.GetCommands();
     auto browser = [&frame]() { return frame.GetPanes().browser; };
 
-    commands.Register(FrameCommandIds::kCheckForUpdate, [&frame]() { frame.StartUpdateCheck(); });
+    commands.Register(FrameCommandIds::kCheckForUpdate, [&frame]() { frame.CheckForUpdate(); });
     router.Register(FrameMessages::WM_APP_VERSION_CHECKED, [handlers](const CFrameCall& call) -> std::intptr_t {
         handlers->OnVersionChecked(call.wParam != 0);
         return 0;
