@@ -72,9 +72,13 @@ TEST_F(BrowserEndToEndTest, BackAndForwardGoThroughThePagesAndTheMailDialogOpens
     for (const JsonValue& command : state["commands"].Items())
     {
         if (command["id"].Int() == FrameCommandIds::kBrowserBack)
+        {
             EXPECT_TRUE(command["enabled"].Bool());
+        }
         if (command["id"].Int() == FrameCommandIds::kBrowserForward)
+        {
             EXPECT_FALSE(command["enabled"].Bool());
+        }
     }
     EXPECT_EQ(m_server.Url("/second.html"), state["browser"]["address"].String());
     EXPECT_TRUE(ShotUntil(
