@@ -132,11 +132,7 @@ public:
                     Tell(FormatResourceString(kIdsDownloadFailed, url), kMessageBoxOk);
                     return;
                 }
-                if (Browser() != nullptr)
-                {
-                    Browser()->WriteHtml(MakeSourcePage(text));
-                    Browser()->SetAddressText(url);
-                }
+                ShowSourcePage(url, text);
             };
         });
     }
@@ -192,14 +188,21 @@ public:
         m_forwarder.Forward(page);
     }
 
-    CMailForwarder& GetForwarder() { return m_forwarder; }
-
 private:
     static CFrameWorkQueue::UiCall ToUi(CMainFrameCore& frame)
     {
         return [&frame](CFrameWorkQueue::FollowUp followUp) {
             return frame.GetRouter().CallOnUiThread(std::move(followUp));
         };
+    }
+
+    // The text as it is, in the browser pane, with its address in the address bar.
+    void ShowSourcePage(const CUtf8String& url, const CUtf8String& text)
+    {
+        if (Browser() == nullptr)
+            return;
+        Browser()->WriteHtml(MakeSourcePage(text));
+        Browser()->SetAddressText(url);
     }
 
     void OnDocumentFetched(const CUtf8String& url, int redirects, const std::shared_ptr<std::set<std::string>>& tried,
@@ -236,11 +239,7 @@ private:
             break;
         default:
             Tell(FormatResourceString(kIdsUnknownFormat, url), kMessageBoxOk);
-            if (Browser() != nullptr)
-            {
-                Browser()->WriteHtml(MakeSourcePage(document.text));
-                Browser()->SetAddressText(url);
-            }
+            ShowSourcePage(url, document.text);
             break;
         }
     }

@@ -62,7 +62,13 @@ void CWebBrowserFrame::CreateBars()
                            button.tip);
     }
     m_toolBar->Realize();
-    m_toolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { GetView()->Print(); }, wxID_PRINT);
+    m_toolBar->Bind(
+        wxEVT_TOOL,
+        [this](wxCommandEvent&) {
+            if (GetView() != nullptr)
+                GetView()->Print();
+        },
+        wxID_PRINT);
 
     m_addressLabel = new wxStaticText(this, wxID_ANY, ToWx(LoadResourceString(kIdsAddressBand)));
     m_address = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0, nullptr,
