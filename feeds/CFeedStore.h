@@ -428,3 +428,9 @@ private:
     std::vector<PendingDownload> m_pendingDownloads;
     KnownRows m_known;
 };
+
+// Creates a fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
+// "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
+// of one URL at the same moment cannot both take the same name. False when the temp folder cannot
+// be used, with `error` saying why.
+bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& error);

@@ -141,6 +141,9 @@ public:
     void OnMinimized();
     // Restored or maximised: out of the tray, with a refresh when the icon was shown.
     void OnRestored();
+    // The "Check for Update" command: the version file is fetched on a thread of its own and
+    // WM_APP_VERSION_CHECKED follows.
+    void CheckForUpdate() { StartUpdateCheck(); }
 
     // Starts a refresh pass unless one runs (or no list exists); saves "download.xml" on every
     // call after the first.

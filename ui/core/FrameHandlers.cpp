@@ -12,4 +12,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterTreeListHandlers(frame);
     RegisterItemHandlers(frame);
     RegisterViewHandlers(frame);
+    RegisterBrowserHandlers(frame);
 }

@@ -35,4 +35,9 @@ void RegisterItemHandlers(CMainFrameCore& frame);
 // Watches, the tool bar's search, the view filters, and the library folders.
 void RegisterViewHandlers(CMainFrameCore& frame);
 
+// FrameHandlersBrowser.cpp: the browser pane's tool bar and mail forwarding, the update check,
+// View Source, subscribing from an address, feeds on a page, the FAQ and web-site pages and the
+// browser bar.
+void RegisterBrowserHandlers(CMainFrameCore& frame);
+
 void RegisterFrameHandlers(CMainFrameCore& frame);

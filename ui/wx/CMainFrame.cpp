@@ -147,6 +147,7 @@ void CMainFrame::CreatePanes()
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxBORDER_SIMPLE);
     m_items = new CQuenlarkView(m_inner, m_core->GetRouter());
     m_browser = new CWxBrowserPane(m_inner);
+    m_browser->SetNotifyRouter(&m_core->GetRouter());
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);
     m_outer->SetMinimumPaneSize(1);
