@@ -198,6 +198,13 @@ bool CFeedStore::DeleteChannel(const CUtf8String& feed)
     return Connect(false) && RunStatement(Statement("delete * from channel where ", Where("feed", feed)));
 }
 
+bool CFeedStore::DeleteChannelEnclosures(const CUtf8String& feed)
+{
+    return Connect(false) &&
+           RunStatement(Statement("delete * from enclosure where feed in (select link from item where ",
+                                  Where("feed", feed) + ")"));
+}
+
 bool CFeedStore::UpdateChannel(const CUtf8String& oldFeed, const CUtf8String& newFeed,
                                const CUtf8String& newTitle, bool autoArchive, bool autoDownload)
 {

@@ -158,6 +158,8 @@ public:
     // Channel titles in title order, each followed by " (n)" when n items are unread, and the feeds
     // at the same positions.
     bool ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds);
+    // Every channel's favicon file (a name in the icons folder), by feed URL, in one query.
+    bool ListChannelIcons(std::unordered_map<std::string, CUtf8String>& icons);
 
     // The query family: one statement each on the feed or link given. Failures set
     // kStatusStatementFailed and the engine's text.
@@ -166,6 +168,8 @@ public:
     bool DeleteChannelItems(const CUtf8String& feed);
     bool HideChannelItems(const CUtf8String& feed);
     bool DeleteChannel(const CUtf8String& feed);
+    // The enclosure rows of the feed's items; downloaded files stay where they are.
+    bool DeleteChannelEnclosures(const CUtf8String& feed);
     // Renames the feed when it changes, retitles it when a title is given, and sets attribute bits 0
     // and 1 from the two flags (other bits kept).
     bool UpdateChannel(const CUtf8String& oldFeed, const CUtf8String& newFeed, const CUtf8String& newTitle,
@@ -424,3 +428,9 @@ private:
     std::vector<PendingDownload> m_pendingDownloads;
     KnownRows m_known;
 };
+
+// Creates a fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
+// "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
+// of one URL at the same moment cannot both take the same name. False when the temp folder cannot
+// be used, with `error` saying why.
+bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& error);

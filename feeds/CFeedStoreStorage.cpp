@@ -832,6 +832,25 @@ bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8Str
         /*showErrors=*/true);
 }
 
+bool CFeedStore::ListChannelIcons(std::unordered_map<std::string, CUtf8String>& icons)
+{
+    icons.clear();
+    if (!Connect(false))
+    {
+        return false;
+    }
+    return ForEachRow("select feed, localfile from icon",
+                      [&]
+                      {
+                          const CUtf8String feed = FieldText(0);
+                          CUtf8String file = FieldText(1);
+                          if (!file.IsEmpty())
+                          {
+                              icons[std::string(feed.GetString(), feed.GetLength())] = std::move(file);
+                          }
+                      });
+}
+
 bool CFeedStore::LoadItemText(CFeedItem& item)
 {
     if (!Connect(false))

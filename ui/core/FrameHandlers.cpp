@@ -6,5 +6,12 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterStatusHandlers(frame);
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
+    RegisterDirectoryHandlers(frame);
+    RegisterSaveHandlers(frame);
+    RegisterTreeHandlers(frame);
+    RegisterTreeListHandlers(frame);
+    RegisterItemHandlers(frame);
+    RegisterViewHandlers(frame);
+    RegisterBrowserHandlers(frame);
     RegisterDownloadHandlers(frame);
 }

@@ -17,6 +17,7 @@
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
+#include "ui/core/IFileDialogPort.h"
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
@@ -53,6 +54,27 @@ private:
     std::vector<Prompt> m_shown;
 };
 
+// File dialogs while a script runs: never shown; each takes the next queued answer (a path, or
+// "cancelled" when none is queued) and is recorded.
+class CScriptFileDialogs final : public IFileDialogPort
+{
+public:
+    struct Dialog
+    {
+        FileDialogRequest request;
+        std::string answer; // empty: cancelled
+    };
+
+    int DoModal(const FileDialogRequest& request, CUtf8String& path) override;
+    // An empty path answers the next dialog with Cancel.
+    void QueueAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    const std::vector<Dialog>& GetShown() const { return m_shown; }
+
+private:
+    std::deque<std::string> m_answers;
+    std::vector<Dialog> m_shown;
+};
+
 // The UI thread's latency while a probe runs: a timer that should fire every kPeriod, and how late
 // each tick came.
 struct CLatencyProbe
@@ -68,6 +90,7 @@ struct CScriptContext
     CMainFrame* frame = nullptr; // null once the window has closed
     CScriptRunner* runner = nullptr;
     CScriptPrompts prompts;
+    CScriptFileDialogs fileDialogs;
     // Every frame message handled since the script started, in order (at most kMaxMessages), and
     // whether the main window was shown then.
     struct Message
@@ -121,11 +144,26 @@ private:
 void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
+void RegisterTreeScriptCommands(CScriptCommands& commands);
+
+// ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
+void RegisterDirectoryScriptCommands(CScriptCommands& commands);
+
+// ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
+void RegisterItemScriptCommands(CScriptCommands& commands);
+
 // ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
 // their lists as JSON, their screenshots, their buttons and context-menu commands.
 void RegisterDownloadScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
+
+// A whole number, decimal or 0x-prefixed; false for any other text.
+bool ReadNumber(const std::string& text, long& out);
+// A tree node by its labels from the top level, separated by "/" ("Main/News/Alpha"); a label
+// matches as shown or without its unread count. kNoTreeItem when there is none.
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

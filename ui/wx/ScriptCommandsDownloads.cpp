@@ -11,7 +11,6 @@
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -106,13 +105,6 @@ std::string DumpWindows()
     }
     json.EndArray().EndObject();
     return json.GetText();
-}
-
-bool ReadNumber(const std::string& text, long& out)
-{
-    char* end = nullptr;
-    out = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end != nullptr && *end == '\0';
 }
 
 } // namespace
