@@ -31,16 +31,17 @@ struct ColumnSpec
     int width;
 };
 
+// Together they fit the window's list beside a vertical scroll bar, each heading whole.
 const ColumnSpec kMainColumns[CTorrentCtrl::kColumnCount] = {
-    {"File Name", 170}, {"Size", 75},      {"%", 65},          {"KB/s dn", 75}, {"KB/s up", 75},
-    {"Time Left", 85},  {"Seed/Peer", 75}, {"U/D Radio", 80}, {"Health", 60},  {"Status", 85},
+    {"File Name", 160}, {"Size", 65},      {"%", 50},          {"KB/s dn", 75}, {"KB/s up", 75},
+    {"Time Left", 90},  {"Seed/Peer", 95}, {"U/D Radio", 95}, {"Health", 65},  {"Status", 90},
 };
 
 const std::vector<ColumnSpec>& DetailColumns(int tab)
 {
-    static const std::vector<ColumnSpec> kSummary = {{"Name", 160}, {"Value", 480}};
-    static const std::vector<ColumnSpec> kTrackers = {{"Tracker URL", 480}, {"Tier", 60}};
-    static const std::vector<ColumnSpec> kFiles = {{"File Name", 400}, {"Size", 100}, {"Progress", 100}};
+    static const std::vector<ColumnSpec> kSummary = {{"Name", 160}, {"Value", 690}};
+    static const std::vector<ColumnSpec> kTrackers = {{"Tracker URL", 700}, {"Tier", 60}};
+    static const std::vector<ColumnSpec> kFiles = {{"File Name", 560}, {"Size", 120}, {"Progress", 120}};
     static const std::vector<ColumnSpec> kPeers = {{"Address:Port", 160}, {"Rate Dn", 90}, {"Rate Up", 90},
                                                    {"Downloaded", 90},    {"Uploaded", 90}, {"Status", 160}};
     switch (tab)

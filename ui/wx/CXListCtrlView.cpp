@@ -444,6 +444,7 @@ void CXListCtrlView::OnXListSelectionChanged(int row)
 
 void CXListCtrlView::OnPaintGridWindow(wxPaintEvent& event)
 {
+    ++m_gridWindowPaints;
     if (m_model.GetItemCount() > 0)
     {
         event.Skip();

@@ -36,6 +36,8 @@ public:
     void SetHeaderImages(std::unique_ptr<wxImageList> images);
     // Cells drawn since the view was made (for the tests and the benchmark).
     long GetDrawnCellCount() const { return m_drawnCells; }
+    // Paints of the rows' window since the view was made.
+    long GetGridWindowPaintCount() const { return m_gridWindowPaints; }
     // The drop-down of a combo cell while it is open, else null.
     CXComboListView* GetOpenComboList() const { return m_comboList; }
     // The tip the grid shows for the cell under a point of the grid window.
@@ -69,5 +71,6 @@ private:
     CXComboListView* m_comboList = nullptr;
     bool m_syncing = false;
     long m_drawnCells = 0;
+    long m_gridWindowPaints = 0;
     wxString m_toolTip;
 };

@@ -11,7 +11,6 @@
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
-
 namespace
 {
 
@@ -27,6 +26,30 @@ CWxDownloadDialog* Innermost()
 {
     const std::vector<CWxDownloadDialog*>& shown = CWxDownloadDialog::GetShown();
     return shown.empty() ? nullptr : shown.back();
+}
+
+// Whether every report list of the window has drawn itself since it was shown: a window just shown
+// draws its lists a little after its buttons.
+bool ListsDrawn(const wxWindow* window)
+{
+    for (const wxWindow* child : window->GetChildren())
+    {
+        const auto* view = dynamic_cast<const CXListCtrlView*>(child);
+        if ((view != nullptr && view->GetGridWindowPaintCount() == 0) || !ListsDrawn(child))
+            return false;
+    }
+    return true;
+}
+
+// The main list of the innermost download window, or null.
+CXListCtrl* InnermostList()
+{
+    CWxDownloadDialog* window = Innermost();
+    if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(window))
+        return &manager->GetCore().GetList();
+    if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(window))
+        return &torrents->GetCore().GetList();
+    return nullptr;
 }
 
 const char* KindOf(CWxDownloadDialog* window)
@@ -146,13 +169,15 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
                    : CScriptResult::Wait();
     });
 
-    // downloads-shot <file> [seconds]: a PNG of the innermost download window, once two captures
-    // in a row are alike.
+    // downloads-shot <file> [seconds]: a PNG of the innermost download window, once its lists have
+    // drawn and two captures in a row are alike.
     commands.Register("downloads-shot", [](CScriptContext& context, const Arguments& arguments) {
         CWxDownloadDialog* window = Innermost();
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return window != nullptr ? ShotWhenSettled(context, window->GetScreenRect(), arguments[0]) : CScriptResult::Wait();
+        if (window == nullptr || !ListsDrawn(window))
+            return CScriptResult::Wait();
+        return ShotWhenSettled(context, window->GetScreenRect(), arguments[0]);
     });
 
     // downloads-button <number|ok>: presses a button of the innermost window after this step (it
@@ -173,27 +198,28 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
+    // downloads-click <row>: a click on a row of the innermost window's list.
+    commands.Register("downloads-click", [](CScriptContext&, const Arguments& arguments) {
+        long row = 0;
+        CXListCtrl* list = InnermostList();
+        if (arguments.empty() || !ReadNumber(arguments[0], row) || list == nullptr)
+            return CScriptResult::Fail("usage: downloads-click <row> in a download window");
+        list->HandleLeftClick(static_cast<int>(row), 1);
+        return CScriptResult::Done();
+    });
+
     // downloads-menu <row> <command>: the context-menu command on a row of the innermost window.
     commands.Register("downloads-menu", [](CScriptContext&, const Arguments& arguments) {
         long row = 0;
         long command = 0;
-        if (arguments.size() < 2 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], command))
-            return CScriptResult::Fail("usage: downloads-menu <row> <command>");
-        CWxDownloadDialog* window = Innermost();
-        if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(window))
-        {
-            manager->GetCore().GetList().HandleLeftClick(static_cast<int>(row), 1);
+        CXListCtrl* list = InnermostList();
+        if (arguments.size() < 2 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], command) || list == nullptr)
+            return CScriptResult::Fail("usage: downloads-menu <row> <command> in a download window");
+        list->HandleLeftClick(static_cast<int>(row), 1);
+        if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(Innermost()))
             manager->GetCore().OnMenuCommand(static_cast<unsigned>(command));
-        }
-        else if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(window))
-        {
-            torrents->GetCore().GetList().HandleLeftClick(static_cast<int>(row), 1);
+        else if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(Innermost()))
             torrents->GetCore().OnMenuCommand(static_cast<unsigned>(command));
-        }
-        else
-        {
-            return CScriptResult::Fail("no download window");
-        }
         return CScriptResult::Done();
     });
 

@@ -211,6 +211,8 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     ASSERT_TRUE(m_program.Start({torrent}));
     m_program.AddCommand("downloads-wait torrent 120");
     m_program.AddCommand("downloads-wait-cell 0 0 \"Weekend Show.mp3\" 30");
+    // A click on the row shows its summary below.
+    m_program.AddCommand("downloads-click 0");
     m_program.AddCommand("downloads-dump " + m_program.File("torrent.json"));
     m_program.AddCommand("downloads-shot " + m_program.File("torrent.png") + " 30");
     m_program.AddCommand("close");
@@ -218,9 +220,14 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "closing the main window ends the BitTorrent window first";
     KeepShot(m_program.File("torrent.png"));
-    const JsonValue rows = ReadJson(m_program.File("torrent.json"))["windows"][0]["list"]["rows"];
+    const JsonValue window = ReadJson(m_program.File("torrent.json"))["windows"][0];
+    const JsonValue& rows = window["list"]["rows"];
     ASSERT_EQ(rows.Size(), 1u);
     EXPECT_EQ(rows[0]["cells"][1].String(), "0.29MB");
+    const JsonValue& summary = window["details"]["rows"];
+    ASSERT_GT(summary.Size(), 0u);
+    EXPECT_EQ(summary[0]["cells"][0].String(), "Torrent:");
+    EXPECT_EQ(summary[0]["cells"][1].String(), "Weekend Show.mp3");
 
     // Kept under its info-hash in the torrent folder, where the window loads it from next time.
     std::vector<std::string> kept;
