@@ -16,8 +16,8 @@ namespace
 constexpr int kWidthUnits = 64;
 
 // What a row keeps of its item (CListItemData's texts): the list database and the item's page
-// find its enclosure in the feed store; the queue key finds the item in the queue. The design's
-// row kept only the item's page for both, which no queue key ever equals.
+// find its enclosure in the feed store; the queue key finds the item in the queue (the item's page
+// is never a queue key).
 const CUtf8String& RowListFile(const CListItemData& data)
 {
     return data.GetText2();
@@ -187,9 +187,8 @@ void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
     const int shown = data->GetValue1();
     const int state = item.GetState();
     const CXListCell* cell = m_list.GetCell(row, kColumnProgress);
-    // A row of an item in progress shows a bar. The design made the bars of rows already in progress
-    // on the first tick only, so rows refilled later never got theirs: a bar is made whenever a row
-    // in progress has none.
+    // A row of an item in progress shows a bar, made whenever such a row has none (not only on the
+    // first tick, or rows filled again later would never get theirs).
     const auto showBar = [&]() {
         if (!cell->progress)
             m_list.SetProgress(row, kColumnProgress, /*showText=*/true);

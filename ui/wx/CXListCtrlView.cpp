@@ -224,8 +224,8 @@ private:
 };
 
 // A column heading: face colour, the header image at the left, the caption centred and ellipsised.
-// The 3-D dividers and the printing path of the design have no use on GTK: the divider is one line
-// in the shadow colour, and nothing prints the list.
+// No 3-D dividers and no printing path: on GTK the divider is one line in the shadow colour, and
+// nothing prints the list.
 class CXListCtrlView::CHeaderRenderer final : public wxGridColumnHeaderRenderer
 {
 public:

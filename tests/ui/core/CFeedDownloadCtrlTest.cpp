@@ -230,7 +230,7 @@ TEST_F(CFeedDownloadCtrlTest, TheTimerMakesBarsOfRowsInProgressAndWritesTheState
     EXPECT_FALSE(list.GetCell(1, 3)->progress);
     EXPECT_EQ(ProgressText(window, 1), "Complete");
 
-    // Rows filled again after the first tick get their bars too (the design's did not).
+    // Rows filled again after the first tick get their bars too.
     window.OnRefreshButton();
     window.OnTimer(100);
     EXPECT_TRUE(list.GetCell(0, 3)->progress);
