@@ -14,22 +14,10 @@
 namespace
 {
 
-// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, as the C library picks the
-// messages' locale.
 const char* const kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
 
-std::string UserLocaleName()
-{
-    for (const char* variable : kLocaleVariables)
-    {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return std::string();
-}
-
-// The same variables as lines of a locale file ("LANG=de_DE.UTF-8", quotes allowed).
+// The locale a locale file sets ("LANG=de_DE.UTF-8", quotes allowed), by the variables' order of
+// precedence.
 std::string FileLocaleName(const char* path)
 {
     std::ifstream file(path);
@@ -75,7 +63,9 @@ std::vector<LangId> CUiLanguage::GetCandidates() const
     const int stored = m_profile.GetInt(kProfileSection, kProfileEntry, 0);
     if (stored > 0 && stored <= 0xFFFF)
         candidates.push_back(static_cast<LangId>(stored));
-    for (const std::string& name : {UserLocaleName(), FileLocaleName(m_systemLocaleFile.GetString())})
+    const char* user = GetMessageLocaleName();
+    for (const std::string& name :
+         {std::string(user != nullptr ? user : ""), FileLocaleName(m_systemLocaleFile.GetString())})
     {
         const LangId id = LangIdFromLocaleName(name.c_str());
         if (id != 0)
@@ -166,7 +156,7 @@ std::vector<CLanguageMenuEntry> CUiLanguage::BuildLanguageMenu() const
         CLanguageMenuEntry entry;
         entry.command = kFirstLanguageCommand + static_cast<unsigned>(n);
         entry.label = GetLanguageDisplayName(languages[n]);
-        entry.checked = languages[n] == m_current;
+        entry.checked = languages[n] == (m_current != 0 ? m_current : kBuiltInLanguage);
         entries.push_back(entry);
     }
     return entries;

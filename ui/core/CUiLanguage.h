@@ -10,7 +10,7 @@
 
 #include "foundation/CUtf8String.h"
 #include "ui/core/CUiLanguagePack.h"
-#include "ui/core/UiLanguageLocales.h"
+#include "foundation/LanguageLocales.h"
 
 #include <vector>
 
@@ -31,6 +31,8 @@ public:
     static constexpr unsigned kLastLanguageCommand = 0x6FFF;
     static constexpr const char* kProfileSection = "Settings";
     static constexpr const char* kProfileEntry = "LanguageId";
+    // The language of the texts built into the program.
+    static constexpr LangId kBuiltInLanguage = MakeLangId(0x09, kSubLangDefault);
     // Where the system's locale is set (its LC_ALL, LC_MESSAGES or LANG line).
     static constexpr const char* kSystemLocaleFile = "/etc/default/locale";
 
@@ -59,7 +61,8 @@ public:
     void EnumLanguages(std::vector<LangId>& out) const;
     // The language's own name; its English name when that is unknown; else "<id> - ???".
     static CUtf8String GetLanguageDisplayName(LangId id);
-    // The Language menu: one command per installed language, the current one checked.
+    // The Language menu: one command per installed language, the one in use checked (English's
+    // pack while the built-in texts are in use).
     std::vector<CLanguageMenuEntry> BuildLanguageMenu() const;
     // Stores the chosen language for the next start and says so (string 3033) in that language.
     void OnSwitchLanguage(std::size_t index);

@@ -9,7 +9,7 @@
 // and a number the built-in table does not know, are left out, so the built-in text stays.
 
 #include "foundation/CUtf8String.h"
-#include "ui/core/UiLanguageLocales.h"
+#include "foundation/LanguageLocales.h"
 
 #include <map>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "feeds/FrameMessages.h"
 #include "feeds/IFrameMessagePort.h"
+#include "tests/support/FramePortFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,52 +10,12 @@
 #include <string>
 #include <vector>
 
+using namespace quenlark::test;
+
 namespace
 {
 
-struct Point
-{
-    int x;
-    int y;
-    bool operator==(const Point& other) const { return x == other.x && y == other.y; }
-};
-
-class FakeNotifierWindow final : public ITaskbarNotifierPort
-{
-public:
-    CNotifierRect GetWorkArea() const override { return work; }
-    CNotifierRect GetScreenArea() const override { return screen; }
-    void ShowWindow() override { visible = true; }
-    void HideWindow() override { visible = false; }
-    void MoveWindow(int x, int y, int width, int height) override
-    {
-        moves.push_back(Point{x, y});
-        size = Point{width, height};
-    }
-    void Redraw() override { ++redraws; }
-    void StartTimer(unsigned id, int milliseconds) override { timers[id] = milliseconds; }
-    void StopTimer(unsigned id) override { timers.erase(id); }
-
-    CNotifierRect work{0, 0, 1280, 800};
-    CNotifierRect screen{0, 0, 1280, 800};
-    bool visible = false;
-    std::vector<Point> moves;
-    Point size{0, 0};
-    int redraws = 0;
-    std::map<unsigned, int> timers;
-};
-
-class RecordingFrame final : public IFrameMessagePort
-{
-public:
-    using IFrameMessagePort::Post;
-    bool Post(unsigned message, std::intptr_t, const CUtf8String&) override
-    {
-        posted.push_back(message);
-        return true;
-    }
-    std::vector<unsigned> posted;
-};
+using Point = FakeNotifierWindow::Point;
 
 // Fires the timer as long as it stays armed (at most `limit` times); how often it fired.
 int RunTimer(CTaskbarNotifier& notifier, FakeNotifierWindow& window, unsigned id, int limit = 1000)
@@ -237,7 +198,7 @@ TEST(CTaskbarNotifierTest, ASkinThinnerThanOneStepSlidesInOneStep)
 TEST(CTaskbarNotifierTest, AClickAsksForTheRestoreOnceAndHoverChangesTheLook)
 {
     FakeNotifierWindow window;
-    RecordingFrame frame;
+    RecordingFramePosts frame;
     CTaskbarNotifier notifier(window, &frame);
     notifier.SetSkinSize(kWidth, kHeight);
     notifier.SetTextFont("Arial", 90, 0, CTaskbarNotifier::kTextUnderline);

@@ -201,6 +201,11 @@ TEST_F(CUiLanguageTest, TheMenuListsEachPackByItsOwnNameAndMarksTheOneInUse)
         EXPECT_EQ(menu[n].checked, n == 2);
     }
     EXPECT_STREQ(CUiLanguage::GetLanguageDisplayName(0x0C07).GetString(), "Deutsch");
+
+    // The built-in texts are English.
+    language->LoadBuiltInLanguage();
+    for (const CLanguageMenuEntry& entry : language->BuildLanguageMenu())
+        EXPECT_EQ(entry.checked, entry.label.Equals("English")) << entry.label.GetString();
 }
 
 TEST_F(CUiLanguageTest, SwitchingStoresTheChoiceAndSaysSoInTheChosenLanguageKeepingTheTextsInUse)
