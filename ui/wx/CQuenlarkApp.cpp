@@ -1,6 +1,7 @@
 #include "ui/wx/CQuenlarkApp.h"
 
 #include "downloads/LibraryPlayerCheck.h"
+#include "feeds/FrameMessages.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/Clipboard.h"
 #include "foundation/DesktopUtilities.h"
@@ -161,7 +162,8 @@ void CQuenlarkApp::OnInstanceMessage(const CInstanceRequest& request)
         OpenDocumentFile(request.path);
         return;
     }
-    m_frame->GetWindowPort().ShowNormal();
+    // As any restore: out of the tray too, when the window sits there.
+    m_frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_RESTORE_WINDOW);
     m_frame->Raise();
 }
 

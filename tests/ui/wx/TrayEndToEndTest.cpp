@@ -115,7 +115,7 @@ protected:
 
 } // namespace
 
-TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconAndMenuBringItBackWithARefresh)
+TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASecondStartBringItBack)
 {
     TrayHost host;
     ASSERT_TRUE(host.Start());
@@ -170,6 +170,14 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconAndMenuBring
     m_program.AddCommand("dump " + menu);
     ASSERT_TRUE(RunCommands(m_program));
     EXPECT_GT(CountMessages(ReadJson(menu), FrameMessages::WM_APP_FEED_REFRESHED).first, refreshedAfter);
+
+    // A second start of the program brings the window out of the tray as well.
+    m_program.AddCommand("minimize");
+    m_program.AddCommand("wait-tray in 30");
+    ASSERT_TRUE(RunCommands(m_program));
+    EXPECT_EQ(m_program.RunOnce({}), 0);
+    m_program.AddCommand("wait-tray out 30");
+    ASSERT_TRUE(RunCommands(m_program));
     Close(m_program);
 }
 
