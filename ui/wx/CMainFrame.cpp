@@ -94,7 +94,7 @@ CMainFrame::CMainFrame()
     CreatePanes();
     m_trayIcon = std::make_unique<CTrayIcon>(*m_core, icon);
     m_notifier = new CTaskbarNotifierWindow(this, &m_core->GetRouter());
-    m_notifier->ConfigureForFrame();
+    m_notifier->ConfigureForFrame(GetResourcesFolder());
 
     CFramePanes panes;
     panes.tree = &m_tree->GetPort();

@@ -1,7 +1,6 @@
 #include "ui/wx/CTaskbarNotifierWindow.h"
 
 #include "foundation/CXmlDocument.h"
-#include "ui/wx/ProgramResources.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/bmpbndl.h>
@@ -127,9 +126,9 @@ bool CTaskbarNotifierWindow::SetSkin(const wxString& file, int red, int green, i
     return true;
 }
 
-bool CTaskbarNotifierWindow::ConfigureForFrame()
+bool CTaskbarNotifierWindow::ConfigureForFrame(const wxString& resourcesFolder)
 {
-    if (!SetSkin(GetResourcesFolder() + "/images/" + kFrameSkin))
+    if (!SetSkin(resourcesFolder + "/images/" + kFrameSkin))
         return false;
     m_notifier.SetTextFont("Arial", kPointSizeTenths, 0, CTaskbarNotifier::kTextUnderline);
     m_notifier.SetTextColor(kTextColour, kHoverColour);

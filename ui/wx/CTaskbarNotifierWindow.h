@@ -29,9 +29,10 @@ public:
     // transparent colour (each part 0 to 255) the window takes the skin's shape without it.
     // False when the file cannot be read.
     bool SetSkin(const wxString& file, int red = -1, int green = -1, int blue = -1);
-    // As the main frame has it: its skin, rectangular; Arial 9 points, black, and blue and
-    // underlined under the mouse; the text between the skin's header and footer.
-    bool ConfigureForFrame();
+    // As the main frame has it: its skin (from the program's resources folder), rectangular; Arial
+    // 9 points, black, and blue and underlined under the mouse; the text between the skin's header
+    // and footer.
+    bool ConfigureForFrame(const wxString& resourcesFolder);
 
     const wxBitmap& GetSkin() const { return m_skin; }
 

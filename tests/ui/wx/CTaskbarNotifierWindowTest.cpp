@@ -75,10 +75,13 @@ TEST(CTaskbarNotifierWindowTest, ASkinWithATransparentColourShapesThePopUpWithou
     }
     auto* window = new CTaskbarNotifierWindow(nullptr, nullptr);
     EXPECT_FALSE(window->SetSkin(dir.File("missing.png")));
-    // The program's own skin, drawn as an SVG picture.
-    ASSERT_TRUE(window->SetSkin(ProgramFolder() + "/resources/images/" + CTaskbarNotifierWindow::kFrameSkin));
+    // The program's own skin, drawn as an SVG picture, with the text between its header and footer.
+    ASSERT_TRUE(window->ConfigureForFrame(ProgramFolder() + "/resources"));
     EXPECT_EQ(window->GetSkin().GetWidth(), 240);
     EXPECT_EQ(window->GetSkin().GetHeight(), 150);
+    const CNotifierRect text = window->GetNotifier().GetTextRect();
+    EXPECT_EQ(std::vector<int>({text.left, text.top, text.right, text.bottom}),
+              std::vector<int>({10, 40, 230, 125}));
     window->Destroy();
 }
 
