@@ -142,28 +142,29 @@ wxRect TrayHost::FindDockedIcon()
     return found;
 }
 
-bool TrayHost::IsPopupMenuShown(int minimumHeight)
+wxRect TrayHost::FindPopupMenu(int minimumHeight)
 {
     DisplayPtr display = OpenDisplay();
     if (!display)
-        return false;
+        return wxRect();
     Display* x = display.get();
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-        return false;
-    bool shown = false;
-    for (unsigned n = 0; n < count && !shown; ++n)
+        return wxRect();
+    wxRect found;
+    for (unsigned n = 0; n < count && found.IsEmpty(); ++n)
     {
         XWindowAttributes attributes;
-        shown = IsOnScreen(x, children[n], attributes) && attributes.override_redirect &&
-                attributes.height > minimumHeight;
+        if (IsOnScreen(x, children[n], attributes) && attributes.override_redirect &&
+            attributes.height > minimumHeight)
+            found = ScreenRect(x, children[n], attributes);
     }
     if (children != nullptr)
         XFree(children);
-    return shown;
+    return found;
 }
 
 void TrayHost::ClickAt(const wxPoint& point, unsigned button, int count)

@@ -32,8 +32,9 @@ public:
     // The screen rectangle of the icon docked in the tray (the one embedded window there is); an
     // empty rectangle when none is.
     static wxRect FindDockedIcon();
-    // Whether a pop-up menu (an unmanaged window taller than `minimumHeight`) is on the screen.
-    static bool IsPopupMenuShown(int minimumHeight = 60);
+    // The screen rectangle of a pop-up menu (an unmanaged window taller than `minimumHeight`); an
+    // empty rectangle when none is on the screen.
+    static wxRect FindPopupMenu(int minimumHeight = 60);
 
     // Moves the pointer there and clicks the button (1 left, 3 right) `count` times in quick
     // succession, as a double click is made.

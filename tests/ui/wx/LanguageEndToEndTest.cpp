@@ -14,7 +14,6 @@
 
 #include <wx/image.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -145,12 +144,5 @@ TEST_F(LanguageEndToEndTest, SwitchingToGermanIsAnnouncedInGermanAndTheNextStart
     EXPECT_TRUE(picture.LoadFile(main, wxBITMAP_TYPE_PNG));
     EXPECT_TRUE(picture.LoadFile(about, wxBITMAP_TYPE_PNG));
 
-    if (const char* keep = std::getenv("QUENLARK_TEST_SHOTS"))
-    {
-        std::filesystem::create_directories(keep);
-        for (const std::string& shot : {main, about})
-            std::filesystem::copy_file(
-                shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
-                std::filesystem::copy_options::overwrite_existing);
-    }
+    KeepShots({main, about});
 }

@@ -1,6 +1,9 @@
 // The program living in the tray, on the virtual display with a real tray host (Debian's trayer)
 // and a stand-in for the window manager's minimise: into the tray and back by the icon and by its
 // menu, minimised without a tray, and the notifier of new arrivals during a refresh in the tray.
+//
+// With QUENLARK_TEST_SHOTS naming a folder, the screenshots are kept there (tray-menu.png: the
+// screen with the tray menu open; notifier.png: the notifier showing new titles).
 
 #include "feeds/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
@@ -11,10 +14,14 @@
 #include "tests/support/wx/IconifyingWindowManager.h"
 #include "tests/support/wx/TrayHost.h"
 #include "tests/support/wx/WxTestSupport.h"
+#include "ui/wx/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/gdicmn.h>
 #include <wx/image.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +55,24 @@ JsonValue ReadJson(const std::string& path)
     const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
     EXPECT_TRUE(error.empty()) << path << ": " << error;
     return value;
+}
+
+// A PNG of the whole screen once the region shows text and two captures in a row are alike (a menu
+// paints a little after it maps).
+bool SaveScreenOnceWritten(const wxRect& region, const std::string& path)
+{
+    wxImage last;
+    wxImage image;
+    const bool settled = WaitFor(
+        [&]
+        {
+            last = image;
+            image = CaptureScreen(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+            return image.IsOk() && last.IsOk() && CountPixels(image, region, IsDark) > 100 &&
+                   std::equal(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3,
+                              last.GetData());
+        });
+    return settled && image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 // Messages of that number the frame handled, and of those the ones while its window was hidden.
@@ -161,7 +186,12 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
     ASSERT_TRUE(RunCommands(m_program));
     ASSERT_TRUE(WaitFor([&icon] { return !(icon = TrayHost::FindDockedIcon()).IsEmpty(); }));
     TrayHost::ClickAt(icon.GetPosition() + icon.GetSize() / 2, 3, 1);
-    ASSERT_TRUE(WaitFor([] { return TrayHost::IsPopupMenuShown(); })) << "the tray menu opens";
+    wxRect popup;
+    ASSERT_TRUE(WaitFor([&popup] { return !(popup = TrayHost::FindPopupMenu()).IsEmpty(); }))
+        << "the tray menu opens";
+    const std::string menuShot = m_program.File("tray-menu.png");
+    ASSERT_TRUE(SaveScreenOnceWritten(popup, menuShot)) << "the menu shows its commands";
+    KeepShots({menuShot});
     TrayHost::PressKey("Down");
     TrayHost::PressKey("Return");
     const std::string menu = m_program.File("menu.json");
@@ -285,6 +315,7 @@ TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhen
             EXPECT_GT(CountPixels(picture, wxRect(10, 40, picture.GetWidth() - 20, picture.GetHeight() - 65),
                                   IsDark),
                       40);
+            KeepShots({shot});
         }
         else
         {
