@@ -55,7 +55,7 @@ private:
 };
 
 CTrayIcon::CTrayIcon(CMainFrameCore& frame, const wxBitmap& icon)
-    : m_frame(frame), m_bitmap(icon), m_icon(std::make_unique<CIcon>(frame))
+    : m_bitmap(icon), m_icon(std::make_unique<CIcon>(frame))
 {
     m_watch.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnWatch(); });
 }

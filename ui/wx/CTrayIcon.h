@@ -40,7 +40,6 @@ private:
 
     void OnWatch();
 
-    CMainFrameCore& m_frame;
     wxBitmap m_bitmap;
     std::unique_ptr<CIcon> m_icon;
     wxTimer m_watch;
