@@ -100,16 +100,4 @@ bool ShotUntil(ProgramUnderTest& program, const std::string& path, const std::fu
     return false;
 }
 
-void KeepShots(const std::vector<std::string>& paths)
-{
-    const char* keep = std::getenv("QUENLARK_TEST_SHOTS");
-    if (keep == nullptr || *keep == '\0')
-        return;
-    std::error_code error;
-    std::filesystem::create_directories(keep, error);
-    for (const std::string& path : paths)
-        std::filesystem::copy_file(path, std::filesystem::path(keep) / std::filesystem::path(path).filename(),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-}
-
 } // namespace quenlark::test

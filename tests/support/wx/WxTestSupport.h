@@ -9,7 +9,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace quenlark::test {
 
@@ -35,9 +34,5 @@ bool IsDark(unsigned char r, unsigned char g, unsigned char b);
 // screen follows the program's state a little later); false when none did within the limit.
 bool ShotUntil(ProgramUnderTest& program, const std::string& path, const std::function<bool(const wxImage&)>& test,
                std::chrono::seconds limit);
-
-// With QUENLARK_TEST_SHOTS naming a folder, copies the screenshots there under their own names, for
-// a look at the windows a test has shown.
-void KeepShots(const std::vector<std::string>& paths);
 
 } // namespace quenlark::test

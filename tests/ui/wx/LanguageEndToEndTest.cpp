@@ -2,7 +2,7 @@
 // is stored and announced in the chosen language, and the next start comes up in it, menus and
 // dialogs included.
 //
-// With QUENLARK_TEST_SHOTS naming a folder, the screenshots of the German start are kept there
+// With QUENLARK_SHOT_DIR naming a folder, the screenshots of the German start are kept there
 // (main.png: the main window; about.png: the About box).
 
 #include "tests/support/JsonValue.h"
@@ -143,6 +143,4 @@ TEST_F(LanguageEndToEndTest, SwitchingToGermanIsAnnouncedInGermanAndTheNextStart
     wxImage picture;
     EXPECT_TRUE(picture.LoadFile(main, wxBITMAP_TYPE_PNG));
     EXPECT_TRUE(picture.LoadFile(about, wxBITMAP_TYPE_PNG));
-
-    KeepShots({main, about});
 }

@@ -2,7 +2,7 @@
 // and a stand-in for the window manager's minimise: into the tray and back by the icon and by its
 // menu, minimised without a tray, and the notifier of new arrivals during a refresh in the tray.
 //
-// With QUENLARK_TEST_SHOTS naming a folder, the screenshots are kept there (tray-menu.png: the
+// With QUENLARK_SHOT_DIR naming a folder, the screenshots are kept there (tray-menu.png: the
 // screen with the tray menu open; notifier.png: the notifier showing new titles).
 
 #include "feeds/FrameMessages.h"
@@ -191,7 +191,6 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
         << "the tray menu opens";
     const std::string menuShot = m_program.File("tray-menu.png");
     ASSERT_TRUE(SaveScreenOnceWritten(popup, menuShot)) << "the menu shows its commands";
-    KeepShots({menuShot});
     TrayHost::PressKey("Down");
     TrayHost::PressKey("Return");
     const std::string menu = m_program.File("menu.json");
@@ -315,7 +314,6 @@ TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhen
             EXPECT_GT(CountPixels(picture, wxRect(10, 40, picture.GetWidth() - 20, picture.GetHeight() - 65),
                                   IsDark),
                       40);
-            KeepShots({shot});
         }
         else
         {
