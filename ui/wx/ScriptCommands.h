@@ -21,6 +21,8 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
+#include <wx/gdicmn.h>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -30,6 +32,7 @@
 
 class CMainFrame;
 class CScriptRunner;
+class wxDialog;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -144,6 +147,8 @@ void RegisterFrameScriptCommands(CScriptCommands& commands);
 void RegisterStateScriptCommands(CScriptCommands& commands);
 // ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
 void RegisterTreeScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTray.cpp: minimising to the tray, the notifier, the language, their state and shots.
+void RegisterTrayScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
@@ -162,3 +167,9 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.
 bool WriteScriptOutput(const std::string& path, const std::string& text);
+
+// Saves a PNG of the screen's rectangle once two captures in a row are alike (a window paints a
+// little after it has been asked to); Wait until then.
+CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
+// The modal dialog on the screen, or null.
+wxDialog* FindModalDialog();

@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 using namespace quenlark::test;
@@ -181,12 +182,17 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 {
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    m_server.Get("/slow.opml", [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock<std::mutex> hold(lock);
-        released.wait(hold, [&] { return release; });
+    // Held by the server's handler too: its thread may still be waking after the test returns.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    m_server.Get("/slow.opml", [gate](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->released.wait(hold, [&] { return gate->release; });
         response.set_content(DirectoryOpml("Slow"), "text/x-opml");
     });
     WriteList(DirectoryList({{"Slow", m_server.Url("/slow.opml")}}));
@@ -197,8 +203,8 @@ TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
     const CShutdownReport report = frame.Shutdown();
     EXPECT_TRUE(report.directoryThreadEnded);
     {
-        std::lock_guard<std::mutex> hold(lock);
-        release = true;
+        std::lock_guard<std::mutex> hold(gate->lock);
+        gate->release = true;
     }
-    released.notify_all();
+    gate->released.notify_all();
 }
