@@ -13,5 +13,6 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterItemHandlers(frame);
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
+    RegisterTrayHandlers(frame);
     RegisterDownloadHandlers(frame);
 }

@@ -4,6 +4,8 @@
 #include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
+#include <wx/dialog.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -54,6 +56,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);
+    RegisterTrayScriptCommands(commands);
     RegisterDownloadScriptCommands(commands);
 }
 
@@ -69,7 +72,7 @@ bool WriteScriptOutput(const std::string& path, const std::string& text)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-CScriptResult ShotWhenSettled(CScriptContext& context, const wxRect& rect, const std::string& path)
+CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path)
 {
     const wxImage image = CaptureScreen(rect);
     if (!image.IsOk())
@@ -86,4 +89,16 @@ CScriptResult ShotWhenSettled(CScriptContext& context, const wxRect& rect, const
     if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), path.c_str()) != 0)
         return CScriptResult::Fail("cannot write " + path);
     return CScriptResult::Done();
+}
+
+wxDialog* FindModalDialog()
+{
+    // The innermost one: a modal run can only end from the inside out.
+    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious())
+    {
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
+        if (dialog != nullptr && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
 }

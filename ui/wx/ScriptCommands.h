@@ -32,6 +32,7 @@
 
 class CMainFrame;
 class CScriptRunner;
+class wxDialog;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -146,16 +147,18 @@ void RegisterFrameScriptCommands(CScriptCommands& commands);
 void RegisterStateScriptCommands(CScriptCommands& commands);
 // ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
 void RegisterTreeScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTray.cpp: minimising to the tray, the notifier, the language, their state and shots.
+void RegisterTrayScriptCommands(CScriptCommands& commands);
+
+// ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
+// their lists as JSON, their screenshots, their buttons and context-menu commands.
+void RegisterDownloadScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
 void RegisterItemScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
-// their lists as JSON, their screenshots, their buttons and context-menu commands.
-void RegisterDownloadScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
 
@@ -169,6 +172,8 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 // sees half of it.
 bool WriteScriptOutput(const std::string& path, const std::string& text);
 
-// A PNG of the screen's rectangle into `path`, once two captures in a row are alike (a window
-// paints a little after it changed): Wait until then.
-CScriptResult ShotWhenSettled(CScriptContext& context, const wxRect& rect, const std::string& path);
+// Saves a PNG of the screen's rectangle once two captures in a row are alike (a window paints a
+// little after it has been asked to); Wait until then.
+CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
+// The innermost modal dialog on the screen, or null.
+wxDialog* FindModalDialog();

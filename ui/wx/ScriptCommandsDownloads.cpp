@@ -177,7 +177,7 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
             return CScriptResult::Fail("no file");
         if (window == nullptr || !ListsDrawn(window))
             return CScriptResult::Wait();
-        return ShotWhenSettled(context, window->GetScreenRect(), arguments[0]);
+        return SaveSettledShot(context, window->GetScreenRect(), arguments[0]);
     });
 
     // downloads-button <number|ok>: presses a button of the innermost window after this step (it

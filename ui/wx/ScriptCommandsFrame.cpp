@@ -58,18 +58,6 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
 namespace
 {
 
-// The innermost modal dialog: a modal run can only end from the inside out.
-wxDialog* FindModalDialog()
-{
-    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious())
-    {
-        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
-        if (dialog != nullptr && dialog->IsModal())
-            return dialog;
-    }
-    return nullptr;
-}
-
 int AnswerCode(const std::string& answer)
 {
     if (answer == "yes")

@@ -217,7 +217,7 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
     commands.Register("shot", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return ShotWhenSettled(context, context.frame->GetScreenRect(), arguments[0]);
+        return SaveSettledShot(context, context.frame->GetScreenRect(), arguments[0]);
     });
 
     // probe <start|stop>: the UI thread's latency probe.

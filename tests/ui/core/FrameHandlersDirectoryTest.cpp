@@ -182,8 +182,7 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 {
-    // The server's thread may still be waking from the wait when the test has returned: it shares
-    // the gate's ownership.
+    // Held by the server's handler too: its thread may still be waking after the test returns.
     struct Gate
     {
         std::mutex lock;
