@@ -17,7 +17,6 @@
 #include <wx/image.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -35,14 +34,6 @@ JsonValue ReadJson(const std::string& path)
     const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
     EXPECT_TRUE(error.empty()) << path << ": " << error;
     return value;
-}
-
-// With QUENLARK_SHOT_DIR set, the screenshots a test took are kept there for a person to look at.
-void KeepShot(const std::string& path)
-{
-    const char* folder = std::getenv("QUENLARK_SHOT_DIR");
-    if (folder != nullptr && *folder != '\0' && fs::exists(path))
-        fs::copy_file(path, fs::path(folder) / fs::path(path).filename(), fs::copy_options::overwrite_existing);
 }
 
 bool IsBlue(unsigned char r, unsigned char g, unsigned char b)
@@ -195,8 +186,6 @@ TEST_F(DownloadWindowsEndToEndTest, TheDownloadManagerShowsTheQueueAndTheTransfe
     m_program.AddCommand("close");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0);
-    KeepShot(shot);
-    KeepShot(m_program.File("torrents.png"));
     EXPECT_EQ(fs::file_size(std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/Radio/episode.mp3"),
               kEpisodeBytes);
     EXPECT_NE(ReadFileText(m_program.DocumentsFolder() + "/Quenlark/download.xml").find("status=\"4\""), std::string::npos);
@@ -219,7 +208,6 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "closing the main window ends the BitTorrent window first";
-    KeepShot(m_program.File("torrent.png"));
     const JsonValue window = ReadJson(m_program.File("torrent.json"))["windows"][0];
     const JsonValue& rows = window["list"]["rows"];
     ASSERT_EQ(rows.Size(), 1u);
