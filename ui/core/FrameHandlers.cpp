@@ -13,4 +13,7 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterItemHandlers(frame);
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
+    RegisterOpmlHandlers(frame);
+    RegisterSearchHandlers(frame);
+    RegisterDirectoryBrowserHandlers(frame);
 }
