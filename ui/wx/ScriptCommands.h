@@ -152,8 +152,8 @@ void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 void RegisterItemScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
-// dialog-select, dialog-key, dialog-command), its state (dialog-dump) and its screenshot
-// (dialog-shot).
+// dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
+// state (dialog-dump) and its screenshot (dialog-shot).
 void RegisterOpmlScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);

@@ -1,5 +1,5 @@
 // The script commands of the modal dialogs: input into their controls by resource name ("ID1021"),
-// their buttons, menus and keys, their state as JSON and their screenshot.
+// their buttons, menus and keys, waiting for them to close, their state as JSON and their screenshot.
 
 #include "ui/wx/ScriptCommands.h"
 
@@ -253,6 +253,19 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         wxCommandEvent command(wxEVT_MENU, ToWxId(static_cast<unsigned>(id)));
         command.SetEventObject(dialog);
         dialog->ProcessWindowEvent(command);
+        return CScriptResult::Done();
+    });
+
+    // wait-dialog-closed [seconds]: no modal dialog is open and what its closing started has run
+    // (the step lets the event loop run once first, so the dialog's caller gets to finish).
+    commands.Register("wait-dialog-closed", [](CScriptContext&, const Arguments&) {
+        static bool yielded = false;
+        if (!yielded || ModalDialog() != nullptr)
+        {
+            yielded = true;
+            return CScriptResult::Wait();
+        }
+        yielded = false;
         return CScriptResult::Done();
     });
 
