@@ -15,6 +15,7 @@
 #include "ui/core/CTreeModel.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/FrameOpml.h"
+#include "ui/core/IDirectoryDialogPort.h"
 #include "ui/core/IFileDialogPort.h"
 #include "ui/core/IOpmlDialogPort.h"
 #include "ui/core/ISearchDialogPort.h"
@@ -286,6 +287,29 @@ TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
     m_search.chosen = -1;
     m_frame->GetCommands().Run(FrameCommandIds::kFind);
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Beta 1", "Gamma 1"}));
+}
+
+TEST_F(FrameHandlersOpmlTest, BrowseAndTheTreesAddDirectoryServiceOpenTheDirectoryBrowser)
+{
+    struct CountingBrowser final : IDirectoryDialogPort
+    {
+        void Run(CFrameMessageRouter& frame) override
+        {
+            ++runs;
+            router = &frame;
+        }
+        int runs = 0;
+        CFrameMessageRouter* router = nullptr;
+    } browser;
+    // No dialog installed: nothing opens.
+    m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory);
+    EXPECT_EQ(browser.runs, 0);
+    SetDirectoryDialogPort(&browser);
+    EXPECT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory));
+    m_frame->GetRouter().Send(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE);
+    SetDirectoryDialogPort(nullptr);
+    EXPECT_EQ(browser.runs, 2);
+    EXPECT_EQ(browser.router, &m_frame->GetRouter()) << "the dialog talks to this frame";
 }
 
 TEST(SearchDialogDatesTest, TheFirstRangeIsTheLastFourteenDays)
