@@ -151,6 +151,12 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     ASSERT_TRUE(m_program.Start());
     m_program.AddCommand("wait-idle 120");
 
+    // Import with no row checked: nothing to subscribe.
+    m_program.AddCommand("answer-file " + opml);
+    m_program.AddCommand(Command(FrameCommandIds::kImport));
+    m_program.AddCommand("dialog ok");
+    m_program.AddCommand("wait-dialog-closed");
+
     // Import: every row checked, then Gamma unchecked, into the second list.
     m_program.AddCommand("answer-file " + opml);
     m_program.AddCommand(Command(FrameCommandIds::kImport));
@@ -207,8 +213,8 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     EXPECT_NE(written.find(m_server.Url("/Alpha.xml")), std::string::npos) << written;
     EXPECT_NE(written.find(m_server.Url("/Beta.xml")), std::string::npos) << written;
     const JsonValue& fileDialogs = done["fileDialogs"];
-    ASSERT_EQ(fileDialogs.Size(), 3u) << "two imports and one export";
-    EXPECT_FALSE(fileDialogs[2]["open"].Bool());
+    ASSERT_EQ(fileDialogs.Size(), 4u) << "three imports and one export";
+    EXPECT_FALSE(fileDialogs[3]["open"].Bool());
     Close();
 }
 
