@@ -1,8 +1,7 @@
 // The outline, search and directory dialogs in the running program, driven through the test script
 // hook: each opens, takes input and closes with OK and with Cancel, and what OK asked for is done
 // (feeds imported into the chosen list, a list exported, a search over either list, a directory
-// added and the list written). Every dialog is photographed; QUENLARK_KEEP_SHOTS names a folder the
-// pictures are copied to.
+// added and the list written). Every dialog is photographed (QUENLARK_SHOT_DIR keeps the pictures).
 
 #include "feeds/FrameMessages.h"
 #include "tests/support/CanaryListener.h"
@@ -18,8 +17,6 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 using namespace quenlark::test;
@@ -99,7 +96,7 @@ protected:
         return Read(path);
     }
 
-    // A screenshot of the open dialog, kept for a look when QUENLARK_KEEP_SHOTS names a folder.
+    // A screenshot of the open dialog.
     void Shot(const std::string& name)
     {
         m_program.AddCommand("dialog-shot " + m_program.File(name));
@@ -113,9 +110,6 @@ protected:
             wxImage picture;
             EXPECT_TRUE(picture.LoadFile(m_program.File(name), wxBITMAP_TYPE_PNG)) << name;
             EXPECT_GT(picture.GetWidth(), 100) << name;
-            if (const char* keep = std::getenv("QUENLARK_KEEP_SHOTS"))
-                std::filesystem::copy_file(m_program.File(name), std::string(keep) + "/" + name,
-                                           std::filesystem::copy_options::overwrite_existing);
         }
     }
 
