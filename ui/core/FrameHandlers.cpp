@@ -14,4 +14,7 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
     RegisterTrayHandlers(frame);
+    RegisterOpmlHandlers(frame);
+    RegisterSearchHandlers(frame);
+    RegisterDirectoryBrowserHandlers(frame);
 }

@@ -5,6 +5,7 @@
 #include "ui/wx/CComboToolBar.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
+#include "ui/wx/OpmlDialogPorts.h"
 #include "ui/wx/ProgramResources.h"
 #include "ui/wx/WxText.h"
 
@@ -76,6 +77,7 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    InstallOpmlDialogPorts();
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)
