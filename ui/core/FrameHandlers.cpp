@@ -14,5 +14,8 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
     RegisterTrayHandlers(frame);
+    RegisterOpmlHandlers(frame);
+    RegisterSearchHandlers(frame);
+    RegisterDirectoryBrowserHandlers(frame);
     RegisterDownloadHandlers(frame);
 }

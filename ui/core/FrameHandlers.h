@@ -42,6 +42,13 @@ void RegisterViewHandlers(CMainFrameCore& frame);
 // browser bar.
 void RegisterBrowserHandlers(CMainFrameCore& frame);
 
+// FrameHandlersOpml.cpp: Import and Export of subscription outlines, and .opml files opened.
+void RegisterOpmlHandlers(CMainFrameCore& frame);
+// FrameHandlersSearch.cpp: Find, the query dialog's search.
+void RegisterSearchHandlers(CMainFrameCore& frame);
+// FrameHandlersDirectoryBrowser.cpp: Browse, the directory browser dialog.
+void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame);
+
 // FrameHandlersDownloads.cpp: the Download Manager and BitTorrent windows and the .torrent files
 // handed to the frame.
 void RegisterDownloadHandlers(CMainFrameCore& frame);

@@ -75,6 +75,8 @@ void CHtmlCtrl::ShowWrittenPage(const CHistoryEntry& page)
     m_written = page.html;
     m_writing = page;
     m_leftFirstPage = true;
+    // Not shown until its load ends: till then the source, the title and app: links are the old page's.
+    m_programPageShown = false;
     // Off before the page arrives, so not one of its scripts or handlers runs.
     SetScripts(false);
     m_view->SetPage(ToWx(page.html), page.url);

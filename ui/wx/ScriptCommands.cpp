@@ -57,6 +57,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);
     RegisterTrayScriptCommands(commands);
+    RegisterOpmlScriptCommands(commands);
     RegisterDownloadScriptCommands(commands);
 }
 

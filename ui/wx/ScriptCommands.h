@@ -160,6 +160,11 @@ void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 // ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
 void RegisterItemScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
+// dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
+// state (dialog-dump) and its screenshot (dialog-shot).
+void RegisterOpmlScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
 
 // A whole number, decimal or 0x-prefixed; false for any other text.
