@@ -47,7 +47,8 @@ void SetSlots(int slots)
 {
     CDownloadSettings settings = GetConfig()->GetDownloadSettings();
     settings.nMaxDownloadingThreads = slots;
-    settings.nMinFreeSpace = 0;
+    // Small enough for any test machine, and not 0: the free-space check runs while files are written.
+    settings.nMinFreeSpace = 1;
     settings.bIntervalScheduler = true;
     GetConfig()->SetDownloadSettings(settings);
 }

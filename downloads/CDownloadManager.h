@@ -43,6 +43,8 @@ public:
     static constexpr unsigned kDownloadTimerId = 2;
 
     using Clock = std::function<std::time_t()>;
+    // Free bytes of the file system that holds a path; -1 when unknown.
+    using FreeSpaceProbe = std::function<std::int64_t(const CUtf8String& path)>;
 
     // Reads the preferences, loads download.xml and the torrent engine plug-in of the program
     // folder (without it the program works without BitTorrent).
@@ -89,6 +91,8 @@ public:
     bool CancelItem(CTransferItem& item);
     // One step of the item's state machine (fetch, engine hand-over, collecting, filing). A given
     // semaphore gets one slot back at the end. Once `stop` is set, nothing more reaches the queue.
+    // A fetch stops as failed when the disk it writes to has less than nMinFreeSpace left; its part
+    // stays for the next try to continue. Every Failed item gets a status text saying why.
     bool DownloadItem(CTransferItem& item, bool& changed, CSysSemaphore* semaphore,
                       const std::atomic<bool>* stop = nullptr);
     // need 0: the preference nMinFreeSpace (megabytes).
@@ -105,6 +109,8 @@ public:
     ITorrentEngine* GetEngine() const { return m_engine.get(); }
     const CUtf8String& GetStatusText() const { return m_statusText; }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Replaces the system's answer (for tests); set before any download starts.
+    void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpaceProbe = std::move(probe); }
     // Whether a worker runs (or is still winding down) for the key.
     bool HasLiveWorker(const CUtf8String& key) const;
     // Waits until no worker is left; false when `milliseconds` passed first.
@@ -135,6 +141,13 @@ private:
     // Updates a queued copy on behalf of a worker, unless the worker was stopped.
     bool UpdateQueued(const CTransferItem& item, const std::atomic<bool>* stop,
                       const std::function<void(CTransferItem&)>& change);
+    // Free space (CDownloadManagerStart.cpp).
+    std::int64_t GetFreeBytes(const CUtf8String& path) const;
+    // nMinFreeSpace in bytes.
+    static std::int64_t GetMinimumFreeBytes();
+    // The write check of a fetch: false, with the reason, once the file's disk has less than
+    // `minimum` bytes left.
+    bool HasRoomToWrite(const CDiskFile& file, std::int64_t minimum, CUtf8String& why) const;
     // Filing (ItemDownload.cpp).
     bool FileDownloadedFile(CTransferItem& item);
     bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);
@@ -152,4 +165,5 @@ private:
     std::unordered_map<std::string, Queue::iterator> m_index;
     std::unordered_map<std::string, std::shared_ptr<CDownloadWorker>> m_workers;
     Clock m_clock;
+    FreeSpaceProbe m_freeSpaceProbe;
 };

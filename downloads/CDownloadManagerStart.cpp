@@ -120,25 +120,52 @@ bool CDownloadManager::StartItem(CTransferItem& item)
     return true;
 }
 
+std::int64_t CDownloadManager::GetFreeBytes(const CUtf8String& path) const
+{
+    if (m_freeSpaceProbe)
+        return m_freeSpaceProbe(path);
+    struct statvfs info
+    {
+    };
+    if (path.IsEmpty() || statvfs(path.GetString(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
+}
+
+std::int64_t CDownloadManager::GetMinimumFreeBytes()
+{
+    CConfig* config = GetConfig();
+    // The preference is in megabytes, as the Preferences page labels it.
+    return config != nullptr
+               ? std::max<std::int64_t>(0, config->GetDownloadSettings().nMinFreeSpace) * kBytesPerMegabyte
+               : 0;
+}
+
 bool CDownloadManager::HasFreeDiskSpace(std::int64_t needBytes)
 {
     CConfig* config = GetConfig();
     if (config == nullptr)
         return false;
-    // The preference is in megabytes, as the Preferences page labels it.
-    const std::int64_t minimum =
-        std::max<std::int64_t>(0, config->GetDownloadSettings().nMinFreeSpace) * kBytesPerMegabyte;
+    const std::int64_t minimum = GetMinimumFreeBytes();
     if (needBytes == 0)
         needBytes = minimum;
-    const CDiskFile folder = config->GetDownloadFolder();
-    struct statvfs info
-    {
-    };
-    if (folder.GetPath().IsEmpty() || statvfs(folder.GetPath().GetString(), &info) != 0)
-        return false;
-    const std::uint64_t freeBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-    return freeBytes >= static_cast<std::uint64_t>(minimum) +
-                            static_cast<std::uint64_t>(std::max<std::int64_t>(0, needBytes));
+    const std::int64_t freeBytes = GetFreeBytes(config->GetDownloadFolder().GetPath());
+    return freeBytes >= 0 && freeBytes >= minimum + std::max<std::int64_t>(0, needBytes);
+}
+
+bool CDownloadManager::HasRoomToWrite(const CDiskFile& file, std::int64_t minimum, CUtf8String& why) const
+{
+    CUtf8String folder;
+    if (minimum <= 0 || !file.GetDirectory(folder))
+        return true;
+    // Unknown free space does not stop a download: a disk that is really full fails its write.
+    const std::int64_t freeBytes = GetFreeBytes(folder);
+    if (freeBytes < 0 || freeBytes >= minimum)
+        return true;
+    why.Format("Not enough free disk space: %lld MB left in '%s', %lld MB must stay free",
+               static_cast<long long>(freeBytes / kBytesPerMegabyte), folder.GetString(),
+               static_cast<long long>(minimum / kBytesPerMegabyte));
+    return false;
 }
 
 long CDownloadManager::ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigned id)

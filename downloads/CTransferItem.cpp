@@ -5,8 +5,10 @@
 #include "foundation/CMd5Digest.h"
 #include "foundation/CUrlTransfer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace
@@ -17,29 +19,30 @@ bool IsStopped(const std::atomic<bool>* stop)
     return stop != nullptr && stop->load();
 }
 
+int DefaultTimeout()
+{
+    const CConfig* config = GetConfig();
+    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+}
+
 // A download of `url` into `path` with the settings every fetch of the program uses (proxy, the
 // site's cookie file; the transfer's own protocol, redirect, TLS and error-status rules), which a
 // stop flag can end at any time. A part left by a stopped or broken download is continued next
-// time: the path belongs to this item alone.
-bool FetchToFile(const CUtf8String& url, const CDiskFile& path, const std::atomic<bool>* stop)
+// time: the path belongs to this item alone. Media files may take hours: the time-out ends only a
+// transfer that stalls, never a slow whole.
+bool FetchToFile(const CUtf8String& url, const CDiskFile& path, std::int64_t expectedSize,
+                 const std::atomic<bool>* stop, const CTransferItem::WriteCheck& check, CUtf8String& why)
 {
-    CUrlTransfer transfer(url.GetString());
-    transfer.SetAbortFlag(stop);
-    CDiskFile cookieFile;
-    if (CConfig* config = GetConfig())
-    {
-        const CProxySettings proxy = config->GetProxySettings();
-        if (!proxy.strHostname.IsEmpty())
-            transfer.SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()),
-                              proxy.bSock5, proxy.strUsername.GetString(), proxy.strPassword.GetString());
-        const CDiskFile cacheFolder = config->GetCacheFolder();
-        if (!cacheFolder.GetPath().IsEmpty())
-            cookieFile = GetSiteCookieFile(url, cacheFolder);
-    }
-    // Without a cache folder cookies still live for the transfer, just not on disk.
-    transfer.SetCookieFile(cookieFile);
+    const std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, /*timeout=*/0);
+    transfer->SetAbortFlag(stop);
+    transfer->SetStallTimeout(DefaultTimeout());
+    transfer->SetAnnouncedSize(expectedSize);
+    transfer->SetWriteCheck(check);
     CDiskFile target(path.GetPath().GetString());
-    return transfer.Download(target) && !IsStopped(stop);
+    if (transfer->Download(target) && !IsStopped(stop))
+        return true;
+    why = transfer->GetLastError() != 0 ? transfer->GetErrorText() : CUtf8String("The transfer was stopped");
+    return false;
 }
 
 // A file name taken from a link, made safe to join to a folder; the link's digest when nothing
@@ -153,13 +156,16 @@ bool CTransferItem::MakeLocalPath()
         name = SafeLocalName(name, m_link);
     }
     if (!folder.IsDirectory() && !folder.CreateDirectories())
+    {
+        m_statusText = CUrlTransfer::DescribeFileError("create the folder", folder.GetPath(), errno);
         return false;
+    }
     m_localFile = CDiskFile(folder.GetPath().GetString(), name.GetString());
     if (m_expectedSize == 0)
     {
         CUtf8String headers;
-        const int timeout = config->GetGeneralSettings().nDefaultTimeout;
-        if (!FetchUrlWithLogin(m_link, headers, timeout, /*withLogin=*/false, kNeverPrompt))
+        if (!FetchUrlWithLogin(m_link, headers, DefaultTimeout(), /*withLogin=*/false, kNeverPrompt,
+                               &m_statusText))
         {
             m_state = TransferFailed;
             return false;
@@ -175,10 +181,11 @@ bool CTransferItem::Download()
     return Download(nullptr);
 }
 
-bool CTransferItem::Download(const std::atomic<bool>* stop)
+bool CTransferItem::Download(const std::atomic<bool>* stop, const WriteCheck& check)
 {
     m_state = TransferDownloading;
-    const bool ok = FetchToFile(m_link, m_localFile, stop);
+    m_statusText.Empty();
+    const bool ok = FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
     m_state = ok ? TransferDownloaded : TransferFailed;
     return ok;
 }

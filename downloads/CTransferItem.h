@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CDownloadWorker;
 
@@ -31,14 +32,22 @@ public:
     CTransferItem& operator=(const CTransferItem& other) = default;
     virtual ~CTransferItem();
 
+    // Called while the local file is written (CUrlTransfer::WriteCheck): false ends the transfer as
+    // failed with `why` as the status text.
+    using WriteCheck = std::function<bool(const CDiskFile& file, CUtf8String& why)>;
+
     // Picks the local path (torrent folder or a temporary folder of the item's own) and, when the
-    // size is not known yet, asks the server for the headers. False (state Failed) when that fails.
+    // size is not known yet, asks the server for the headers. False (state Failed, with the status
+    // text saying why) when that fails.
     virtual bool MakeLocalPath();
-    // Fetches the link into the local file: Downloaded and true, or Failed and false. A part left
-    // in the local file by an unfinished download of the link is continued, not fetched again.
+    // Fetches the link into the local file: Downloaded and true, or Failed and false with the status
+    // text saying why. A part left in the local file by an unfinished download of the link is
+    // continued, not fetched again. The transfer ends as timed out when it stalls for the
+    // preferences' time-out, and a body without a length of its own stops at the expected size.
     virtual bool Download();
-    // The same; the transfer ends (as a failure) soon after `stop` becomes true.
-    bool Download(const std::atomic<bool>* stop);
+    // The same; the transfer ends (as a failure) soon after `stop` becomes true, or when `check`
+    // refuses to let it write on.
+    bool Download(const std::atomic<bool>* stop, const WriteCheck& check = WriteCheck());
 
     int GetType() const { return m_type; }
     int GetState() const { return m_state; }
@@ -60,6 +69,9 @@ public:
     void SetLocalFile(const CDiskFile& file) { m_localFile = file; }
     const CUtf8String& GetFileName() const { return m_fileName; }
     const CUtf8String& GetExtension() const { return m_extension; }
+    // Why the item failed (empty while it has not): what the windows show beside the state.
+    const CUtf8String& GetStatusText() const { return m_statusText; }
+    void SetStatusText(const CUtf8String& text) { m_statusText = text; }
 
     bool IsTorrent() const { return m_type == kTypeTorrent; }
     bool IsAudio() const { return m_mediaKind == kMediaAudio; }
@@ -103,5 +115,6 @@ private:
     CDiskFile m_localFile;
     CUtf8String m_fileName;
     CUtf8String m_extension;
+    CUtf8String m_statusText;
     CDownloadWorker* m_worker; // not owned; set and cleared by the manager under its lock
 };

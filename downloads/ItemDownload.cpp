@@ -66,6 +66,18 @@ void RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
         ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
 
+// The engine refused a .torrent: Duplicated when it holds that torrent already, else Failed.
+void MarkRefusedTorrent(CTransferItem& item, ITorrentEngine& engine)
+{
+    if (engine.WasDuplicate())
+    {
+        item.SetState(TransferDuplicated);
+        return;
+    }
+    item.SetState(TransferFailed);
+    item.SetStatusText("The torrent engine refused the .torrent file");
+}
+
 bool CopyTree(const CUtf8String& source, const CUtf8String& target)
 {
     if (CDiskFile::IsFilePath(source.GetString()))
@@ -254,7 +266,9 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                                  queued.SetLocalFile(item.GetLocalFile());
                                  queued.SetExpectedSize(item.GetExpectedSize());
                              });
-                result = item.Download(stop);
+                const std::int64_t minimum = GetMinimumFreeBytes();
+                result = item.Download(stop, [this, minimum](const CDiskFile& file, CUtf8String& why)
+                                       { return HasRoomToWrite(file, minimum, why); });
             }
             else
                 item.SetState(TransferFailed);
@@ -278,7 +292,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     // as a duplicate.
                     if (!m_engine->ResumeTorrent(torrentPath, 0) && !m_engine->AddTorrent(torrentPath, 0))
                     {
-                        item.SetState(m_engine->WasDuplicate() ? TransferDuplicated : TransferFailed);
+                        MarkRefusedTorrent(item, *m_engine);
                         CDiskFile(torrentPath).Delete();
                         changed = true;
                     }
@@ -317,7 +331,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     item.SetState(TransferDownloading);
                 else
                 {
-                    item.SetState(m_engine->WasDuplicate() ? TransferDuplicated : TransferFailed);
+                    MarkRefusedTorrent(item, *m_engine);
                     CDiskFile(torrentPath).Delete();
                 }
             }

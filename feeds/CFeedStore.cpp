@@ -43,6 +43,7 @@ void CFeedStore::Reset()
     m_status = kStatusOk;
     m_channelInserted = 0;
     m_parseDepth = 0;
+    m_partialDocumentError.Empty();
     m_channel.Clear();
     m_items.clear();
 }

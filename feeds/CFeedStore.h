@@ -33,6 +33,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 
 #include "dbengine/uActiveXDataObjectExt.h"
+#include "feeds/CChannelWalk.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
 #include "foundation/CDiskFile.h"
@@ -80,6 +81,10 @@ public:
     std::uint16_t GetStatus() const { return m_status; }
     const CUtf8String& GetErrorText() const { return m_errorText; }
     int GetParseDepth() const { return m_parseDepth; }
+    // Whether the items in hand came from a document that was not read whole (cut off, or
+    // malformed part way): the purge then refuses to run, since the items past the fault would
+    // count as gone. Cleared by Reset and LoadChannel.
+    bool IsPartialDocument() const { return !m_partialDocumentError.IsEmpty(); }
     const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
     // Titles of the items the last StoreChannel inserted, in insertion order.
     const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
@@ -88,8 +93,13 @@ public:
     CDownloadManager* GetDownloadManager() const { return m_downloadManager; }
 
     // Feed parsing. ParseFile reads RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom files into the channel and
-    // appends the items in document order. False when the file is missing (nothing changed) or
-    // cannot be parsed (status kStatusParseFailed and the error text, shown when showErrors).
+    // appends the items in document order, taking each item as soon as the parser has it and
+    // dropping what is done with, so that a large file is never held whole. False when the file is
+    // missing (nothing changed) or cannot be parsed (status kStatusParseFailed and the error text
+    // with the parser's reason, shown when showErrors; channel and items as they were). A document
+    // that breaks part way (cut off, malformed) keeps what came complete before the fault: true,
+    // with IsPartialDocument(), status kStatusParseFailed and the parser's error with its line and
+    // column in the error text (no message box).
     bool ParseFile(CDiskFile& file, bool showErrors);
     // Dispatches on the root element's name (any case); other roots are ignored. Takes ownership of
     // the root wrapper and releases it.
@@ -187,9 +197,12 @@ public:
     // Purge: deletes the stored items of the feed that the items in hand (the feed as just fetched)
     // no longer carry, except items marked to keep; with "bPurgeItemOldThan" only those created
     // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
-    // store holds the feed as stored. False when a delete failed (shown when showErrors).
+    // store holds the feed as stored. False when a delete failed (shown when showErrors), and when
+    // the items in hand came from a partial document: then nothing is deleted or reloaded, and the
+    // status and error text are the parse's again (shown when showErrors).
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
-    // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it.
+    // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it (which a partial
+    // document refuses).
     bool RefreshAndPurge(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
     // The same for every feed of the list file in turn, each from an empty store. False only when
     // the feed list cannot be read.
@@ -247,16 +260,20 @@ private:
     // Attempts at a write that other writers keep locked past the engine's busy time-out.
     static constexpr int kLockedAttempts = 4;
 
-    using ChannelVisitor = void (CFeedStore::*)(xercesc::DOMElement* element);
+    // A channel-level visitor: acts on the element by the kind's table (see CChannelWalk).
+    // `complete`: the element has been parsed whole.
+    using ChannelVisitor = CChannelWalk::Step (CFeedStore::*)(xercesc::DOMElement* element, bool complete);
 
-    // The channel-level walk shared by the three kinds: every node below `start`, in document
-    // order, with the depth counter one higher per level. Iterative, so that a deeply nested
-    // document cannot exhaust the stack.
+    // The channel-level walk shared by the three kinds over a tree in hand (see CChannelWalk).
     void WalkChannel(xercesc::DOMNode* start, ChannelVisitor visit);
-    void VisitRssElement(xercesc::DOMElement* element);
-    void VisitRdfElement(xercesc::DOMElement* element);
-    void VisitAtomElement(xercesc::DOMElement* element);
-    void SetParseFailed(bool showErrors);
+    CChannelWalk::Step VisitRssElement(xercesc::DOMElement* element, bool complete);
+    CChannelWalk::Step VisitRdfElement(xercesc::DOMElement* element, bool complete);
+    CChannelWalk::Step VisitAtomElement(xercesc::DOMElement* element, bool complete);
+    // The walk for a root element's kind; null for a root no parser reads. An RDF root first
+    // empties the channel's title, link and description.
+    ChannelVisitor StartDocument(const char16_t* rootName);
+    // Status kStatusParseFailed with the string-table text and, when given, the reason.
+    void SetParseFailed(const CUtf8String& reason);
 
     // Status kStatusStatementFailed with the engine's text, shown when showErrors.
     void SetStatementFailed(bool showErrors = false);
@@ -350,6 +367,8 @@ private:
     std::uint16_t m_status = kStatusOk;
     CUtf8String m_errorText;
     int m_parseDepth = 0;
+    // The parse's error text while the items in hand came from a partial document; else empty.
+    CUtf8String m_partialDocumentError;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     CDownloadManager* m_downloadManager = nullptr;

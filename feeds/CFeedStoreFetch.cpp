@@ -7,12 +7,14 @@
 #include "settings/StringTable.h"
 #include "web/WebLoginFetch.h"
 #include "foundation/CMd5Digest.h"
+#include "foundation/CUrlTransfer.h"
 #include "foundation/IMessageBoxPort.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <list>
 
 namespace
@@ -27,18 +29,25 @@ constexpr int kMaxTemporarySuffix = 10000;
 
 // Creates the fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
 // "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
-// of one URL at the same moment cannot both take the same name.
-bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out)
+// of one URL at the same moment cannot both take the same name. On failure `error` says why.
+bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& error)
 {
     CConfig* config = GetConfig();
     if (config == nullptr || config->GetTempFolder().GetPath().IsEmpty())
     {
+        error = "there is no temp folder";
         return false;
     }
     CDiskFile folder(config->GetTempFolder());
+    const auto failed = [&](int code)
+    {
+        error = "cannot create a file in ";
+        error << folder.GetPath() << ": " << std::strerror(code);
+        return false;
+    };
     if (!folder.IsDirectory() && !folder.CreateDirectories())
     {
-        return false;
+        return failed(errno);
     }
     CMd5Digest digest(0);
     digest.DigestString(url.GetString());
@@ -64,10 +73,10 @@ bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out)
         }
         if (errno != EEXIST)
         {
-            return false;
+            return failed(errno);
         }
     }
-    return false;
+    return failed(EEXIST);
 }
 
 int DefaultTimeout()
@@ -95,9 +104,11 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
         timeoutSeconds = DefaultTimeout();
     }
     CDiskFile temporary;
+    CUtf8String cause;
     // A log-in prompt only for fetches the user is watching.
-    const bool downloaded = ReserveTemporaryFile(url, temporary) &&
-                            DownloadWithLogin(url, temporary, timeoutSeconds, nullptr, loginFlag, showErrors);
+    const bool downloaded =
+        ReserveTemporaryFile(url, temporary, cause) &&
+        DownloadWithLogin(url, temporary, timeoutSeconds, nullptr, loginFlag, showErrors, &cause);
     bool parsed = false;
     if (downloaded)
     {
@@ -117,14 +128,28 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
         {
             m_errorText = format;
         }
+        // Then why: the transfer's own text (time-out, disk full, the server's status...).
+        if (!cause.IsEmpty())
+        {
+            m_errorText << ": " << cause;
+        }
         if (showErrors)
         {
             GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
         }
     }
-    if (!temporary.GetPath().IsEmpty() && temporary.Exists())
+    if (!temporary.GetPath().IsEmpty())
     {
-        temporary.Delete();
+        // With the resume marker a failed transfer leaves beside it: this name is never resumed.
+        CUtf8String marker = temporary.GetPath();
+        marker << CUrlTransfer::kResumeMarkerSuffix;
+        for (CDiskFile leftover : {temporary, CDiskFile(marker.GetString())})
+        {
+            if (leftover.Exists())
+            {
+                leftover.Delete();
+            }
+        }
     }
     return parsed;
 }

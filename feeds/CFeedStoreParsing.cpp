@@ -1,6 +1,9 @@
 // Feed parsing members of CFeedStore: RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom documents into the
 // channel record and the item vector.
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +13,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
+#include "feeds/CChannelWalk.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/SqlText.h"
 #include "settings/StringTable.h"
@@ -22,9 +26,22 @@ using xercesc::DOMNode;
 namespace
 {
 
+// Stops at the first differing character: names are compared against many table rows.
 bool NameIs(const char16_t* name, std::u16string_view expected)
 {
-    return name != nullptr && std::u16string_view(name) == expected;
+    if (name == nullptr)
+    {
+        return false;
+    }
+    for (const char16_t c : expected)
+    {
+        if (*name != c)
+        {
+            return false;
+        }
+        ++name;
+    }
+    return *name == 0;
 }
 
 char16_t AsciiLower(char16_t c)
@@ -178,12 +195,38 @@ std::string WithoutDocTypes(std::string text)
     return text;
 }
 
-// Hands an element to an item or image parser through a wrapper that does not own the node.
-template <typename Parser> void WithWrapper(DOMElement* element, Parser parser)
+using Step = CChannelWalk::Step;
+
+// Hands a complete element to an item or image parser through a wrapper that does not own the
+// node, and tells the walk to go on with `then`; an element not complete yet is waited for.
+template <typename Parser> Step TakeWhole(DOMElement* element, bool complete, Step then, Parser parser)
 {
+    if (!complete)
+    {
+        return Step::Wait;
+    }
     CXmlNode wrapper(element);
     parser(&wrapper);
     wrapper.Detach();
+    return then;
+}
+
+// A channel field from a complete element's text.
+Step TakeText(const DOMElement* element, bool complete, Step then, CUtf8String& field)
+{
+    if (!complete)
+    {
+        return Step::Wait;
+    }
+    field = TextOf(element);
+    return then;
+}
+
+void EmptyRdfChannelTexts(CFeedChannel& channel)
+{
+    channel.title.Empty();
+    channel.link.Empty();
+    channel.description.Empty();
 }
 
 } // namespace
@@ -195,7 +238,59 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
         return false;
     }
     const char* path = file.GetPath().GetString();
+    // What the store held before: an attempt that fails part way takes back what its walk added.
+    const CFeedChannel channelBefore = m_channel;
+    const std::size_t itemsBefore = m_items.size();
+    const int depthBefore = m_parseDepth;
+    const auto takeBack = [&]
+    {
+        m_channel = channelBefore;
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(itemsBefore), m_items.end());
+    };
+
+    // The walk follows the parser, item by item, and drops what it has walked.
     CXmlDocument document;
+    std::unique_ptr<CChannelWalk> walk;
+    bool rootSeen = false;
+    document.SetProgressHandler(
+        [&](xercesc::DOMDocument& parsed, const DOMNode* open, bool ended)
+        {
+            if (!rootSeen)
+            {
+                DOMElement* root = parsed.getDocumentElement();
+                if (root == nullptr)
+                {
+                    return;
+                }
+                rootSeen = true;
+                if (const ChannelVisitor visit = StartDocument(root->getTagName()))
+                {
+                    walk = std::make_unique<CChannelWalk>(
+                        root, m_parseDepth,
+                        [this, visit](DOMElement* element, bool complete)
+                        { return (this->*visit)(element, complete); },
+                        /*releaseWalked=*/true);
+                }
+            }
+            if (walk)
+            {
+                // After a fatal error, what the parser left open is not taken.
+                walk->Advance(ended, open);
+            }
+        });
+    const auto load = [&](const std::function<bool()>& attempt)
+    {
+        walk.reset();
+        rootSeen = false;
+        m_parseDepth = depthBefore;
+        const bool loaded = attempt() && document.GetDocumentElement() != nullptr;
+        if (!loaded)
+        {
+            takeBack();
+        }
+        return loaded;
+    };
+
     struct Attempt
     {
         bool doNamespaces;
@@ -204,46 +299,86 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     bool loaded = false;
     for (const Attempt attempt : {Attempt{true, true}, Attempt{true, false}, Attempt{false, false}})
     {
-        if (document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
-                              /*createEntityReferenceNodes=*/true) &&
-            document.GetDocumentElement() != nullptr)
+        loaded = load(
+            [&]
+            {
+                return document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
+                                         /*createEntityReferenceNodes=*/true);
+            });
+        // A document refused for what it holds (too deep, too many entity expansions, too much
+        // memory) would be refused again by every other attempt.
+        if (loaded || document.GetRefused())
         {
-            loaded = true;
             break;
         }
     }
-    if (!loaded)
+    if (!loaded && !document.GetRefused())
     {
         // Last resort for documents whose DOCTYPE itself is what breaks them.
-        CDiskFile reader(path, CDiskFile::kModeRead);
-        CUtf8String content;
-        if (reader.Open())
+        std::string stripped;
         {
-            reader.ReadAll(content);
-            reader.Close();
+            CDiskFile reader(path, CDiskFile::kModeRead);
+            CUtf8String content;
+            if (reader.Open())
+            {
+                reader.ReadAll(content);
+                reader.Close();
+            }
+            stripped = WithoutDocTypes(std::string(content.GetString(), content.GetLength()));
         }
-        const std::string stripped = WithoutDocTypes(std::string(content.GetString(), content.GetLength()));
-        loaded = document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true, /*doSchema=*/true,
-                                     /*fullChecking=*/false, /*createEntityReferenceNodes=*/false) &&
-                 document.GetDocumentElement() != nullptr;
+        loaded = load(
+            [&]
+            {
+                return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
+                                           /*doSchema=*/true,
+                                           /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
+            });
     }
+    // A walk stopped at a fault leaves its open levels counted.
+    m_parseDepth = depthBefore;
     if (!loaded)
     {
-        SetParseFailed(showErrors);
+        SetParseFailed(document.GetErrorText());
+        if (showErrors)
+        {
+            GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+        }
         return false;
     }
-    ParseDocument(new CXmlNode(document.GetDocumentElement()));
+    if (document.GetSawFatalError())
+    {
+        SetParseFailed(document.GetErrorText());
+        m_partialDocumentError = m_errorText;
+    }
     return true;
 }
 
-void CFeedStore::SetParseFailed(bool showErrors)
+void CFeedStore::SetParseFailed(const CUtf8String& reason)
 {
     m_status = kStatusParseFailed;
     m_errorText = LoadResourceString(kIdsParseFailed);
-    if (showErrors)
+    if (!reason.IsEmpty())
     {
-        GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+        m_errorText << " (" << reason << ")";
     }
+}
+
+CFeedStore::ChannelVisitor CFeedStore::StartDocument(const char16_t* rootName)
+{
+    if (NameIsNoCase(rootName, u"rdf:RDF"))
+    {
+        EmptyRdfChannelTexts(m_channel);
+        return &CFeedStore::VisitRdfElement;
+    }
+    if (NameIsNoCase(rootName, u"rss"))
+    {
+        return &CFeedStore::VisitRssElement;
+    }
+    if (NameIsNoCase(rootName, u"feed"))
+    {
+        return &CFeedStore::VisitAtomElement;
+    }
+    return nullptr;
 }
 
 void CFeedStore::ParseDocument(CXmlNode* root)
@@ -252,18 +387,9 @@ void CFeedStore::ParseDocument(CXmlNode* root)
     {
         return;
     }
-    const char16_t* name = root->GetNodeName();
-    if (NameIsNoCase(name, u"rdf:RDF"))
+    if (const ChannelVisitor visit = StartDocument(root->GetNodeName()))
     {
-        ParseRdfDocument(root);
-    }
-    if (NameIsNoCase(name, u"rss"))
-    {
-        ParseRssChannel(root);
-    }
-    if (NameIsNoCase(name, u"feed"))
-    {
-        ParseAtomFeed(root);
+        WalkChannel(root->GetNode(), visit);
     }
     root->Detach();
     root->Release();
@@ -271,35 +397,11 @@ void CFeedStore::ParseDocument(CXmlNode* root)
 
 void CFeedStore::WalkChannel(DOMNode* start, ChannelVisitor visit)
 {
-    if (start == nullptr)
-    {
-        return;
-    }
-    const auto enter = [this, visit](DOMNode* node)
-    {
-        ++m_parseDepth;
-        if (node->getNodeType() == DOMNode::ELEMENT_NODE)
-        {
-            (this->*visit)(static_cast<DOMElement*>(node));
-        }
-    };
-    // One entry per level being visited: the next child of that level still to visit. Leaving a
-    // level (its children done) takes the depth back down.
-    enter(start);
-    std::vector<DOMNode*> pending{start->getFirstChild()};
-    while (!pending.empty())
-    {
-        DOMNode* node = pending.back();
-        if (node == nullptr)
-        {
-            pending.pop_back();
-            --m_parseDepth;
-            continue;
-        }
-        pending.back() = node->getNextSibling();
-        enter(node);
-        pending.push_back(node->getFirstChild());
-    }
+    CChannelWalk walk(
+        start, m_parseDepth,
+        [this, visit](DOMElement* element, bool complete) { return (this->*visit)(element, complete); },
+        /*releaseWalked=*/false);
+    walk.Advance(/*treeEnded=*/true);
 }
 
 void CFeedStore::ParseRssChannel(CXmlNode* node)
@@ -307,7 +409,7 @@ void CFeedStore::ParseRssChannel(CXmlNode* node)
     WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitRssElement);
 }
 
-void CFeedStore::VisitRssElement(DOMElement* element)
+Step CFeedStore::VisitRssElement(DOMElement* element, bool complete)
 {
     static constexpr ChannelField kFields[] = {
         {u"copyright", &CFeedChannel::copyright},
@@ -322,27 +424,32 @@ void CFeedStore::VisitRssElement(DOMElement* element)
         {u"category", &CFeedChannel::category},
         {u"generator", &CFeedChannel::generator},
     };
-    const char16_t* name = element->getTagName();
-    if (NameIs(name, u"rss") || NameIs(name, u"channel") || m_parseDepth != 3)
+    // Every row is for depth 3 only: nothing below it can match, so the walk passes it.
+    if (m_parseDepth < 3)
     {
-        return;
+        return Step::Enter;
+    }
+    const char16_t* name = element->getTagName();
+    if (m_parseDepth > 3 || NameIs(name, u"rss") || NameIs(name, u"channel"))
+    {
+        return Step::Pass;
     }
     for (const ChannelField& entry : kFields)
     {
         if (NameIs(name, entry.name))
         {
-            m_channel.*entry.field = TextOf(element);
-            return;
+            return TakeText(element, complete, Step::Pass, m_channel.*entry.field);
         }
     }
     if (NameIs(name, u"image"))
     {
-        WithWrapper(element, [this](CXmlNode* image) { ParseImage(image); });
+        return TakeWhole(element, complete, Step::Pass, [this](CXmlNode* image) { ParseImage(image); });
     }
-    else if (NameIs(name, u"item"))
+    if (NameIs(name, u"item"))
     {
-        WithWrapper(element, [this](CXmlNode* item) { ParseRssItem(item); });
+        return TakeWhole(element, complete, Step::Pass, [this](CXmlNode* item) { ParseRssItem(item); });
     }
+    return Step::Pass;
 }
 
 void CFeedStore::ParseImage(CXmlNode* image)
@@ -383,7 +490,7 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(itemNode->GetNode(),
                         [&item](const DOMElement* child)
                         {
@@ -421,14 +528,11 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseRdfDocument(CXmlNode* root)
 {
-    m_channel.title.Empty();
-    m_channel.link.Empty();
-    m_channel.description.Empty();
+    EmptyRdfChannelTexts(m_channel);
     ParseRdfChannel(root);
 }
 
@@ -437,7 +541,7 @@ void CFeedStore::ParseRdfChannel(CXmlNode* node)
     WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitRdfElement);
 }
 
-void CFeedStore::VisitRdfElement(DOMElement* element)
+Step CFeedStore::VisitRdfElement(DOMElement* element, bool complete)
 {
     // Item titles sit at the same depth as the channel's own; the channel's come first and the
     // only-while-empty rule keeps them.
@@ -454,15 +558,15 @@ void CFeedStore::VisitRdfElement(DOMElement* element)
         {u"ttl", &CFeedChannel::ttl},
         {u"category", &CFeedChannel::category},
     };
+    // Rows without a depth reach into everything: the walk enters every element.
     const char16_t* name = element->getTagName();
     if (NameIs(name, u"rdf:RDF") || NameIs(name, u"channel"))
     {
-        return;
+        return Step::Enter;
     }
     if (NameIs(name, u"dc:rights"))
     {
-        m_channel.copyright = TextOf(element);
-        return;
+        return TakeText(element, complete, Step::Enter, m_channel.copyright);
     }
     for (const ChannelField& entry : kFirstOnly)
     {
@@ -470,30 +574,27 @@ void CFeedStore::VisitRdfElement(DOMElement* element)
         {
             if (m_parseDepth == 3 && (m_channel.*entry.field).IsEmpty())
             {
-                m_channel.*entry.field = TextOf(element);
+                return TakeText(element, complete, Step::Enter, m_channel.*entry.field);
             }
-            return;
+            return Step::Enter;
         }
     }
     for (const ChannelField& entry : kAnyDepth)
     {
         if (NameIs(name, entry.name))
         {
-            m_channel.*entry.field = TextOf(element);
-            return;
+            return TakeText(element, complete, Step::Enter, m_channel.*entry.field);
         }
     }
-    if (NameIs(name, u"image"))
+    if (NameIs(name, u"image") && m_parseDepth == 2)
     {
-        if (m_parseDepth == 2)
-        {
-            WithWrapper(element, [this](CXmlNode* image) { ParseImage(image); });
-        }
+        return TakeWhole(element, complete, Step::Enter, [this](CXmlNode* image) { ParseImage(image); });
     }
-    else if (NameIs(name, u"item"))
+    if (NameIs(name, u"item"))
     {
-        WithWrapper(element, [this](CXmlNode* item) { ParseRdfItem(item); });
+        return TakeWhole(element, complete, Step::Enter, [this](CXmlNode* item) { ParseRdfItem(item); });
     }
+    return Step::Enter;
 }
 
 void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
@@ -511,7 +612,7 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(itemNode->GetNode(),
                         [&item](const DOMElement* child) { AssignItemText(kFields, child, item); });
     if (item.pubDate.IsEmpty())
@@ -519,7 +620,6 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }
 
 void CFeedStore::ParseAtomFeed(CXmlNode* node)
@@ -527,7 +627,7 @@ void CFeedStore::ParseAtomFeed(CXmlNode* node)
     WalkChannel(node != nullptr ? node->GetNode() : nullptr, &CFeedStore::VisitAtomElement);
 }
 
-void CFeedStore::VisitAtomElement(DOMElement* element)
+Step CFeedStore::VisitAtomElement(DOMElement* element, bool complete)
 {
     // No depth limit on these, so entry-level elements of the same name reach the channel too and
     // the last one in document order wins.
@@ -544,48 +644,52 @@ void CFeedStore::VisitAtomElement(DOMElement* element)
         {u"logo", &CFeedChannel::imageLink},
         {u"icon", &CFeedChannel::iconUrl},
     };
+    // Rows without a depth reach into everything: the walk enters every element.
     const char16_t* name = element->getTagName();
     if (NameIs(name, u"feed"))
     {
-        return;
+        return Step::Enter;
     }
     if (NameIs(name, u"title") || NameIs(name, u"subtitle") || NameIs(name, u"link"))
     {
-        if (m_parseDepth != 2)
+        if (m_parseDepth != 2 || (NameIs(name, u"link") && !m_channel.link.IsEmpty()))
         {
-            return;
+            return Step::Enter;
         }
-        if (NameIs(name, u"title"))
-        {
-            m_channel.title = TextOf(element);
-        }
-        else if (NameIs(name, u"subtitle"))
-        {
-            m_channel.title.Append(" - ");
-            m_channel.title.Append(TextOf(element));
-        }
-        else if (m_channel.link.IsEmpty())
-        {
-            m_channel.link = TextOf(element);
-            if (m_channel.link.IsEmpty())
-            {
-                m_channel.link = AttributeOf(element, u"href");
-            }
-        }
-        return;
+        return TakeWhole(element, complete, Step::Enter,
+                         [this, name, element](CXmlNode*)
+                         {
+                             if (NameIs(name, u"title"))
+                             {
+                                 m_channel.title = TextOf(element);
+                             }
+                             else if (NameIs(name, u"subtitle"))
+                             {
+                                 m_channel.title.Append(" - ");
+                                 m_channel.title.Append(TextOf(element));
+                             }
+                             else
+                             {
+                                 m_channel.link = TextOf(element);
+                                 if (m_channel.link.IsEmpty())
+                                 {
+                                     m_channel.link = AttributeOf(element, u"href");
+                                 }
+                             }
+                         });
     }
     for (const ChannelField& entry : kAnyDepth)
     {
         if (NameIs(name, entry.name))
         {
-            m_channel.*entry.field = TextOf(element);
-            return;
+            return TakeText(element, complete, Step::Enter, m_channel.*entry.field);
         }
     }
     if (NameIs(name, u"entry"))
     {
-        WithWrapper(element, [this](CXmlNode* entry) { ParseAtomEntry(entry); });
+        return TakeWhole(element, complete, Step::Enter, [this](CXmlNode* entry) { ParseAtomEntry(entry); });
     }
+    return Step::Enter;
 }
 
 void CFeedStore::ParseAtomEntry(CXmlNode* entry)
@@ -602,7 +706,7 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
     {
         return;
     }
-    CFeedItem item;
+    CFeedItem& item = m_items.emplace_back();
     ForEachChildElement(entry->GetNode(),
                         [&item](const DOMElement* child)
                         {
@@ -640,5 +744,4 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         item.pubDate = NowAsSqlDateTime();
     }
     item.read = false;
-    AddItem(std::move(item));
 }

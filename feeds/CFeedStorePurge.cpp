@@ -8,6 +8,7 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "foundation/CSysSemaphore.h"
+#include "foundation/IMessageBoxPort.h"
 
 #include <string>
 #include <unordered_set>
@@ -48,6 +49,18 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
     SetDatabaseFile(listFile);
     if (!Connect(false))
     {
+        return false;
+    }
+    // Items past the fault of a partial document are not gone from the feed: nothing is purged
+    // on it, and the parse's error says why.
+    if (IsPartialDocument())
+    {
+        m_status = kStatusParseFailed;
+        m_errorText = m_partialDocumentError;
+        if (showErrors)
+        {
+            GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+        }
         return false;
     }
     // A feed that came back empty (or failed to download) purges nothing.

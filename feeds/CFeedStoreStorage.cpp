@@ -651,6 +651,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
     SetDatabaseFile(dbFile);
     m_channel.Clear();
     m_items.clear();
+    m_partialDocumentError.Empty();
     m_channel.link = feed;
     if (!Connect(false))
     {

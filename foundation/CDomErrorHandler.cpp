@@ -9,7 +9,8 @@
 bool CDomErrorHandler::handleError(const xercesc::DOMError& domError)
 {
     const char* kind = "\nFatal Message: ";
-    if (domError.getSeverity() == xercesc::DOMError::DOM_SEVERITY_WARNING)
+    const bool warning = domError.getSeverity() == xercesc::DOMError::DOM_SEVERITY_WARNING;
+    if (warning)
     {
         kind = "\nWarning Message: ";
     }
@@ -18,7 +19,12 @@ bool CDomErrorHandler::handleError(const xercesc::DOMError& domError)
         kind = "\nError Message: ";
     }
     CXmlString message(domError.getMessage());
-    std::fprintf(stderr, "%s%s\n", kind, message.GetUtf8() != nullptr ? message.GetUtf8() : "");
+    const char* text = message.GetUtf8() != nullptr ? message.GetUtf8() : "";
+    std::fprintf(stderr, "%s%s\n", kind, text);
+    if (!warning && m_errorText.IsEmpty())
+    {
+        m_errorText = text;
+    }
     // Let the writer go on with the rest of the document.
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// Serializer error handler: writes each problem to standard error and lets the writer go on.
+// Serializer error handler: writes each problem to standard error, keeps the first error's message
+// for the document's error text, and lets the writer go on.
 
 #include <xercesc/dom/DOMErrorHandler.hpp>
+
+#include "foundation/CUtf8String.h"
 
 class CDomErrorHandler : public xercesc::DOMErrorHandler
 {
@@ -11,4 +14,10 @@ public:
     ~CDomErrorHandler() override = default;
 
     bool handleError(const xercesc::DOMError& domError) override;
+
+    // The message of the first error or fatal error; empty when there was none.
+    const CUtf8String& GetErrorText() const { return m_errorText; }
+
+private:
+    CUtf8String m_errorText;
 };

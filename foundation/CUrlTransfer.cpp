@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unistd.h>
 #include <string>
+#include <string.h>
 #include <strings.h>
 
 namespace
@@ -17,6 +18,13 @@ const char kUserAgent[] =
 const char kAllowedProtocols[] = "http,https,ftp";
 // A marker larger than this is not one of ours.
 constexpr std::int64_t kMaxMarkerBytes = 64 * 1024;
+// libcurl's floor for transfers that set no stall time-out of their own.
+constexpr long kDefaultLowSpeedLimit = 5;
+constexpr long kDefaultLowSpeedSeconds = 10;
+// The most of a server's reason phrase that goes into an error text.
+constexpr std::size_t kMaxReasonBytes = 80;
+constexpr std::int64_t kBytesPerMegabyte = 1024 * 1024;
+const char kMalformedAnswer[] = "The server's answer was malformed";
 
 void EnsureCurlGlobalInit()
 {
@@ -40,6 +48,23 @@ bool IsHttpConnection(CURL* curl)
            strncasecmp(scheme, "http", 4) == 0;
 }
 
+bool WasConnected(CURL* curl)
+{
+    char* address = nullptr;
+    return curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address && *address;
+}
+
+CUtf8String SizeBoundText(std::int64_t bytes)
+{
+    CUtf8String text;
+    if (bytes % kBytesPerMegabyte == 0)
+        text.Format("The server's answer is larger than the limit of %lld MB",
+                    static_cast<long long>(bytes / kBytesPerMegabyte));
+    else
+        text.Format("The server's answer is larger than the limit of %lld bytes", static_cast<long long>(bytes));
+    return text;
+}
+
 } // namespace
 
 // Where the callbacks of one transfer put what arrives.
@@ -56,15 +81,31 @@ struct CUrlTransfer::Sink
     bool contentRange = false;                 // the current response names the range it carries
     bool cookiesSet = false;                   // a response of the transfer set or cleared a cookie
     bool fileOpened = false;
-    bool tooLarge = false;
-    bool headersTooLarge = false;
     bool aborted = false;
+    std::int64_t maxBytes = 0;       // the text's or the file's size bound; 0: none
+    std::int64_t announcedSize = 0;  // of the file; 0: none
+    const WriteCheck* writeCheck = nullptr;
+    std::int64_t bodyBytes = 0;      // every body byte that arrived, also those of answers not kept
+    std::int64_t fileBytes = 0;      // the file's size, an earlier part included
+    std::int64_t fileLimit = 0;      // the bound this response's file is held to; 0: none
+    bool limitIsAnnounced = false;   // the bound is the announced size, not the size bound
+    std::int64_t nextCheckAt = 0;    // file size at which the write check runs next
+    CURLcode failure = CURLE_OK;     // why a callback of ours ended the transfer
+    CUtf8String failureText;
+    bool deletePart = false;         // what reached the file can never be completed
 
     bool AbortRequested()
     {
         if (abortFlag != nullptr && abortFlag->load())
             aborted = true;
         return aborted;
+    }
+    // Ends the transfer from a callback (a callback's result of 0 stops libcurl).
+    std::size_t Stop(CURLcode code, const CUtf8String& why)
+    {
+        failure = code;
+        failureText = why;
+        return 0;
     }
 };
 
@@ -80,6 +121,7 @@ CUrlTransfer::CUrlTransfer()
         m_errorText = "Failed to create CURL object";
         return;
     }
+    SetOption(CURLOPT_ERRORBUFFER, m_errorDetail);
     // Direct unless SetProxy says otherwise: the user's settings decide, not the environment.
     SetOption(CURLOPT_PROXY, "");
 }
@@ -172,9 +214,108 @@ bool CUrlTransfer::Check(CURLcode result)
     return result == CURLE_OK;
 }
 
-bool CUrlTransfer::Fail(CURLcode result)
+bool CUrlTransfer::Fail(CURLcode result, const CUtf8String& text)
 {
-    return Check(result);
+    m_lastError = result;
+    m_errorText = text;
+    return false;
+}
+
+bool CUrlTransfer::Finish(CURLcode result, const Sink& sink)
+{
+    if (result == CURLE_OK)
+        return Check(result);
+    if (!sink.aborted && sink.failure != CURLE_OK)
+        return Fail(result, sink.failureText);
+    const CUtf8String text = DescribeTransferFailure(result, sink);
+    return Fail(result, text);
+}
+
+CUtf8String CUrlTransfer::DescribeTransferFailure(CURLcode& result, const Sink& sink) const
+{
+    const auto withDetail = [this](const char* cause)
+    {
+        CUtf8String text(cause);
+        if (m_errorDetail[0] != '\0')
+            text << ": " << m_errorDetail;
+        return text;
+    };
+    switch (result)
+    {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return "The transfer was stopped";
+    case CURLE_OPERATION_TIMEDOUT:
+        return withDetail("The transfer timed out");
+    case CURLE_PARTIAL_FILE:
+        return withDetail("The transfer ended before the whole answer arrived");
+    case CURLE_HTTP_RETURNED_ERROR:
+        return DescribeResponseStatus();
+    case CURLE_FILESIZE_EXCEEDED:
+        return SizeBoundText(sink.maxBytes);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return withDetail(kMalformedAnswer);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // libcurl's code for a status line it cannot read (taken for HTTP/0.9); a URL or redirect
+        // of a refused scheme never gets an answer, or has the redirect's status.
+        if (IsHttp() && m_responseCode == 0 && WasConnected(m_curl))
+        {
+            result = CURLE_WEIRD_SERVER_REPLY;
+            return withDetail(kMalformedAnswer);
+        }
+        break;
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl's code for a header line past its own bound (100 KB).
+        if (IsHttp() && sink.bodyBytes == 0 && WasConnected(m_curl))
+        {
+            result = CURLE_WEIRD_SERVER_REPLY;
+            CUtf8String text(kMalformedAnswer);
+            text << ": a header line is too long";
+            return text;
+        }
+        break;
+    default:
+        break;
+    }
+    return withDetail(curl_easy_strerror(result));
+}
+
+CUtf8String CUrlTransfer::DescribeResponseStatus() const
+{
+    CUtf8String text;
+    text.Format("The server answered with status %ld", m_responseCode);
+    // The reason phrase of the last status line (after redirects), when it is plain text.
+    const char* status = nullptr;
+    for (const char* line = m_headers.GetString(); line != nullptr && *line != '\0';)
+    {
+        if (strncasecmp(line, "HTTP/", 5) == 0)
+            status = line;
+        line = std::strchr(line, '\n');
+        if (line != nullptr)
+            ++line;
+    }
+    const char* reason = status != nullptr ? std::strchr(status, ' ') : nullptr;
+    reason = reason != nullptr ? std::strchr(reason + 1, ' ') : nullptr;
+    if (reason == nullptr)
+        return text;
+    ++reason;
+    std::size_t length = 0;
+    while (length < kMaxReasonBytes && reason[length] >= 0x20 && reason[length] < 0x7F)
+        ++length;
+    if (length > 0)
+    {
+        text << " ";
+        text.Append(reason, 0, static_cast<unsigned>(length));
+    }
+    return text;
+}
+
+CUtf8String CUrlTransfer::DescribeFileError(const char* action, const CUtf8String& path, int error)
+{
+    const char* system = strerrordesc_np(error);
+    CUtf8String text;
+    text.Format("Could not %s '%s': %s", action, path.GetString(), system != nullptr ? system : "unknown error");
+    return text;
 }
 
 template <typename T> bool CUrlTransfer::SetOption(CURLoption option, T value)
@@ -199,9 +340,7 @@ bool CUrlTransfer::SetUrl(const char* url, int port)
     SetOption(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     SetOption(CURLOPT_MAXREDIRS, kMaxRedirects);
     SetOption(CURLOPT_TCP_NODELAY, 1L);
-    // A transfer slower than 5 bytes a second for 10 seconds is abandoned.
-    SetOption(CURLOPT_LOW_SPEED_LIMIT, 5L);
-    SetOption(CURLOPT_LOW_SPEED_TIME, 10L);
+    ApplyLowSpeedLimit();
     // Transfers run on worker threads; time-outs must not rely on signals.
     SetOption(CURLOPT_NOSIGNAL, 1L);
     // CURLOPT_PORT would also apply to every redirect target (an http -> https redirect would go to
@@ -262,6 +401,23 @@ bool CUrlTransfer::SetTimeouts(int seconds)
     m_timeout = seconds > 0 ? seconds : 0;
     SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout));
     return SetOption(CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
+}
+
+bool CUrlTransfer::SetStallTimeout(int seconds)
+{
+    if (!IsReady())
+        return false;
+    m_stallSeconds = seconds > 0 ? seconds : 0;
+    ApplyLowSpeedLimit();
+    return SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_stallSeconds));
+}
+
+void CUrlTransfer::ApplyLowSpeedLimit()
+{
+    // A transfer slower than the limit for that many seconds is abandoned.
+    SetOption(CURLOPT_LOW_SPEED_LIMIT, m_stallSeconds > 0 ? kStallBytesPerSecond : kDefaultLowSpeedLimit);
+    SetOption(CURLOPT_LOW_SPEED_TIME, m_stallSeconds > 0 ? static_cast<long>(m_stallSeconds)
+                                                         : kDefaultLowSpeedSeconds);
 }
 
 void CUrlTransfer::SetCredentials(const char* user, const char* password)
@@ -361,13 +517,11 @@ std::size_t CUrlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     const std::size_t bytes = size * count;
     if (sink.AbortRequested())
         return 0;
+    sink.bodyBytes += static_cast<std::int64_t>(bytes);
     if (sink.text)
     {
-        if (sink.text->GetLength() + bytes > kMaxBodyBytes)
-        {
-            sink.tooLarge = true;
-            return 0;
-        }
+        if (static_cast<std::int64_t>(sink.text->GetLength() + bytes) > sink.maxBytes)
+            return sink.Stop(CURLE_FILESIZE_EXCEEDED, SizeBoundText(sink.maxBytes));
         return sink.text->Append(data, 0, static_cast<unsigned>(bytes)) ? bytes : 0;
     }
     if (!sink.file)
@@ -377,23 +531,66 @@ std::size_t CUrlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &code);
     if (sink.refuseErrorPages && code >= 400)
         return bytes; // an error page never reaches the file
-    if (!sink.fileOpened)
-    {
-        // A server that ignores the range sends the whole file: it starts again from byte 0.
-        const bool append =
-            sink.resuming && (code == 206 || sink.contentRange || !IsHttpConnection(sink.curl));
-        sink.file->Close();
-        sink.file->SetMode(append ? CDiskFile::kModeAppend : CDiskFile::kModeWrite);
-        if (!sink.file->Open())
-            return 0;
-        sink.fileOpened = true;
-        if (!append && sink.markerOwner)
-            sink.markerOwner->WriteMarker(*sink.file);
-    }
-    unsigned written = static_cast<unsigned>(bytes);
-    if (!sink.file->Write(data, &written) || written != bytes)
+    if (!sink.fileOpened && !OpenFile(sink, code))
         return 0;
+    if (sink.writeCheck != nullptr && sink.fileBytes >= sink.nextCheckAt)
+    {
+        CUtf8String why;
+        if (!(*sink.writeCheck)(*sink.file, why))
+            return sink.Stop(CURLE_WRITE_ERROR, why);
+        sink.nextCheckAt = sink.fileBytes + kWriteCheckBytes;
+    }
+    std::size_t keep = bytes;
+    const bool over = sink.fileLimit > 0 && sink.fileBytes + static_cast<std::int64_t>(bytes) > sink.fileLimit;
+    if (over)
+    {
+        if (!sink.limitIsAnnounced)
+        {
+            sink.deletePart = true;
+            return sink.Stop(CURLE_FILESIZE_EXCEEDED, SizeBoundText(sink.fileLimit));
+        }
+        // What fits the announced size is kept as the part it may be.
+        keep = static_cast<std::size_t>(sink.fileLimit - sink.fileBytes);
+    }
+    unsigned written = static_cast<unsigned>(keep);
+    if (keep > 0 && (!sink.file->Write(data, &written) || written != keep))
+        return sink.Stop(CURLE_WRITE_ERROR, DescribeFileError("write", sink.file->GetPath(), errno));
+    sink.fileBytes += static_cast<std::int64_t>(keep);
+    if (over)
+    {
+        CUtf8String why;
+        why.Format("The server sent more than the %lld bytes it announced", static_cast<long long>(sink.fileLimit));
+        return sink.Stop(CURLE_FILESIZE_EXCEEDED, why);
+    }
     return bytes;
+}
+
+bool CUrlTransfer::OpenFile(Sink& sink, long code)
+{
+    // A server that ignores the range sends the whole file: it starts again from byte 0.
+    const bool append = sink.resuming && (code == 206 || sink.contentRange || !IsHttpConnection(sink.curl));
+    sink.file->Close();
+    sink.file->SetMode(append ? CDiskFile::kModeAppend : CDiskFile::kModeWrite);
+    if (!sink.file->Open())
+    {
+        sink.Stop(CURLE_WRITE_ERROR, DescribeFileError("open", sink.file->GetPath(), errno));
+        return false;
+    }
+    sink.fileOpened = true;
+    sink.fileBytes = append ? sink.file->GetSize() : 0;
+    sink.fileLimit = sink.maxBytes;
+    // A response that states its length is held to it by libcurl; only one without a length can
+    // run on past what was announced.
+    curl_off_t ownLength = -1;
+    curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &ownLength);
+    if (sink.announcedSize > 0 && ownLength < 0 && (sink.fileLimit == 0 || sink.announcedSize < sink.fileLimit))
+    {
+        sink.fileLimit = sink.announcedSize;
+        sink.limitIsAnnounced = true;
+    }
+    if (!append && sink.markerOwner)
+        sink.markerOwner->WriteMarker(*sink.file);
+    return true;
 }
 
 std::size_t CUrlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* user)
@@ -410,8 +607,10 @@ std::size_t CUrlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
         return bytes;
     if (sink.headers->GetLength() + bytes > kMaxHeaderBytes)
     {
-        sink.headersTooLarge = true;
-        return 0;
+        CUtf8String why;
+        why.Format("%s: its headers are larger than %zu MB", kMalformedAnswer,
+                   kMaxHeaderBytes / static_cast<std::size_t>(kBytesPerMegabyte));
+        return sink.Stop(CURLE_WEIRD_SERVER_REPLY, why);
     }
     return sink.headers->Append(data, 0, static_cast<unsigned>(bytes)) ? bytes : 0;
 }
@@ -427,6 +626,16 @@ CURLcode CUrlTransfer::Perform(Sink& sink)
 {
     sink.curl = m_curl;
     sink.abortFlag = m_abortFlag;
+    if (sink.text)
+        sink.maxBytes = static_cast<std::int64_t>(kMaxBodyBytes);
+    else if (sink.file)
+    {
+        sink.maxBytes = m_maxFileSize;
+        sink.announcedSize = m_announcedSize;
+        sink.writeCheck = m_writeCheck ? &m_writeCheck : nullptr;
+    }
+    // Refuses at once an answer whose stated length passes the bound.
+    SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     SetOption(CURLOPT_WRITEFUNCTION, &CUrlTransfer::OnBody);
     SetOption(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
     SetOption(CURLOPT_HEADERFUNCTION, &CUrlTransfer::OnHeader);
@@ -438,16 +647,15 @@ CURLcode CUrlTransfer::Perform(Sink& sink)
         return static_cast<CURLcode>(m_lastError);
     if (sink.AbortRequested())
         return CURLE_ABORTED_BY_CALLBACK;
+    m_errorDetail[0] = '\0';
     CURLcode result = curl_easy_perform(m_curl);
     ReadTransferInfo();
     if (sink.cookiesSet)
         SaveCookies();
     if (sink.aborted)
         result = CURLE_ABORTED_BY_CALLBACK;
-    else if (result == CURLE_WRITE_ERROR && sink.tooLarge)
-        result = CURLE_FILESIZE_EXCEEDED;
-    else if (result == CURLE_WRITE_ERROR && sink.headersTooLarge)
-        result = CURLE_WEIRD_SERVER_REPLY;
+    else if (sink.failure != CURLE_OK)
+        result = sink.failure;
     return result;
 }
 
@@ -540,14 +748,21 @@ bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool&
     rangeRefused = resumeFrom > 0 && (result == CURLE_RANGE_ERROR || result == CURLE_PARTIAL_FILE ||
                                       (result == CURLE_HTTP_RETURNED_ERROR && m_responseCode == 416));
     if (result != CURLE_OK)
-        return Fail(result);
+    {
+        if (sink.deletePart)
+        {
+            target.Delete();
+            RemoveMarker(target);
+        }
+        return Finish(result, sink);
+    }
 
     if (!sink.fileOpened && resumeFrom == 0)
     {
         // A good answer without a body still replaces the file.
         target.SetMode(CDiskFile::kModeWrite);
         if (!target.Open())
-            return Fail(CURLE_WRITE_ERROR);
+            return Fail(CURLE_WRITE_ERROR, DescribeFileError("create", target.GetPath(), errno));
         target.Close();
     }
     RemoveMarker(target);
@@ -566,7 +781,7 @@ bool CUrlTransfer::DownloadToString(CUtf8String& body)
         m_headers.Empty();
         sink.headers = &m_headers;
     }
-    return Check(Perform(sink));
+    return Finish(Perform(sink), sink);
 }
 
 bool CUrlTransfer::FetchHeaders(CUtf8String& headers)
@@ -576,7 +791,7 @@ bool CUrlTransfer::FetchHeaders(CUtf8String& headers)
     m_headers.Empty();
     Sink sink;
     sink.headers = &m_headers;
-    const bool ok = Check(Perform(sink));
+    const bool ok = Finish(Perform(sink), sink);
     headers = m_headers;
     // Later transfers on this handle fetch bodies again.
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
@@ -591,11 +806,12 @@ bool CUrlTransfer::FetchHeadersToFile(CDiskFile& target)
     target.Close();
     target.SetMode(CDiskFile::kModeWrite);
     if (!target.Open())
-        return Fail(CURLE_WRITE_ERROR);
+        return Fail(CURLE_WRITE_ERROR, DescribeFileError("create", target.GetPath(), errno));
     unsigned count = headers.GetLength();
     const bool written = target.Write(headers.GetString(), &count) && count == headers.GetLength();
+    const int error = errno;
     target.Close();
-    return written || Fail(CURLE_WRITE_ERROR);
+    return written || Fail(CURLE_WRITE_ERROR, DescribeFileError("write", target.GetPath(), error));
 }
 
 bool CUrlTransfer::PerformPost(const CUtf8String& body, Sink& sink)
@@ -610,7 +826,7 @@ bool CUrlTransfer::PerformPost(const CUtf8String& body, Sink& sink)
         m_headers.Empty();
         sink.headers = &m_headers;
     }
-    const bool ok = Check(Perform(sink));
+    const bool ok = Finish(Perform(sink), sink);
     // In every case: later transfers on this handle are GETs again.
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
     return ok;
@@ -642,11 +858,13 @@ bool CUrlTransfer::PostToFile(const CUtf8String& body, CDiskFile& target)
     const bool ok = PerformPost(body, sink);
     if (sink.fileOpened)
         target.Close();
-    else if (ok)
+    if (sink.deletePart)
+        target.Delete();
+    else if (ok && !sink.fileOpened)
     {
         target.SetMode(CDiskFile::kModeWrite);
         if (!target.Open())
-            return Fail(CURLE_WRITE_ERROR);
+            return Fail(CURLE_WRITE_ERROR, DescribeFileError("create", target.GetPath(), errno));
         target.Close();
     }
     return ok;

@@ -5,13 +5,20 @@
 // a file, downloads into a text, header-only requests and form posts.
 //
 // Errors: every libcurl result is kept as the last error; once it is non-zero, every setter and
-// transfer does nothing (false) until SetUrl clears it. The error text is curl_easy_strerror of it.
+// transfer does nothing (false) until SetUrl clears it. The error text names the cause: a failed
+// setter gives curl_easy_strerror of its result; a failed transfer says what happened (time-out, cut
+// off, the server's status, a malformed answer, a size bound, a file error with the system's text)
+// followed by libcurl's own detail when it has one.
 //
 // Safety rules on top of libcurl's defaults: TLS peers and host names are verified against the
 // system's CAs; only http, https and ftp are spoken, also when following a redirect, and at most
 // kMaxRedirects redirects are followed; a download to a file whose final HTTP status is 400 or more
 // fails and never leaves the error page in the file; bodies into a text and captured headers are
-// bounded.
+// bounded; a transfer that ends before the whole body arrived (shorter than its Content-Length, a
+// chunked body cut off) fails.
+//
+// Downloads to a file may further be bounded (SetMaxFileSize, SetAnnouncedSize), watched while they
+// write (SetWriteCheck) and ended when they stall (SetStallTimeout).
 //
 // Resuming: while a download to a file runs, a marker "<target>.part-url" holds the URL. A later
 // download of the same URL into a non-empty target with that marker asks for the rest of the file;
@@ -28,6 +35,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <curl/curl.h>
@@ -42,10 +50,22 @@ public:
     static constexpr int kProtocolFtp = 2;
 
     static constexpr long kMaxRedirects = 10;
+    // The most a body into a text may hold (and what the web fetch functions allow a page or a
+    // feed in a file).
     static constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
     static constexpr std::size_t kMaxHeaderBytes = 1024u * 1024u;
     // Suffix of the marker file that makes a partial download resumable.
     static constexpr const char* kResumeMarkerSuffix = ".part-url";
+    // A transfer under SetStallTimeout moving fewer bytes a second than this for the whole time-out
+    // has stalled. A transfer trickling a few bytes a second holds its slot as surely as one that
+    // sends nothing, so the floor is well above a byte a second, and still far below any usable link.
+    static constexpr long kStallBytesPerSecond = 1024;
+    // How many bytes a download writes between two calls of its write check.
+    static constexpr std::int64_t kWriteCheckBytes = 1024 * 1024;
+
+    // Called while a download writes its file, before its first block and then after every
+    // kWriteCheckBytes: false ends the transfer as failed with `why` as its error text.
+    using WriteCheck = std::function<bool(const CDiskFile& file, CUtf8String& why)>;
 
     CUrlTransfer();
     explicit CUrlTransfer(const char* url);
@@ -77,6 +97,20 @@ public:
     virtual bool ApplyProxy();
     // Connect and whole-transfer time-out in seconds; 0 sets none.
     virtual bool SetTimeouts(int seconds);
+    // For transfers too long for a whole-transfer time-out: no connection within `seconds`, or fewer
+    // than kStallBytesPerSecond for `seconds` seconds, ends the transfer as timed out. 0: the
+    // default floor (5 bytes a second for 10 seconds).
+    bool SetStallTimeout(int seconds);
+    // Bounds of every later download to a file (Download and the post-to-file family); 0, the
+    // default, sets none. A body past `bytes` is refused (CURLE_FILESIZE_EXCEEDED) and its part
+    // deleted: it could never be completed.
+    void SetMaxFileSize(std::int64_t bytes) { m_maxFileSize = bytes > 0 ? bytes : 0; }
+    // The file's size as announced beforehand (by a HEAD request): a response without a length of its
+    // own that runs past it stops there and fails (CURLE_FILESIZE_EXCEEDED), its part kept. A response
+    // that states its own length is held to that length instead.
+    void SetAnnouncedSize(std::int64_t bytes) { m_announcedSize = bytes > 0 ? bytes : 0; }
+    // Applies to every later download to a file; empty removes it.
+    void SetWriteCheck(WriteCheck check) { m_writeCheck = std::move(check); }
     virtual void SetCredentials(const char* user, const char* password);
     // Cookies are read from the file before and written to it when the transfer object goes; an
     // empty path turns the cookie engine on without a file.
@@ -113,6 +147,11 @@ public:
     long GetResponseCode() const { return m_responseCode; }
     int GetLastError() const { return m_lastError; }
     const CUtf8String& GetErrorText() const { return m_errorText; }
+    // The last response's status as a reason for failing ("The server answered with status 404 Not
+    // Found"), for callers that refuse an answer this class accepted.
+    CUtf8String DescribeResponseStatus() const;
+    // "Could not <action> '<path>': <the system's text for error>".
+    static CUtf8String DescribeFileError(const char* action, const CUtf8String& path, int error);
 
 private:
     struct Sink;
@@ -120,8 +159,14 @@ private:
     bool IsReady() const { return m_curl != nullptr && m_lastError == 0; }
     bool IsHttp() const { return m_protocolType != kProtocolFtp; }
     bool Check(CURLcode result);
-    // Stores a failure that libcurl did not report itself (an HTTP error status, a size bound).
-    bool Fail(CURLcode result);
+    // Stores the result of a transfer with a text naming its cause.
+    bool Finish(CURLcode result, const Sink& sink);
+    // Stores a failure with its own text.
+    bool Fail(CURLcode result, const CUtf8String& text);
+    // The cause of a failed transfer that no callback of ours stopped; may change `result` to the
+    // code that says what happened.
+    CUtf8String DescribeTransferFailure(CURLcode& result, const Sink& sink) const;
+    void ApplyLowSpeedLimit();
     template <typename T> bool SetOption(CURLoption option, T value);
     bool ApplyTransferOptions(bool headOnly);
     // Points the body and header callbacks at `sink` and runs the transfer.
@@ -137,6 +182,9 @@ private:
     void RemoveMarker(const CDiskFile& target) const;
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
+    // Opens the file on the first byte of a good response (appending to a part the server
+    // continues) and sets the bound it is held to.
+    static bool OpenFile(Sink& sink, long code);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
@@ -158,4 +206,9 @@ private:
     CUtf8String m_cookieFilePath;
     CUtf8String m_errorText;
     const std::atomic<bool>* m_abortFlag; // not owned
+    int m_stallSeconds = 0;
+    std::int64_t m_maxFileSize = 0;
+    std::int64_t m_announcedSize = 0;
+    WriteCheck m_writeCheck;
+    char m_errorDetail[CURL_ERROR_SIZE] = {}; // libcurl's own words on the last failure
 };

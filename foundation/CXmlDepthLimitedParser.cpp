@@ -1,5 +1,9 @@
 #include "foundation/CXmlDepthLimitedParser.h"
 
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
 CXmlDepthLimitedParser::CXmlDepthLimitedParser(unsigned maxDepth, xercesc::MemoryManager* memory)
     : XercesDOMParser(nullptr, memory), m_maxDepth(maxDepth)
 {
@@ -34,4 +38,18 @@ void CXmlDepthLimitedParser::endElement(const xercesc::XMLElementDecl& elemDecl,
         --m_depth;
     }
     XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+}
+
+void CXmlDepthLimitedParser::error(const unsigned int errCode, const XMLCh* const msgDomain,
+                                   const xercesc::XMLErrorReporter::ErrTypes errType,
+                                   const XMLCh* const errorText, const XMLCh* const systemId,
+                                   const XMLCh* const publicId, const XMLFileLoc lineNum,
+                                   const XMLFileLoc colNum)
+{
+    if (errCode == xercesc::XMLErrs::EntityExpansionLimitExceeded && msgDomain != nullptr &&
+        xercesc::XMLString::equals(msgDomain, xercesc::XMLUni::fgXMLErrDomain))
+    {
+        m_expansionsExceeded = true;
+    }
+    XercesDOMParser::error(errCode, msgDomain, errType, errorText, systemId, publicId, lineNum, colNum);
 }

@@ -53,10 +53,13 @@ const char* OrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
-void ReportDomException(const xercesc::DOMException& exc, const char* path)
+// Writes the exception to standard error and returns it as one line for the error text.
+CUtf8String ReportDomException(const xercesc::DOMException& exc, const char* path)
 {
     std::fprintf(stderr, "\nDOM Error during parsing: '%s'\nDOMException code is:  %d\n", OrEmpty(path),
                  static_cast<int>(exc.code));
+    CUtf8String errorText;
+    errorText.Format("DOM error, code %d", static_cast<int>(exc.code));
     if (exc.getMessage() != nullptr && *exc.getMessage() != 0)
     {
         CXmlString message(exc.getMessage());
@@ -66,13 +69,32 @@ void ReportDomException(const xercesc::DOMException& exc, const char* path)
             text.resize(2047);
         }
         std::fprintf(stderr, "Message is: %s\n", text.c_str());
+        errorText << ": " << text.c_str();
     }
+    return errorText;
+}
+
+// "Cannot save XML file "<path>": <reason>".
+CUtf8String SaveFailure(const char* path, const char* reason)
+{
+    CUtf8String text = "Cannot save XML file \"";
+    text << path << "\": " << reason;
+    return text;
+}
+
+// The same, written to standard error as well.
+CUtf8String ReportSaveFailure(const char* path, const char* reason)
+{
+    CUtf8String text = SaveFailure(path, reason);
+    std::fprintf(stderr, "%s\n", text.GetString());
+    return text;
 }
 
 // Writes `data` to `path` through a temporary file in the same folder that is renamed into place.
-// The permission bits: those of an existing target when `keepExistingMode`, else `mode`.
+// The permission bits: those of an existing target when `keepExistingMode`, else `mode`. On failure
+// `errorText` says why.
 bool WriteFileAtomically(const char* path, const void* data, std::size_t size, bool keepExistingMode,
-                         mode_t mode)
+                         mode_t mode, CUtf8String& errorText)
 {
     const std::string target = path;
     const std::size_t cut = target.rfind(CDiskFile::kPathSeparator);
@@ -81,7 +103,7 @@ bool WriteFileAtomically(const char* path, const void* data, std::size_t size, b
     const std::string name = target.substr(folder.size());
     if (name.empty())
     {
-        std::fprintf(stderr, "Cannot save XML file \"%s\": no file name\n", path);
+        errorText = ReportSaveFailure(path, "no file name");
         return false;
     }
 
@@ -112,7 +134,7 @@ bool WriteFileAtomically(const char* path, const void* data, std::size_t size, b
     }
     if (fd < 0)
     {
-        std::fprintf(stderr, "Cannot save XML file \"%s\": %s\n", path, std::strerror(errno));
+        errorText = ReportSaveFailure(path, std::strerror(errno));
         return false;
     }
 
@@ -155,7 +177,7 @@ bool WriteFileAtomically(const char* path, const void* data, std::size_t size, b
     if (error != 0)
     {
         ::unlink(temporary.c_str());
-        std::fprintf(stderr, "Cannot save XML file \"%s\": %s\n", path, std::strerror(error));
+        errorText = ReportSaveFailure(path, std::strerror(error));
         return false;
     }
     return true;
@@ -184,15 +206,15 @@ void SetIfAllowed(xercesc::DOMConfiguration* config, const XMLCh* name, bool val
 CXmlDocument::CXmlDocument() = default;
 
 CXmlDocument::CXmlDocument(const char16_t* rootName, const char16_t* namespaceUri, DOMDocumentType* docType)
-    : m_document(CreateEmpty(namespaceUri, rootName, docType))
 {
+    m_document = CreateEmpty(namespaceUri, rootName, docType, &m_errorText);
 }
 
 CXmlDocument::CXmlDocument(const char* rootName, const char* namespaceUri)
 {
     CXmlString root(rootName);
     CXmlString uri(namespaceUri);
-    m_document = CreateEmpty(uri.GetUnicode(), root.GetUnicode(), nullptr);
+    m_document = CreateEmpty(uri.GetUnicode(), root.GetUnicode(), nullptr, &m_errorText);
 }
 
 CXmlDocument::~CXmlDocument()
@@ -214,18 +236,34 @@ void CXmlDocument::ReleaseDocument()
     }
     m_memory.reset();
     m_sawErrors = false;
+    m_sawFatalError = false;
+    m_refused = false;
+}
+
+void CXmlDocument::Fail(const CUtf8String& text)
+{
+    std::fprintf(stderr, "%s\n", text.GetString());
+    m_errorText = text;
+}
+
+std::size_t CXmlDocument::EntityExpansionLimit(std::size_t inputSize)
+{
+    return kEntityExpansionsBase + inputSize / kInputBytesPerEntityExpansion;
 }
 
 DOMDocument* CXmlDocument::CreateEmpty(const char16_t* namespaceUri, const char16_t* rootName,
-                                       DOMDocumentType* docType)
+                                       DOMDocumentType* docType, CUtf8String* errorText)
 {
+    CUtf8String ignored;
+    CUtf8String& failure = errorText != nullptr ? *errorText : ignored;
     DOMDocumentType* freshType = nullptr;
     try
     {
         xercesc::DOMImplementation* impl = xercesc::DOMImplementationRegistry::getDOMImplementation(kCore);
         if (impl == nullptr)
         {
-            std::fprintf(stderr, "Requested implementation is not supported\n");
+            failure = "Requested implementation is not supported";
+            std::fprintf(stderr, "%s\n", failure.GetString());
             return nullptr;
         }
         // A doctype that belongs to another document would be refused.
@@ -239,16 +277,17 @@ DOMDocument* CXmlDocument::CreateEmpty(const char16_t* namespaceUri, const char1
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        std::fprintf(stderr, "OutOfMemoryException\n");
+        failure = "OutOfMemoryException";
     }
     catch (const xercesc::DOMException& exc)
     {
-        std::fprintf(stderr, "DOMException code is:  %d\n", static_cast<int>(exc.code));
+        failure.Format("DOMException code is:  %d", static_cast<int>(exc.code));
     }
     catch (...)
     {
-        std::fprintf(stderr, "An error occurred creating the document\n");
+        failure = "An error occurred creating the document";
     }
+    std::fprintf(stderr, "%s\n", failure.GetString());
     if (freshType != nullptr)
     {
         freshType->release();
@@ -296,6 +335,7 @@ bool CXmlDocument::Load(Source source, std::string_view fileOrBuffer, bool doNam
                         bool fullChecking, bool createEntityReferenceNodes)
 {
     ReleaseDocument();
+    m_errorText.Empty();
     std::size_t inputSize = fileOrBuffer.size();
     std::string path = "memBufInfo";
     if (source == Source::File)
@@ -310,9 +350,13 @@ bool CXmlDocument::Load(Source source, std::string_view fileOrBuffer, bool doNam
                                   ? SIZE_MAX
                                   : kLoadMemoryBase + inputSize * perInput;
     m_memory = std::make_unique<CXmlMemoryManager>(limit);
-    if (!Parse(source, fileOrBuffer, path, doNamespaces, doSchema, fullChecking, createEntityReferenceNodes))
+    if (!Parse(source, fileOrBuffer, path, inputSize, doNamespaces, doSchema, fullChecking,
+               createEntityReferenceNodes))
     {
+        // The outcome of the failed load stays readable; its document and memory go.
+        const bool refused = m_refused;
         ReleaseDocument();
+        m_refused = refused;
         return false;
     }
     // The limit guards the parse only; what callers add later is theirs to bound.
@@ -321,7 +365,8 @@ bool CXmlDocument::Load(Source source, std::string_view fileOrBuffer, bool doNam
 }
 
 bool CXmlDocument::Parse(Source source, std::string_view fileOrBuffer, const std::string& path,
-                         bool doNamespaces, bool doSchema, bool fullChecking, bool createEntityReferenceNodes)
+                         std::size_t inputSize, bool doNamespaces, bool doSchema, bool fullChecking,
+                         bool createEntityReferenceNodes)
 {
     try
     {
@@ -329,7 +374,7 @@ bool CXmlDocument::Parse(Source source, std::string_view fileOrBuffer, const std
         CSafeEntityResolver resolver;
         CXmlErrorHandler errorHandler;
         xercesc::SecurityManager securityManager;
-        securityManager.setEntityExpansionLimit(kMaxEntityExpansions);
+        securityManager.setEntityExpansionLimit(EntityExpansionLimit(inputSize));
         std::unique_ptr<xercesc::InputSource> input;
         if (source == Source::File)
         {
@@ -358,35 +403,59 @@ bool CXmlDocument::Parse(Source source, std::string_view fileOrBuffer, const std
         parser.setSecurityManager(&securityManager);
         parser.setErrorHandler(&errorHandler);
 
-        // Token by token, so that the depth is checked while the tree grows.
+        // Token by token, so that the depth is checked while the tree grows and a reader can take
+        // the document piece by piece.
         xercesc::XMLPScanToken token;
         bool more = parser.parseFirst(*input, token);
-        while (more && !parser.GetDepthExceeded())
+        for (unsigned step = 1; more && !parser.GetDepthExceeded(); ++step)
         {
+            if (m_progress && step % kTokensPerProgress == 0 && parser.getDocument() != nullptr)
+            {
+                m_progress(*parser.getDocument(), parser.GetOpenNode(), /*ended=*/false);
+            }
             more = parser.parseNext(token);
         }
         if (parser.GetDepthExceeded())
         {
             parser.parseReset(token);
-            std::fprintf(stderr, "Refused XML document \"%s\": elements nested more than %u deep\n",
-                         path.c_str(), kMaxElementDepth);
+            m_refused = true;
+            CUtf8String text;
+            text.Format("Refused XML document \"%s\": elements nested more than %u deep", path.c_str(),
+                        kMaxElementDepth);
+            Fail(text);
             return false;
+        }
+        m_errorText = errorHandler.GetErrorText();
+        if (parser.GetExpansionsExceeded())
+        {
+            // The error handler has told where; what was built before it is not kept.
+            m_refused = true;
+            return false;
+        }
+        m_sawErrors = errorHandler.GetSawErrors();
+        m_sawFatalError = errorHandler.GetSawFatalError();
+        if (m_progress && parser.getDocument() != nullptr)
+        {
+            m_progress(*parser.getDocument(), m_sawFatalError ? parser.GetOpenNode() : nullptr,
+                       /*ended=*/true);
         }
         // The parsed document is kept as it is: no copy, and its doctype and entities stay with it.
         m_document = parser.adoptDocument();
-        m_sawErrors = errorHandler.GetSawErrors();
         return true;
     }
     catch (const xercesc::OutOfMemoryException&)
     {
         if (m_memory->GetLimitReached())
         {
-            std::fprintf(stderr, "Refused XML document \"%s\": it needs more memory than its size warrants\n",
-                         path.c_str());
+            m_refused = true;
+            CUtf8String text;
+            text.Format("Refused XML document \"%s\": it needs more memory than its size warrants",
+                        path.c_str());
+            Fail(text);
         }
         else
         {
-            std::fprintf(stderr, "OutOfMemoryException\n");
+            Fail("OutOfMemoryException");
         }
     }
     catch (const xercesc::XMLException& exc)
@@ -394,14 +463,17 @@ bool CXmlDocument::Parse(Source source, std::string_view fileOrBuffer, const std
         CXmlString message(exc.getMessage());
         std::fprintf(stderr, "An error occurred during parsing\n   Message: %s\n",
                      OrEmpty(message.GetUtf8()));
+        m_errorText = "An error occurred during parsing: ";
+        m_errorText << OrEmpty(message.GetUtf8());
     }
     catch (const xercesc::DOMException& exc)
     {
-        ReportDomException(exc, path.c_str());
+        m_errorText = ReportDomException(exc, path.c_str());
     }
     catch (...)
     {
         std::fprintf(stderr, "An error occurred during parsing\n \n");
+        m_errorText = "An error occurred during parsing";
     }
     return false;
 }
@@ -413,7 +485,8 @@ bool CXmlDocument::ImportDocument(const DOMDocument* parsed)
     {
         return false;
     }
-    DOMDocument* copy = CreateEmpty(nullptr, nullptr, const_cast<DOMDocumentType*>(parsed->getDoctype()));
+    DOMDocument* copy =
+        CreateEmpty(nullptr, nullptr, const_cast<DOMDocumentType*>(parsed->getDoctype()), &m_errorText);
     if (copy == nullptr)
     {
         return false;
@@ -468,13 +541,13 @@ bool CXmlDocument::ImportDocument(const DOMDocument* parsed)
     }
     catch (const xercesc::DOMException& exc)
     {
-        ReportDomException(exc, "");
+        m_errorText = ReportDomException(exc, "");
         copy->release();
         return false;
     }
     catch (...)
     {
-        std::fprintf(stderr, "An error occurred copying the document\n");
+        Fail("An error occurred copying the document");
         copy->release();
         return false;
     }
@@ -501,8 +574,15 @@ bool CXmlDocument::SaveFile(const char* path, mode_t mode)
 
 bool CXmlDocument::Save(const char* path, bool keepExistingMode, mode_t mode)
 {
-    if (path == nullptr || *path == 0 || m_document == nullptr)
+    m_errorText.Empty();
+    if (path == nullptr || *path == 0)
     {
+        m_errorText = "Cannot save XML file: no path";
+        return false;
+    }
+    if (m_document == nullptr)
+    {
+        m_errorText = SaveFailure(path, "there is no document");
         return false;
     }
     try
@@ -511,7 +591,7 @@ bool CXmlDocument::Save(const char* path, bool keepExistingMode, mode_t mode)
             xercesc::DOMImplementationRegistry::getDOMImplementation(kLs));
         if (impl == nullptr)
         {
-            std::fprintf(stderr, "Requested implementation is not supported\n");
+            Fail("Requested implementation is not supported");
             return false;
         }
         CDomErrorHandler errorHandler;
@@ -529,24 +609,31 @@ bool CXmlDocument::Save(const char* path, bool keepExistingMode, mode_t mode)
         output->setByteStream(&target);
         if (!serializer->write(m_document, output.get()))
         {
-            std::fprintf(stderr, "Cannot save XML file \"%s\": the document could not be written\n", path);
+            CUtf8String reason = "the document could not be written";
+            if (!errorHandler.GetErrorText().IsEmpty())
+            {
+                reason << " (" << errorHandler.GetErrorText() << ")";
+            }
+            Fail(SaveFailure(path, reason.GetString()));
             return false;
         }
-        return WriteFileAtomically(path, target.getRawBuffer(), target.getLen(), keepExistingMode, mode);
+        return WriteFileAtomically(path, target.getRawBuffer(), target.getLen(), keepExistingMode, mode,
+                                   m_errorText);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        std::fprintf(stderr, "OutOfMemoryException\n");
+        Fail("OutOfMemoryException");
     }
     catch (const xercesc::XMLException& exc)
     {
         CXmlString message(exc.getMessage());
         std::fprintf(stderr, "An error occurred during creation of output transcoder. Msg is:\n%s\n",
                      OrEmpty(message.GetUtf8()));
+        m_errorText = SaveFailure(path, OrEmpty(message.GetUtf8()));
     }
     catch (...)
     {
-        std::fprintf(stderr, "An error occurred writing the document\n");
+        Fail(SaveFailure(path, "An error occurred writing the document"));
     }
     return false;
 }

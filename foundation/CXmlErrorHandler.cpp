@@ -9,15 +9,20 @@
 namespace
 {
 
-void Report(const char* kind, const xercesc::SAXParseException& exc)
+// Writes the problem to standard error and returns "line L, column C: message".
+CUtf8String Report(const char* kind, const xercesc::SAXParseException& exc)
 {
     CXmlString systemId(exc.getSystemId());
     CXmlString message(exc.getMessage());
+    const char* text = message.GetUtf8() != nullptr ? message.GetUtf8() : "";
+    const auto line = static_cast<unsigned long long>(exc.getLineNumber());
+    const auto column = static_cast<unsigned long long>(exc.getColumnNumber());
     std::fprintf(stderr, "%s at file \"%s\", line %llu, column %llu\n   Message: %s\n", kind,
-                 systemId.GetUtf8() != nullptr ? systemId.GetUtf8() : "",
-                 static_cast<unsigned long long>(exc.getLineNumber()),
-                 static_cast<unsigned long long>(exc.getColumnNumber()),
-                 message.GetUtf8() != nullptr ? message.GetUtf8() : "");
+                 systemId.GetUtf8() != nullptr ? systemId.GetUtf8() : "", line, column, text);
+    CUtf8String where;
+    where.Format("line %llu, column %llu: ", line, column);
+    where << text;
+    return where;
 }
 
 } // namespace
@@ -26,17 +31,28 @@ void CXmlErrorHandler::warning(const xercesc::SAXParseException&) {}
 
 void CXmlErrorHandler::error(const xercesc::SAXParseException& exc)
 {
+    CUtf8String text = Report("Error", exc);
+    if (!m_sawErrors)
+    {
+        m_errorText = text;
+    }
     m_sawErrors = true;
-    Report("Error", exc);
 }
 
 void CXmlErrorHandler::fatalError(const xercesc::SAXParseException& exc)
 {
+    CUtf8String text = Report("Fatal Error", exc);
+    if (!m_sawFatalError)
+    {
+        m_errorText = text;
+    }
     m_sawErrors = true;
-    Report("Fatal Error", exc);
+    m_sawFatalError = true;
 }
 
 void CXmlErrorHandler::resetErrors()
 {
     m_sawErrors = false;
+    m_sawFatalError = false;
+    m_errorText.Empty();
 }

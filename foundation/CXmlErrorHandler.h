@@ -1,9 +1,12 @@
 #pragma once
 
 // Parser error handler: writes errors and fatal errors to standard error and remembers that it saw
-// one. Warnings are ignored.
+// one, and the text of the one that matters most (the fatal error, else the first error) with its
+// line and column. Warnings are ignored.
 
 #include <xercesc/sax/ErrorHandler.hpp>
+
+#include "foundation/CUtf8String.h"
 
 class CXmlErrorHandler : public xercesc::ErrorHandler
 {
@@ -17,7 +20,13 @@ public:
     void resetErrors() override;
 
     bool GetSawErrors() const { return m_sawErrors; }
+    // The parser stopped at a fatal error: the document ends where it was found.
+    bool GetSawFatalError() const { return m_sawFatalError; }
+    // "line L, column C: message"; empty without errors.
+    const CUtf8String& GetErrorText() const { return m_errorText; }
 
 private:
     bool m_sawErrors = false;
+    bool m_sawFatalError = false;
+    CUtf8String m_errorText;
 };

@@ -1,7 +1,6 @@
 #include "foundation/CXmlMemoryManager.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -9,13 +8,24 @@
 namespace
 {
 
-// Each block starts with its size, padded so that the caller's part stays suitably aligned.
-constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(std::size_t) ? alignof(std::max_align_t)
-                                                                                : sizeof(std::size_t);
+// Each block starts with its list links and size, padded so that the caller's part stays suitably
+// aligned.
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+constexpr std::size_t kHeader = (3 * sizeof(void*) + kAlignment - 1) / kAlignment * kAlignment;
 
 } // namespace
 
 CXmlMemoryManager::CXmlMemoryManager(std::size_t limit) : m_limit(limit) {}
+
+CXmlMemoryManager::~CXmlMemoryManager()
+{
+    while (m_first != nullptr)
+    {
+        Block* next = m_first->next;
+        std::free(m_first);
+        m_first = next;
+    }
+}
 
 xercesc::MemoryManager* CXmlMemoryManager::getExceptionMemoryManager()
 {
@@ -29,14 +39,21 @@ void* CXmlMemoryManager::allocate(XMLSize_t size)
         m_limitReached = true;
         throw xercesc::OutOfMemoryException();
     }
-    void* block = std::malloc(size + kHeader);
+    auto* block = static_cast<Block*>(std::malloc(size + kHeader));
     if (block == nullptr)
     {
         throw xercesc::OutOfMemoryException();
     }
-    std::memcpy(block, &size, sizeof(size));
+    block->previous = nullptr;
+    block->next = m_first;
+    block->size = size;
+    if (m_first != nullptr)
+    {
+        m_first->previous = block;
+    }
+    m_first = block;
     m_live += size;
-    return static_cast<char*>(block) + kHeader;
+    return reinterpret_cast<char*>(block) + kHeader;
 }
 
 void CXmlMemoryManager::deallocate(void* p)
@@ -45,9 +62,19 @@ void CXmlMemoryManager::deallocate(void* p)
     {
         return;
     }
-    void* block = static_cast<char*>(p) - kHeader;
-    std::size_t size = 0;
-    std::memcpy(&size, block, sizeof(size));
-    m_live -= size;
+    auto* block = reinterpret_cast<Block*>(static_cast<char*>(p) - kHeader);
+    if (block->previous != nullptr)
+    {
+        block->previous->next = block->next;
+    }
+    else
+    {
+        m_first = block->next;
+    }
+    if (block->next != nullptr)
+    {
+        block->next->previous = block->previous;
+    }
+    m_live -= block->size;
     std::free(block);
 }

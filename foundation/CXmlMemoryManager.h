@@ -4,6 +4,10 @@
 // gigabytes (in text or in attribute values, where the parser gives no callback) fails with the
 // library's out-of-memory exception instead of exhausting the machine. The document keeps using
 // this manager after the parse, so it lives as long as the document.
+//
+// Every block is linked into a list, and whatever is still held when the manager goes is freed:
+// a load the library abandons part way (at the ceiling, say) does not always give back what it
+// had allocated, an entity's reader among it.
 
 #include <cstddef>
 
@@ -15,7 +19,8 @@ public:
     explicit CXmlMemoryManager(std::size_t limit);
     CXmlMemoryManager(const CXmlMemoryManager&) = delete;
     CXmlMemoryManager& operator=(const CXmlMemoryManager&) = delete;
-    ~CXmlMemoryManager() override = default;
+    // Frees the blocks nobody gave back.
+    ~CXmlMemoryManager() override;
 
     xercesc::MemoryManager* getExceptionMemoryManager() override;
     // Throws xercesc::OutOfMemoryException past the limit or when the system has no memory.
@@ -27,7 +32,15 @@ public:
     std::size_t GetLiveBytes() const { return m_live; }
 
 private:
+    struct Block
+    {
+        Block* previous;
+        Block* next;
+        std::size_t size;
+    };
+
     std::size_t m_limit;
     std::size_t m_live = 0;
     bool m_limitReached = false;
+    Block* m_first = nullptr;
 };

@@ -7,33 +7,11 @@
 #include "foundation/CUrlTransfer.h"
 #include "foundation/UrlText.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
-
-// A transfer with the preferences' proxy, the time-out and the site's cookie file applied. A failed
-// setting stays in the transfer as its last error, so every later step of it does nothing.
-std::unique_ptr<CUrlTransfer> PrepareTransfer(const CUtf8String& url, int timeout)
-{
-    auto transfer = std::make_unique<CUrlTransfer>(url.GetString());
-    transfer->SetTimeouts(timeout);
-    CConfig* config = GetConfig();
-    if (config == nullptr)
-        return transfer;
-    const CProxySettings proxy = config->GetProxySettings();
-    if (!proxy.strHostname.IsEmpty())
-    {
-        transfer->SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()), proxy.bSock5,
-                           proxy.strUsername.GetString(), proxy.strPassword.GetString());
-    }
-    const CDiskFile cacheFolder = config->GetCacheFolder();
-    // Without a cache folder cookies still live for the transfer, just not on disk.
-    transfer->SetCookieFile(cacheFolder.GetPath().IsEmpty() ? CDiskFile()
-                                                            : GetSiteCookieFile(url, cacheFolder));
-    return transfer;
-}
 
 // The last answer is the page asked for: an error status (authentication included) is a failure.
 bool IsGoodAnswer(const CUrlTransfer& transfer)
@@ -41,6 +19,19 @@ bool IsGoodAnswer(const CUrlTransfer& transfer)
     if (transfer.GetLastError() != 0 || transfer.IsAuthRequired())
         return false;
     return transfer.GetProtocolType() == CUrlTransfer::kProtocolFtp || transfer.GetResponseCode() < 400;
+}
+
+// Gives `errorOut` the cause of a failed fetch (the transfer's own error, else the answer that is
+// not the page) or empties it; returns `ok`.
+bool Report(bool ok, const CUrlTransfer& transfer, CUtf8String* errorOut)
+{
+    if (errorOut == nullptr)
+        return ok;
+    if (ok)
+        errorOut->Empty();
+    else
+        *errorOut = transfer.GetLastError() != 0 ? transfer.GetErrorText() : transfer.DescribeResponseStatus();
+    return ok;
 }
 
 bool IsSameOrigin(const CUtf8String& a, const CUtf8String& b)
@@ -124,17 +115,45 @@ bool SubmitLoginForm(CUrlTransfer& transfer, const CFormFinderSink& form, const 
     return sent && IsGoodAnswer(transfer);
 }
 
-bool WritePage(const CUtf8String& page, const CDiskFile& path)
+// False with the system's text in `errorOut` (when given) when the file cannot be written.
+bool WritePage(const CUtf8String& page, const CDiskFile& path, CUtf8String* errorOut)
 {
     CDiskFile file(path.GetPath().GetString(), CDiskFile::kModeWrite);
-    if (!file.Open())
-        return false;
-    unsigned count = page.GetLength();
-    const bool written = file.Write(page.GetString(), &count) && count == page.GetLength();
-    return file.Close() && written;
+    bool written = file.Open();
+    const char* action = "create";
+    if (written)
+    {
+        unsigned count = page.GetLength();
+        written = file.Write(page.GetString(), &count) && count == page.GetLength();
+        action = "write";
+    }
+    if (!written && errorOut != nullptr)
+        *errorOut = CUrlTransfer::DescribeFileError(action, path.GetPath(), errno);
+    file.Close();
+    return written;
 }
 
 } // namespace
+
+std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout)
+{
+    auto transfer = std::make_unique<CUrlTransfer>(url.GetString());
+    transfer->SetTimeouts(timeout);
+    CConfig* config = GetConfig();
+    if (config == nullptr)
+        return transfer;
+    const CProxySettings proxy = config->GetProxySettings();
+    if (!proxy.strHostname.IsEmpty())
+    {
+        transfer->SetProxy(proxy.strHostname.GetString(), std::atoi(proxy.strPort.GetString()), proxy.bSock5,
+                           proxy.strUsername.GetString(), proxy.strPassword.GetString());
+    }
+    const CDiskFile cacheFolder = config->GetCacheFolder();
+    // Without a cache folder cookies still live for the transfer, just not on disk.
+    transfer->SetCookieFile(cacheFolder.GetPath().IsEmpty() ? CDiskFile()
+                                                            : GetSiteCookieFile(url, cacheFolder));
+    return transfer;
+}
 
 CDiskFile GetSiteCookieFile(const CUtf8String& url, const CDiskFile& cacheFolder)
 {
@@ -182,29 +201,34 @@ bool PerformWebLogin(CUrlTransfer& transfer, CUtf8String& page, bool allowPrompt
 }
 
 bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
-                       bool withLogin, bool allowPrompt)
+                       bool withLogin, bool allowPrompt, CUtf8String* errorOut)
 {
     CDiskFile file(path.GetPath().GetString());
-    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
-    bool ok;
+    std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
+    // The bound the log-in road's page has as a text: a feed is held to it whichever road it takes.
+    transfer->SetMaxFileSize(static_cast<std::int64_t>(CUrlTransfer::kMaxBodyBytes));
     if (!withLogin)
-        ok = transfer->Download(file) && transfer->GetLastError() == 0;
+    {
+        if (!Report(transfer->Download(file) && transfer->GetLastError() == 0, *transfer, errorOut))
+            return false;
+    }
     else
     {
         CUtf8String page;
-        ok = PerformWebLogin(*transfer, page, allowPrompt);
-        if (ok && !page.IsEmpty())
-            ok = WritePage(page, file);
+        if (!Report(PerformWebLogin(*transfer, page, allowPrompt), *transfer, errorOut))
+            return false;
+        if (!page.IsEmpty() && !WritePage(page, file, errorOut))
+            return false;
     }
-    if (ok && headersOut != nullptr)
+    if (headersOut != nullptr)
         *headersOut = transfer->GetHeaders();
-    return ok;
+    return true;
 }
 
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
-                        bool withLogin, bool allowPrompt)
+                        bool withLogin, bool allowPrompt, CUtf8String* errorOut)
 {
-    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
+    std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
     bool ok;
     if (withLogin)
         ok = PerformWebLogin(*transfer, page, allowPrompt);
@@ -214,13 +238,13 @@ bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, 
         page.Empty();
     else if (headersOut != nullptr)
         *headersOut = transfer->GetHeaders();
-    return ok;
+    return Report(ok, *transfer, errorOut);
 }
 
 bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
-                       bool allowPrompt)
+                       bool allowPrompt, CUtf8String* errorOut)
 {
-    std::unique_ptr<CUrlTransfer> transfer = PrepareTransfer(url, timeout);
+    std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
     bool ok;
     if (withLogin)
     {
@@ -232,5 +256,5 @@ bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout
         ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
     if (!ok)
         headers.Empty();
-    return ok;
+    return Report(ok, *transfer, errorOut);
 }

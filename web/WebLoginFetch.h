@@ -6,7 +6,12 @@
 // credentials, or an HTML log-in form that is filled in and submitted.
 //
 // Results: true on success. A transfer error, or a final HTTP status of 400 or more, is a failure;
-// an error page is never handed out (nor written to the target file) as if it were the page.
+// an error page is never handed out (nor written to the target file) as if it were the page. A
+// failure's cause goes to `errorOut` when one is given (emptied on success): the transfer's error
+// text, the server's refusing status, or the file error with the system's text.
+//
+// Size: a page or a feed fetched to a file is bounded as a body into a text is
+// (CUrlTransfer::kMaxBodyBytes); a larger answer is refused and nothing of it kept.
 //
 // Prompting: `allowPrompt` may be true only when the user started this very fetch (a command, a
 // dialog). Every fetch on behalf of background work (refresh pass, download workers, directory
@@ -19,6 +24,8 @@
 #include "foundation/CDiskFile.h"
 #include "foundation/CUtf8String.h"
 
+#include <memory>
+
 class CUrlTransfer;
 
 // Names for the `allowPrompt` argument at call sites.
@@ -28,16 +35,21 @@ constexpr bool kNeverPrompt = false;         // background work
 // Fetches `url` into the file `path`. `timeout` in seconds (0: none); `headersOut`, when not null,
 // receives the response headers on success; `withLogin` takes the log-in road.
 bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
-                       bool withLogin, bool allowPrompt);
+                       bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr);
 
 // As DownloadWithLogin, with the body into `page`.
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
-                        bool withLogin, bool allowPrompt);
+                        bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr);
 
 // The response headers of `url`: with `withLogin` those of the log-in road's last transfer, else
 // those of a HEAD request.
 bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
-                       bool allowPrompt);
+                       bool allowPrompt, CUtf8String* errorOut = nullptr);
+
+// A transfer of `url` with what every fetch applies: the preferences' proxy, `timeout` (seconds,
+// 0: none) and the site's cookie file. A failed setting stays in it as its last error, so every
+// later step of it does nothing.
+std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout);
 
 // Fetches the transfer's URL into `page`, answering HTTP authentication from the stored credentials
 // (those of the URL, then those of the URL a redirect ended at) or, when `allowPrompt`, from the

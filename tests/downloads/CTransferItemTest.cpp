@@ -189,12 +189,14 @@ TEST_F(CTransferItemTest, FailedHeaderRequestOrTransferMarksTheItemFailed)
     CTransferItem unknownSize = Item(server.Url("/gone.mp3").c_str());
     EXPECT_FALSE(unknownSize.MakeLocalPath());
     EXPECT_EQ(TransferFailed, unknownSize.GetState());
+    EXPECT_STREQ("The server answered with status 404 Not Found", unknownSize.GetStatusText().GetString());
 
     CTransferItem knownSize = Item(server.Url("/gone.mp3").c_str());
     knownSize.SetExpectedSize(5);
     ASSERT_TRUE(knownSize.MakeLocalPath());
     EXPECT_FALSE(knownSize.Download());
     EXPECT_EQ(TransferFailed, knownSize.GetState());
+    EXPECT_STREQ("The server answered with status 404 Not Found", knownSize.GetStatusText().GetString());
     // The error page never becomes the file.
     EXPECT_EQ(nullptr, knownSize.GetLocalFileName());
 }

@@ -125,7 +125,103 @@ TEST_F(DownloadWorkerTest, FailedItemIsRetriedUntilTwentyFourRetries)
         EXPECT_EQ(c.expectedRetries, item.GetRetryCount()) << c.retries;
         EXPECT_EQ(c.expectedRetries, manager.GetRetryCount(item)) << c.retries;
         EXPECT_EQ(c.fetches, server.HitCount("/broken.mp3")) << c.retries;
+        if (c.fetches != 0)
+        {
+            EXPECT_STREQ("The server answered with status 500 Internal Server Error",
+                         item.GetStatusText().GetString());
+        }
     }
+}
+
+TEST_F(DownloadWorkerTest, ATricklingServerEndsTheDownloadWithinTheTimeOut)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kTimeoutSeconds = 2;
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.nDefaultTimeout = kTimeoutSeconds;
+    GetConfig()->SetGeneralSettings(general);
+    HttpTestServer server;
+    // Twenty seconds' worth: a download that does not time out fails the test rather than hang it.
+    server.ServeTrickle("/trickle.mp3", std::string(120, 't'), 6);
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/trickle.mp3"));
+    manager.AddItem(item);
+
+    const Clock::time_point start = Clock::now();
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(kTimeoutSeconds + 5));
+    EXPECT_EQ(TransferFailed, item.GetState());
+    EXPECT_TRUE(item.GetStatusText().StartsWith("The transfer timed out")) << item.GetStatusText().GetString();
+}
+
+TEST_F(DownloadWorkerTest, AnEndlessBodyStopsAtTheAnnouncedLength)
+{
+    HttpTestServer server;
+    server.ServeEndless("/endless.mp3", std::string(64 * 1024, 'e'));
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/endless.mp3"));
+    item.SetExpectedSize(100000); // as a HEAD request announced it
+    manager.AddItem(item);
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(TransferFailed, item.GetState());
+    EXPECT_EQ(100000, item.GetLocalFileSize());
+    EXPECT_STREQ("The server sent more than the 100000 bytes it announced", item.GetStatusText().GetString());
+}
+
+// The disk fills up while the file is written: the transfer stops as failed with the cause, keeps
+// its part, and the next try after space was freed continues it.
+TEST_F(DownloadWorkerTest, ADiskFillingUpStopsTheDownloadAndItResumesOnceSpaceIsFreed)
+{
+    constexpr std::int64_t kMegabyte = 1024 * 1024;
+    CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+    settings.nMinFreeSpace = 10;
+    GetConfig()->SetDownloadSettings(settings);
+    std::string body(6 * kMegabyte, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 7919) >> 3);
+    HttpTestServer server;
+    server.ServeText("/big.mp3", body, "audio/mpeg");
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/big.mp3"));
+    item.SetExpectedSize(static_cast<std::int64_t>(body.size()));
+    ASSERT_TRUE(item.MakeLocalPath());
+    const std::string part = item.GetLocalFile().GetPath().GetString();
+    manager.AddItem(item);
+    // Plenty of room until the part passes 2 MB while the disk is "full"; then 5 MB are left.
+    std::atomic<bool> diskFull{true};
+    manager.SetFreeSpaceProbe(
+        [&](const CUtf8String&) -> std::int64_t
+        {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(part, error);
+            return diskFull && !error && size >= 2 * kMegabyte ? 5 * kMegabyte : 1024 * kMegabyte;
+        });
+
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(TransferFailed, item.GetState());
+    const std::string folder = fs::path(part).parent_path().string();
+    EXPECT_EQ("Not enough free disk space: 5 MB left in '" + folder + "/', 10 MB must stay free",
+              item.GetStatusText().GetString());
+    const std::int64_t kept = item.GetLocalFileSize();
+    EXPECT_GE(kept, 2 * kMegabyte);
+    EXPECT_LT(kept, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(body.substr(0, static_cast<std::size_t>(kept)), ReadFileText(part));
+
+    // Nothing starts while the disk is short of space.
+    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+    EXPECT_EQ(1u, server.HitCount("/big.mp3"));
+
+    diskFull = false;
+    ASSERT_TRUE(manager.DownloadItem(item, changed, nullptr)) << item.GetStatusText().GetString();
+    EXPECT_EQ(TransferComplete, item.GetState());
+    EXPECT_TRUE(item.GetStatusText().IsEmpty());
+    EXPECT_EQ(body, ReadFileText(item.GetLocalFile().GetPath().GetString()));
+    const std::vector<quenlark::test::HttpHit> hits = server.HitsFor("/big.mp3");
+    ASSERT_EQ(2u, hits.size());
+    EXPECT_EQ("bytes=" + std::to_string(kept) + "-", hits[1].Header("Range"));
 }
 
 TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentContent)

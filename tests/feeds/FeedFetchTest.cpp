@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,15 +17,20 @@
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
+#include "feeds/FeedMaintenance.h"
 #include "foundation/CMd5Digest.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "web/WebLoginFetch.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ScopedEnv;
+using quenlark::test::SmallTmpfs;
 using quenlark::test::TempDir;
 
 namespace
@@ -114,11 +120,15 @@ protected:
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
     }
 
-    static int CountItems(const std::string& feed)
+    static int CountRows(const std::string& sql)
     {
         uActiveXDataObjectExt list;
         list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
-        return list.executeCount(("SELECT * FROM item WHERE feed='" + feed + "'").c_str());
+        return list.executeCount(sql.c_str());
+    }
+    static int CountItems(const std::string& feed)
+    {
+        return CountRows("SELECT * FROM item WHERE feed='" + feed + "'");
     }
 
     TempDir m_dir;
@@ -221,7 +231,8 @@ TEST_F(FeedFetchTest, FailuresLeaveNothingBehind)
     CFeedStore web;
     EXPECT_FALSE(web.FetchAndParse(missing.c_str(), 0, false, false));
     EXPECT_EQ(CFeedStore::kStatusDownloadFailed, web.GetStatus());
-    EXPECT_EQ("Failed to download " + missing, web.GetErrorText().GetString());
+    EXPECT_EQ(std::string(web.GetErrorText().GetString()).rfind("Failed to download " + missing + ": ", 0),
+              0u);
     EXPECT_TRUE(FilesIn(m_tempFolder).empty());
 
     // A local file that does not exist is not reported.
@@ -229,6 +240,70 @@ TEST_F(FeedFetchTest, FailuresLeaveNothingBehind)
     EXPECT_FALSE(local.FetchAndParse(("file://" + m_dir.File("none.xml")).c_str(), 0, false, false));
     EXPECT_EQ(CFeedStore::kStatusOk, local.GetStatus());
     EXPECT_TRUE(local.GetErrorText().IsEmpty());
+}
+
+// "Failed to download <url>" is followed by what the fetch itself says went wrong.
+TEST_F(FeedFetchTest, AFailedFetchSaysWhy)
+{
+    const std::string big = Rss(Items(20000, {"Title", "http://127.0.0.1:1/x"}));
+    m_server.Get("/big.xml", [big](const httplib::Request&, httplib::Response& response)
+                 { response.set_content(big, "application/rss+xml"); });
+    // What the fetch says on its own when it fails.
+    const auto fetchAlone = [this](const std::string& url, bool withLogin)
+    {
+        CUtf8String why;
+        EXPECT_FALSE(DownloadWithLogin(url.c_str(), CDiskFile(m_dir.File("alone").c_str()), 5, nullptr, withLogin,
+                                       false, &why));
+        EXPECT_FALSE(why.IsEmpty());
+        return std::string(why.GetString());
+    };
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        bool withLogin;
+    };
+    const Case cases[] = {
+        {"server error", m_server.Url("/missing.xml"), false},
+        {"server error on the log-in road", m_server.Url("/missing.xml"), true},
+        {"nothing listening", "http://127.0.0.1:1/feed.xml", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFeedStore store;
+        EXPECT_FALSE(store.FetchAndParse(c.url.c_str(), 5, c.withLogin, false));
+        EXPECT_EQ(CFeedStore::kStatusDownloadFailed, store.GetStatus());
+        EXPECT_EQ("Failed to download " + c.url + ": " + fetchAlone(c.url, c.withLogin),
+                  store.GetErrorText().GetString());
+    }
+
+    // The temp folder cannot be made: a file stands where it belongs.
+    const std::string url = m_server.Url("/big.xml");
+    fs::remove_all(m_tempFolder);
+    {
+        std::ofstream(m_tempFolder) << "in the way";
+    }
+    CFeedStore blocked;
+    EXPECT_FALSE(blocked.FetchAndParse(url.c_str(), 5, false, false));
+    EXPECT_EQ(std::string(blocked.GetErrorText().GetString())
+                  .rfind("Failed to download " + url + ": cannot create a file in " + m_tempFolder + ": ", 0),
+              0u)
+        << blocked.GetErrorText().GetString();
+    fs::remove(m_tempFolder);
+
+    // The disk fills while the feed comes in.
+    SmallTmpfs disk(m_tempFolder, 16 * 1024);
+    if (!disk.Mounted())
+    {
+        GTEST_SKIP() << "no small file system to fill: " << disk.Why();
+    }
+    CFeedStore full;
+    EXPECT_FALSE(full.FetchAndParse(url.c_str(), 5, false, false));
+    const std::string error = full.GetErrorText().GetString();
+    EXPECT_EQ(error.rfind("Failed to download " + url + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(m_tempFolder));
 }
 
 TEST_F(FeedFetchTest, ATimeoutOfZeroUsesThePreference)
@@ -283,6 +358,120 @@ TEST_F(FeedFetchTest, RefreshListAndPurgeJudgesEachFeedByItsOwnDocument)
     // A feed that comes back empty purges nothing, even after another feed was loaded.
     EXPECT_EQ(1, CountItems(empty));
     EXPECT_EQ(1, CountItems(gone));
+}
+
+// A response the server closes part way, without a Content-Length (so that the transfer itself
+// cannot tell it is short): the document reaches the parser cut off in item 11 of 50. Every caller
+// that purges must leave the items past the cut, their enclosure rows and downloaded files alone.
+TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
+{
+    std::string whole = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Feed</title>";
+    for (int i = 1; i <= 50; ++i)
+    {
+        const std::string n = std::to_string(i);
+        whole += "\n<item><title>Story " + n + "</title><link>http://127.0.0.1:1/story/" + n + "</link>";
+        if (i == 30)
+        {
+            whole += "<enclosure url=\"http://127.0.0.1:1/story-30.mp3\" length=\"4\" type=\"audio/mpeg\"/>";
+        }
+        whole += "</item>";
+    }
+    whole += "\n</channel></rss>\n";
+    const std::string cut = whole.substr(0, whole.find("Story 11") + 4);
+    const std::string cutLine = std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1);
+
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.bAutoPurge = true;
+    GetConfig()->SetGeneralSettings(general);
+    const std::string library = GetConfig()->GetLibraryFolder().GetPath().GetString();
+    const std::string subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+
+    struct Caller
+    {
+        const char* name;
+        // Refreshes the feed and purges; returns the store's error text.
+        std::function<std::string(const std::string& feed)> refreshAndPurge;
+        bool errorReadable; // the job's store is its own
+    };
+    const Caller callers[] = {
+        {"the refresh job",
+         [](const std::string&)
+         {
+             CFeedMaintenancePass pass;
+             uActiveXDataObjectExt engine;
+             RunFeedMaintenance(pass, engine, "default.mdb", nullptr, nullptr, nullptr, nullptr, false, false,
+                                false);
+             return std::string();
+         },
+         false},
+        {"RefreshAndPurge",
+         [](const std::string& feed)
+         {
+             // The user asked for this one: the refused purge is shown, with the parse's error.
+             quenlark::test::RecordingMessageBox messages;
+             SetMessageBoxPort(&messages);
+             CFeedStore store;
+             EXPECT_FALSE(store.RefreshAndPurge(feed.c_str(), "default.mdb", /*showErrors=*/true));
+             SetMessageBoxPort(nullptr);
+             EXPECT_EQ(std::vector<std::string>{store.GetErrorText().GetString()}, messages.texts);
+             return std::string(store.GetErrorText().GetString());
+         },
+         true},
+        {"RefreshListAndPurge",
+         [](const std::string&)
+         {
+             CFeedStore store;
+             EXPECT_TRUE(store.RefreshListAndPurge("default.mdb", false));
+             return std::string(store.GetErrorText().GetString());
+         },
+         true},
+    };
+    for (const Caller& caller : callers)
+    {
+        SCOPED_TRACE(caller.name);
+        fs::copy_file(quenlark::test::TemplateDatabase(), subscription + "/default.mdb",
+                      fs::copy_options::overwrite_existing);
+        const std::string feed = m_server.Url("/cut.xml");
+        // A full refresh first: 50 items, the enclosure's row and its downloaded file.
+        m_server.Get("/cut.xml", [whole](const httplib::Request&, httplib::Response& response)
+                     { response.set_content(whole, "application/rss+xml"); });
+        {
+            CFeedStore store;
+            ASSERT_TRUE(store.FetchAndParse(feed.c_str(), 5, false, false));
+            store.GetChannel().link = feed.c_str();
+            ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+            ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/story/30", "Feed/story-30.mp3", 4));
+        }
+        fs::create_directories(library + "/Feed");
+        {
+            std::ofstream(library + "/Feed/story-30.mp3") << "tune";
+        }
+        ASSERT_EQ(50, CountItems(feed));
+
+        m_server.Get("/cut.xml",
+                     [cut](const httplib::Request&, httplib::Response& response)
+                     {
+                         response.set_content_provider("application/rss+xml",
+                                                       [cut](std::size_t, httplib::DataSink& sink)
+                                                       {
+                                                           sink.write(cut.data(), cut.size());
+                                                           return false; // and the connection closes
+                                                       });
+                     });
+        const std::size_t hits = m_server.HitCount("/cut.xml");
+        const std::string error = caller.refreshAndPurge(feed);
+        ASSERT_EQ(hits + 1, m_server.HitCount("/cut.xml"));
+
+        EXPECT_EQ(50, CountItems(feed));
+        EXPECT_EQ(1, CountRows("SELECT * FROM enclosure WHERE feed='http://127.0.0.1:1/story/30' AND "
+                               "localfile='Feed/story-30.mp3'"));
+        EXPECT_TRUE(fs::exists(library + "/Feed/story-30.mp3"));
+        if (caller.errorReadable)
+        {
+            EXPECT_EQ(error.rfind("Failed to load/parse XML Document (line " + cutLine + ", column ", 0), 0u)
+                << error;
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
@@ -16,6 +19,7 @@
 #include "foundation/CDiskFile.h"
 #include "foundation/CXmlDocument.h"
 #include "foundation/IMessageBoxPort.h"
+#include "tests/support/EntityFanOut.h"
 #include "tests/support/TempDir.h"
 
 namespace
@@ -353,10 +357,14 @@ TEST(FeedParserTest, UnparsableFileSetsStatusAndTextAndKeepsWhatWasParsed)
     CDiskFile good(DataFile("rss20.xml").c_str());
     ASSERT_TRUE(store.ParseFile(good, /*showErrors=*/false));
 
+    // The string-table text, then the parser's reason with the place it found it.
+    const std::string failed = "Failed to load/parse XML Document (line 1, column 1: ";
     CDiskFile bad(dir.Write("bad.xml", "this is not XML at all").c_str());
     EXPECT_FALSE(store.ParseFile(bad, /*showErrors=*/false));
     EXPECT_EQ(store.GetStatus(), CFeedStore::kStatusParseFailed);
-    EXPECT_STREQ(store.GetErrorText().GetString(), "Failed to load/parse XML Document");
+    EXPECT_EQ(std::string(store.GetErrorText().GetString()).rfind(failed, 0), 0u)
+        << store.GetErrorText().GetString();
+    EXPECT_FALSE(store.IsPartialDocument());
     EXPECT_TRUE(messages.m_texts.empty());
     EXPECT_STREQ(store.GetChannel().title.GetString(), "Night Shift Radio");
     EXPECT_EQ(store.GetItems().size(), 4u);
@@ -364,7 +372,8 @@ TEST(FeedParserTest, UnparsableFileSetsStatusAndTextAndKeepsWhatWasParsed)
     CDiskFile empty(dir.Write("empty.xml", "").c_str());
     EXPECT_FALSE(store.ParseFile(empty, /*showErrors=*/true));
     ASSERT_EQ(messages.m_texts.size(), 1u);
-    EXPECT_EQ(messages.m_texts[0], "Failed to load/parse XML Document");
+    EXPECT_EQ(messages.m_texts[0], store.GetErrorText().GetString());
+    EXPECT_EQ(messages.m_texts[0].rfind("Failed to load/parse XML Document (", 0), 0u) << messages.m_texts[0];
 
     // A missing file changes nothing, not even the status of the failure before it.
     CDiskFile missing(dir.File("missing.xml").c_str());
@@ -420,29 +429,324 @@ TEST(FeedParserTest, DoctypeThatBreaksEveryLoadIsStrippedForTheLastAttempt)
     struct Case
     {
         std::string document;
-        std::vector<const char*> links;
+        bool partial;
     };
     const Case cases[] = {
-        {doctype + "<rss><channel><title>T</title>" + items + "</channel></rss>",
-         {"http://x.example/1", "http://x.example/2"}},
-        // Without the DOCTYPE nothing declares the entity, so the tree ends at the reference: the
-        // items before it are kept.
+        {doctype + "<rss><channel><title>T</title>" + items + "</channel></rss>", false},
+        // Without the DOCTYPE nothing declares the entity, so the document breaks at the
+        // reference: the items complete before it are kept, the one it cut is not.
         {doctype + "<rss><channel><title>T</title>" + items +
              "<item><title>Three&nbsp;</title><link>http://x.example/3</link></item></channel></rss>",
-         {"http://x.example/1", "http://x.example/2", ""}},
+         true},
     };
     TempDir dir;
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.partial ? "partial" : "whole");
         CFeedStore store;
         CDiskFile file(dir.Write("feed.xml", c.document).c_str());
         ASSERT_TRUE(store.ParseFile(file, /*showErrors=*/false));
         EXPECT_STREQ(store.GetChannel().title.GetString(), "T");
-        ASSERT_EQ(store.GetItems().size(), c.links.size());
-        for (size_t i = 0; i < c.links.size(); ++i)
+        ASSERT_EQ(store.GetItems().size(), 2u);
+        EXPECT_STREQ(store.GetItems()[0].link.GetString(), "http://x.example/1");
+        EXPECT_STREQ(store.GetItems()[1].link.GetString(), "http://x.example/2");
+        EXPECT_EQ(store.IsPartialDocument(), c.partial);
+        EXPECT_EQ(store.GetStatus(), c.partial ? CFeedStore::kStatusParseFailed : CFeedStore::kStatusOk);
+    }
+}
+
+// Documents of the three kinds with one item per line, so that the line a break falls on is known.
+struct KindLines
+{
+    const char* kind;
+    std::string head;
+    std::string (*item)(int number);
+    std::string tail;
+};
+
+const KindLines kKindLines[] = {
+    {"RSS", "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>T</title>",
+     [](int n)
+     {
+         const std::string i = std::to_string(n);
+         return "<item><title>Item " + i + "</title><link>http://x.example/" + i + "</link></item>";
+     },
+     "</channel></rss>\n"},
+    {"RDF",
+     "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+     "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>T</title></channel>",
+     [](int n)
+     {
+         const std::string i = std::to_string(n);
+         return "<item><title>Item " + i + "</title><link>http://x.example/" + i + "</link></item>";
+     },
+     "</rdf:RDF>\n"},
+    {"Atom", "<?xml version=\"1.0\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title>",
+     [](int n)
+     {
+         const std::string i = std::to_string(n);
+         return "<entry><title>Item " + i + "</title><link href=\"http://x.example/" + i + "\"/></entry>";
+     },
+     "</feed>\n"},
+};
+
+TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBreak)
+{
+    struct Break
+    {
+        const char* name;
+        int itemsKept;
+        // The whole document (item i on line i + 2), where it is cut (npos: not cut) and the line
+        // the parser finds fault with.
+        std::function<std::string(const KindLines&, std::size_t& cut, std::size_t& line)> make;
+    };
+    const auto items = [](const KindLines& kind, int from, int to)
+    {
+        std::string text;
+        for (int n = from; n <= to; ++n)
         {
-            EXPECT_STREQ(store.GetItems()[i].link.GetString(), c.links[i]);
+            text += "\n" + kind.item(n);
         }
+        return text;
+    };
+    const auto lineOf = [](const std::string& text, std::size_t at)
+    { return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n') + 1); };
+    const auto cutAt =
+        [&](const KindLines& kind, std::size_t& cut, std::size_t& line, const char* after, std::size_t offset)
+    {
+        const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
+        cut = text.find(after) + offset;
+        line = lineOf(text, cut);
+        return text;
+    };
+    const Break breaks[] = {
+        {"cut inside the text of item 4", 3,
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
+         { return cutAt(kind, cut, line, "Item 4", 3); }},
+        {"cut inside a tag of item 4", 3,
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
+         { return cutAt(kind, cut, line, "Item 4</title>", 10); }},
+        {"cut right after item 3", 3,
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
+         {
+             const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
+             cut = text.find('\n', text.find("Item 3"));
+             line = lineOf(text, cut);
+             return text;
+         }},
+        {"item 4 malformed", 3,
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
+         {
+             std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
+             const std::size_t at = text.find("Item 4</title>") + 6;
+             text.replace(at, 8, "</titel>");
+             cut = std::string::npos;
+             line = lineOf(text, at);
+             return text;
+         }},
+        {"rubbish after the document", 5,
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
+         {
+             const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail + "<more/>";
+             cut = std::string::npos;
+             line = lineOf(text, text.size());
+             return text;
+         }},
+    };
+    TempDir dir;
+    for (const KindLines& kind : kKindLines)
+    {
+        for (const Break& b : breaks)
+        {
+            SCOPED_TRACE(std::string(kind.kind) + ", " + b.name);
+            std::size_t cut = std::string::npos;
+            std::size_t line = 0;
+            std::string text = b.make(kind, cut, line);
+            if (cut != std::string::npos)
+            {
+                text.resize(cut);
+            }
+            CRecordingMessageBox messages;
+            CFeedStore store;
+            CDiskFile file(dir.Write("feed.xml", text).c_str());
+            testing::internal::CaptureStderr();
+            const bool parsed = store.ParseFile(file, /*showErrors=*/true);
+            const std::string errors = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(parsed) << errors;
+            EXPECT_STREQ(store.GetChannel().title.GetString(), "T");
+            ASSERT_EQ(store.GetItems().size(), static_cast<std::size_t>(b.itemsKept));
+            for (int n = 1; n <= b.itemsKept; ++n)
+            {
+                EXPECT_EQ(store.GetItems()[n - 1].link.GetString(), "http://x.example/" + std::to_string(n));
+            }
+            EXPECT_TRUE(store.IsPartialDocument());
+            EXPECT_EQ(store.GetStatus(), CFeedStore::kStatusParseFailed);
+            EXPECT_EQ(store.GetParseDepth(), 0);
+            // The parser's first error and where it found it; no message box for a partial read.
+            const std::string error = store.GetErrorText().GetString();
+            EXPECT_EQ(error.rfind(
+                          "Failed to load/parse XML Document (line " + std::to_string(line) + ", column ", 0),
+                      0u)
+                << error;
+            EXPECT_TRUE(messages.m_texts.empty());
+        }
+    }
+}
+
+// Reading while the parser goes (and dropping what was read) must come to what a walk over the
+// whole tree gives, whatever lies between the items.
+TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
+{
+    const std::string doctype =
+        "<!DOCTYPE x [<!ENTITY desk \"<em>the desk</em>\"><!ENTITY more "
+        "\"<item><title>From an entity</title><link>http://x.example/e</link></item>\">]>\n";
+    const std::string between[] = {
+        "\n  ",
+        "<!-- a comment between items -->",
+        "<?pi data?>",
+        std::string(300, ' ') + "a long text between items" + std::string(300, ' '),
+        "&more;",
+        "<unknown><title>not the channel's</title><item><title>nested</title></item></unknown>",
+    };
+    struct Kind
+    {
+        const char* root;
+        const char* open;
+        const char* close;
+        std::string (*item)(int number);
+    };
+    const Kind kinds[] = {
+        {"rss", "<rss><channel>\n  <title>T &desk;</title>\n  <link>http://x.example/</link>",
+         "</channel></rss>",
+         [](int n)
+         {
+             const std::string i = std::to_string(n);
+             return "<item>\n    <title>Item " + i + "</title>\n    <link>http://x.example/" + i +
+                    "</link>\n    <description><![CDATA[<p>" + i +
+                    "</p>]]> by &desk;</description>\n"
+                    "    <pubDate>Mon, 02 Jan 2006 15:04:05 GMT</pubDate>\n    <enclosure "
+                    "url=\"http://x.example/" +
+                    i + ".mp3\" length=\"" + i + "\"/>\n  </item>";
+         }},
+        {"rdf",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>T &desk;</title>"
+         "<link>http://x.example/</link></channel>",
+         "</rdf:RDF>",
+         [](int n)
+         {
+             const std::string i = std::to_string(n);
+             return "<item>\n  <title>Item " + i + "</title>\n  <link>http://x.example/" + i +
+                    "</link>\n  <dc:creator>Desk " + i + "</dc:creator><dc:date>2006-01-0" +
+                    std::to_string(n % 9 + 1) + "</dc:date>\n</item>";
+         }},
+        {"feed", "<feed><title>T</title><subtitle>&desk;</subtitle><link href=\"http://x.example/\"/>",
+         "</feed>",
+         [](int n)
+         {
+             const std::string i = std::to_string(n);
+             return "<entry>\n  <title>Item " + i + "</title>\n  <link href=\"http://x.example/" + i +
+                    "\"/>\n  <summary>Summary " + i + " &desk;</summary>\n  <updated>2006-01-0" +
+                    std::to_string(n % 9 + 1) + "</updated>\n  <modified>2006</modified>\n</entry>";
+         }},
+    };
+    TempDir dir;
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.root);
+        std::string text = doctype + kind.open;
+        for (int n = 1; n <= 3000; ++n)
+        {
+            text += between[n % std::size(between)] + kind.item(n);
+        }
+        text += kind.close;
+        const std::string path = dir.Write("feed.xml", text);
+
+        CFeedStore walked;
+        CDiskFile file(path.c_str());
+        ASSERT_TRUE(walked.ParseFile(file, /*showErrors=*/false));
+        EXPECT_FALSE(walked.IsPartialDocument());
+        CXmlDocument document;
+        ASSERT_TRUE(document.LoadFile(path.c_str()));
+        ASSERT_FALSE(document.GetSawErrors());
+        CFeedStore whole;
+        whole.ParseDocument(new CXmlNode(document.GetDocumentElement()));
+
+        ASSERT_GE(whole.GetItems().size(), 3000u);
+        ASSERT_EQ(walked.GetItems().size(), whole.GetItems().size());
+        for (const auto& [field, name] : kAllChannelFields)
+        {
+            EXPECT_STREQ((walked.GetChannel().*field).GetString(), (whole.GetChannel().*field).GetString())
+                << name;
+        }
+        for (size_t i = 0; i < whole.GetItems().size(); ++i)
+        {
+            for (const auto& [field, name] : kAllItemFields)
+            {
+                // An RDF item's date is the time of parsing.
+                if (field != &CFeedItem::pubDate || std::string(kind.root) != "rdf")
+                {
+                    ASSERT_STREQ((walked.GetItems()[i].*field).GetString(),
+                                 (whole.GetItems()[i].*field).GetString())
+                        << "item " << i << " " << name;
+                }
+            }
+        }
+    }
+}
+
+// Other load settings cannot help a document refused for what it holds: it is read once.
+TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
+{
+    const std::string laughs = quenlark::test::EntityFanOutDoctype("rss", "lol", 9);
+    std::string large =
+        "<!DOCTYPE rss [<!ENTITY big \"" + std::string(100000, 'x') + "\">]><rss><channel><title>";
+    for (int i = 0; i < 4000; ++i)
+    {
+        large += "&big;";
+    }
+    large += "</title></channel></rss>";
+    std::string deep = "<rss>";
+    for (unsigned i = 0; i <= CXmlDocument::kMaxElementDepth; ++i)
+    {
+        deep += "<a>";
+    }
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        const char* reason;
+    } cases[] = {
+        {"entity fan-out in the text", laughs + "<rss><channel><title>&e9;</title></channel></rss>",
+         "entity expansions"},
+        {"entity fan-out in the root's attribute", laughs + "<rss version=\"&e9;\"/>", "entity expansions"},
+        {"more memory than the size warrants", large, "more memory"},
+        {"nested too deep", deep, "nested more than"},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFeedStore store;
+        CDiskFile file(dir.Write("feed.xml", c.document).c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.ParseFile(file, /*showErrors=*/false));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.GetStatus(), CFeedStore::kStatusParseFailed);
+        EXPECT_TRUE(store.GetItems().empty());
+        EXPECT_NE(std::string(store.GetErrorText().GetString()).find(c.reason), std::string::npos)
+            << store.GetErrorText().GetString();
+        // Each load attempt reports its refusal once on standard error.
+        std::size_t reports = 0;
+        for (const char* report : {"Fatal Error at file", "Refused XML document"})
+        {
+            for (std::size_t at = errors.find(report); at != std::string::npos;
+                 at = errors.find(report, at + 1))
+            {
+                ++reports;
+            }
+        }
+        EXPECT_EQ(reports, 1u) << errors;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/CUrlDownloadJob.h"
 #include "tests/support/HttpTestProxy.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/SmtpTestServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,7 @@ using quenlark::test::HttpHit;
 using quenlark::test::HttpTestProxy;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
+using quenlark::test::SmtpTestServer;
 using quenlark::test::TempDir;
 
 std::string S(const CUtf8String& text)
@@ -380,7 +383,126 @@ TEST_F(CUrlTransferTest, DownloadToStringStopsAtItsSizeBound)
     CUtf8String body;
     EXPECT_FALSE(transfer.DownloadToString(body));
     EXPECT_EQ(transfer.GetLastError(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(S(transfer.GetErrorText()), "The server's answer is larger than the limit of 64 MB");
     EXPECT_LE(body.GetLength(), CUrlTransfer::kMaxBodyBytes);
+}
+
+TEST_F(CUrlTransferTest, AFileDownloadPastItsSizeBoundIsRefusedAndNothingOfItKept)
+{
+    constexpr std::size_t kBound = 1024 * 1024;
+    m_server.ServeEndless("/endless", Pattern(64 * 1024));
+    const std::string declared = Pattern(3 * kBound);
+    m_server.ServeText("/declared", declared, "application/octet-stream");
+    for (const char* route : {"/endless", "/declared"})
+    {
+        SCOPED_TRACE(route);
+        const std::string path = m_dir.File(std::string("bounded") + (route + 1));
+        CDiskFile target(path.c_str());
+        CUrlTransfer transfer(m_server.Url(route).c_str());
+        transfer.SetMaxFileSize(kBound);
+        EXPECT_FALSE(transfer.Download(target));
+        EXPECT_EQ(transfer.GetLastError(), CURLE_FILESIZE_EXCEEDED);
+        EXPECT_EQ(S(transfer.GetErrorText()), "The server's answer is larger than the limit of 1 MB");
+        EXPECT_FALSE(CDiskFile::FileExists(path.c_str()));
+        EXPECT_FALSE(CDiskFile::FileExists(Marker(path).c_str()));
+    }
+}
+
+// A length announced beforehand (a HEAD request's) bounds only an answer that states none itself.
+TEST_F(CUrlTransferTest, ABodyWithoutALengthStopsAtTheAnnouncedSize)
+{
+    const std::string chunk = Pattern(3000);
+    m_server.ServeEndless("/endless", chunk);
+    const std::string longer = Pattern(8000);
+    m_server.ServeText("/longer", longer, "application/octet-stream");
+
+    const std::string endless = m_dir.File("endless.bin");
+    CDiskFile target(endless.c_str());
+    CUrlTransfer transfer(m_server.Url("/endless").c_str());
+    transfer.SetAnnouncedSize(5000);
+    EXPECT_FALSE(transfer.Download(target));
+    EXPECT_EQ(transfer.GetLastError(), CURLE_FILESIZE_EXCEEDED);
+    EXPECT_EQ(S(transfer.GetErrorText()), "The server sent more than the 5000 bytes it announced");
+    EXPECT_TRUE(SameBytes(ReadFileText(endless), (chunk + chunk).substr(0, 5000)));
+    EXPECT_EQ(ReadFileText(Marker(endless)), m_server.Url("/endless"));
+
+    const std::string path = m_dir.File("longer.bin");
+    CDiskFile stated(path.c_str());
+    ASSERT_TRUE(transfer.SetUrl(m_server.Url("/longer").c_str(), 0));
+    ASSERT_TRUE(transfer.Download(stated)) << S(transfer.GetErrorText());
+    EXPECT_TRUE(SameBytes(ReadFileText(path), longer));
+}
+
+TEST_F(CUrlTransferTest, AFailedTransferSaysWhatWentWrong)
+{
+    // Answers no HTTP library sends, written to each connection as it opens.
+    SmtpTestServer badStatus("HTTQ/9 garbage\r\n\r\nhello");
+    SmtpTestServer longHeader("HTTP/1.1 200 OK\r\nX-Long: " + std::string(100 * 1024, 'a') +
+                              "\r\nContent-Length: 2\r\n\r\nok");
+    m_server.Get("/short",
+                 [](const httplib::Request&, httplib::Response& response)
+                 {
+                     response.set_content_provider(100, "text/plain",
+                                                   [](std::size_t, std::size_t, httplib::DataSink& sink)
+                                                   {
+                                                       sink.write("hello", 5);
+                                                       return false;
+                                                   });
+                 });
+    m_server.Get("/cut-chunks",
+                 [](const httplib::Request&, httplib::Response& response)
+                 {
+                     response.set_chunked_content_provider("text/plain",
+                                                           [](std::size_t, httplib::DataSink& sink)
+                                                           {
+                                                               sink.write("hello", 5);
+                                                               return false;
+                                                           });
+                 });
+    const auto raw = [](const SmtpTestServer& server)
+    { return "http://127.0.0.1:" + std::to_string(server.Port()) + "/"; };
+    const struct
+    {
+        std::string url;
+        CURLcode code;
+        const char* text;
+    } cases[] = {
+        {raw(badStatus), CURLE_WEIRD_SERVER_REPLY, "The server's answer was malformed"},
+        {raw(longHeader), CURLE_WEIRD_SERVER_REPLY, "The server's answer was malformed: a header line is too long"},
+        {m_server.Url("/short"), CURLE_PARTIAL_FILE, "The transfer ended before the whole answer arrived"},
+        {m_server.Url("/cut-chunks"), CURLE_PARTIAL_FILE, "The transfer ended before the whole answer arrived"},
+        {m_server.Url("/missing"), CURLE_HTTP_RETURNED_ERROR, "The server answered with status 404 Not Found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const std::string path = m_dir.File("answer.bin");
+        CDiskFile target(path.c_str());
+        CUrlTransfer transfer(c.url.c_str());
+        EXPECT_FALSE(transfer.Download(target));
+        EXPECT_EQ(transfer.GetLastError(), c.code);
+        EXPECT_TRUE(transfer.GetErrorText().StartsWith(c.text)) << S(transfer.GetErrorText());
+        if (c.code == CURLE_HTTP_RETURNED_ERROR)
+            continue; // a text transfer hands the error page to its caller
+        CUtf8String body;
+        ASSERT_TRUE(transfer.SetUrl(c.url.c_str(), 0));
+        EXPECT_FALSE(transfer.DownloadToString(body));
+        EXPECT_EQ(transfer.GetLastError(), c.code);
+        EXPECT_TRUE(transfer.GetErrorText().StartsWith(c.text)) << S(transfer.GetErrorText());
+    }
+}
+
+TEST_F(CUrlTransferTest, AFileThatCannotBeWrittenFailsWithTheSystemsText)
+{
+    m_server.ServeText("/file.bin", Pattern(1000), "application/octet-stream");
+    // Every write to this device fails as on a full disk.
+    const std::string path = m_dir.File("full.bin");
+    std::filesystem::create_symlink("/dev/full", path);
+    CDiskFile target(path.c_str());
+    CUrlTransfer transfer(m_server.Url("/file.bin").c_str());
+    EXPECT_FALSE(transfer.Download(target));
+    EXPECT_EQ(transfer.GetLastError(), CURLE_WRITE_ERROR);
+    EXPECT_EQ(S(transfer.GetErrorText()), "Could not write '" + path + "': No space left on device");
 }
 
 TEST_F(CUrlTransferTest, FetchHeadersSendsAHeadRequest)
@@ -616,7 +738,8 @@ TEST_F(CUrlTransferTest, AFailureStopsEverySetterUntilTheNextUrl)
     EXPECT_FALSE(transfer.DownloadToString(body));
     EXPECT_EQ(transfer.GetLastError(), CURLE_UNSUPPORTED_PROTOCOL);
     EXPECT_TRUE(body.IsEmpty());
-    EXPECT_STREQ(transfer.GetErrorText().GetString(), curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+    EXPECT_TRUE(transfer.GetErrorText().StartsWith(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)));
+    EXPECT_TRUE(transfer.GetErrorText().Contains("\"file\"")) << S(transfer.GetErrorText());
     EXPECT_FALSE(transfer.SetTimeouts(5));
     EXPECT_FALSE(transfer.DownloadToString(body));
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -18,11 +22,17 @@
 #include <unistd.h>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "foundation/CXmlMemoryManager.h"
 #include "foundation/CXmlString.h"
+#include "tests/support/EntityFanOut.h"
+#include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 
+using quenlark::test::EntityFanOutDoctype;
 using quenlark::test::ReadFileText;
+using quenlark::test::SmallTmpfs;
 using quenlark::test::TempDir;
 
 namespace
@@ -85,6 +95,14 @@ TEST_F(CXmlDocumentTest, MismatchedEndTagIsReportedAndCallerDecidesByRoot)
     EXPECT_NE(errors.find("Fatal Error at file \"" + path + "\", line 2, column"), std::string::npos)
         << errors;
     EXPECT_NE(errors.find("   Message: "), std::string::npos) << errors;
+    // The object says the same: where, and that the document ends there.
+    EXPECT_TRUE(doc.GetSawFatalError());
+    EXPECT_EQ(std::string(doc.GetErrorText().GetString()).rfind("line 2, column 28: ", 0), 0u)
+        << doc.GetErrorText().GetString();
+
+    ASSERT_TRUE(doc.LoadMemory("<rss/>"));
+    EXPECT_FALSE(doc.GetSawFatalError());
+    EXPECT_TRUE(doc.GetErrorText().IsEmpty());
 }
 
 TEST_F(CXmlDocumentTest, SecondLoadReplacesFirstDocument)
@@ -190,11 +208,50 @@ TEST_F(CXmlDocumentTest, FailedSaveLeavesOldFileIntact)
     EXPECT_NE(errors.find("config.xml"), std::string::npos) << errors;
     EXPECT_EQ(ReadFileText(path), oldContent);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+    // The system's reason is the object's error text, not only a line on standard error.
+    EXPECT_EQ(doc.GetErrorText().GetString(),
+              "Cannot save XML file \"" + path + "\": " + std::strerror(EFBIG));
 
     // A folder that does not exist fails the same way, with nothing created.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(doc.SaveFile(m_dir.File("no/such/folder.xml").c_str()));
+    const std::string nowhere = m_dir.File("no/such/folder.xml");
+    EXPECT_FALSE(doc.SaveFile(nowhere.c_str()));
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.GetErrorText().GetString(),
+              "Cannot save XML file \"" + nowhere + "\": " + std::strerror(ENOENT));
+
+    // A later save that succeeds leaves no old reason behind.
+    EXPECT_TRUE(doc.SaveFile(path.c_str()));
+    EXPECT_TRUE(doc.GetErrorText().IsEmpty());
+}
+
+TEST_F(CXmlDocumentTest, SaveOntoAFullDiskSaysSoAndKeepsTheOldFile)
+{
+    const std::string folder = m_dir.File("small");
+    SmallTmpfs disk(folder, 16 * 1024);
+    if (!disk.Mounted())
+    {
+        GTEST_SKIP() << "no small file system to fill: " << disk.Why();
+    }
+    const std::string oldContent = "<?xml version=\"1.0\"?><old>keep me</old>";
+    const std::string path = folder + "/download.xml";
+    {
+        std::ofstream(path) << oldContent;
+    }
+    CXmlDocument doc("download");
+    for (int i = 0; i < 2000; ++i)
+    {
+        doc.GetDocumentElement()->appendChild(
+            doc.GetDocument()->createElement(CXmlString("item").GetUnicode()));
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(doc.SaveFile(path.c_str()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.GetErrorText().GetString(),
+              "Cannot save XML file \"" + path + "\": No space left on device");
+    EXPECT_EQ(ReadFileText(path), oldContent);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(CXmlDocumentTest, MemoryBufferIsReadOnlyWithinItsLength)
@@ -322,20 +379,11 @@ TEST_F(CXmlDocumentTest, NothingANetworkDocumentNamesIsFetched)
     EXPECT_EQ(hits.load(), 0);
 }
 
-TEST_F(CXmlDocumentTest, EntityExpansionIsBoundedAndFast)
+TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
 {
-    std::string laughs = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
-    for (int i = 1; i < 10; ++i)
-    {
-        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-        {
-            laughs += "&lol" + std::to_string(i - 1) + ";";
-        }
-        laughs += "\">";
-    }
-    laughs += "]>";
-    // One large entity referenced many times grows quadratically, under any expansion count.
+    const std::string laughs = EntityFanOutDoctype("lolz", "lol", 9);
+    // One large entity referenced many times grows quadratically, under any expansion count: the
+    // memory ceiling stops it.
     const std::string large = "<!DOCTYPE q [<!ENTITY big \"" + std::string(200000, 'x') + "\">]>";
     std::string references;
     for (int i = 0; i < 20000; ++i)
@@ -347,11 +395,13 @@ TEST_F(CXmlDocumentTest, EntityExpansionIsBoundedAndFast)
         const char* name;
         std::string document;
         bool referenceNodes;
+        const char* reason;
     } cases[] = {
-        {"nested, in content", laughs + "<lolz>&lol9;</lolz>", true},
-        {"nested, in an attribute", laughs + "<lolz a=\"&lol9;\"/>", true},
-        {"one large entity, many references", large + "<q>" + references + "</q>", false},
-        {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true},
+        {"nested, in content", laughs + "<lolz>&e9;</lolz>", true, "entity expansions"},
+        {"nested, in an attribute", laughs + "<lolz a=\"&e9;\"/>", true, "entity expansions"},
+        {"one large entity, many references", large + "<q>" + references + "</q>", false, "more memory"},
+        {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true,
+         "more memory"},
     };
     for (const Case& c : cases)
     {
@@ -359,17 +409,49 @@ TEST_F(CXmlDocumentTest, EntityExpansionIsBoundedAndFast)
         const auto start = std::chrono::steady_clock::now();
         CXmlDocument doc;
         testing::internal::CaptureStderr();
-        doc.LoadMemory(c.document.c_str(), true, true, false, c.referenceNodes);
+        EXPECT_FALSE(doc.LoadMemory(c.document.c_str(), true, true, false, c.referenceNodes));
         testing::internal::GetCapturedStderr();
         EXPECT_LT(SecondsSince(start), 10.0);
-        // Whatever is kept is a sliver of the gigabytes the entities describe.
-        EXPECT_LT(RootText(doc).size(), 1000000u);
+        // Refused whole, for a reason that other load settings would not change; the memory of the
+        // abandoned load is given back (the sanitizers' leak check sees to that).
+        EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+        EXPECT_TRUE(doc.GetRefused());
+        EXPECT_NE(std::string(doc.GetErrorText().GetString()).find(c.reason), std::string::npos)
+            << doc.GetErrorText().GetString();
     }
 
-    // Ordinary use of entities stays within the bounds.
+    // Ordinary use of entities stays within the bounds, and a large document may use many.
     CXmlDocument doc;
     ASSERT_TRUE(doc.LoadMemory("<!DOCTYPE r [<!ENTITY e \"&#xE9;t&#xE9;\">]><r>&e; &amp; &e;</r>"));
     EXPECT_EQ(RootText(doc), "\xC3\xA9t\xC3\xA9 & \xC3\xA9t\xC3\xA9");
+    EXPECT_FALSE(doc.GetRefused());
+    std::string many = "<!DOCTYPE r [<!ENTITY e \"x\">]><r>";
+    const std::size_t count = 2 * CXmlDocument::kEntityExpansionsBase;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        many += "<p>some text around &e; as a feed might have it</p>";
+    }
+    many += "</r>";
+    ASSERT_LE(count, CXmlDocument::EntityExpansionLimit(many.size()));
+    ASSERT_TRUE(doc.LoadMemory(many));
+    EXPECT_EQ(CXmlNode(doc.GetDocumentElement()).GetTextUtf8().GetLength(),
+              count * std::strlen("some text around x as a feed might have it"));
+}
+
+TEST(CXmlMemoryManagerTest, BlocksNobodyGaveBackGoWithTheManager)
+{
+    // What a load the library abandons part way leaves allocated; the leak check of the sanitizer
+    // build reports it if the manager does not free it.
+    auto manager = std::make_unique<CXmlMemoryManager>(1024);
+    void* kept = manager->allocate(100);
+    void* returned = manager->allocate(200);
+    manager->allocate(300);
+    std::memset(kept, 1, 100);
+    manager->deallocate(returned);
+    EXPECT_EQ(manager->GetLiveBytes(), 400u);
+    EXPECT_THROW(manager->allocate(700), xercesc::OutOfMemoryException);
+    EXPECT_TRUE(manager->GetLimitReached());
+    manager.reset();
 }
 
 TEST_F(CXmlDocumentTest, NestingDepthIsBounded)
@@ -419,6 +501,50 @@ TEST_F(CXmlDocumentTest, NestingDepthIsBounded)
             EXPECT_NE(errors.find("nested more than"), std::string::npos) << errors;
         }
     }
+}
+
+TEST_F(CXmlDocumentTest, AProgressHandlerMayTakeWhatIsCompleteWhileTheParseRuns)
+{
+    std::string text = "<r>";
+    std::string expected;
+    for (int i = 0; i < 500; ++i)
+    {
+        text += "<e>" + std::to_string(i) + "</e>";
+        expected += std::to_string(i) + ",";
+    }
+    text += "</r>";
+    CXmlDocument doc;
+    std::string taken;
+    int calls = 0;
+    int endings = 0;
+    std::size_t mostChildren = 0;
+    doc.SetProgressHandler(
+        [&](xercesc::DOMDocument& parsed, const xercesc::DOMNode* open, bool ended)
+        {
+            ++calls;
+            EXPECT_EQ(open == nullptr, ended) << "open until the end of a whole document";
+            endings += ended ? 1 : 0;
+            xercesc::DOMElement* root = parsed.getDocumentElement();
+            if (root == nullptr)
+            {
+                return;
+            }
+            mostChildren = std::max<std::size_t>(mostChildren, root->getChildNodes()->getLength());
+            // A child with a next sibling is complete; at the end all are.
+            for (xercesc::DOMNode* child = root->getFirstChild();
+                 child != nullptr && (ended || child->getNextSibling() != nullptr);
+                 child = root->getFirstChild())
+            {
+                taken += std::string(CXmlNode(child).GetTextUtf8().GetString()) + ",";
+                root->removeChild(child)->release();
+            }
+        });
+    ASSERT_TRUE(doc.LoadMemory(text));
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(endings, 1);
+    EXPECT_GT(calls, 2);
+    EXPECT_LT(mostChildren, 100u) << "the tree never held the document whole";
+    EXPECT_EQ(doc.GetDocumentElement()->getFirstChild(), nullptr);
 }
 
 TEST_F(CXmlDocumentTest, ImportCopiesContentIntoFreshDocument)

@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,16 @@ using quenlark::test::TempDir;
 using quenlark::test::WaitFor;
 using quenlark::test::WritePayload;
 using Clock = std::chrono::steady_clock;
+
+// Every test here runs as on a machine with no locale set. libtorrent decides once per process,
+// from LANG, whether it converts file names through the C library's locale; the variables go
+// before main, so that decision is always "convert" and the engine has to cope with it.
+const bool kNoLocaleVariables = []
+{
+    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"})
+        ::unsetenv(name);
+    return true;
+}();
 
 std::string ReadAll(const std::string& path)
 {
@@ -419,6 +431,39 @@ TEST_F(TorrentEngineTest, NamesAreCutOnACharacterBoundary)
         EXPECT_STREQ(name.data(), c.expected) << c.capacity;
         EXPECT_EQ(name.back(), '#') << c.capacity;
     }
+}
+
+// The host never set a locale: the process's character type is ASCII when the plug-in starts. Names
+// outside ASCII in the save folder, the .torrent's path and the payload must still reach the disk
+// as the UTF-8 they are. (The test's own seed shares the process, and so whatever the plug-in did
+// about it.)
+TEST_F(TorrentEngineTest, DownloadsNonAsciiNamesUnderTheCLocale)
+{
+    m_engine.reset();
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    StartEngine();
+    const std::string saveFolder = m_dir.File("M\xC3\xBAsica"); // "Música"
+    m_engine->SetSavePath(saveFolder.c_str());
+
+    const std::string album = "Canci\xC3\xB3n \xE6\x97\xA5"; // "Canción 日"
+    // "Ñandú.ogg", "€/café.txt"
+    const std::string names[] = {"\xC3\x91" "and\xC3\xBA.ogg", "\xE2\x82\xAC/caf\xC3\xA9.txt"};
+    WritePayload(SeedFolder() + "/" + album + "/" + names[0], 200 * 1024 + 3, 11);
+    WritePayload(SeedFolder() + "/" + album + "/" + names[1], 999, 12);
+    const std::string torrent = MakeTorrent(SeedFolder() + "/" + album, saveFolder);
+    CLoopbackPeer seed;
+    seed.Add(torrent, SeedFolder());
+
+    ASSERT_TRUE(m_engine->AddTorrent(torrent.c_str(), 0));
+    ASSERT_TRUE(DownloadFrom(seed, torrent));
+    for (const std::string& name : names)
+    {
+        const std::string relative = album + "/" + name;
+        EXPECT_TRUE(SameContent(SeedFolder() + "/" + relative, saveFolder + "/" + relative)) << relative;
+    }
+    char name[kTorrentNameSize] = {};
+    ASSERT_TRUE(m_engine->GetTorrentName(torrent.c_str(), name, sizeof(name), 0));
+    EXPECT_EQ(album, name);
 }
 
 TEST_F(TorrentEngineTest, ReportsAConnectedPeer)

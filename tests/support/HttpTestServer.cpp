@@ -2,6 +2,7 @@
 
 #include "tests/support/LoopbackBind.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -100,6 +101,7 @@ HttpTestServer::HttpTestServer(Scheme scheme)
 
 HttpTestServer::~HttpTestServer()
 {
+    m_stopping = true;
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -116,6 +118,34 @@ void HttpTestServer::ServeText(const std::string& path, const std::string& body,
 {
     Get(path, [body, contentType](const httplib::Request&, httplib::Response& response)
         { response.set_content(body, contentType.c_str()); });
+}
+
+void HttpTestServer::ServeEndless(const std::string& path, const std::string& chunk)
+{
+    Get(path,
+        [this, chunk](const httplib::Request&, httplib::Response& response)
+        {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this, chunk](std::size_t, httplib::DataSink& sink)
+                { return !m_stopping && sink.write(chunk.data(), chunk.size()); });
+        });
+}
+
+void HttpTestServer::ServeTrickle(const std::string& path, const std::string& body, std::size_t bytesPerSecond)
+{
+    Get(path,
+        [this, body, bytesPerSecond](const httplib::Request&, httplib::Response& response)
+        {
+            response.set_content_provider(
+                body.size(), "application/octet-stream",
+                [this, body, bytesPerSecond](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                {
+                    // In short steps, so that the server's end is not held up by a second.
+                    for (int step = 0; step < 20 && !m_stopping; ++step)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    return !m_stopping && sink.write(body.data() + offset, std::min(length, bytesPerSecond));
+                });
+        });
 }
 
 void HttpTestServer::SetFallback(Handler handler)

@@ -18,6 +18,8 @@
 #endif
 #include <httplib.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +68,12 @@ public:
     // A GET route answering with a fixed body.
     void ServeText(const std::string& path, const std::string& body,
                    const std::string& contentType = "text/plain");
+    // A GET route answering with `chunk` over and over without a length (chunked) until the client
+    // goes: a body without end.
+    void ServeEndless(const std::string& path, const std::string& chunk);
+    // A GET route answering with `body` and its Content-Length, `bytesPerSecond` bytes at a time
+    // once a second: a server that trickles.
+    void ServeTrickle(const std::string& path, const std::string& body, std::size_t bytesPerSecond);
     // Answers every request that no route matches.
     void SetFallback(Handler handler);
 
@@ -92,6 +100,7 @@ private:
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
     Handler m_fallback;
     std::vector<HttpHit> m_hits;
+    std::atomic<bool> m_stopping{false}; // ends slow answers when the server goes
 };
 
 } // namespace quenlark::test

@@ -2,6 +2,7 @@
 
 #include "settings/CConfig.h"
 #include "web/ICredentialPromptPort.h"
+#include "foundation/CUrlTransfer.h"
 #include "foundation/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestProxy.h"
 #include "tests/support/HttpTestServer.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -172,30 +174,93 @@ TEST_F(WebLoginFetchTest, ErrorAnswersFailAndKeepNothing)
     {
         const char* path;
         bool withLogin;
+        const char* error;
     };
     // Missing is the test server's 404; the locked page has no stored credentials and no prompt.
-    const Case cases[] = {{"/locked", true},   {"/locked", false}, {"/missing", true},
-                          {"/missing", false}, {"/broken", true},  {"/broken", false}};
+    const Case cases[] = {
+        {"/locked", true, "The server answered with status 401 Unauthorized"},
+        {"/locked", false, "The server answered with status 401 Unauthorized"},
+        {"/missing", true, "The server answered with status 404 Not Found"},
+        {"/missing", false, "The server answered with status 404 Not Found"},
+        {"/broken", true, "The server answered with status 500 Internal Server Error"},
+        {"/broken", false, "The server answered with status 500 Internal Server Error"},
+    };
     for (const Case& c : cases)
     {
         const std::string url = m_server.Url(c.path);
         const std::string label = std::string(c.path) + (c.withLogin ? " with log-in" : " without");
         CUtf8String page("stale");
-        EXPECT_FALSE(FetchPageWithLogin(url.c_str(), page, kTimeout, nullptr, c.withLogin, kNeverPrompt))
+        CUtf8String error;
+        EXPECT_FALSE(
+            FetchPageWithLogin(url.c_str(), page, kTimeout, nullptr, c.withLogin, kNeverPrompt, &error))
             << label;
         EXPECT_STREQ("", page.GetString()) << label;
+        EXPECT_STREQ(c.error, error.GetString()) << label;
 
         const std::string path = m_dir.File("out.html");
+        error.Empty();
         EXPECT_FALSE(DownloadWithLogin(url.c_str(), CDiskFile(path.c_str()), kTimeout, nullptr, c.withLogin,
-                                       kNeverPrompt))
+                                       kNeverPrompt, &error))
             << label;
         EXPECT_FALSE(fs::exists(path)) << label;
+        EXPECT_STREQ(c.error, error.GetString()) << label;
 
         CUtf8String headers;
-        EXPECT_FALSE(FetchUrlWithLogin(url.c_str(), headers, kTimeout, c.withLogin, kNeverPrompt)) << label;
+        error.Empty();
+        EXPECT_FALSE(FetchUrlWithLogin(url.c_str(), headers, kTimeout, c.withLogin, kNeverPrompt, &error))
+            << label;
         EXPECT_STREQ("", headers.GetString()) << label;
+        EXPECT_STREQ(c.error, error.GetString()) << label;
     }
     EXPECT_TRUE(m_prompt.Calls().empty()) << "a background fetch never prompts";
+}
+
+// Every feed fetch is bounded, also to a file, whether the answer states its length or not.
+TEST_F(WebLoginFetchTest, AFeedPastTheSizeBoundIsRefusedAndNotKept)
+{
+    constexpr std::size_t kHundredMegabytes = 100u * 1024u * 1024u;
+    m_server.ServeEndless("/endless.xml", std::string(256 * 1024, '<'));
+    m_server.Get("/declared.xml",
+                 [](const httplib::Request&, httplib::Response& response)
+                 {
+                     response.set_content_provider(
+                         kHundredMegabytes, "application/rss+xml",
+                         [](std::size_t, std::size_t length, httplib::DataSink& sink)
+                         {
+                             static const std::string chunk(256 * 1024, '<');
+                             return sink.write(chunk.data(), std::min(length, chunk.size()));
+                         });
+                 });
+    for (const char* route : {"/endless.xml", "/declared.xml"})
+    {
+        for (const bool withLogin : {false, true})
+        {
+            SCOPED_TRACE(std::string(route) + (withLogin ? " with log-in" : " without"));
+            const std::string path = m_dir.File("feed.tmp");
+            CUtf8String error;
+            EXPECT_FALSE(DownloadWithLogin(m_server.Url(route).c_str(), CDiskFile(path.c_str()), kTimeout,
+                                           nullptr, withLogin, kNeverPrompt, &error));
+            EXPECT_STREQ("The server's answer is larger than the limit of 64 MB", error.GetString());
+            EXPECT_FALSE(fs::exists(path));
+            EXPECT_FALSE(fs::exists(path + CUrlTransfer::kResumeMarkerSuffix));
+        }
+    }
+}
+
+TEST_F(WebLoginFetchTest, AFetchOntoAFullDiskGivesTheSystemsText)
+{
+    m_server.ServeText("/feed.xml", "<rss/>", "application/rss+xml");
+    // Every write to this device fails as on a full disk.
+    const std::string path = m_dir.File("full.xml");
+    fs::create_symlink("/dev/full", path);
+    for (const bool withLogin : {false, true})
+    {
+        SCOPED_TRACE(withLogin ? "with log-in" : "without");
+        CUtf8String error;
+        EXPECT_FALSE(DownloadWithLogin(m_server.Url("/feed.xml").c_str(), CDiskFile(path.c_str()), kTimeout,
+                                       nullptr, withLogin, kNeverPrompt, &error));
+        EXPECT_EQ("Could not write '" + path + "': No space left on device", error.GetString());
+    }
 }
 
 TEST_F(WebLoginFetchTest, UserStartedFetchPromptsOnceAndStoresTheAnswer)
