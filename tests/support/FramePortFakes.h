@@ -139,10 +139,12 @@ public:
         selected = index;
         return true;
     }
+    bool IsActivePane() const override { return active; }
 
     std::vector<CListColumn> columns;
     std::vector<CItemRow> rows;
     int selected = -1;
+    bool active = false;
 };
 
 } // namespace quenlark::test

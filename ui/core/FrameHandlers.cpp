@@ -13,4 +13,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterItemHandlers(frame);
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
+    RegisterSubscriptionHandlers(frame);
 }

@@ -29,6 +29,7 @@ public:
     bool DeleteRow(int index) override;
     int GetSelectedRow() const override;
     bool SelectRow(int index) override;
+    bool IsActivePane() const override { return wxWindow::FindFocus() == this; }
 
     // The row the last right click hit (-1 when none).
     int GetHitRow() const { return m_events.GetHitRow(); }
