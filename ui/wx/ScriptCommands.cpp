@@ -52,6 +52,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);
+    RegisterSubscriptionScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

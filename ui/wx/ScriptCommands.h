@@ -14,6 +14,9 @@
 //   dialog <ok|cancel>                                    ends the modal dialog that opens
 //   browse <url>, resize <width> <height>
 //   dump <file>, shot <file>, stats <file>, probe <start|stop>
+//   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
+//   modal-dump <file>, modal-shot <file>                  the modal dialog as JSON, its screenshot
+//   tree-command-after <path> <command>, send-after <message> [text]
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
@@ -30,6 +33,7 @@
 
 class CMainFrame;
 class CScriptRunner;
+class wxDialog;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -151,6 +155,11 @@ void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 // ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
 void RegisterItemScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsSubscriptions.cpp: the fields and buttons of the modal dialog shown, its state as
+// JSON and its screenshot; tree commands and messages run after the script step (they may open a
+// modal dialog).
+void RegisterSubscriptionScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
 
 // A whole number, decimal or 0x-prefixed; false for any other text.
@@ -158,6 +167,9 @@ bool ReadNumber(const std::string& text, long& out);
 // A tree node by its labels from the top level, separated by "/" ("Main/News/Alpha"); a label
 // matches as shown or without its unread count. kNoTreeItem when there is none.
 TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
+
+// The modal dialog shown now, or null.
+wxDialog* FindModalDialog();
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

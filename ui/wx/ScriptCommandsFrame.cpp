@@ -55,9 +55,6 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
     return parent;
 }
 
-namespace
-{
-
 wxDialog* FindModalDialog()
 {
     for (wxWindow* window : wxTopLevelWindows)
@@ -68,6 +65,9 @@ wxDialog* FindModalDialog()
     }
     return nullptr;
 }
+
+namespace
+{
 
 int AnswerCode(const std::string& answer)
 {
