@@ -16,7 +16,7 @@
 //   dump <file>, shot <file>, stats <file>, probe <start|stop>
 //   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
 //   modal-dump <file>, modal-shot <file>                  the modal dialog as JSON, its screenshot
-//   tree-command-after <path> <command>, send-after <message> [text]
+//   tree-command-after <path> <command>, send-after <message> [text], focus-item-list
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"

@@ -2,6 +2,7 @@
 
 #include "ui/core/CJsonWriter.h"
 #include "ui/wx/CMainFrame.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CTreeViewEx.h"
 #include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
@@ -171,6 +172,12 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
         if (view->GetCore().OnContextMenu(item).menu == 0)
             return CScriptResult::Fail("no menu on " + arguments[0]);
         context.frame->CallAfter([view, command]() { view->GetCore().OnCommand(static_cast<unsigned>(command)); });
+        return CScriptResult::Done();
+    });
+
+    // focus-item-list: the keyboard focus goes to the item list (the frame's Delete then acts on it).
+    commands.Register("focus-item-list", [](CScriptContext& context, const Arguments&) {
+        context.frame->GetItemList()->SetFocus();
         return CScriptResult::Done();
     });
 

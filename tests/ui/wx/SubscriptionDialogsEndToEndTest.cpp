@@ -118,6 +118,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     const std::string propertiesAgain = m_program.File("properties-again.json");
     const std::string chooser = m_program.File("chooser.json");
     const std::string state = m_program.File("state.json");
+    const std::string browsed = m_program.File("browsed.json");
     const std::string localFeed = m_program.File("local.rss");
     std::ofstream(localFeed) << RssFeedText("local", 1);
     ASSERT_TRUE(m_program.Start());
@@ -179,6 +180,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("modal-shot " + Shot("open-url"));
     Run("modal-press ok");
     Run("wait-page \"Opened page\" 60");
+    Run("dump " + browsed);
     Run(command + std::to_string(FrameCommandIds::kOpenUrl));
     Run("modal-set 1007 http://127.0.0.1:1/never.html");
     Run("modal-press cancel");
@@ -190,6 +192,11 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("modal-shot " + Shot("list-chooser"));
     Run("modal-press ok");
     Run("wait-node Main/Sport/gamma 60");
+    // Delete with the focus in the item list removes the selected row, not the tree's node.
+    Run("click-row 0");
+    Run("focus-item-list");
+    Run(command + std::to_string(FrameCommandIds::kDelete));
+    Run("wait-items 1 30");
     Run("send-after " + std::to_string(FrameMessages::WM_APP_OPEN_RSS_FILE) + " " + Argument(localFeed));
     Run("modal-dump " + chooser);
     Run("modal-press cancel");
@@ -226,7 +233,11 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     const std::vector<std::string> main = ChildLabels(end["tree"], {"Main"});
     ASSERT_FALSE(main.empty());
     EXPECT_EQ(0u, main.front().rfind("Stories", 0)) << main.front();
-    EXPECT_EQ(m_server.Url("/page.html"), end["browser"]["url"].String());
+    EXPECT_EQ(m_server.Url("/page.html"), ReadJson(browsed)["browser"]["url"].String());
+    EXPECT_EQ(1u, end["items"].Size()) << "gamma's two rows less the deleted one";
+    EXPECT_EQ(0u, std::count_if(prompts.begin(), prompts.end(), [](const std::string& text) {
+                  return text.rfind("Are you sure", 0) == 0;
+              }));
     EXPECT_EQ(0u, m_server.HitCount("/never.html"));
 
     ListFile sport("user0.mdb");
@@ -234,6 +245,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     EXPECT_EQ("Renamed", sport.Text("channel", "title", beta));
     EXPECT_EQ("90", sport.Text("channel", "ttl", beta));
     EXPECT_EQ("1", sport.Text("channel", "attributes", beta));
+    EXPECT_EQ(1, sport.Count("SELECT * FROM item WHERE attributes = -1 AND feed = " + Quoted(m_server.Url("/gamma.xml"))));
 
     // The screenshots show dialogs, not empty frames. QUENLARK_SHOT_DIR keeps them for a look.
     const char* keep = std::getenv("QUENLARK_SHOT_DIR");
