@@ -41,7 +41,9 @@ int CChannelPropDlg::DoModal()
     number->ChangeValue(ToWx(shown.number));
     unit->SetSelection(static_cast<int>(shown.unit));
 
-    BindCheckedOk(
+    dialog.Fit();
+    url->SetFocus();
+    return ShowCheckedModal(
         dialog,
         [&]() {
             const CChannelProperties typed{ToUtf8(url->GetValue()), ToUtf8(title->GetValue()), archive->GetValue(),
@@ -52,7 +54,4 @@ int CChannelPropDlg::DoModal()
             return AcceptChannelProperties(typed, interval, m_channel);
         },
         [&](FormField field) -> wxWindow* { return field == FormField::Interval ? number : url; });
-    dialog.Fit();
-    url->SetFocus();
-    return dialog.ShowModal();
 }

@@ -33,7 +33,9 @@ int CNewSubscriptionDlg::DoModal()
     archive->SetValue(m_subscription.autoArchive);
     download->SetValue(m_subscription.autoDownload);
 
-    BindCheckedOk(
+    dialog.Fit();
+    url->SetFocus();
+    return ShowCheckedModal(
         dialog,
         [&]() {
             const int chosen = list->GetSelection();
@@ -43,7 +45,4 @@ int CNewSubscriptionDlg::DoModal()
             return AcceptNewSubscription(typed, m_subscription);
         },
         [&](FormField) -> wxWindow* { return url; });
-    dialog.Fit();
-    url->SetFocus();
-    return dialog.ShowModal();
 }

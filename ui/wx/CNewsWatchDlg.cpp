@@ -25,13 +25,12 @@ int CNewsWatchDlg::DoModal()
     title->ChangeValue(ToWx(m_watch.title));
     keywords->ChangeValue(ToWx(m_watch.keywords));
 
-    BindCheckedOk(
+    dialog.Fit();
+    title->SetFocus();
+    return ShowCheckedModal(
         dialog,
         [&]() {
             return AcceptNewsWatch(CNewsWatch{ToUtf8(title->GetValue()), ToUtf8(keywords->GetValue())}, m_watch);
         },
         [&](FormField field) -> wxWindow* { return field == FormField::Keywords ? keywords : title; });
-    dialog.Fit();
-    title->SetFocus();
-    return dialog.ShowModal();
 }

@@ -24,14 +24,16 @@ bool LoadSubscriptionDialog(wxDialog& dialog, wxWindow* parent, const char* name
     return loaded && wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
 }
 
-void BindCheckedOk(wxDialog& dialog, std::function<CFormRefusal()> accept,
-                   std::function<wxWindow*(FormField field)> field)
+int ShowCheckedModal(wxDialog& dialog, const std::function<CFormRefusal()>& accept,
+                     const std::function<wxWindow*(FormField field)>& field)
 {
+    bool accepted = false;
     dialog.Bind(
         wxEVT_BUTTON,
-        [&dialog, accept = std::move(accept), field = std::move(field)](wxCommandEvent&) {
+        [&](wxCommandEvent&) {
             const CFormRefusal refusal = accept();
-            if (refusal.Accepted())
+            accepted = refusal.Accepted();
+            if (accepted)
             {
                 dialog.EndModal(wxID_OK);
                 return;
@@ -41,4 +43,7 @@ void BindCheckedOk(wxDialog& dialog, std::function<CFormRefusal()> accept,
                 window->SetFocus();
         },
         wxID_OK);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxID_CANCEL;
+    return accepted || accept().Accepted() ? wxID_OK : wxID_CANCEL;
 }

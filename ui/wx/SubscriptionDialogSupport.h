@@ -20,7 +20,9 @@ template <typename Control> Control* FindControl(wxDialog& dialog, int number)
     return dynamic_cast<Control*>(dialog.FindWindow(wxXmlResource::GetXRCID(wxString::Format("ID%d", number))));
 }
 
-// OK runs `accept`: a refusal's message is shown (a plain message box) and the focus goes to the
-// control `field` names, the dialog staying open; an acceptance ends the dialog with wxID_OK.
-void BindCheckedOk(wxDialog& dialog, std::function<CFormRefusal()> accept,
-                   std::function<wxWindow*(FormField field)> field);
+// Shows the dialog modally. OK runs `accept`: a refusal's message is shown (a plain message box)
+// and the focus goes to the control `field` names, the dialog staying open; an acceptance ends the
+// dialog with wxID_OK. A dialog ended with wxID_OK by other means is checked once more and counts as
+// cancelled when refused. wxID_OK or wxID_CANCEL.
+int ShowCheckedModal(wxDialog& dialog, const std::function<CFormRefusal()>& accept,
+                     const std::function<wxWindow*(FormField field)>& field);

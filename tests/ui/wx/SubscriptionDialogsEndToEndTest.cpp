@@ -173,6 +173,9 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("tree-command-after Main/Stories " + std::to_string(FrameCommandIds::kTreeWatchProperties));
     Run("modal-set 1067 Other");
     Run("modal-press cancel");
+    // Ended with OK from outside its button, an empty watch is still refused: nothing is made.
+    Run("tree-command-after Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
+    Run("dialog ok");
 
     // Open URL: OK navigates, Cancel does not.
     Run(command + std::to_string(FrameCommandIds::kOpenUrl));
@@ -231,7 +234,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     EXPECT_EQ((std::vector<std::string>{"Renamed (2)", "gamma (2)"}), ChildLabels(end["tree"], {"Main", "Sport"}));
     EXPECT_EQ((std::vector<std::string>{"alpha (2)"}), ChildLabels(end["tree"], {"Main", "News"}));
     const std::vector<std::string> main = ChildLabels(end["tree"], {"Main"});
-    ASSERT_FALSE(main.empty());
+    ASSERT_EQ(3u, main.size());
     EXPECT_EQ(0u, main.front().rfind("Stories", 0)) << main.front();
     EXPECT_EQ(m_server.Url("/page.html"), ReadJson(browsed)["browser"]["url"].String());
     EXPECT_EQ(1u, end["items"].Size()) << "gamma's two rows less the deleted one";
