@@ -7,7 +7,6 @@
 #include "ui/core/CTreeModel.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/ISubscriptionDialogsPort.h"
-#include "ui/core/MessageBoxStyles.h"
 #include "ui/core/SubscriptionTree.h"
 
 #include "feeds/CFeedStore.h"
