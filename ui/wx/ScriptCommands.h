@@ -17,6 +17,7 @@
 //   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
 //   modal-dump <file>, modal-shot <file>                  the modal dialog as JSON, its screenshot
 //   tree-command-after <path> <command>, send-after <message> [text], focus-item-list
+//   wait-title <text>                                     the browser pane's page title
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"

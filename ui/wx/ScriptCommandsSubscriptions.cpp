@@ -4,6 +4,7 @@
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CTreeViewEx.h"
+#include "ui/wx/CWxBrowserPane.h"
 #include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
@@ -179,6 +180,15 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
     commands.Register("focus-item-list", [](CScriptContext& context, const Arguments&) {
         context.frame->GetItemList()->SetFocus();
         return CScriptResult::Done();
+    });
+
+    // wait-title <text> [seconds]: the browser pane's page has that title (a written page's source is
+    // known before the view has loaded it, its title only after).
+    commands.Register("wait-title", [](CScriptContext& context, const Arguments& arguments) {
+        if (arguments.empty())
+            return CScriptResult::Fail("no title");
+        return context.frame->GetBrowserPane()->GetPageTitle().Equals(arguments[0].c_str()) ? CScriptResult::Done()
+                                                                                         : CScriptResult::Wait();
     });
 
     // send-after <message> [text]: a frame message with a text, sent after this script step.
