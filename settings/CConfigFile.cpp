@@ -3,6 +3,7 @@
 
 #include "settings/CConfig.h"
 
+#include "settings/SettingValues.h"
 #include "settings/UserFolders.h"
 #include "foundation/Base64.h"
 #include "foundation/CXmlDocument.h"
@@ -20,11 +21,6 @@
 
 namespace
 {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 bool IsSpace(char c)
 {
@@ -62,29 +58,6 @@ std::int32_t LeadingNumber(const char* text)
     return static_cast<std::int32_t>(value);
 }
 
-// A whole number with blanks around it and nothing else.
-bool WholeNumber(const std::string& part, int& out)
-{
-    std::size_t first = 0;
-    std::size_t last = part.size();
-    while (first < last && IsBlank(part[first]))
-    {
-        ++first;
-    }
-    while (last > first && IsBlank(part[last - 1]))
-    {
-        --last;
-    }
-    const char* begin = part.data() + first;
-    const char* end = part.data() + last;
-    if (begin != end && *begin == '+')
-    {
-        ++begin;
-    }
-    const auto result = std::from_chars(begin, end, out);
-    return begin != end && result.ec == std::errc() && result.ptr == end;
-}
-
 // "hh:mm" as written ("%2d:%2d"); false unless it holds exactly two numbers that make a time of day.
 bool ParseTimeOfDay(const char* text, int& hour, int& minute)
 {
@@ -105,35 +78,15 @@ bool ParseTimeOfDay(const char* text, int& hour, int& minute)
     parts.push_back(current);
     // Out-of-range values (such as the "-1:-1" of a time that could not be converted) would move
     // the timer to another day: the default stays instead.
-    return parts.size() == 2 && WholeNumber(parts[0], hour) && WholeNumber(parts[1], minute) && hour >= 0 &&
-           hour < 24 && minute >= 0 && minute < 60;
-}
-
-// The same local day and seconds as `base`, at the given hour and minute.
-std::time_t AtTimeOfDay(std::time_t base, int hour, int minute)
-{
-    std::tm local = {};
-    if (::localtime_r(&base, &local) == nullptr)
-    {
-        return base;
-    }
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1; // the platform decides daylight saving for the new time
-    const std::time_t result = std::mktime(&local);
-    return result == static_cast<std::time_t>(-1) ? base : result;
+    return parts.size() == 2 && ParseWholeNumber(parts[0], hour) && ParseWholeNumber(parts[1], minute) &&
+           hour >= 0 && hour < 24 && minute >= 0 && minute < 60;
 }
 
 CUtf8String TimeOfDayText(std::time_t when)
 {
-    std::tm local = {};
     int hour = -1;
     int minute = -1;
-    if (::localtime_r(&when, &local) != nullptr)
-    {
-        hour = local.tm_hour;
-        minute = local.tm_min;
-    }
+    LocalTimeOfDay(when, hour, minute);
     CUtf8String text;
     text.Format("%2d:%2d", hour, minute);
     return text;

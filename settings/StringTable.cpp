@@ -17,6 +17,16 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsDocumentTemplate,
      "Quenlark\n\nQuenlark\nQuenlark Files (*.opml)\n.opml\nQuenlark.Document\nQuenlark Document"},
     {kIdsDirectoryRoot, "Yellow Page"},
+    {kIdsTimeout5Minutes, "5 min."},
+    {kIdsInterval30Minutes, "30 min."},
+    {kIdsInterval1Hour, "1 hour"},
+    {kIdsInterval2Hours, "2 hour"},
+    {kIdsInterval4Hours, "4 hour"},
+    {kIdsInterval8Hours, "8 hour"},
+    {kIdsTimeout15Seconds, "15 sec."},
+    {kIdsTimeout30Seconds, "30 sec."},
+    {kIdsTimeout5Seconds, "5 sec."},
+    {kIdsTimeout1Minute, "1 min."},
     {kIdsUnitMinute, "minute"},
     {kIdsUnitHour, "hour"},
     {kIdsUnitDays, "days"},
@@ -59,6 +69,7 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsMailFailed, "Mail failed to deliver"},
     {kIdsConfirmRemoveFiles, "Are you sure you want to remove the file(s) '%s'"},
     {kIdsIdleMessage, "Ready"},
+    {kIdsEnterInteger, "Please enter an integer."},
 };
 
 using StringOverrides = std::map<unsigned, std::string>;

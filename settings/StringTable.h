@@ -11,6 +11,16 @@
 
 constexpr unsigned kIdsDocumentTemplate = 128;    // window title, ..., registry file type name
 constexpr unsigned kIdsDirectoryRoot = 130;       // "Yellow Page"
+constexpr unsigned kIdsTimeout5Minutes = 2129;   // "5 min." (the time-out choices of the preferences)
+constexpr unsigned kIdsInterval30Minutes = 2131; // "30 min." (the download scheduler's intervals)
+constexpr unsigned kIdsInterval1Hour = 2132;
+constexpr unsigned kIdsInterval2Hours = 2133;
+constexpr unsigned kIdsInterval4Hours = 2134;
+constexpr unsigned kIdsInterval8Hours = 2135;
+constexpr unsigned kIdsTimeout15Seconds = 2136;
+constexpr unsigned kIdsTimeout30Seconds = 2137;
+constexpr unsigned kIdsTimeout5Seconds = 2138;
+constexpr unsigned kIdsTimeout1Minute = 2139;
 constexpr unsigned kIdsUnitMinute = 2140;         // "minute"
 constexpr unsigned kIdsUnitHour = 2141;           // "hour"
 constexpr unsigned kIdsUnitDays = 2142;           // "days"
@@ -53,6 +63,7 @@ constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
+constexpr unsigned kIdsEnterInteger = 61712; // "Please enter an integer." (the application framework's number)
 
 // The text of a string-table entry; empty for an unknown number.
 CUtf8String LoadResourceString(unsigned id);

@@ -142,10 +142,12 @@ public:
         selected = index;
         return true;
     }
+    bool IsActivePane() const override { return active; }
 
     std::vector<CListColumn> columns;
     std::vector<CItemRow> rows;
     int selected = -1;
+    bool active = false;
 };
 
 // The numbers of the messages posted to the frame, in order.

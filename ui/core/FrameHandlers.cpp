@@ -18,4 +18,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterSearchHandlers(frame);
     RegisterDirectoryBrowserHandlers(frame);
     RegisterDownloadHandlers(frame);
+    RegisterSubscriptionHandlers(frame);
 }

@@ -52,6 +52,9 @@ void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame);
 // FrameHandlersDownloads.cpp: the Download Manager and BitTorrent windows and the .torrent files
 // handed to the frame.
 void RegisterDownloadHandlers(CMainFrameCore& frame);
+// FrameHandlersSubscriptions.cpp: the subscription dialogs: New Subscription, a feed added to a list
+// or its properties, News Watch nodes, Open URL, and a local feed file opened.
+void RegisterSubscriptionHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);
 

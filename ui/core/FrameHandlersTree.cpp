@@ -6,6 +6,7 @@
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/FrameHandlers.h"
 #include "ui/core/FrameTreeSupport.h"
+#include "ui/core/ItemRendering.h"
 #include "ui/core/MessageBoxStyles.h"
 #include "ui/core/SubscriptionTree.h"
 #include "ui/core/TreeDrop.h"
@@ -197,5 +198,8 @@ void RegisterTreeHandlers(CMainFrameCore& frame)
     router.Register(FrameMessages::WM_APP_UNSUBSCRIBE, onNode(Unsubscribe));
     router.Register(FrameMessages::WM_APP_MOVE_CHANNEL,
                     [&frame](const CFrameCall& call) { return MoveChannel(frame, call); });
-    commands.Register(FrameCommandIds::kDelete, [&frame]() { DeleteInTree(frame); });
+    commands.Register(FrameCommandIds::kDelete, [&frame]() {
+        if (!DeleteActiveItemRow(frame))
+            DeleteInTree(frame);
+    });
 }

@@ -55,4 +55,6 @@ public:
     // -1 when no row is selected.
     virtual int GetSelectedRow() const = 0;
     virtual bool SelectRow(int index) = 0;
+    // The list has the keyboard focus (the frame's Delete acts on it then).
+    virtual bool IsActivePane() const { return false; }
 };

@@ -359,6 +359,17 @@ void DeleteItem(CMainFrameCore& frame, int index)
     });
 }
 
+bool DeleteActiveItemRow(CMainFrameCore& frame)
+{
+    IItemListPort* list = frame.GetPanes().items;
+    if (list == nullptr || !list->IsActivePane())
+        return false;
+    const int row = list->GetSelectedRow();
+    if (row >= 0)
+        DeleteItem(frame, row);
+    return true;
+}
+
 void DownloadAttachment(CMainFrameCore& frame, int index, bool now)
 {
     CItemRow row;

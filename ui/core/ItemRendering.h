@@ -30,6 +30,9 @@ void ToggleItemArchive(CMainFrameCore& frame, int row);
 void ArchiveItem(CMainFrameCore& frame, int row);
 // Removes the row; its transfer, enclosure and downloaded file go and the item is hidden.
 void DeleteItem(CMainFrameCore& frame, int row);
+// Delete while the item list has the focus: its selected row goes as DeleteItem removes it. False
+// when the list is not the active pane, so the command goes on to the tree.
+bool DeleteActiveItemRow(CMainFrameCore& frame);
 // The attachment's folder when it is downloaded; otherwise its transfer, started at once (`now`)
 // or queued.
 void DownloadAttachment(CMainFrameCore& frame, int row, bool now);

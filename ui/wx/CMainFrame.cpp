@@ -8,6 +8,7 @@
 #include "ui/wx/CTrayIcon.h"
 #include "ui/wx/CWxBrowserPane.h"
 #include "ui/wx/CWxTimerDriver.h"
+#include "ui/wx/CWxSubscriptionDialogs.h"
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/ProgramResources.h"
@@ -108,6 +109,7 @@ CMainFrame::CMainFrame()
     panes.notifier = &m_notifier->GetNotifier();
     m_core->AttachPanes(panes);
     m_core->RegisterHandlers();
+    CWxSubscriptionDialogs::Install(this);
     RegisterWindowHandlers();
     BindCommands();
 
@@ -134,6 +136,7 @@ CMainFrame::~CMainFrame()
     // A frame destroyed without being closed still shuts its core down while the panes exist.
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
+    CWxSubscriptionDialogs::Install(nullptr);
     m_core->GetTimers().SetDriver(nullptr);
     // The tree pane sends to the frame's router: it goes before the router does.
     m_tree->Destroy();

@@ -170,6 +170,11 @@ void CScriptRunner::Step()
             m_finished = true;
             break;
         }
+        if (result.yieldAfter)
+        {
+            ScheduleStep(kRetryMilliseconds);
+            break;
+        }
     }
     m_stepping = false;
 }

@@ -59,6 +59,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterTrayScriptCommands(commands);
     RegisterOpmlScriptCommands(commands);
     RegisterDownloadScriptCommands(commands);
+    RegisterSubscriptionScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

@@ -14,6 +14,10 @@
 //   dialog <ok|cancel>                                    ends the modal dialog that opens
 //   browse <url>, resize <width> <height>
 //   dump <file>, shot <file>, stats <file>, probe <start|stop>
+//   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
+//   modal-dump <file>, modal-shot <file>                  the modal dialog as JSON, its screenshot
+//   tree-command-after <path> <command>, send-after <message> [text], focus-item-list
+//   wait-title <text>                                     the browser pane's page title
 //   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
@@ -118,8 +122,12 @@ struct CScriptResult
     };
     Kind kind = Kind::Done;
     std::string error;
+    // The next step waits for the next turn of the event loop: a dialog just ended leaves its own
+    // loop only then, and ending another one before that would end the wrong loop.
+    bool yieldAfter = false;
 
     static CScriptResult Done() { return CScriptResult{}; }
+    static CScriptResult DoneThenYield() { return CScriptResult{Kind::Done, {}, true}; }
     static CScriptResult Wait() { return CScriptResult{Kind::Wait, {}}; }
     static CScriptResult Fail(std::string error) { return CScriptResult{Kind::Fail, std::move(error)}; }
 };
@@ -162,8 +170,12 @@ void RegisterItemScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
 // dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
-// state (dialog-dump) and its screenshot (dialog-shot).
+// state (dialog-dump), its screenshot (dialog-shot), and waiting for a dialog by its title (wait-dialog).
 void RegisterOpmlScriptCommands(CScriptCommands& commands);
+// ScriptCommandsSubscriptions.cpp: the fields and buttons of the modal dialog shown, its state as
+// JSON and its screenshot; tree commands and messages run after the script step (they may open a
+// modal dialog).
+void RegisterSubscriptionScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
 

@@ -173,7 +173,7 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (dialog == nullptr)
             return CScriptResult::Wait();
         dialog->EndModal(arguments[0] == "ok" ? wxID_OK : wxID_CANCEL);
-        return CScriptResult::Done();
+        return CScriptResult::DoneThenYield();
     });
 
     // browse <url>: the browser pane goes to the address.

@@ -181,7 +181,7 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
-        return CScriptResult::Done();
+        return CScriptResult::DoneThenYield();
     });
 
     // dialog-check <list> <row> <0|1>: a row's check box.
@@ -250,6 +250,16 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         const wxEventLoopBase* active = wxEventLoopBase::GetActive();
         const bool inMainLoop = active == nullptr || active->IsMain();
         return FindModalDialog() == nullptr && inMainLoop ? CScriptResult::Done() : CScriptResult::Wait();
+    });
+
+    // wait-dialog <title> [seconds]: the innermost modal dialog has that title (one dialog may open
+    // another a while after a click, when its work is done).
+    commands.Register("wait-dialog", [](CScriptContext&, const Arguments& arguments) {
+        if (arguments.empty())
+            return CScriptResult::Fail("no title");
+        const wxDialog* dialog = FindModalDialog();
+        return dialog != nullptr && ToUtf8(dialog->GetTitle()).Equals(arguments[0].c_str()) ? CScriptResult::Done()
+                                                                                             : CScriptResult::Wait();
     });
 
     // dialog-dump <file>: the open dialog's title and its named controls as JSON.

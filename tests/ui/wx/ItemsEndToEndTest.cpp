@@ -116,6 +116,7 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     // A stranger's scripts, handlers and command links do not reach the page.
     m_program.AddCommand("click-row 1");
     m_program.AddCommand("wait-page \"quit\" 60");
+    m_program.AddCommand("wait-title \"Alpha 1\" 60");
     m_program.AddCommand("items " + hostile);
     m_program.AddCommand("close");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;

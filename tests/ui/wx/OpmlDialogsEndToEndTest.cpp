@@ -294,6 +294,9 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     m_program.AddCommand("dialog-dump " + browser);
     Shot("directory.png");
     m_program.AddCommand("dialog-click ID1077");
+    // The frame fetches the feed, then asks for its list; cancelled here, the directory stays open.
+    m_program.AddCommand("wait-dialog \"Add Subscription to List\" 60");
+    m_program.AddCommand("dialog cancel");
     m_program.AddCommand("dialog ok");
     m_program.AddCommand("wait-dialog-closed");
     m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_DIRECTORY_SAVED) + " 60");

@@ -149,7 +149,7 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
     EXPECT_EQ(state["timers"]["1"].Int(), 300000);
     EXPECT_EQ(state["timers"]["3"].Int(), 600000);
     bool refreshNow = false;
-    bool newSubscription = true;
+    bool newSubscription = false;
     for (const JsonValue& command : state["commands"].Items())
     {
         if (command["id"].Int() == 32776)
@@ -158,7 +158,7 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
             newSubscription = command["enabled"].Bool();
     }
     EXPECT_TRUE(refreshNow);
-    EXPECT_FALSE(newSubscription) << "a command whose handler comes later is greyed";
+    EXPECT_TRUE(newSubscription);
 
     // The screenshot is the window; its tree pane holds text, and the browser pane shows the page.
     wxImage picture;
