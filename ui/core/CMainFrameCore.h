@@ -138,6 +138,9 @@ public:
     // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
     // back); also after the preferences change.
     void ArmRefreshTimer();
+    // Timer 2 by the download scheduler (an interval or the next daily time); also after the
+    // preferences change. Nothing without a download manager.
+    void ArmDownloadTimer();
 
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and

@@ -6,4 +6,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterStatusHandlers(frame);
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
+    RegisterPreferencesHandlers(frame);
 }

@@ -14,5 +14,8 @@ void RegisterStatusHandlers(CMainFrameCore& frame);
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
+// FrameHandlersPreferences.cpp: the Preferences sheet (its two commands and the Personal page
+// asked for by mail forwarding) and what changes once it ended with OK.
+void RegisterPreferencesHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

@@ -6,10 +6,10 @@
 #include "foundation/IMessageBoxPort.h"
 #include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptedPreferencesSheet.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "ui/core/CFrameMessageRouter.h"
-#include "ui/core/IPreferencesSheetPort.h"
 
 #include <gtest/gtest.h>
 
@@ -102,24 +102,6 @@ private:
     void Record(std::string text) { calls.push_back({std::move(text), SeenNow()}); }
 };
 
-// The sheet as a test runs it: what the user does on the pages, then OK or Cancel.
-class ScriptedSheet final : public IPreferencesSheetPort
-{
-public:
-    std::function<bool(CPreferences&)> user;
-    int activePage = -1;
-    std::vector<std::string> captions;
-
-    bool Run(CPreferences& preferences, int active) override
-    {
-        activePage = active;
-        captions.clear();
-        for (const CPrefPageInfo& page : preferences.GetPages())
-            captions.emplace_back(page.caption);
-        return user ? user(preferences) : false;
-    }
-};
-
 class RecordingMessages final : public IMessageBoxPort
 {
 public:
@@ -157,7 +139,7 @@ protected:
     CXercesPlatformGuard m_guard;
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    ScriptedSheet m_sheet;
+    ScriptedPreferencesSheet m_sheet;
     RecordingMessages m_messages;
     CFrameMessageRouter m_router;
     std::vector<Written> m_changed;
@@ -259,8 +241,7 @@ TEST_F(CPreferencesTest, StartPagesCountThePersonalPageOnFromTheLastPageThereIs)
         m_sheet.user = nullptr;
         RecordingEngine engine;
         CPreferences().Show(&m_router, c.engine ? &engine : nullptr, c.start);
-        ASSERT_GE(m_sheet.activePage, 0);
-        EXPECT_EQ(m_sheet.captions[static_cast<std::size_t>(m_sheet.activePage)], c.page) << c.start << " " << c.engine;
+        EXPECT_EQ(m_sheet.ActiveCaption(), c.page) << c.start << " " << c.engine;
         EXPECT_EQ(m_sheet.captions.size(), c.engine ? 7u : 6u) << "a Bittorrent page only with an engine";
     }
 }
