@@ -40,13 +40,6 @@ bool PrefFramePersonal::DeleteSelectedSite()
     return true;
 }
 
-void PrefFramePersonal::MoveSelection(int step)
-{
-    const int row = m_selected + step;
-    if (m_selected >= 0 && row >= 0 && row < static_cast<int>(m_sites.size()))
-        SelectSite(row);
-}
-
 void PrefFramePersonal::LoginFieldLeft()
 {
     CSiteCredential* site = Selected();

@@ -45,8 +45,6 @@ public:
     // Backspace or Delete on the list: the chosen site goes; nothing is chosen afterwards. False
     // when no site was chosen.
     bool DeleteSelectedSite();
-    // Up or Down on the list: the neighbouring row is chosen, never past either end.
-    void MoveSelection(int step);
     // The login field was left: a changed user name is taken for the chosen site.
     void LoginFieldLeft();
     // The retype field was left: a new password typed the same in both fields is taken for the

@@ -3,6 +3,7 @@
 #include "ui/core/FrameCommandIds.h"
 #include "ui/wx/CAboutDialog.h"
 #include "ui/wx/CComboToolBar.h"
+#include "ui/wx/CPreferencesWindow.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
 #include "ui/wx/ProgramResources.h"
@@ -153,4 +154,5 @@ void CMainFrame::RegisterWindowHandlers()
     CFrameCommands& commands = m_core->GetCommands();
     commands.Register(FrameCommandIds::kAppAbout, [this]() { ShowAboutDialog(this); });
     commands.Register(FrameCommandIds::kAppExit, [this]() { Close(); });
+    InstallPreferencesWindows(this, m_core->GetRouter());
 }

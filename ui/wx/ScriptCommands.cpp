@@ -36,6 +36,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
 {
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
+    RegisterPreferencesScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

@@ -19,6 +19,7 @@
 
 class CMainFrame;
 class CScriptRunner;
+class wxRect;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -110,7 +111,14 @@ void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsPreferences.cpp: the Preferences sheet (its pages, fields, keys, OK, state and
+// screenshot) and the credential prompt.
+void RegisterPreferencesScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
+
+// A PNG of the screen's area once two captures in a row are alike (Wait until then).
+CScriptResult ShotOnceSettled(CScriptContext& context, const wxRect& area, const std::string& path);
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

@@ -323,11 +323,9 @@ TEST_F(CPreferencesTest, OkPutsThePasswordManagersChangesIntoTheCredentialStoreO
         personal.GetControls().password = "new-b";
         personal.GetControls().retype = "new-b";
         personal.RetypeFieldLeft();
-        personal.MoveSelection(+1); // carol
+        personal.SelectSite(1); // carol
         personal.GetControls().login = "caroline";
         personal.LoginFieldLeft();
-        personal.MoveSelection(+1);
-        EXPECT_EQ(personal.GetSelectedSite(), 1) << "Down stops at the last row";
         // Meanwhile a log-in stores a new site: it is not the sheet's to remove.
         credentials.SetSiteCredential("http://d.example/", "dave", "pw-d");
         EXPECT_TRUE(credentials.Contains("http://a.example/")) << "nothing changes before OK";
