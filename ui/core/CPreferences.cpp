@@ -148,12 +148,13 @@ bool CPreferences::WriteBack(CConfig& config, ITorrentEngine* engine, CFrameMess
     }
 
     const CProxySettings proxy = m_proxy->GetSettings();
-    if (m_torrent != nullptr && engine != nullptr)
+    if (m_torrent != nullptr)
     {
         const CTorrentSettings torrent = m_torrent->GetSettings();
-        PushTorrentChanges(*engine, config.GetTorrentSettings(), torrent);
+        if (engine != nullptr)
+            PushTorrentChanges(*engine, config.GetTorrentSettings(), torrent);
         config.SetTorrentSettings(torrent);
-        if (ProxyChanged(config.GetProxySettings(), proxy))
+        if (engine != nullptr && ProxyChanged(config.GetProxySettings(), proxy))
         {
             int port = 0;
             ParseWholeNumber(proxy.strPort.GetString(), port);

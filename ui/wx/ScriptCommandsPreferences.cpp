@@ -4,6 +4,7 @@
 #include "ui/wx/CPreferencesWindow.h"
 #include "ui/wx/CPromptUserPassDlg.h"
 #include "ui/wx/CPropPageFrameTab.h"
+#include "ui/wx/PrefControls.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/checkbox.h>
@@ -39,73 +40,6 @@ wxWindow* FindField(CTreePropSheet& sheet, const std::string& number)
 {
     wxWindow* page = ActivePage(sheet);
     return page != nullptr ? page->FindWindow(ToWx("ID" + number)) : nullptr;
-}
-
-void Send(wxWindow* control, wxEvtHandler& target, wxEvent& event)
-{
-    event.SetEventObject(control);
-    event.SetId(control->GetId());
-    target.ProcessEvent(event);
-}
-
-// Sets a field as the user would, with the events the user's change sends; false for a kind of
-// control it cannot set.
-bool SetField(wxWindow* control, const std::string& value)
-{
-    if (auto* text = dynamic_cast<wxTextCtrl*>(control))
-    {
-        text->SetFocus();
-        text->SetValue(ToWx(value));
-        // Leaving the field, as the user moves on.
-        wxFocusEvent left(wxEVT_KILL_FOCUS, text->GetId());
-        Send(text, *text, left);
-        return true;
-    }
-    const long number = std::strtol(value.c_str(), nullptr, 10);
-    if (auto* choice = dynamic_cast<wxChoice*>(control))
-    {
-        choice->SetSelection(static_cast<int>(number));
-        wxCommandEvent chosen(wxEVT_CHOICE);
-        chosen.SetInt(static_cast<int>(number));
-        Send(choice, *choice, chosen);
-        return true;
-    }
-    if (auto* check = dynamic_cast<wxCheckBox*>(control))
-    {
-        check->SetValue(number != 0);
-        wxCommandEvent clicked(wxEVT_CHECKBOX);
-        clicked.SetInt(number != 0 ? 1 : 0);
-        Send(check, *check, clicked);
-        return true;
-    }
-    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
-    {
-        radio->SetValue(true);
-        wxCommandEvent clicked(wxEVT_RADIOBUTTON);
-        clicked.SetInt(1);
-        Send(radio, *radio, clicked);
-        return true;
-    }
-    if (auto* spin = dynamic_cast<wxSpinButton*>(control))
-    {
-        wxSpinEvent spun(wxEVT_SPIN);
-        spun.SetPosition(static_cast<int>(number));
-        Send(spin, *spin, spun);
-        return true;
-    }
-    if (auto* picker = dynamic_cast<wxTimePickerCtrl*>(control))
-    {
-        const std::size_t colon = value.find(':');
-        return colon != std::string::npos &&
-               picker->SetTime(std::atoi(value.c_str()), std::atoi(value.c_str() + colon + 1), 0);
-    }
-    if (auto* list = dynamic_cast<wxListCtrl*>(control))
-    {
-        list->SetItemState(number, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        return true;
-    }
-    return false;
 }
 
 void WriteField(CJsonWriter& json, wxWindow* control)
@@ -229,7 +163,7 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
         wxWindow* field = FindField(*sheet, arguments[0]);
         if (field == nullptr)
             return CScriptResult::Fail("no field " + arguments[0] + " on the page in front");
-        return SetField(field, arguments.size() > 1 ? arguments[1] : std::string())
+        return SetFieldAsUser(field, arguments.size() > 1 ? arguments[1] : std::string())
                    ? CScriptResult::Done()
                    : CScriptResult::Fail("field " + arguments[0] + " cannot be set");
     });
@@ -244,9 +178,10 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
             auto* list = dynamic_cast<wxListCtrl*>(FindField(*sheet, arguments[1]));
             if (list == nullptr)
                 return CScriptResult::Fail("no list " + arguments[1]);
-            wxListEvent pressed(wxEVT_LIST_KEY_DOWN);
+            wxListEvent pressed(wxEVT_LIST_KEY_DOWN, list->GetId());
             pressed.m_code = WXK_DELETE;
-            Send(list, *list, pressed);
+            pressed.SetEventObject(list);
+            list->ProcessWindowEvent(pressed);
             return CScriptResult::Done();
         }
         if (arguments[0] != "ctrl-tab" && arguments[0] != "ctrl-shift-tab")
@@ -255,7 +190,8 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
         pressed.m_keyCode = WXK_TAB;
         pressed.SetControlDown(true);
         pressed.SetShiftDown(arguments[0] == "ctrl-shift-tab");
-        Send(sheet, *sheet, pressed);
+        pressed.SetEventObject(sheet);
+        sheet->ProcessWindowEvent(pressed);
         return CScriptResult::Done();
     });
 
@@ -286,7 +222,7 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
             auto* prompt = dynamic_cast<CPromptUserPassDlg*>(window);
             if (prompt == nullptr || !prompt->IsModal())
                 continue;
-            if (!SetField(prompt->FindWindow("ID1121"), arguments[0]) || !SetField(prompt->FindWindow("ID1123"), arguments[1]))
+            if (!SetFieldAsUser(prompt->FindWindow("ID1121"), arguments[0]) || !SetFieldAsUser(prompt->FindWindow("ID1123"), arguments[1]))
                 return CScriptResult::Fail("the prompt has no fields");
             return CScriptResult::Done();
         }
