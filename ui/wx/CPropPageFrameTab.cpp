@@ -50,7 +50,10 @@ void CPropPageFrameTab::SetCaptionIcon(const wxBitmap& icon)
 
 wxSize CPropPageFrameTab::DoGetBestClientSize() const
 {
-    wxSize size = m_page != nullptr ? m_page->GetBestSize() : wxSize(200, 100);
+    // Pages are made when first shown: until then a frame asks for the room its page will need.
+    wxSize size = FromDIP(wxSize(kPageWidth, kPageHeight));
+    if (m_page != nullptr)
+        size.IncTo(m_page->GetBestSize());
     if (m_frame.IsCaptionShown())
         size.y += m_frame.GetCaptionHeight();
     return size;

@@ -12,6 +12,10 @@
 class CPropPageFrameTab final : public wxPanel, private CPropPageFrame::IInvalidate
 {
 public:
+    // The room a page gets (in DIPs), the pages' own best size when larger.
+    static constexpr int kPageWidth = 540;
+    static constexpr int kPageHeight = 356;
+
     explicit CPropPageFrameTab(wxWindow* parent);
     ~CPropPageFrameTab() override;
 

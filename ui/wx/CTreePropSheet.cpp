@@ -8,6 +8,8 @@
 #include <wx/treebook.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -82,19 +84,39 @@ bool CTreePropSheet::CreateSheet(wxWindow* parent)
         return false;
     m_created = true;
     FillBook();
+    const int start = std::max(NodeOfPage(m_startPage), 0);
+    CreatePageWindow(start);
     CreateButtons(wxOK | wxCANCEL);
     LayoutDialog();
+    m_laidOut = true;
 
     GetBookCtrl()->Bind(m_treeMode ? wxEVT_TREEBOOK_PAGE_CHANGING : wxEVT_NOTEBOOK_PAGE_CHANGING,
                         &CTreePropSheet::OnPageChanging, this);
     Bind(wxEVT_CHAR_HOOK, &CTreePropSheet::OnCharHook, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TryOk(); }, wxID_OK);
 
-    const int start = NodeOfPage(m_startPage);
     m_changing = true;
-    GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(start >= 0 ? start : 0));
+    GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(start));
     m_changing = false;
     return true;
+}
+
+void CTreePropSheet::CreatePageWindow(int node)
+{
+    CPropPageFrameTab* frame = GetNodeFrame(node);
+    const int page = node >= 0 && node < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(node)].page : -1;
+    if (frame == nullptr || page < 0 || frame->GetPage() != nullptr)
+        return;
+    frame->SetPage(m_pages[static_cast<std::size_t>(page)].page->CreatePage(frame));
+    if (!m_laidOut)
+        return;
+    // A page larger than the room it was given widens the sheet.
+    frame->InvalidateBestSize();
+    GetBookCtrl()->InvalidateBestSize();
+    wxSize size = GetSize();
+    size.IncTo(GetBestSize());
+    if (size != GetSize())
+        SetSize(size);
 }
 
 void CTreePropSheet::FillBook()
@@ -148,7 +170,6 @@ void CTreePropSheet::FillBook()
             frame->GetFrame().SetCaption(node.text);
             if (m_treeImages)
                 frame->SetCaptionIcon(entry.icon);
-            frame->SetPage(entry.page->CreatePage(frame));
             image = pageImages[static_cast<std::size_t>(node.page)];
         }
         else
@@ -274,15 +295,18 @@ void CTreePropSheet::OnPageChanging(wxBookCtrlEvent& event)
     if (m_changing)
         return;
     const int old = event.GetOldSelection();
-    if (old < 0 || old >= static_cast<int>(m_nodes.size()))
-        return;
-    const int page = m_nodes[static_cast<std::size_t>(old)].page;
+    const int page = old >= 0 && old < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(old)].page : -1;
     if (page < 0)
+    {
+        CreatePageWindow(event.GetSelection());
         return;
+    }
     m_changing = true;
     if (!m_pages[static_cast<std::size_t>(page)].page->OnKillActive())
         event.Veto();
     m_changing = false;
+    if (event.IsAllowed())
+        CreatePageWindow(event.GetSelection());
 }
 
 void CTreePropSheet::OnCharHook(wxKeyEvent& event)

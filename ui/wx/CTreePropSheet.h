@@ -6,8 +6,8 @@
 // the pages in the tree's order; a page that holds a value it cannot take keeps its place in front,
 // both when another page is chosen and at OK. In tab mode it is a plain property sheet.
 //
-// The sheet's windows are made when it is shown (or by CreateSheet); mode, tree width and default
-// images are taken only before.
+// The sheet's windows are made when it is shown (or by CreateSheet), each page's own when it first
+// comes to the front; mode, tree width and default images are taken only before.
 
 #include "ui/core/PropertyPageTree.h"
 #include "ui/wx/CTreePropPage.h"
@@ -75,6 +75,9 @@ private:
     };
 
     void FillBook();
+    // A page's window is made when its node first comes to the front, as a property sheet makes
+    // its pages; a page never shown keeps the values it was given.
+    void CreatePageWindow(int node);
     int NodeOfPage(int page) const;
     int CurrentNode() const;
     void OnPageChanging(class wxBookCtrlEvent& event);
@@ -92,5 +95,6 @@ private:
     std::vector<CPropPageFrameTab*> m_frames; // one per node, in the book's order
     int m_startPage = 0;
     bool m_created = false;
+    bool m_laidOut = false;
     bool m_changing = false; // a selection change is being handled
 };

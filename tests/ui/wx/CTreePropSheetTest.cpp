@@ -101,8 +101,11 @@ TEST_F(CTreePropSheetTest, CaptionsBecomeATreeWhoseSharedNodeShowsAMessage)
     EXPECT_EQ(Label(tree, tree->GetFirstChild(network, cookie)), "Proxy");
     EXPECT_TRUE(tree->IsExpanded(network));
 
-    // The sheet opened on page 2 (Mail), whose frame has its caption.
+    // The sheet opened on page 2 (Mail), whose frame has its caption. Page windows are made when
+    // a page first comes to the front.
     EXPECT_EQ(sheet.GetActivePage(), 2);
+    EXPECT_NE(m_pages[2]->window, nullptr);
+    EXPECT_EQ(m_pages[0]->window, nullptr);
     EXPECT_STREQ(sheet.GetNodeFrame(sheet.GetCurrentNode())->GetFrame().GetCaptionText().GetString(), "Mail");
     // The group node has no page; its frame shows the message with its text.
     const int group = 1;
@@ -141,9 +144,12 @@ TEST_F(CTreePropSheetTest, APageThatCannotBeLeftKeepsItsPlaceForAnotherPageAndFo
     EXPECT_EQ(sheet.GetActivePage(), 2) << "the change was vetoed";
     EXPECT_EQ(mail.refusalsShown, 1);
 
+    EXPECT_EQ(m_pages[0]->window, nullptr) << "not made for a change that was refused";
+
     mail.leavable = true;
     sheet.SelectNode(0);
     EXPECT_EQ(sheet.GetActivePage(), 0);
+    EXPECT_NE(m_pages[0]->window, nullptr);
 
     // OK brings the first page that cannot be left to the front and lets it say why.
     TestPage& hosts = *m_pages[3];

@@ -62,9 +62,11 @@ protected:
         return m_window->GetSheet();
     }
 
-    // A field of a page by its caption and the field's number.
+    // A field of a page by its caption and the field's number, with the page brought to the front
+    // as the user would (a page's window is made when it first comes to the front).
     wxWindow* Field(const char* caption, unsigned id) const
     {
+        m_window->GetSheet().SelectNode(NodeOf(caption));
         for (const auto& page : m_window->GetPages())
         {
             if (page->GetCaption() == caption)
