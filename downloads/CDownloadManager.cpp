@@ -10,6 +10,7 @@
 
 #include <xercesc/dom/DOMException.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -167,13 +168,24 @@ bool CDownloadManager::AddItem(const CTransferItem& item)
     return AddLocked(item);
 }
 
+void CDownloadManager::RemoveLocked(Queue::iterator position)
+{
+    // A worker that runs the item would fetch on and put its result back at the end: it is stopped
+    // in the same step, so its result is dropped. A caller that looked for a live worker first
+    // (the purge) cannot miss one that StartAll starts meanwhile.
+    const auto worker = m_workers.find(position->GetKey().GetString());
+    if (worker != m_workers.end())
+        worker->second->Stop();
+    EraseLocked(position);
+}
+
 bool CDownloadManager::RemoveItem(const CTransferItem& item)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto position = FindLocked(item.GetKey());
     if (position == m_queue.end())
         return false;
-    EraseLocked(position);
+    RemoveLocked(position);
     return true;
 }
 
@@ -184,7 +196,7 @@ bool CDownloadManager::RemoveByLocalFile(const CUtf8String& path)
     {
         if (position->GetLocalFile().GetPath().Equals(path))
         {
-            EraseLocked(position);
+            RemoveLocked(position);
             return true;
         }
     }
@@ -323,6 +335,41 @@ std::vector<CTransferItem> CDownloadManager::GetItems() const
     return std::vector<CTransferItem>(m_queue.begin(), m_queue.end());
 }
 
+CUtf8String CDownloadManager::GetStatusText() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_statusText;
+}
+
+void CDownloadManager::SetStatusText(const CUtf8String& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_statusText = text;
+}
+
+bool CDownloadManager::IsTorrentFileShared(const CUtf8String& path, const CUtf8String& key) const
+{
+    if (path.IsEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const CTransferItem& queued)
+                       {
+                           const int state = queued.GetState();
+                           return queued.IsTorrent() && !queued.GetKey().Equals(key) &&
+                                  queued.GetLocalFile().GetPath().Equals(path) &&
+                                  (state == TransferDownloading || state == TransferDownloaded ||
+                                   state == TransferStopped);
+                       });
+}
+
+void CDownloadManager::DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const
+{
+    CDiskFile file(path.GetString());
+    if (!IsTorrentFileShared(path, key) && file.IsFile())
+        file.Delete();
+}
+
 // Workers -------------------------------------------------------------------------------------
 
 bool CDownloadManager::HasLiveWorker(const CUtf8String& key) const
@@ -410,7 +457,10 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
     bool result = true;
     const char* path = queued.GetLocalFile().GetPath().GetString();
     CConfig* config = GetConfig();
-    if (queued.IsTorrent() && m_engine && config != nullptr)
+    // The torrent, its payload and its .torrent file stay while an item of another list needs them.
+    const bool shared =
+        queued.IsTorrent() && IsTorrentFileShared(queued.GetLocalFile().GetPath(), queued.GetKey());
+    if (queued.IsTorrent() && m_engine && config != nullptr && !shared)
     {
         char name[kTorrentNameSize] = {};
         if (m_engine->GetTorrentName(path, name, static_cast<int>(sizeof(name)), 0) && name[0] != '\0')
@@ -430,7 +480,7 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         }
     }
     CDiskFile local(queued.GetLocalFile());
-    if (!local.GetPath().IsEmpty() && local.IsFile())
+    if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
         local.Delete();
     SetItemState(item, TransferCancelled);
     return result;

@@ -56,7 +56,8 @@ public:
     // Stops every worker and waits for them to end, shuts the engine down, saves the queue.
     virtual ~CDownloadManager();
 
-    // Queue. Keys and paths compare byte-wise.
+    // Queue. Keys and paths compare byte-wise. Removing an item also stops a worker that runs it,
+    // in the same step: nothing removed is fetched on or comes back.
     bool AddItem(const CTransferItem& item);
     bool RemoveItem(const CTransferItem& item);
     bool RemoveByLocalFile(const CUtf8String& path);
@@ -84,8 +85,9 @@ public:
     // GetThreadLimit() at once (blocks the calling thread while all slots are taken), then re-arms
     // the download timer into `timerResult`. False at once when the disk is short of space.
     bool StartAll(IFrameMessagePort* window, IDownloadTimerPort* timers, long& timerResult);
-    // Starts a worker for the item at once, outside the slot limit; the item's worker is set. False
-    // when it has a live worker already or no thread could be made.
+    // Starts a worker for the item at once, outside the slot limit, on a copy of the given item (not
+    // of the queued one: the Start command sets its copy to Queued first); the item's worker is set.
+    // False when it has a live worker already or no thread could be made.
     bool StartItem(CTransferItem& item);
     bool StopItem(CTransferItem& item);
     bool CancelItem(CTransferItem& item);
@@ -107,12 +109,18 @@ public:
     int GetThreadLimit() const { return m_threadLimit; }
     CSysSemaphore* GetSemaphore() const { return m_semaphore.get(); }
     ITorrentEngine* GetEngine() const { return m_engine.get(); }
-    const CUtf8String& GetStatusText() const { return m_statusText; }
+    // A copy: StartAll rewrites the text on the download starter thread.
+    CUtf8String GetStatusText() const;
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // Replaces the system's answer (for tests); set before any download starts.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpaceProbe = std::move(probe); }
     // Whether a worker runs (or is still winding down) for the key.
     bool HasLiveWorker(const CUtf8String& key) const;
+    // Every item of one link (in several lists, say) shares its ".torrent" file, and the engine knows
+    // the torrent by that file's content: whether a queued item other than `key` still needs the file
+    // at `path` (being fetched or handed to the engine, or held paused by it). Its torrent must then
+    // stay in the engine and the file in place.
+    bool IsTorrentFileShared(const CUtf8String& path, const CUtf8String& key) const;
     // Waits until no worker is left; false when `milliseconds` passed first.
     bool WaitForWorkers(unsigned milliseconds) const;
     // Ahead of shutdown: a StartAll running on another thread starts no further worker and returns
@@ -131,6 +139,8 @@ private:
     Queue::const_iterator FindLocked(const CUtf8String& key) const;
     bool AddLocked(const CTransferItem& item);
     void EraseLocked(Queue::iterator position);
+    // Erases the item and stops its worker.
+    void RemoveLocked(Queue::iterator position);
     // A worker for the item, registered and its thread started; null when it has a live worker
     // or no thread could be made (the slot is then given back).
     std::shared_ptr<CDownloadWorker> LaunchWorker(const CUtf8String& key, const CTransferItem* given,
@@ -141,6 +151,7 @@ private:
     // Updates a queued copy on behalf of a worker, unless the worker was stopped.
     bool UpdateQueued(const CTransferItem& item, const std::atomic<bool>* stop,
                       const std::function<void(CTransferItem&)>& change);
+    void SetStatusText(const CUtf8String& text);
     // Free space (CDownloadManagerStart.cpp).
     std::int64_t GetFreeBytes(const CUtf8String& path) const;
     // nMinFreeSpace in bytes.
@@ -148,6 +159,8 @@ private:
     // The write check of a fetch: false, with the reason, once the file's disk has less than
     // `minimum` bytes left.
     bool HasRoomToWrite(const CDiskFile& file, std::int64_t minimum, CUtf8String& why) const;
+    // Deletes a .torrent file unless another item than `key` needs it.
+    void DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const;
     // Filing (ItemDownload.cpp).
     bool FileDownloadedFile(CTransferItem& item);
     bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);
@@ -156,7 +169,7 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stopping{false};
     std::int16_t m_threadLimit = 1;
-    CUtf8String m_statusText;
+    CUtf8String m_statusText; // under m_lock
     std::unique_ptr<CSysSemaphore> m_semaphore;
     std::unique_ptr<ITorrentEngine> m_engine;
     CSharedObject m_plugin;

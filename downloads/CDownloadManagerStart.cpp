@@ -33,8 +33,9 @@ CDownloadManager::LaunchWorker(const CUtf8String& key, const CTransferItem* give
             slot->Release();
         return nullptr;
     }
-    auto worker =
-        std::make_shared<CDownloadWorker>(position != m_queue.end() ? *position : *given, this, slot);
+    // The caller's copy when there is one: the Start command hands over the queued item set back to
+    // Queued, and the queued copy (Stopped, Cancelled or Failed) would make the worker do nothing.
+    auto worker = std::make_shared<CDownloadWorker>(given != nullptr ? *given : *position, this, slot);
     if (!worker->CreateThread())
     {
         worker->ReleaseSlot();
@@ -93,9 +94,11 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
         const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(key, nullptr, m_semaphore.get());
         if (!worker)
             continue;
-        m_statusText.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        CUtf8String status;
+        status.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        SetStatusText(status);
         if (window != nullptr)
-            window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, m_statusText);
+            window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, status);
     }
     timerResult = ScheduleDownloadTimer(timers, kDownloadTimerId);
     m_busy.store(false);

@@ -6,6 +6,7 @@
 #include "foundation/CUrlTransfer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,31 @@ bool FetchToFile(const CUtf8String& url, const CDiskFile& path, std::int64_t exp
     if (transfer->Download(target) && !IsStopped(stop))
         return true;
     why = transfer->GetLastError() != 0 ? transfer->GetErrorText() : CUtf8String("The transfer was stopped");
+    return false;
+}
+
+// The ".torrent" file of a link is shared by every item of that link (in several lists, say): the
+// engine and the other items read it. It is fetched beside it under a name of this item's own and
+// renamed over it only once whole, so two fetches never write one file and a stopped or broken fetch
+// never leaves it cut short.
+bool FetchSharedFile(const CUtf8String& url, const CDiskFile& path, const CUtf8String& key,
+                     std::int64_t expectedSize, const std::atomic<bool>* stop,
+                     const CTransferItem::WriteCheck& check, CUtf8String& why)
+{
+    CUtf8String partPath(path.GetPath());
+    partPath << "." << CTransferItem::HexMd5(key) << ".part";
+    const CDiskFile part(partPath.GetString());
+    if (FetchToFile(url, part, expectedSize, stop, check, why))
+    {
+        if (std::rename(partPath.GetString(), path.GetPath().GetString()) == 0)
+            return true;
+        why = CUrlTransfer::DescribeFileError("rename", partPath, errno);
+    }
+    // A small file: the next try fetches it whole rather than leave a part behind.
+    CUtf8String marker(partPath);
+    marker << CUrlTransfer::kResumeMarkerSuffix;
+    std::remove(partPath.GetString());
+    std::remove(marker.GetString());
     return false;
 }
 
@@ -130,6 +156,11 @@ std::int64_t CTransferItem::ParseContentLength(const CUtf8String& headers)
 
 bool CTransferItem::MakeLocalPath()
 {
+    return MakeLocalPath(nullptr);
+}
+
+bool CTransferItem::MakeLocalPath(const std::atomic<bool>* stop)
+{
     CConfig* config = GetConfig();
     if (config == nullptr)
         return false;
@@ -165,7 +196,7 @@ bool CTransferItem::MakeLocalPath()
     {
         CUtf8String headers;
         if (!FetchUrlWithLogin(m_link, headers, DefaultTimeout(), /*withLogin=*/false, kNeverPrompt,
-                               &m_statusText))
+                               &m_statusText, stop))
         {
             m_state = TransferFailed;
             return false;
@@ -185,7 +216,9 @@ bool CTransferItem::Download(const std::atomic<bool>* stop, const WriteCheck& ch
 {
     m_state = TransferDownloading;
     m_statusText.Empty();
-    const bool ok = FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
+    const bool ok =
+        IsTorrent() ? FetchSharedFile(m_link, m_localFile, m_key, m_expectedSize, stop, check, m_statusText)
+                    : FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
     m_state = ok ? TransferDownloaded : TransferFailed;
     return ok;
 }

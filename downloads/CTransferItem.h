@@ -40,10 +40,14 @@ public:
     // size is not known yet, asks the server for the headers. False (state Failed, with the status
     // text saying why) when that fails.
     virtual bool MakeLocalPath();
+    // The same; the header request ends (as a failure) soon after `stop` becomes true.
+    bool MakeLocalPath(const std::atomic<bool>* stop);
     // Fetches the link into the local file: Downloaded and true, or Failed and false with the status
     // text saying why. A part left in the local file by an unfinished download of the link is
-    // continued, not fetched again. The transfer ends as timed out when it stalls for the
-    // preferences' time-out, and a body without a length of its own stops at the expected size.
+    // continued, not fetched again; a .torrent file, which the items of its link share, is fetched
+    // beside it instead and put in place only once whole. The transfer ends as timed out when it
+    // stalls for the preferences' time-out, and a body without a length of its own stops at the
+    // expected size.
     virtual bool Download();
     // The same; the transfer ends (as a failure) soon after `stop` becomes true, or when `check`
     // refuses to let it write on.

@@ -258,7 +258,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
         if ((item.GetState() == TransferNew || item.GetState() == TransferQueued) && !IsStopped(stop))
         {
             setState(TransferDownloading);
-            if (item.MakeLocalPath())
+            if (item.MakeLocalPath(stop))
             {
                 UpdateQueued(item, stop,
                              [&item](CTransferItem& queued)
@@ -293,7 +293,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     if (!m_engine->ResumeTorrent(torrentPath, 0) && !m_engine->AddTorrent(torrentPath, 0))
                     {
                         MarkRefusedTorrent(item, *m_engine);
-                        CDiskFile(torrentPath).Delete();
+                        DeleteTorrentFile(torrentFile, item.GetKey());
                         changed = true;
                     }
                 }
@@ -302,15 +302,17 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     const int count = m_engine->GetFileCount(torrentPath, 0);
                     if (count > 0)
                     {
-                        std::vector<TorrentFileEntry> files(static_cast<std::size_t>(count));
-                        int written = count;
-                        if (m_engine->GetFiles(torrentPath, files.data(), &written, 0) && written > 0)
+                        // Filing needs the count and the first path only: a stranger's torrent may
+                        // list a million files.
+                        TorrentFileEntry first{};
+                        int written = 1;
+                        if (m_engine->GetFiles(torrentPath, &first, &written, 0) && written > 0)
                         {
                             // A payload that cannot be filed stays Downloaded: the next step hands
                             // the .torrent to the engine again, which finds the payload in place.
-                            if (FileTorrentPayload(item, files[0].path, written, status.bytesTotal))
+                            if (FileTorrentPayload(item, first.path, count, status.bytesTotal))
                             {
-                                CDiskFile(torrentPath).Delete();
+                                DeleteTorrentFile(torrentFile, item.GetKey());
                                 item.SetState(TransferComplete);
                                 result = true;
                             }
@@ -332,7 +334,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                 else
                 {
                     MarkRefusedTorrent(item, *m_engine);
-                    CDiskFile(torrentPath).Delete();
+                    DeleteTorrentFile(torrentFile, item.GetKey());
                 }
             }
             else if (item.IsTorrent())

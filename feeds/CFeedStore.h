@@ -229,8 +229,8 @@ public:
     // For the feed's downloaded enclosures: removes torrents from the engine and the transfers
     // from the manager; the file of a transfer the manager held is deleted and its name cleared.
     bool CancelEnclosureDownloads(const CUtf8String& listFile, const CUtf8String& feed);
-    // The purge's step for one item link: torrent, downloaded file, queued (or running) transfer
-    // and the enclosure rows.
+    // The purge's step for one item link: the enclosure rows, then what they leave outside the list
+    // (ReleaseEnclosures). False when the rows could not be read or deleted; nothing else goes then.
     bool DeleteItemEnclosure(const CUtf8String& link);
     // The enclosure with this URL: its downloaded file and its row.
     bool DeleteEnclosure(const CUtf8String& link);
@@ -274,6 +274,22 @@ private:
     ChannelVisitor StartDocument(const char16_t* rootName);
     // Status kStatusParseFailed with the string-table text and, when given, the reason.
     void SetParseFailed(const CUtf8String& reason);
+
+    // An enclosure row that was deleted, for what it leaves outside the list file.
+    struct EnclosureLeftover
+    {
+        CUtf8String itemLink;
+        CUtf8String channelFeed; // known only with a download manager
+        CUtf8String url;
+        CUtf8String type;
+        CUtf8String localFile;
+    };
+    // DeleteItemEnclosure's halves. The rows: read, then deleted; `leftovers` gets them only once
+    // they are. Then the rest: the transfer stopped (and waited for) and taken out of the queue, the
+    // torrent taken from the engine unless another list's item still needs it, the downloaded file
+    // deleted. The purge runs the rest only once its deletes are committed, outside the write lock.
+    bool DeleteEnclosureRows(const CUtf8String& link, std::vector<EnclosureLeftover>& leftovers);
+    void ReleaseEnclosures(const std::vector<EnclosureLeftover>& leftovers);
 
     // Status kStatusStatementFailed with the engine's text, shown when showErrors.
     void SetStatementFailed(bool showErrors = false);

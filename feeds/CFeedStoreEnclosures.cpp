@@ -160,11 +160,14 @@ CDiskFile TorrentFileOf(const CUtf8String& url)
     return CDiskFile(config->GetTorrentFolderPath().GetPath().GetString(), name.GetString());
 }
 
-// Takes a torrent out of the engine (when there is one) and deletes its ".torrent" file.
-void RemoveTorrentFile(CDownloadManager* manager, const CUtf8String& url)
+// Takes a torrent out of the engine (when there is one) and deletes its ".torrent" file, unless a
+// queued item other than the transfer `key` still needs them: the items of one link in several lists
+// share them.
+void RemoveTorrentFile(CDownloadManager* manager, const CUtf8String& url, const CUtf8String& key)
 {
     CDiskFile torrent = TorrentFileOf(url);
-    if (torrent.GetPath().IsEmpty())
+    if (torrent.GetPath().IsEmpty() ||
+        (manager != nullptr && manager->IsTorrentFileShared(torrent.GetPath(), key)))
     {
         return;
     }
@@ -534,12 +537,12 @@ bool CFeedStore::CancelEnclosureDownloads(const CUtf8String& listFile, const CUt
         {
             continue;
         }
-        if (IsTorrentEnclosure(row.type, row.url))
-        {
-            RemoveTorrentFile(m_downloadManager, row.url);
-        }
         const CTransferItem transfer =
             MakeTransfer(row.channelTitle, m_databaseFile, feed, row.itemLink, row.url, row.type, "0");
+        if (IsTorrentEnclosure(row.type, row.url))
+        {
+            RemoveTorrentFile(m_downloadManager, row.url, transfer.GetKey());
+        }
         if (m_downloadManager->RemoveItem(transfer))
         {
             DeleteStoredFile(row.localFile);
@@ -551,48 +554,69 @@ bool CFeedStore::CancelEnclosureDownloads(const CUtf8String& listFile, const CUt
 
 bool CFeedStore::DeleteItemEnclosure(const CUtf8String& link)
 {
+    std::vector<EnclosureLeftover> leftovers;
+    const bool deleted = DeleteEnclosureRows(link, leftovers);
+    ReleaseEnclosures(leftovers);
+    return deleted;
+}
+
+bool CFeedStore::DeleteEnclosureRows(const CUtf8String& link, std::vector<EnclosureLeftover>& leftovers)
+{
     if (!Connect(false))
     {
         return false;
     }
     CUtf8String where = "feed = ";
     where << Literal(link);
-    struct Row
-    {
-        CUtf8String localFile;
-        CUtf8String url;
-        CUtf8String type;
-    };
-    std::vector<Row> rows;
+    std::vector<EnclosureLeftover> rows;
     CUtf8String sql = "select localfile, link, type from enclosure where ";
     sql << where;
-    if (!ForEachRow(sql, [&] { rows.push_back({FieldText(0), FieldText(1), FieldText(2)}); }))
+    if (!ForEachRow(sql,
+                    [&] { rows.push_back({link, CUtf8String(), FieldText(1), FieldText(2), FieldText(0)}); }))
     {
         return false;
     }
-    CUtf8String channelFeed;
     if (m_downloadManager != nullptr && !rows.empty())
     {
+        // The transfer's key holds the channel's feed.
         CUtf8String itemWhere = "link = ";
         itemWhere << Literal(link);
+        CUtf8String channelFeed;
         m_engine.selectText("item", "feed", channelFeed, itemWhere.GetString());
+        for (EnclosureLeftover& row : rows)
+        {
+            row.channelFeed = channelFeed;
+        }
     }
-    for (const Row& row : rows)
+    if (!m_engine.deleteRows("enclosure", where.GetString()))
     {
+        SetStatementFailed();
+        return false;
+    }
+    leftovers.insert(leftovers.end(), rows.begin(), rows.end());
+    return true;
+}
+
+void CFeedStore::ReleaseEnclosures(const std::vector<EnclosureLeftover>& leftovers)
+{
+    for (const EnclosureLeftover& row : leftovers)
+    {
+        CUtf8String key;
         if (m_downloadManager != nullptr)
         {
             // A queued or running transfer of this enclosure: its key does not depend on the label.
-            CTransferItem transfer =
-                MakeTransfer(CUtf8String(), m_databaseFile, channelFeed, link, row.url, row.type, "0");
+            CTransferItem transfer = MakeTransfer(CUtf8String(), m_databaseFile, row.channelFeed, row.itemLink,
+                                                  row.url, row.type, "0");
             if (m_downloadManager->HasLiveWorker(transfer.GetKey()))
             {
                 m_downloadManager->CancelItem(transfer);
             }
             m_downloadManager->RemoveItem(transfer);
+            key = transfer.GetKey();
         }
         if (IsTorrentEnclosure(row.type, row.url))
         {
-            RemoveTorrentFile(m_downloadManager, row.url);
+            RemoveTorrentFile(m_downloadManager, row.url, key);
         }
         std::vector<CUtf8String> deleted;
         DeleteStoredFile(row.localFile, &deleted);
@@ -604,12 +628,6 @@ bool CFeedStore::DeleteItemEnclosure(const CUtf8String& link)
             }
         }
     }
-    if (m_engine.deleteRows("enclosure", where.GetString()))
-    {
-        return true;
-    }
-    SetStatementFailed();
-    return false;
 }
 
 bool CFeedStore::DeleteEnclosure(const CUtf8String& link)

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -102,13 +103,17 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
         }
     }
 
-    // One transaction for the deletes; those done before a failure are kept.
+    // One transaction for the deletes; those done before a failure are kept. What the deleted rows
+    // leave outside the list (transfers, torrents, downloaded files) goes once the deletes are
+    // committed: after a failed commit the rows are back and still name their files. Stopping a
+    // transfer waits for it, which must not hold the list's write lock either.
+    std::vector<EnclosureLeftover> leftovers;
+    bool committed = false;
     if (!outdated.empty() && BeginWriting())
     {
         for (const CUtf8String& link : outdated)
         {
-            // Torrent, downloaded file, queued transfer and the enclosure rows.
-            DeleteItemEnclosure(link);
+            DeleteEnclosureRows(link, leftovers);
             CUtf8String sql = "DELETE FROM item WHERE feed = ";
             sql << feedLiteral << " and link = " << SqlTextLiteral(link) << " ";
             if (!m_engine.execute(sql.GetString()))
@@ -118,7 +123,8 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
                 break;
             }
         }
-        if (!m_engine.commitTransaction())
+        committed = m_engine.commitTransaction();
+        if (!committed)
         {
             SetStatementFailed(showErrors);
             m_engine.rollbackTransaction();
@@ -128,6 +134,10 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
     else if (!outdated.empty())
     {
         ok = false;
+    }
+    if (committed)
+    {
+        ReleaseEnclosures(leftovers);
     }
 
     // The store then holds the feed as stored; a failure stays readable after the reload.

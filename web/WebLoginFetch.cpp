@@ -242,9 +242,10 @@ bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, 
 }
 
 bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
-                       bool allowPrompt, CUtf8String* errorOut)
+                       bool allowPrompt, CUtf8String* errorOut, const std::atomic<bool>* abortFlag)
 {
     std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
+    transfer->SetAbortFlag(abortFlag);
     bool ok;
     if (withLogin)
     {

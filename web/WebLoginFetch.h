@@ -24,6 +24,7 @@
 #include "foundation/CDiskFile.h"
 #include "foundation/CUtf8String.h"
 
+#include <atomic>
 #include <memory>
 
 class CUrlTransfer;
@@ -42,9 +43,11 @@ bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, 
                         bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr);
 
 // The response headers of `url`: with `withLogin` those of the log-in road's last transfer, else
-// those of a HEAD request.
+// those of a HEAD request. A given `abortFlag` ends the request (as a failure) soon after it becomes
+// true (CUrlTransfer::SetAbortFlag).
 bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout, bool withLogin,
-                       bool allowPrompt, CUtf8String* errorOut = nullptr);
+                       bool allowPrompt, CUtf8String* errorOut = nullptr,
+                       const std::atomic<bool>* abortFlag = nullptr);
 
 // A transfer of `url` with what every fetch applies: the preferences' proxy, `timeout` (seconds,
 // 0: none) and the site's cookie file. A failed setting stays in it as its last error, so every

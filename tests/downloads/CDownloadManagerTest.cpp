@@ -59,12 +59,21 @@ public:
         name[0] = '\0';
         return false;
     }
-    // The files of every torrent the engine is asked about.
+    // The files of every torrent the engine is asked about; `fileCount` above 0 claims more of them.
     std::vector<std::string> payload;
+    int fileCount = 0;
+    // The capacity of every GetFiles call.
+    std::vector<int> filesCapacities;
 
-    int GetFileCount(const char*, int) override { return payload.empty() ? -1 : static_cast<int>(payload.size()); }
+    int GetFileCount(const char*, int) override
+    {
+        if (payload.empty())
+            return -1;
+        return fileCount > 0 ? fileCount : static_cast<int>(payload.size());
+    }
     bool GetFiles(const char*, TorrentFileEntry* files, int* count, int) override
     {
+        filesCapacities.push_back(*count);
         if (payload.empty() || *count < 0)
             return false;
         *count = std::min(*count, static_cast<int>(payload.size()));
@@ -336,7 +345,8 @@ TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
 }
 
 // A finished torrent whose payload cannot be filed (missing from the torrent folder, or named out of
-// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again.
+// it) stays Downloaded with its .torrent kept: the next step hands it to the engine again. Whatever
+// number of files a stranger's torrent claims, filing reads its first entry only.
 TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
 {
     FakeEngine* fake = nullptr;
@@ -366,8 +376,11 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
         item.SetState(TransferDownloading);
         fake->known[torrent].finished = 1;
         fake->payload = c.payload;
+        fake->fileCount = 100000;
         bool changed = false;
         EXPECT_EQ(c.expected == TransferComplete, manager->DownloadItem(item, changed, nullptr)) << c.name;
+        EXPECT_EQ(std::vector<int>{1}, fake->filesCapacities) << c.name;
+        fake->filesCapacities.clear();
         EXPECT_EQ(c.expected, item.GetState()) << c.name;
         EXPECT_EQ(c.expected != TransferComplete, fs::exists(torrent)) << c.name;
         CFeedStore store;
@@ -384,6 +397,75 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
             EXPECT_STREQ("", stored.GetString()) << c.name;
     }
     EXPECT_TRUE(fs::exists(escape));
+}
+
+// One torrent link in two lists: two items (two keys) share the one ".torrent" file named by the
+// link, which the engine knows by its content. What one item does must not take the file or the
+// torrent from the other while that one still needs them.
+class SharedTorrentTest : public CDownloadManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        CDownloadManagerTest::SetUp();
+        m_manager = ManagerWithFakeEngine(m_fake);
+        for (CTransferItem* item : {&m_first, &m_second})
+        {
+            item->SetExpectedSize(100); // no header request
+            ASSERT_TRUE(item->MakeLocalPath());
+        }
+        ASSERT_STREQ(m_first.GetLocalFile().GetPath().GetString(), m_second.GetLocalFile().GetPath().GetString());
+        m_torrent = m_first.GetLocalFile().GetPath().GetString();
+        std::ofstream(m_torrent) << "d4:infoe";
+        // The first list's item is in the engine's hands; the second list's was fetched since.
+        m_first.SetState(TransferDownloading);
+        m_fake->known[m_torrent].active = 1;
+        m_second.SetState(TransferDownloaded);
+        m_manager->AddItem(m_first);
+        m_manager->AddItem(m_second);
+    }
+
+    static constexpr const char* kLink = "http://127.0.0.1:1/h/show.torrent";
+    FakeEngine* m_fake = nullptr;
+    std::unique_ptr<CDownloadManager> m_manager;
+    CTransferItem m_first = Item("http://127.0.0.1:1/f/item1", kLink, CTransferItem::kTypeTorrent);
+    CTransferItem m_second{CTransferItem::kTypeTorrent, 0, "Other", "user1.mdb", "http://127.0.0.1:1/f/rss",
+                           "http://127.0.0.1:1/f/item1", kLink};
+    std::string m_torrent;
+};
+
+TEST_F(SharedTorrentTest, ADuplicateRefusalKeepsTheFileTheOtherItemIsCollectedFrom)
+{
+    bool changed = false;
+    EXPECT_FALSE(m_manager->DownloadItem(m_second, changed, nullptr));
+    EXPECT_EQ(TransferDuplicated, m_second.GetState());
+    EXPECT_TRUE(fs::exists(m_torrent));
+    m_manager->RemoveItem(m_second); // the worker's result replaces the queued copy
+    m_manager->AddItem(m_second);
+
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    std::ofstream(torrentFolder + "/show.mp3") << "payload";
+    m_fake->known[m_torrent].finished = 1;
+    m_fake->payload = {"show.mp3"};
+    ASSERT_TRUE(m_manager->DownloadItem(m_first, changed, nullptr));
+    EXPECT_EQ(TransferComplete, m_first.GetState());
+    EXPECT_EQ("payload", ReadFileText(m_first.GetLocalFile().GetPath().GetString()));
+    EXPECT_FALSE(fs::exists(m_torrent)); // needed by nobody now
+}
+
+TEST_F(SharedTorrentTest, CancellingOneItemLeavesTheTorrentAndItsFileToTheOther)
+{
+    ASSERT_TRUE(m_manager->CancelItem(m_first));
+    EXPECT_EQ(TransferCancelled, m_manager->GetItemState(m_first));
+    EXPECT_EQ(std::vector<std::string>{"pause"}, m_fake->calls); // never "remove"
+    EXPECT_TRUE(fs::exists(m_torrent));
+
+    // Once no other item needs them, a cancel takes both.
+    m_manager->RemoveItem(m_second);
+    m_manager->SetItemState(m_first, TransferDownloading);
+    m_fake->known[m_torrent].active = 1;
+    ASSERT_TRUE(m_manager->CancelItem(m_first));
+    EXPECT_FALSE(fs::exists(m_torrent));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -57,6 +58,31 @@ private:
     std::mutex m_mutex;
 };
 
+// A body of ten bytes every 20 ms, for hours; `disconnected` is set once the client has gone, and
+// `sent`, when given, counts the bytes sent.
+void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bool>& disconnected,
+                 std::atomic<std::size_t>* sent = nullptr)
+{
+    server.Get(path,
+               [&disconnected, sent](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_chunked_content_provider(
+                       "audio/mpeg",
+                       [&disconnected, sent](std::size_t offset, httplib::DataSink& sink)
+                       {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                           if (offset > 1000000 || !sink.write("0123456789", 10))
+                           {
+                               disconnected = true;
+                               return false;
+                           }
+                           if (sent != nullptr)
+                               *sent += 10;
+                           return true;
+                       });
+               });
+}
+
 class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
 {
 protected:
@@ -94,6 +120,19 @@ protected:
         return name.GetString();
     }
     static std::string Music() { return GetConfig()->GetMusicFolder().GetPath().GetString(); }
+    // Queues `item` (of "/slow.mp3" on the server, served slowly) and has StartAll start it; returns
+    // once the server is answering.
+    static void StartSlowDownload(HttpTestServer& server, std::atomic<bool>& disconnected,
+                                  CDownloadManager& manager, CTransferItem& item)
+    {
+        ServeSlowly(server, "/slow.mp3", disconnected);
+        item.SetExpectedSize(1000000);
+        manager.AddItem(item);
+        RecordingWindow window;
+        long timer = 0;
+        ASSERT_TRUE(manager.StartAll(&window, &window, timer));
+        ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    }
 
 };
 
@@ -351,34 +390,122 @@ TEST_F(DownloadWorkerTest, StartAllDownloadsFilesRecordsAndRunsThePostProcessCom
     EXPECT_FALSE(fs::exists(m_dir.File("pwned")));
 }
 
+// The size of an item is asked for first (a header request) with the preferences' time-out. A server
+// that never answers it must not hold a stopped worker (and with it closing the program) that long.
+TEST_F(DownloadWorkerTest, StopEndsAWorkerWaitingForItsHeaderRequest)
+{
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.nDefaultTimeout = 120;
+    GetConfig()->SetGeneralSettings(general);
+    HttpTestServer server;
+    std::atomic<bool> release{false};
+    server.Get("/silent.mp3",
+               [&release](const httplib::Request&, httplib::Response& response)
+               {
+                   WaitFor([&] { return release.load(); });
+                   response.status = 503;
+               });
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/silent.mp3")); // size unknown: headers first
+    manager.AddItem(item);
+    ASSERT_TRUE(manager.StartItem(item));
+    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/silent.mp3") > 0; }));
+    ASSERT_EQ("HEAD", server.HitsFor("/silent.mp3")[0].method);
+
+    ASSERT_TRUE(manager.StopItem(item));
+    EXPECT_TRUE(manager.WaitForWorkers(5000));
+    release = true;
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+    EXPECT_EQ(TransferStopped, manager.GetItemState(item));
+    EXPECT_EQ(1u, server.HitCount("/silent.mp3")); // and no body was asked for
+}
+
+// The Download Manager's Start command sets its copy of the item to Queued and hands it to
+// StartItem: the worker runs that copy, so items the user stopped or cancelled, and failed items
+// past the automatic retries, are fetched again.
+TEST_F(DownloadWorkerTest, StartCommandRestartsStoppedCancelledAndExhaustedItems)
+{
+    HttpTestServer server;
+    const struct
+    {
+        const char* path;
+        int state;
+        int retries;
+    } cases[] = {{"/stopped.mp3", TransferStopped, 0},
+                 {"/cancelled.mp3", TransferCancelled, 0},
+                 {"/exhausted.mp3", TransferFailed, CDownloadManager::kMaxRetries}};
+    CDownloadManager manager(nullptr);
+    for (const auto& c : cases)
+    {
+        server.ServeText(c.path, std::string("body of ") + c.path, "audio/mpeg");
+        CTransferItem item = Item(server.Url(c.path));
+        item.SetExpectedSize(10);
+        item.SetState(c.state);
+        item.SetRetryCount(c.retries);
+        manager.AddItem(item);
+
+        CTransferItem copy;
+        ASSERT_TRUE(manager.FindByKey(item.GetKey(), copy));
+        copy.SetState(TransferQueued);
+        ASSERT_TRUE(manager.StartItem(copy)) << c.path;
+        EXPECT_NE(nullptr, copy.GetWorker());
+        ASSERT_TRUE(manager.WaitForWorkers(10000));
+
+        CTransferItem queued;
+        ASSERT_TRUE(manager.FindByKey(item.GetKey(), queued));
+        EXPECT_EQ(TransferComplete, queued.GetState()) << c.path;
+        EXPECT_EQ(1u, server.HitCount(c.path)) << c.path;
+        EXPECT_EQ(std::string("body of ") + c.path,
+                  ReadFileText(queued.GetLocalFile().GetPath().GetString()));
+    }
+}
+
+// The window reads the status text while the download starter thread rewrites it for every worker
+// it starts (longer links each time, so the text's buffer moves): every read is one whole text.
+TEST_F(DownloadWorkerTest, StatusTextCanBeReadWhileStartAllRewritesIt)
+{
+    constexpr int kItems = 300;
+    const std::string prefix = "http://127.0.0.1:1/h/";
+    CDownloadManager manager(nullptr);
+    std::string lastLink;
+    for (int i = 0; i < kItems; ++i)
+    {
+        lastLink = prefix + std::string(static_cast<std::size_t>(i) * 4, 'x') + ".mp3";
+        CTransferItem item = Item(lastLink);
+        item.SetState(TransferStopped); // its worker has nothing to do
+        manager.AddItem(item);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                const CUtf8String text = manager.GetStatusText();
+                if (!text.IsEmpty() && !text.StartsWith(("Downloading " + prefix).c_str()))
+                    ++torn;
+            }
+        });
+    RecordingWindow window;
+    long timer = 0;
+    const bool started = manager.StartAll(&window, &window, timer);
+    done = true;
+    reader.join();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+    EXPECT_EQ(0, torn.load());
+    EXPECT_EQ(static_cast<std::size_t>(kItems), window.posted.size());
+    EXPECT_EQ("Downloading " + lastLink, std::string(manager.GetStatusText().GetString()));
+}
+
 TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
 {
     HttpTestServer server;
     std::atomic<bool> disconnected{false};
-    server.Get("/slow.mp3",
-               [&disconnected](const httplib::Request&, httplib::Response& response)
-               {
-                   response.set_chunked_content_provider(
-                       "audio/mpeg",
-                       [&disconnected](std::size_t offset, httplib::DataSink& sink)
-                       {
-                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                           if (offset > 1000000 || !sink.write("0123456789", 10))
-                           {
-                               disconnected = true;
-                               return false;
-                           }
-                           return true;
-                       });
-               });
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/slow.mp3"));
-    item.SetExpectedSize(1000000);
-    manager.AddItem(item);
-    RecordingWindow window;
-    long timer = 0;
-    ASSERT_TRUE(manager.StartAll(&window, &window, timer));
-    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, item));
     EXPECT_TRUE(manager.HasLiveWorker(item.GetKey()));
     EXPECT_FALSE(manager.StartItem(item)); // never a second worker for one item
     CTransferItem queued;
@@ -400,6 +527,50 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     EXPECT_TRUE(slots->TryWait());
     EXPECT_FALSE(slots->TryWait()); // given back exactly once
     slots->Release();
+}
+
+// The purge looks for a live worker, then removes the item: a worker that StartAll started in between
+// must neither fetch the purged enclosure on nor bring the item back when it ends.
+TEST_F(DownloadWorkerTest, RemovingAnItemStopsTheWorkerThatRunsItAndItStaysRemoved)
+{
+    HttpTestServer server;
+    std::atomic<bool> disconnected{false};
+    CDownloadManager manager(nullptr);
+    CTransferItem item = Item(server.Url("/slow.mp3"));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, item));
+
+    ASSERT_TRUE(manager.RemoveItem(item));
+    EXPECT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_TRUE(WaitFor([&] { return disconnected.load(); }));
+    EXPECT_EQ(0u, manager.GetCount());
+    EXPECT_EQ(-1, manager.GetItemState(item));
+}
+
+// Every item of one torrent link shares its ".torrent" file, which the engine and the other items
+// read: a fetch of it that is stopped half-way leaves the file as it was, and no part behind.
+TEST_F(DownloadWorkerTest, AStoppedFetchOfASharedTorrentFileLeavesTheFileWhole)
+{
+    HttpTestServer server;
+    std::atomic<bool> disconnected{false};
+    std::atomic<std::size_t> sent{0};
+    ServeSlowly(server, "/show.torrent", disconnected, &sent);
+    CDownloadManager manager(nullptr);
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss",
+                       kItemLink, server.Url("/show.torrent").c_str());
+    item.SetExpectedSize(1000000);
+    ASSERT_TRUE(item.MakeLocalPath());
+    const std::string torrent = item.GetLocalFile().GetPath().GetString();
+    const std::string whole = "d8:announce0:4:infod4:name4:showee"; // fetched for another list
+    std::ofstream(torrent) << whole;
+    manager.AddItem(item);
+
+    ASSERT_TRUE(manager.StartItem(item));
+    ASSERT_TRUE(WaitFor([&] { return sent.load() >= 100; }));
+    ASSERT_TRUE(manager.StopItem(item));
+    ASSERT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_EQ(whole, ReadFileText(torrent));
+    const fs::path folder = fs::path(torrent).parent_path();
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 } // namespace

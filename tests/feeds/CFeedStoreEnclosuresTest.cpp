@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
@@ -21,6 +25,9 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
@@ -37,11 +44,14 @@ public:
     int Show(const char*, const char*, unsigned) override { return kMessageBoxResultOk; }
 };
 
-// Records the torrents taken out of it; answers nothing else.
+// Records the torrents taken out of it (and runs `onRemove` then); answers nothing else.
 class RecordingTorrentEngine : public ITorrentEngine
 {
 public:
-    explicit RecordingTorrentEngine(std::vector<std::string>* removed) : m_removed(removed) {}
+    explicit RecordingTorrentEngine(std::vector<std::string>* removed, std::function<void()> onRemove = {})
+        : m_removed(removed), m_onRemove(std::move(onRemove))
+    {
+    }
     bool WasDuplicate() override { return false; }
     void SetListenPorts(int, int) override {}
     void SetSavePath(const char*) override {}
@@ -70,6 +80,8 @@ public:
     bool RemoveTorrent(const char* key, int) override
     {
         m_removed->push_back(key);
+        if (m_onRemove)
+            m_onRemove();
         return true;
     }
     bool ResumeTorrent(const char*, int) override { return false; }
@@ -78,6 +90,7 @@ public:
 
 private:
     std::vector<std::string>* m_removed;
+    std::function<void()> m_onRemove;
 };
 
 // Direct access to the list file, to arrange rows and to check what the store left.
@@ -95,6 +108,36 @@ public:
 
 private:
     uActiveXDataObjectExt m_engine;
+};
+
+// A connection of SQLite's own to the list file, for what the engine's dialect cannot say.
+class RawListFile
+{
+public:
+    RawListFile()
+    {
+        const std::string path =
+            std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~RawListFile() { sqlite3_close(m_db); }
+    RawListFile(const RawListFile&) = delete;
+    RawListFile& operator=(const RawListFile&) = delete;
+    bool Run(const std::string& sql)
+    {
+        return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // Whether a writer could begin at once: nobody holds the list's write lock.
+    bool IsWritable()
+    {
+        const bool begun = Run("BEGIN IMMEDIATE");
+        if (begun)
+            Run("ROLLBACK");
+        return begun;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
 };
 
 std::string Md5(const std::string& text)
@@ -201,6 +244,40 @@ protected:
         store.SetDownloadManager(manager);
         HoldFeed(store);
         store.StoreChannel("default.mdb", false, false, false, false);
+    }
+
+    // A refresh of the feed, which now carries only its Flash item, purges the other three.
+    bool PurgeAllButTheFlashItem(CDownloadManager& manager) const
+    {
+        CFeedStore store;
+        store.SetDownloadManager(&manager);
+        store.GetChannel().link = m_feed.c_str();
+        CFeedItem kept;
+        kept.title = "kept";
+        kept.link = FeedEnclosures()[2].itemLink.c_str();
+        store.AddItem(kept);
+        return store.PurgeOutdated(m_feed.c_str(), "default.mdb", false);
+    }
+
+    static constexpr const char* kDownloadedAudio = "My Music/Evening Show/ep1.mp3";
+    // The audio enclosure downloaded as kDownloadedAudio (and recorded), and the torrent's
+    // ".torrent" file waiting in the torrent folder: its path.
+    std::string ArrangeDownloads() const
+    {
+        const std::vector<Enclosure> enclosures = FeedEnclosures();
+        WriteFile(m_library + "/" + kDownloadedAudio);
+        const std::string torrentFile = TorrentFile(enclosures[3].url);
+        WriteFile(torrentFile);
+        CFeedStore store;
+        EXPECT_TRUE(store.SetEnclosureFile(enclosures[0].itemLink.c_str(), kDownloadedAudio, 4));
+        return torrentFile;
+    }
+
+    // The ".torrent" file that the download of a torrent enclosure keeps.
+    static std::string TorrentFile(const std::string& url)
+    {
+        return std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) + "/" + Md5(url) +
+               ".torrent";
     }
 
     static std::vector<std::string> QueuedLinks(const CDownloadManager& manager)
@@ -346,25 +423,10 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeDeletesFilesTorrentsAndQueuedTransfers)
 
     // The audio file was downloaded; the torrent's file waits in the torrent folder; the video is
     // still queued.
-    const std::string audioFile = "My Music/Evening Show/ep1.mp3";
-    WriteFile(m_library + "/" + audioFile);
-    const std::string torrentFile = std::string(GetConfig()->GetTorrentFolderPath().GetPath().GetString()) +
-                                    "/" + Md5(enclosures[3].url) + ".torrent";
-    WriteFile(torrentFile);
-    {
-        CFeedStore store;
-        ASSERT_TRUE(store.SetEnclosureFile(enclosures[0].itemLink.c_str(), audioFile.c_str(), 4));
-    }
+    const std::string audioFile = kDownloadedAudio;
+    const std::string torrentFile = ArrangeDownloads();
 
-    // The feed now carries only the Flash item: the other three are purged.
-    CFeedStore store;
-    store.SetDownloadManager(&manager);
-    store.GetChannel().link = m_feed.c_str();
-    CFeedItem kept;
-    kept.title = "kept";
-    kept.link = enclosures[2].itemLink.c_str();
-    store.AddItem(kept);
-    ASSERT_TRUE(store.PurgeOutdated(m_feed.c_str(), "default.mdb", false));
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
 
     EXPECT_FALSE(fs::exists(m_library + "/" + audioFile));
     EXPECT_TRUE(fs::is_directory(m_library + "/My Music/Evening Show"));
@@ -373,6 +435,97 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeDeletesFilesTorrentsAndQueuedTransfers)
     EXPECT_EQ(0u, manager.GetCount());
     ListFile list;
     EXPECT_EQ(1, list.Count("select link from enclosure"));
+}
+
+// A purge whose commit fails brings its rows back: they must still find their files, their torrent
+// and their queued transfers.
+TEST_F(CFeedStoreEnclosuresTest, APurgeWhoseCommitFailsKeepsFilesTorrentsAndTransfers)
+{
+    const std::vector<Enclosure> enclosures = FeedEnclosures();
+    std::vector<std::string> removedTorrents;
+    CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(&removedTorrents));
+    Subscribe(&manager, false, true);
+    const std::string audioFile = kDownloadedAudio;
+    const std::string torrentFile = ArrangeDownloads();
+    // A row that must not lose its item, checked only at the commit: the commit is refused.
+    RawListFile raw;
+    ASSERT_TRUE(raw.Run("CREATE TABLE pin (link TEXT REFERENCES item(link) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(raw.Run("INSERT INTO pin VALUES ('" + enclosures[0].itemLink + "')"));
+
+    EXPECT_FALSE(PurgeAllButTheFlashItem(manager));
+
+    ListFile list;
+    EXPECT_EQ(4, list.Count("select link from enclosure"));
+    EXPECT_EQ(audioFile, list.Text("enclosure", "localfile", "link = " + Quoted(enclosures[0].url)));
+    EXPECT_TRUE(fs::exists(m_library + "/" + audioFile));
+    EXPECT_TRUE(fs::exists(torrentFile));
+    EXPECT_TRUE(removedTorrents.empty());
+    EXPECT_EQ(3u, manager.GetCount());
+}
+
+// Stopping a running transfer waits for it, and the engine may take its time: the purge does both
+// once its deletes are committed, never while it holds the list's write lock.
+TEST_F(CFeedStoreEnclosuresTest, PurgeStopsTransfersAndTakesTorrentsOutsideItsWriteLock)
+{
+    const std::vector<Enclosure> enclosures = FeedEnclosures();
+    std::vector<bool> writableAtRemoval;
+    std::vector<std::string> removedTorrents;
+    CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(
+        &removedTorrents, [&] { writableAtRemoval.push_back(RawListFile().IsWritable()); }));
+    Subscribe(&manager, false, true);
+    WriteFile(TorrentFile(enclosures[3].url));
+    std::atomic<bool> stopped{false};
+    m_server.Get("/show/ep2.mp4",
+                 [&stopped](const httplib::Request&, httplib::Response& response)
+                 {
+                     response.set_chunked_content_provider("video/mp4",
+                                                           [&stopped](std::size_t, httplib::DataSink& sink)
+                                                           {
+                                                               std::this_thread::sleep_for(
+                                                                   std::chrono::milliseconds(20));
+                                                               stopped = !sink.write("0123456789", 10);
+                                                               return !stopped;
+                                                           });
+                 });
+    CTransferItem video;
+    for (const CTransferItem& queued : manager.GetItems())
+    {
+        if (queued.GetLink().Equals(enclosures[1].url.c_str()))
+            video = queued;
+    }
+    ASSERT_TRUE(manager.StartItem(video));
+    ASSERT_TRUE(quenlark::test::WaitFor([&] { return m_server.HitCount("/show/ep2.mp4") > 0; }));
+
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
+
+    EXPECT_EQ(std::vector<bool>{true}, writableAtRemoval);
+    EXPECT_TRUE(manager.WaitForWorkers(5000));
+    EXPECT_TRUE(quenlark::test::WaitFor([&] { return stopped.load(); }));
+    EXPECT_EQ(0u, manager.GetCount());
+}
+
+// The items of one torrent link in two lists share its ".torrent" file and the engine's torrent:
+// purging the one list's item leaves both to the other's.
+TEST_F(CFeedStoreEnclosuresTest, PurgeLeavesATorrentThatAnotherListsItemNeeds)
+{
+    const std::vector<Enclosure> enclosures = FeedEnclosures();
+    std::vector<std::string> removedTorrents;
+    CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(&removedTorrents));
+    Subscribe(&manager, false, true);
+    const std::string torrentFile = TorrentFile(enclosures[3].url);
+    WriteFile(torrentFile);
+    CTransferItem other(CTransferItem::kTypeTorrent, 0, "Evening Show", "user1.mdb", m_feed.c_str(),
+                        enclosures[3].itemLink.c_str(), enclosures[3].url.c_str());
+    other.SetLocalFile(CDiskFile(torrentFile.c_str()));
+    other.SetState(TransferDownloading);
+    manager.AddItem(other);
+
+    ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
+
+    EXPECT_TRUE(removedTorrents.empty());
+    EXPECT_TRUE(fs::exists(torrentFile));
+    ASSERT_EQ(1u, manager.GetCount());
+    EXPECT_STREQ(other.GetKey().GetString(), manager.GetItems()[0].GetKey().GetString());
 }
 
 TEST_F(CFeedStoreEnclosuresTest, PurgeNeverDeletesAFolderOfTheLibraryOrOutsideIt)
