@@ -129,15 +129,7 @@ TEST_F(CCredentialPromptRelayTest, APromptRaisedByABackgroundFetchIsShownOnTheUi
     ScopedEnv documents{"QUENLARK_DOCUMENTS_DIR", dir.File("Documents")};
     ASSERT_NE(GetConfig(), nullptr);
     HttpTestServer server;
-    server.Get("/feed", [](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Authorization") == "Basic Y2Fyb2w6cHcz") // carol:pw3
-        {
-            response.set_content("carol's feed", "text/plain");
-            return;
-        }
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
-    });
+    server.Get("/feed", RequiringAuthorization("Basic Y2Fyb2w6cHcz", "carol's feed")); // carol:pw3
     CCredentialPromptRelay relay(m_router, m_dialog);
     SetCredentialPromptPort(&relay);
     const std::string url = server.Url("/feed");

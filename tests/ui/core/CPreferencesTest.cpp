@@ -1,14 +1,14 @@
 #include "ui/core/CPreferences.h"
 
-#include "downloads/ITorrentEngine.h"
 #include "feeds/FrameMessages.h"
 #include "foundation/CXercesPlatformGuard.h"
-#include "foundation/IMessageBoxPort.h"
 #include "settings/CConfig.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedPreferencesSheet.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TorrentEngineStub.h"
 #include "ui/core/CFrameMessageRouter.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ Written SeenNow()
 }
 
 // A torrent engine that records the settings calls, each with what the preferences held then.
-class RecordingEngine final : public ITorrentEngine
+class RecordingEngine final : public TorrentEngineStub
 {
 public:
     struct Call
@@ -79,38 +79,9 @@ public:
     }
     void EnableDht(bool enable) override { Record(enable ? "dht on" : "dht off"); }
 
-    bool WasDuplicate() override { return false; }
-    void SetSavePath(const char*) override {}
-    int GetTorrentCount() override { return 0; }
-    bool GetTorrentStatus(const char*, TorrentStatus*, int) override { return false; }
-    bool GetAllTorrentStatus(TorrentStatus*, int* count) override { return *count = 0, true; }
-    bool GetTorrentName(const char*, char*, int, int) override { return false; }
-    int GetFileCount(const char*, int) override { return -1; }
-    bool GetFiles(const char*, TorrentFileEntry*, int*, int) override { return false; }
-    int GetTrackerCount(const char*, int) override { return -1; }
-    bool GetTrackers(const char*, TorrentTrackerEntry*, int*, int) override { return false; }
-    int GetPeerCount(const char*, int) override { return -1; }
-    bool GetPeers(const char*, TorrentPeerEntry*, int*, int) override { return false; }
-    bool HasTorrent(const char*, int) override { return false; }
-    bool AddTorrent(const char*, int) override { return false; }
-    bool RemoveTorrent(const char*, int) override { return false; }
-    bool ResumeTorrent(const char*, int) override { return false; }
-    bool PauseTorrent(const char*, int) override { return false; }
-    bool GetInfoHashOfFile(const char*, char*, int) override { return false; }
 
 private:
     void Record(std::string text) { calls.push_back({std::move(text), SeenNow()}); }
-};
-
-class RecordingMessages final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned) override
-    {
-        shown.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> shown;
 };
 
 class CPreferencesTest : public ::testing::Test
@@ -140,7 +111,7 @@ protected:
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
     ScriptedPreferencesSheet m_sheet;
-    RecordingMessages m_messages;
+    RecordingMessageBox m_messages;
     CFrameMessageRouter m_router;
     std::vector<Written> m_changed;
 };
@@ -430,8 +401,8 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         return true;
     };
     CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
-    ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0], "The directory " + missing + " does not exist.");
+    ASSERT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_EQ(m_messages.texts[0], "The directory " + missing + " does not exist.");
     EXPECT_TRUE(Config().GetPodcastSettings().strPodcastDirectory.IsEmpty());
     EXPECT_TRUE(Config().GetLibraryFolder().GetPath().Equals(library));
 
@@ -442,7 +413,7 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         return true;
     };
     CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
-    EXPECT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.texts.size(), 1u);
     EXPECT_TRUE(Config().GetLibraryFolder().GetPath().Equals(podcasts.c_str()));
     EXPECT_TRUE(Config().GetMusicFolder().GetPath().Equals((podcasts + "/My Music").c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(podcasts + "/My Movie"));

@@ -71,15 +71,7 @@ protected:
 TEST_F(CPromptUserPassDlgTest, APromptRaisedByABackgroundFetchAppearsOnTheUiThreadAndItsAnswerReachesTheFetch)
 {
     HttpTestServer server;
-    server.Get("/feed", [](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Authorization") == "Basic Y2Fyb2w6cHcz") // carol:pw3
-        {
-            response.set_content("carol's feed", "text/plain");
-            return;
-        }
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
-    });
+    server.Get("/feed", RequiringAuthorization("Basic Y2Fyb2w6cHcz", "carol's feed")); // carol:pw3
     const std::string url = server.Url("/feed");
     CWxUserPassDialog dialogs(m_parent);
     CCredentialPromptRelay relay(m_router, dialogs);

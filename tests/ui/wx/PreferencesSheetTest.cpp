@@ -4,8 +4,8 @@
 #include "ui/wx/CPreferencesWindow.h"
 
 #include "foundation/CXercesPlatformGuard.h"
-#include "foundation/IMessageBoxPort.h"
 #include "settings/CConfig.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -28,17 +28,6 @@ using namespace quenlark::test;
 
 namespace
 {
-
-class RecordingMessages final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned) override
-    {
-        shown.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> shown;
-};
 
 class PreferencesSheetTest : public ::testing::Test
 {
@@ -100,7 +89,7 @@ protected:
     // The program folder's preferences, so the Database page finds the engine plug-in.
     CConfig m_config{ProgramFolder().c_str()};
     CPreferences m_preferences;
-    RecordingMessages m_messages;
+    RecordingMessageBox m_messages;
     std::unique_ptr<CPreferencesWindow> m_window;
 };
 
@@ -173,8 +162,8 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     ASSERT_TRUE(SetFieldAsUser(refresh, "abc"));
     sheet.SelectNode(NodeOf("Proxy"));
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("General")) << "the page may not be left";
-    ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0], "Please enter an integer.");
+    ASSERT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_EQ(m_messages.texts[0], "Please enter an integer.");
     EXPECT_EQ(wxWindow::FindFocus(), refresh);
 
     // OK: the first page holding such a value comes to the front.
@@ -183,7 +172,7 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     EXPECT_FALSE(sheet.TryOk());
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("Download"));
     EXPECT_EQ(wxWindow::FindFocus(), Field("Download", PrefFrameDownload::kFreeSpaceEdit));
-    EXPECT_EQ(m_messages.shown.size(), 2u);
+    EXPECT_EQ(m_messages.texts.size(), 2u);
     ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "300"));
     EXPECT_TRUE(sheet.TryOk());
 }
