@@ -91,7 +91,8 @@ std::vector<double> Measure(const std::function<wxWindow*()>& open, const std::f
 
 int main(int argc, char** argv)
 {
-    const std::string folder = std::filesystem::temp_directory_path() / ("quenlark-prefs-bench-" + std::to_string(getpid()));
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("quenlark-prefs-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder + "/Documents");
     setenv("QUENLARK_DOCUMENTS_DIR", (folder + "/Documents").c_str(), 1);
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
                 bare = new wxPropertySheetDialog();
                 bare->SetSheetStyle(wxPROPSHEET_TREEBOOK);
                 bare->Create(nullptr, wxID_ANY, "Preferences");
-                for (const char* caption : {"General", "Download", "Database", "Proxy", "Podcast", "Bittorrent", "Personal"})
+                for (const char* caption :
+                     {"General", "Download", "Database", "Proxy", "Podcast", "Bittorrent", "Personal"})
                     bare->GetBookCtrl()->AddPage(new wxPanel(bare->GetBookCtrl()), caption);
                 bare->CreateButtons(wxOK | wxCANCEL);
                 bare->LayoutDialog();
@@ -131,7 +133,8 @@ int main(int argc, char** argv)
             [&]() -> wxWindow* {
                 preferences = std::make_unique<CPreferences>();
                 preferences->BuildPages(config, /*withEngine=*/true);
-                window = std::make_unique<CPreferencesWindow>(*preferences, CPreferences::kStartGeneral, nullptr);
+                window =
+                    std::make_unique<CPreferencesWindow>(*preferences, CPreferences::kStartGeneral, nullptr);
                 window->GetSheet().Show();
                 return window->GetSheet().GetNodeFrame(window->GetSheet().GetCurrentNode());
             },
@@ -141,7 +144,8 @@ int main(int argc, char** argv)
                 preferences.reset();
             });
 
-        if (std::find(floor.begin(), floor.end(), -1.0) != floor.end() || std::find(sheet.begin(), sheet.end(), -1.0) != sheet.end())
+        if (std::find(floor.begin(), floor.end(), -1.0) != floor.end() ||
+            std::find(sheet.begin(), sheet.end(), -1.0) != sheet.end())
         {
             std::fprintf(stderr, "a window was never painted\n");
             return 1;
@@ -149,9 +153,11 @@ int main(int argc, char** argv)
         const double floorMedian = Median(floor);
         const double sheetMedian = Median(sheet);
         std::printf("bare tree-book sheet, 7 empty pages: median %.1f ms (min %.1f, max %.1f)\n", floorMedian,
-                    *std::min_element(floor.begin(), floor.end()), *std::max_element(floor.begin(), floor.end()));
+                    *std::min_element(floor.begin(), floor.end()),
+                    *std::max_element(floor.begin(), floor.end()));
         std::printf("Preferences sheet, 7 pages:          median %.1f ms (min %.1f, max %.1f)\n", sheetMedian,
-                    *std::min_element(sheet.begin(), sheet.end()), *std::max_element(sheet.begin(), sheet.end()));
+                    *std::min_element(sheet.begin(), sheet.end()),
+                    *std::max_element(sheet.begin(), sheet.end()));
         std::printf("ratio to the floor: %.2f; aim: under 200 ms: %s\n", sheetMedian / floorMedian,
                     sheetMedian < 200.0 ? "met" : "MISSED");
     }

@@ -32,8 +32,9 @@ public:
 
     std::string ActiveCaption() const
     {
-        return activePage >= 0 && activePage < static_cast<int>(captions.size()) ? captions[static_cast<std::size_t>(activePage)]
-                                                                                : std::string();
+        return activePage >= 0 && activePage < static_cast<int>(captions.size())
+                   ? captions[static_cast<std::size_t>(activePage)]
+                   : std::string();
     }
 };
 

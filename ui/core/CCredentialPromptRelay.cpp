@@ -53,7 +53,8 @@ void CCredentialPromptRelay::Detach()
     m_router = nullptr;
 }
 
-bool CCredentialPromptRelay::PromptUserPass(const CUtf8String& title, CUtf8String& user, CUtf8String& password)
+bool CCredentialPromptRelay::PromptUserPass(const CUtf8String& title, CUtf8String& user,
+                                            CUtf8String& password)
 {
     bool onUiThread = false;
     {
@@ -73,7 +74,8 @@ bool CCredentialPromptRelay::PromptUserPass(const CUtf8String& title, CUtf8Strin
     return true;
 }
 
-bool CCredentialPromptRelay::PromptFromWorker(const CUtf8String& title, CUtf8String& user, CUtf8String& password)
+bool CCredentialPromptRelay::PromptFromWorker(const CUtf8String& title, CUtf8String& user,
+                                              CUtf8String& password)
 {
     const auto deadline = std::chrono::steady_clock::now() + m_waitLimit;
     std::unique_lock<std::timed_mutex> turn(m_turn, std::defer_lock);

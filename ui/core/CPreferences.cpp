@@ -40,7 +40,8 @@ void PushTorrentChanges(ITorrentEngine& engine, const CTorrentSettings& before, 
         engine.SetMaxConnections(now.nMaxConnections);
     if (now.nMaxUploadTask != before.nMaxUploadTask)
         engine.SetMaxUploads(now.nMaxUploadTask);
-    if (now.nListenPortNumber1 != before.nListenPortNumber1 || now.nListenPortNumber2 != before.nListenPortNumber2)
+    if (now.nListenPortNumber1 != before.nListenPortNumber1 ||
+        now.nListenPortNumber2 != before.nListenPortNumber2)
         engine.SetListenPorts(now.nListenPortNumber1, now.nListenPortNumber2);
     engine.EnableDht(now.bUseDHT);
 }
@@ -59,7 +60,8 @@ void CPreferences::BuildPages(CConfig& config, bool withEngine)
     m_download = std::make_unique<PrefFrameDownload>(config.GetDownloadSettings());
     m_database = std::make_unique<PrefFrameDatabase>(config.GetDatabaseSettings(), config.GetEnginesFolder());
     m_proxy = std::make_unique<PrefFrameProxy>(config.GetProxySettings());
-    m_podcast = std::make_unique<PrefFramePodcast>(config.GetPodcastSettings(), CConfig::IsLibraryPlayerAvailable());
+    m_podcast =
+        std::make_unique<PrefFramePodcast>(config.GetPodcastSettings(), CConfig::IsLibraryPlayerAvailable());
     m_torrent = withEngine ? std::make_unique<PrefFrameTorrent>(config.GetTorrentSettings()) : nullptr;
     m_personal = std::make_unique<PrefFramePersonal>(config.GetPersonalSettings(), config.GetCredentials());
     m_pages = {kGeneralPage, kDownloadPage, kDatabasePage, kProxyPage, kPodcastPage};
@@ -158,8 +160,8 @@ bool CPreferences::WriteBack(CConfig& config, ITorrentEngine* engine, CFrameMess
         {
             int port = 0;
             ParseWholeNumber(proxy.strPort.GetString(), port);
-            engine->SetProxy(proxy.strHostname.GetString(), port, proxy.bSock5 ? 1 : 0, proxy.strUsername.GetString(),
-                             proxy.strPassword.GetString());
+            engine->SetProxy(proxy.strHostname.GetString(), port, proxy.bSock5 ? 1 : 0,
+                             proxy.strUsername.GetString(), proxy.strPassword.GetString());
         }
     }
     config.SetProxySettings(proxy);

@@ -53,11 +53,13 @@ void RegisterPreferencesHandlers(CMainFrameCore& frame)
     commands.Register(FrameCommandIds::kPreference, showFirstPage, available);
 
     CFrameMessageRouter& router = frame.GetRouter();
-    router.Register(FrameMessages::WM_APP_EDIT_PERSONAL_SETTINGS, [&frame](const CFrameCall&) -> std::intptr_t {
-        ShowPreferences(frame, TorrentEngine(frame) != nullptr ? CPreferences::kStartPersonalWithEngine
-                                                               : CPreferences::kStartPersonalWithoutEngine);
-        return 0;
-    });
+    router.Register(FrameMessages::WM_APP_EDIT_PERSONAL_SETTINGS,
+                    [&frame](const CFrameCall&) -> std::intptr_t {
+                        ShowPreferences(frame, TorrentEngine(frame) != nullptr
+                                                   ? CPreferences::kStartPersonalWithEngine
+                                                   : CPreferences::kStartPersonalWithoutEngine);
+                        return 0;
+                    });
     router.Register(FrameMessages::WM_APP_SETTINGS_CHANGED, [&frame](const CFrameCall&) -> std::intptr_t {
         ApplyChangedSettings(frame);
         return 0;

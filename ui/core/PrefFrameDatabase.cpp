@@ -15,7 +15,8 @@ PrefFrameDatabase::PrefFrameDatabase(const CDatabaseSettings& settings, const CD
 void PrefFrameDatabase::Open()
 {
     std::vector<std::string> names;
-    if (m_enginesFolder.GetPath().IsEmpty() || !ReadDirectoryNames(m_enginesFolder.GetPath().GetString(), names))
+    if (m_enginesFolder.GetPath().IsEmpty() ||
+        !ReadDirectoryNames(m_enginesFolder.GetPath().GetString(), names))
         return;
     const std::size_t prefix = std::strlen(kPluginPrefix);
     const std::size_t suffix = std::strlen(kPluginSuffix);

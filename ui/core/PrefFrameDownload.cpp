@@ -80,7 +80,8 @@ std::vector<CUtf8String> PrefFrameDownload::IntervalTexts()
 
 bool PrefFrameDownload::IsTimePickerEnabled(int timer) const
 {
-    return !m_controls.intervalScheduler && timer >= 0 && timer < kTimerCount && m_controls.timerEnabled[timer];
+    return !m_controls.intervalScheduler && timer >= 0 && timer < kTimerCount &&
+           m_controls.timerEnabled[timer];
 }
 
 unsigned PrefFrameDownload::FindInvalidControl() const

@@ -2,7 +2,8 @@
 
 #include <list>
 
-PrefFramePersonal::PrefFramePersonal(const CPersonalSettings& settings, const CSiteCredentialList& credentials)
+PrefFramePersonal::PrefFramePersonal(const CPersonalSettings& settings,
+                                     const CSiteCredentialList& credentials)
 {
     m_controls.personal = settings;
     std::list<CSiteCredential> stored;
@@ -13,8 +14,9 @@ PrefFramePersonal::PrefFramePersonal(const CPersonalSettings& settings, const CS
 
 CSiteCredential* PrefFramePersonal::Selected()
 {
-    return m_selected >= 0 && m_selected < static_cast<int>(m_sites.size()) ? &m_sites[static_cast<std::size_t>(m_selected)]
-                                                                          : nullptr;
+    return m_selected >= 0 && m_selected < static_cast<int>(m_sites.size())
+               ? &m_sites[static_cast<std::size_t>(m_selected)]
+               : nullptr;
 }
 
 void PrefFramePersonal::SelectSite(int row)
@@ -74,6 +76,7 @@ void PrefFramePersonal::ApplyCredentials(CSiteCredentialList& credentials) const
         if (now == nullptr)
             credentials.RemoveSiteCredential(before.url.GetString());
         else if (!now->user.Equals(before.user) || !now->auth.Equals(before.auth))
-            credentials.UpdateSiteCredential(now->url.GetString(), now->user.GetString(), now->auth.GetString());
+            credentials.UpdateSiteCredential(now->url.GetString(), now->user.GetString(),
+                                             now->auth.GetString());
     }
 }

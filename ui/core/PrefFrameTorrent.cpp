@@ -87,8 +87,10 @@ unsigned PrefFrameTorrent::FindInvalidControl() const
 CTorrentSettings PrefFrameTorrent::GetSettings() const
 {
     CTorrentSettings settings = m_copy;
-    settings.nMaxDownloadRateLimit = StoredRate(m_shown.downloadRate, m_controls.downloadRate, m_copy.nMaxDownloadRateLimit);
-    settings.nMaxUploadRateLimit = StoredRate(m_shown.uploadRate, m_controls.uploadRate, m_copy.nMaxUploadRateLimit);
+    settings.nMaxDownloadRateLimit =
+        StoredRate(m_shown.downloadRate, m_controls.downloadRate, m_copy.nMaxDownloadRateLimit);
+    settings.nMaxUploadRateLimit =
+        StoredRate(m_shown.uploadRate, m_controls.uploadRate, m_copy.nMaxUploadRateLimit);
     settings.nMaxConnections = m_controls.connections;
     settings.nMaxUploadTask = m_controls.uploads;
     int port = 0;

@@ -34,6 +34,11 @@ int Parent(const std::vector<CPageTreeNode>& nodes, int node)
     return nodes[static_cast<std::size_t>(node)].parent;
 }
 
+int Depth(const std::vector<CPageTreeNode>& nodes, int node)
+{
+    return nodes[static_cast<std::size_t>(node)].depth;
+}
+
 // The node itself, or while it is expanded its last child, and so on down.
 int LastVisibleDescendant(const std::vector<CPageTreeNode>& nodes, int node,
                           const std::function<bool(int node)>& isExpanded)
@@ -43,7 +48,7 @@ int LastVisibleDescendant(const std::vector<CPageTreeNode>& nodes, int node,
     {
         int last = node + 1;
         // The node's subtree runs on while the depth is below it.
-        for (int n = node + 1; n < count && nodes[static_cast<std::size_t>(n)].depth > nodes[static_cast<std::size_t>(node)].depth; ++n)
+        for (int n = node + 1; n < count && Depth(nodes, n) > Depth(nodes, node); ++n)
         {
             if (Parent(nodes, n) == node)
                 last = n;

@@ -65,15 +65,6 @@ void CTreePropSheet::AssignPageIcon(CTreePropPage* page, const wxImageList& imag
     }
 }
 
-void CTreePropSheet::DestroyPageIcon(CTreePropPage* page)
-{
-    for (PageEntry& entry : m_pages)
-    {
-        if (entry.page == page)
-            entry.icon = wxBitmap();
-    }
-}
-
 bool CTreePropSheet::CreateSheet(wxWindow* parent)
 {
     if (m_created)
@@ -95,16 +86,14 @@ bool CTreePropSheet::CreateSheet(wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, &CTreePropSheet::OnCharHook, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TryOk(); }, wxID_OK);
 
-    m_changing = true;
     GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(start));
-    m_changing = false;
     return true;
 }
 
 void CTreePropSheet::CreatePageWindow(int node)
 {
     CPropPageFrameTab* frame = GetNodeFrame(node);
-    const int page = node >= 0 && node < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(node)].page : -1;
+    const int page = PageOfNode(node);
     if (frame == nullptr || page < 0 || frame->GetPage() != nullptr)
         return;
     frame->SetPage(m_pages[static_cast<std::size_t>(page)].page->CreatePage(frame));
@@ -200,7 +189,7 @@ int CTreePropSheet::NodeOfPage(int page) const
     return -1;
 }
 
-int CTreePropSheet::CurrentNode() const
+int CTreePropSheet::GetCurrentNode() const
 {
     return m_created ? GetBookCtrl()->GetSelection() : NodeOfPage(m_startPage);
 }
@@ -220,8 +209,13 @@ bool CTreePropSheet::SetActivePage(int page)
 
 int CTreePropSheet::GetActivePage() const
 {
-    const int node = CurrentNode();
-    return node >= 0 && node < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(node)].page : -1;
+    return PageOfNode(GetCurrentNode());
+}
+
+int CTreePropSheet::PageOfNode(int node) const
+{
+    return node >= 0 && node < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(node)].page
+                                                                : -1;
 }
 
 int CTreePropSheet::DoModal(wxWindow* parent)
@@ -239,7 +233,8 @@ wxTreeCtrl* CTreePropSheet::GetPageTreeControl() const
 
 CPropPageFrameTab* CTreePropSheet::GetNodeFrame(int node) const
 {
-    return node >= 0 && node < static_cast<int>(m_frames.size()) ? m_frames[static_cast<std::size_t>(node)] : nullptr;
+    return node >= 0 && node < static_cast<int>(m_frames.size()) ? m_frames[static_cast<std::size_t>(node)]
+                                                                 : nullptr;
 }
 
 void CTreePropSheet::SelectNode(int node)
@@ -250,7 +245,7 @@ void CTreePropSheet::SelectNode(int node)
 
 void CTreePropSheet::ActivateNextPage(bool backwards)
 {
-    const int current = CurrentNode();
+    const int current = GetCurrentNode();
     if (!m_treeMode)
     {
         const int count = static_cast<int>(m_nodes.size());
@@ -271,10 +266,7 @@ bool CTreePropSheet::TryOk()
     {
         if (m_pages[page].page->CanKillActive())
             continue;
-        const int node = NodeOfPage(static_cast<int>(page));
-        m_changing = true;
-        GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(node));
-        m_changing = false;
+        GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(NodeOfPage(static_cast<int>(page))));
         m_pages[page].page->OnKillActive();
         return false;
     }
@@ -294,8 +286,7 @@ void CTreePropSheet::OnPageChanging(wxBookCtrlEvent& event)
 {
     if (m_changing)
         return;
-    const int old = event.GetOldSelection();
-    const int page = old >= 0 && old < static_cast<int>(m_nodes.size()) ? m_nodes[static_cast<std::size_t>(old)].page : -1;
+    const int page = PageOfNode(event.GetOldSelection());
     if (page < 0)
     {
         CreatePageWindow(event.GetSelection());

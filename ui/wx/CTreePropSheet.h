@@ -42,7 +42,6 @@ public:
     // Pages in order; the sheet does not own them, and they must outlive it.
     void AddPage(CTreePropPage* page);
     void AssignPageIcon(CTreePropPage* page, const wxImageList& images, int index);
-    void DestroyPageIcon(CTreePropPage* page);
 
     // The page in front, by its index; before the windows exist, the page they open on.
     bool SetActivePage(int page);
@@ -59,8 +58,8 @@ public:
     CPropPageFrameTab* GetNodeFrame(int node) const;
     // Chooses a node as the user would: the page in front may refuse to be left.
     void SelectNode(int node);
-    // The node in front.
-    int GetCurrentNode() const { return CurrentNode(); }
+    // The node in front (before the windows exist, the one they open on).
+    int GetCurrentNode() const;
     // Ctrl+Tab (forward) and Ctrl+Shift+Tab.
     void ActivateNextPage(bool backwards);
     // The OK button: ends the sheet with OK once every page may be left; otherwise the first page
@@ -79,7 +78,8 @@ private:
     // its pages; a page never shown keeps the values it was given.
     void CreatePageWindow(int node);
     int NodeOfPage(int page) const;
-    int CurrentNode() const;
+    // The page a node shows; -1 for a node without a page, or no node.
+    int PageOfNode(int node) const;
     void OnPageChanging(class wxBookCtrlEvent& event);
     void OnCharHook(class wxKeyEvent& event);
 
@@ -96,5 +96,5 @@ private:
     int m_startPage = 0;
     bool m_created = false;
     bool m_laidOut = false;
-    bool m_changing = false; // a selection change is being handled
+    bool m_changing = false; // a page is being asked whether it may be left
 };

@@ -8,7 +8,8 @@
 void CWxPrefFrameDatabase::InitControls()
 {
     m_page.Open();
-    FillChoice(Control<wxChoice>(PrefFrameDatabase::kEngineChoice), m_page.GetEngines(), m_page.GetSelectedEngine());
+    FillChoice(Control<wxChoice>(PrefFrameDatabase::kEngineChoice), m_page.GetEngines(),
+               m_page.GetSelectedEngine());
     ShowEngine();
     if (auto* engines = Control<wxChoice>(PrefFrameDatabase::kEngineChoice))
         engines->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {

@@ -8,7 +8,10 @@
 class CWxPrefFrameDatabase final : public CWxPrefPage
 {
 public:
-    CWxPrefFrameDatabase(const CPrefPageInfo& info, PrefFrameDatabase& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFrameDatabase(const CPrefPageInfo& info, PrefFrameDatabase& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

@@ -7,13 +7,15 @@
 void CWxPrefFrameDownload::InitControls()
 {
     const PrefFrameDownload::Controls& values = m_page.GetControls();
-    SetRadio(Control<wxRadioButton>(values.autoDownload ? PrefFrameDownload::kAutomatic : PrefFrameDownload::kManual));
+    SetRadio(Control<wxRadioButton>(values.autoDownload ? PrefFrameDownload::kAutomatic
+                                                        : PrefFrameDownload::kManual));
     SetText(Control<wxTextCtrl>(PrefFrameDownload::kFreeSpaceEdit), values.freeSpaceText);
     FillChoice(Control<wxChoice>(PrefFrameDownload::kScanThreads), PrefFrameDownload::ScanThreadTexts(),
                values.scanThreadsChoice);
-    FillChoice(Control<wxChoice>(PrefFrameDownload::kDownloadThreads), PrefFrameDownload::DownloadThreadTexts(),
-               values.downloadThreadsChoice);
-    SetRadio(Control<wxRadioButton>(values.intervalScheduler ? PrefFrameDownload::kRunEvery : PrefFrameDownload::kRunAt));
+    FillChoice(Control<wxChoice>(PrefFrameDownload::kDownloadThreads),
+               PrefFrameDownload::DownloadThreadTexts(), values.downloadThreadsChoice);
+    SetRadio(Control<wxRadioButton>(values.intervalScheduler ? PrefFrameDownload::kRunEvery
+                                                             : PrefFrameDownload::kRunAt));
     FillChoice(Control<wxChoice>(PrefFrameDownload::kIntervalChoice), PrefFrameDownload::IntervalTexts(),
                values.intervalChoice);
     for (int timer = 0; timer < PrefFrameDownload::kTimerCount; ++timer)
@@ -48,6 +50,7 @@ void CWxPrefFrameDownload::UpdateControls()
     for (int timer = 0; timer < PrefFrameDownload::kTimerCount; ++timer)
     {
         Enable(Control<wxCheckBox>(PrefFrameDownload::kTimerChecks[timer]), m_page.IsTimerCheckEnabled());
-        Enable(Control<wxTimePickerCtrl>(PrefFrameDownload::kTimerPickers[timer]), m_page.IsTimePickerEnabled(timer));
+        Enable(Control<wxTimePickerCtrl>(PrefFrameDownload::kTimerPickers[timer]),
+               m_page.IsTimePickerEnabled(timer));
     }
 }

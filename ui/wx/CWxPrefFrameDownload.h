@@ -7,7 +7,10 @@
 class CWxPrefFrameDownload final : public CWxPrefPage
 {
 public:
-    CWxPrefFrameDownload(const CPrefPageInfo& info, PrefFrameDownload& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFrameDownload(const CPrefPageInfo& info, PrefFrameDownload& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

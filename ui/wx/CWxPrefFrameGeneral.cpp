@@ -9,8 +9,10 @@ void CWxPrefFrameGeneral::InitControls()
     FillChoice(Control<wxChoice>(PrefFrameGeneral::kRefreshUnit),
                {IntervalUnitText(IntervalUnit::Minutes), IntervalUnitText(IntervalUnit::Hours)},
                static_cast<int>(values.refreshUnit));
-    FillChoice(Control<wxChoice>(PrefFrameGeneral::kTimeoutChoice), PrefFrameGeneral::TimeoutTexts(), values.timeoutChoice);
-    SetRadio(Control<wxRadioButton>(values.notify ? PrefFrameGeneral::kNotifyYes : PrefFrameGeneral::kNotifyNo));
+    FillChoice(Control<wxChoice>(PrefFrameGeneral::kTimeoutChoice), PrefFrameGeneral::TimeoutTexts(),
+               values.timeoutChoice);
+    SetRadio(
+        Control<wxRadioButton>(values.notify ? PrefFrameGeneral::kNotifyYes : PrefFrameGeneral::kNotifyNo));
     SetCheck(Control<wxCheckBox>(PrefFrameGeneral::kAutoPurge), values.autoPurge);
     SetCheck(Control<wxCheckBox>(PrefFrameGeneral::kPurgeOlder), values.purgeOlder);
     SetText(Control<wxTextCtrl>(PrefFrameGeneral::kPurgeDays), values.purgeDaysText);

@@ -7,7 +7,10 @@
 class CWxPrefFrameGeneral final : public CWxPrefPage
 {
 public:
-    CWxPrefFrameGeneral(const CPrefPageInfo& info, PrefFrameGeneral& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFrameGeneral(const CPrefPageInfo& info, PrefFrameGeneral& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

@@ -34,7 +34,8 @@ void CWxPrefFramePersonal::InitControls()
         });
         sites->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
             const int key = event.GetKeyCode();
-            if ((key == WXK_BACK || key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && m_page.DeleteSelectedSite())
+            if ((key == WXK_BACK || key == WXK_DELETE || key == WXK_NUMPAD_DELETE) &&
+                m_page.DeleteSelectedSite())
             {
                 FillSites();
                 ShowLogin();
@@ -60,7 +61,8 @@ void CWxPrefFramePersonal::InitControls()
             event.Skip();
         });
     // A field entered shows its text selected (after the toolkit has placed the caret).
-    for (unsigned id : {PrefFramePersonal::kLoginEdit, PrefFramePersonal::kPasswordEdit, PrefFramePersonal::kRetypeEdit})
+    for (unsigned id :
+         {PrefFramePersonal::kLoginEdit, PrefFramePersonal::kPasswordEdit, PrefFramePersonal::kRetypeEdit})
     {
         if (auto* field = Control<wxTextCtrl>(id))
             field->Bind(wxEVT_SET_FOCUS, [field](wxFocusEvent& event) {

@@ -9,7 +9,10 @@ class wxListCtrl;
 class CWxPrefFramePersonal final : public CWxPrefPage
 {
 public:
-    CWxPrefFramePersonal(const CPrefPageInfo& info, PrefFramePersonal& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFramePersonal(const CPrefPageInfo& info, PrefFramePersonal& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

@@ -36,9 +36,10 @@ void CWxPrefFramePodcast::TakeControls()
     CPodcastSettings& values = m_page.GetControls();
     TakeText(Control<wxTextCtrl>(PrefFramePodcast::kDirectoryEdit), values.strPodcastDirectory);
     TakeText(Control<wxTextCtrl>(PrefFramePodcast::kCommandEdit), values.strPostProcessCommand);
-    TakeRadioValue({{Control<wxRadioButton>(PrefFramePodcast::kSystemPlayer), CPodcastSettings::kPlayerSystem},
-                    {Control<wxRadioButton>(PrefFramePodcast::kM3uPlayer), CPodcastSettings::kPlayerM3u},
-                    {Control<wxRadioButton>(PrefFramePodcast::kLibraryPlayer), CPodcastSettings::kPlayerLibrary}},
-                   values.nFormatPlayLists);
+    TakeRadioValue(
+        {{Control<wxRadioButton>(PrefFramePodcast::kSystemPlayer), CPodcastSettings::kPlayerSystem},
+         {Control<wxRadioButton>(PrefFramePodcast::kM3uPlayer), CPodcastSettings::kPlayerM3u},
+         {Control<wxRadioButton>(PrefFramePodcast::kLibraryPlayer), CPodcastSettings::kPlayerLibrary}},
+        values.nFormatPlayLists);
     TakeCheck(Control<wxCheckBox>(PrefFramePodcast::kExternalPlayer), values.bUseExternalPlayer);
 }

@@ -7,7 +7,10 @@
 class CWxPrefFramePodcast final : public CWxPrefPage
 {
 public:
-    CWxPrefFramePodcast(const CPrefPageInfo& info, PrefFramePodcast& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFramePodcast(const CPrefPageInfo& info, PrefFramePodcast& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

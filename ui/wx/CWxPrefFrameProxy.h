@@ -7,7 +7,9 @@
 class CWxPrefFrameProxy final : public CWxPrefPage
 {
 public:
-    CWxPrefFrameProxy(const CPrefPageInfo& info, PrefFrameProxy& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFrameProxy(const CPrefPageInfo& info, PrefFrameProxy& page) : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

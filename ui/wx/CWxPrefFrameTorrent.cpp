@@ -24,10 +24,12 @@ void CWxPrefFrameTorrent::InitControls()
     SetText(Control<wxTextCtrl>(PrefFrameTorrent::kPortFromEdit), values.portFromText);
     SetText(Control<wxTextCtrl>(PrefFrameTorrent::kPortToEdit), values.portToText);
     SetCheck(Control<wxCheckBox>(PrefFrameTorrent::kDhtCheck), values.dht);
-    BindSpin(PrefFrameTorrent::kDownloadRateSpin, 0, PrefFrameTorrent::kMaxRate, &PrefFrameTorrent::SetDownloadRate);
-    BindSpin(PrefFrameTorrent::kUploadRateSpin, 0, PrefFrameTorrent::kMaxRate, &PrefFrameTorrent::SetUploadRate);
-    BindSpin(PrefFrameTorrent::kConnectionsSpin, PrefFrameTorrent::kMinConnections, PrefFrameTorrent::kMaxConnections,
-             &PrefFrameTorrent::SetConnections);
+    BindSpin(PrefFrameTorrent::kDownloadRateSpin, 0, PrefFrameTorrent::kMaxRate,
+             &PrefFrameTorrent::SetDownloadRate);
+    BindSpin(PrefFrameTorrent::kUploadRateSpin, 0, PrefFrameTorrent::kMaxRate,
+             &PrefFrameTorrent::SetUploadRate);
+    BindSpin(PrefFrameTorrent::kConnectionsSpin, PrefFrameTorrent::kMinConnections,
+             PrefFrameTorrent::kMaxConnections, &PrefFrameTorrent::SetConnections);
     BindSpin(PrefFrameTorrent::kUploadsSpin, PrefFrameTorrent::kMinUploads, PrefFrameTorrent::kMaxUploads,
              &PrefFrameTorrent::SetUploads);
     ShowSpunValues();
@@ -61,7 +63,8 @@ void CWxPrefFrameTorrent::ShowSpunValues()
          PrefFrameTorrent::RateText(values.uploadRate)},
         {PrefFrameTorrent::kConnectionsEdit, PrefFrameTorrent::kConnectionsSpin, values.connections,
          NumberText(values.connections)},
-        {PrefFrameTorrent::kUploadsEdit, PrefFrameTorrent::kUploadsSpin, values.uploads, NumberText(values.uploads)},
+        {PrefFrameTorrent::kUploadsEdit, PrefFrameTorrent::kUploadsSpin, values.uploads,
+         NumberText(values.uploads)},
     };
     for (const auto& field : shown)
     {

@@ -10,7 +10,10 @@ class wxSpinButton;
 class CWxPrefFrameTorrent final : public CWxPrefPage
 {
 public:
-    CWxPrefFrameTorrent(const CPrefPageInfo& info, PrefFrameTorrent& page) : CWxPrefPage(info, page), m_page(page) {}
+    CWxPrefFrameTorrent(const CPrefPageInfo& info, PrefFrameTorrent& page)
+        : CWxPrefPage(info, page), m_page(page)
+    {
+    }
 
 private:
     void InitControls() override;

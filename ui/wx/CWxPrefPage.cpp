@@ -37,7 +37,8 @@ wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
         m_panel = wxXmlResource::Get()->LoadPanel(parent, name);
     if (m_panel == nullptr)
     {
-        std::fprintf(stderr, "Quenlark: the page %s is missing from the resources.\n", name.utf8_str().data());
+        std::fprintf(stderr, "Quenlark: the page %s is missing from the resources.\n",
+                     name.utf8_str().data());
         m_panel = new wxPanel(parent);
         return m_panel;
     }

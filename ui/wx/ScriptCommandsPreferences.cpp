@@ -76,7 +76,8 @@ void WriteField(CJsonWriter& json, wxWindow* control)
         for (long row = 0; row < list->GetItemCount(); ++row)
             json.String(ToStdUtf8(list->GetItemText(row)));
         json.EndArray();
-        json.Key("selection").Number(static_cast<std::int64_t>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
+        json.Key("selection")
+            .Number(static_cast<std::int64_t>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
     }
     else if (auto* label = dynamic_cast<wxStaticText*>(control))
         json.Key("text").String(ToStdUtf8(label->GetLabelText()));
@@ -151,7 +152,8 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
         if (node < 0)
             return CScriptResult::Fail("no page " + arguments[0]);
         sheet->SelectNode(node);
-        return sheet->GetCurrentNode() == node ? CScriptResult::Done() : CScriptResult::Fail("the page in front stayed");
+        return sheet->GetCurrentNode() == node ? CScriptResult::Done()
+                                               : CScriptResult::Fail("the page in front stayed");
     });
 
     // prefs-set <number> <value>: a field of the page in front (text, choice index, 0 or 1 for a
@@ -209,8 +211,9 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
         CTreePropSheet* sheet = ShownSheet();
         if (sheet == nullptr || arguments.empty())
             return CScriptResult::Fail("no sheet or no file");
-        return WriteScriptOutput(arguments[0], DumpSheet(*sheet)) ? CScriptResult::Done()
-                                                                 : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], DumpSheet(*sheet))
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 
     // prompt-fill <user> <password> [seconds]: waits for the credential prompt and types into it.
@@ -222,7 +225,8 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
             auto* prompt = dynamic_cast<CPromptUserPassDlg*>(window);
             if (prompt == nullptr || !prompt->IsModal())
                 continue;
-            if (!SetFieldAsUser(prompt->FindWindow("ID1121"), arguments[0]) || !SetFieldAsUser(prompt->FindWindow("ID1123"), arguments[1]))
+            if (!SetFieldAsUser(prompt->FindWindow("ID1121"), arguments[0]) ||
+                !SetFieldAsUser(prompt->FindWindow("ID1123"), arguments[1]))
                 return CScriptResult::Fail("the prompt has no fields");
             return CScriptResult::Done();
         }

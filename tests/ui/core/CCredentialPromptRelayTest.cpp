@@ -122,7 +122,8 @@ protected:
 
 } // namespace
 
-TEST_F(CCredentialPromptRelayTest, APromptRaisedByABackgroundFetchIsShownOnTheUiThreadAndItsAnswerReachesTheFetch)
+TEST_F(CCredentialPromptRelayTest,
+       APromptRaisedByABackgroundFetchIsShownOnTheUiThreadAndItsAnswerReachesTheFetch)
 {
     CXercesPlatformGuard xml;
     TempDir dir;
@@ -136,7 +137,8 @@ TEST_F(CCredentialPromptRelayTest, APromptRaisedByABackgroundFetchIsShownOnTheUi
 
     auto fetch = std::async(std::launch::async, [&url]() {
         CUtf8String page;
-        const bool ok = FetchPageWithLogin(url.c_str(), page, 10, nullptr, /*withLogin=*/true, kPromptForCredentials);
+        const bool ok =
+            FetchPageWithLogin(url.c_str(), page, 10, nullptr, /*withLogin=*/true, kPromptForCredentials);
         return Answer{ok, page.GetString(), ""};
     });
     const Answer fetched = Pump(fetch);

@@ -67,15 +67,18 @@ public:
         return texts;
     }
 
-    void SetListenPorts(int first, int last) override { Record("ports " + std::to_string(first) + "-" + std::to_string(last)); }
+    void SetListenPorts(int first, int last) override
+    {
+        Record("ports " + std::to_string(first) + "-" + std::to_string(last));
+    }
     void SetUploadRateLimit(int value) override { Record("upload " + std::to_string(value)); }
     void SetDownloadRateLimit(int value) override { Record("download " + std::to_string(value)); }
     void SetMaxUploads(int value) override { Record("uploads " + std::to_string(value)); }
     void SetMaxConnections(int value) override { Record("connections " + std::to_string(value)); }
     void SetProxy(const char* host, int port, int socks5, const char* user, const char* password) override
     {
-        Record(std::string("proxy ") + host + ":" + std::to_string(port) + " socks5=" + std::to_string(socks5) + " " +
-               user + "/" + password);
+        Record(std::string("proxy ") + host + ":" + std::to_string(port) +
+               " socks5=" + std::to_string(socks5) + " " + user + "/" + password);
     }
     void EnableDht(bool enable) override { Record(enable ? "dht on" : "dht off"); }
 
@@ -139,8 +142,8 @@ TEST_F(CPreferencesTest, OkWritesThePagesBackInOrderAndPushesTheTorrentChangesTo
     RecordingEngine engine;
     CPreferences().Show(&m_router, &engine, CPreferences::kStartGeneral);
 
-    EXPECT_EQ(m_sheet.captions,
-              (std::vector<std::string>{"General", "Download", "Database", "Proxy", "Podcast", "Bittorrent", "Personal"}));
+    EXPECT_EQ(m_sheet.captions, (std::vector<std::string>{"General", "Download", "Database", "Proxy",
+                                                          "Podcast", "Bittorrent", "Personal"}));
     // Only what changed reaches the engine (the upload rate did not), DHT always, the proxy last.
     EXPECT_EQ(engine.Texts(), (std::vector<std::string>{"download 10000", "connections 30", "dht on",
                                                         "proxy proxy.local:3128 socks5=0 /"}));
@@ -170,10 +173,25 @@ TEST_F(CPreferencesTest, ARateIsStoredInBytesOnlyWhenItWasChanged)
     };
     const Case cases[] = {
         {"untouched 1500 B/s stays 1500", [](PrefFrameTorrent&) {}, 1500, {"dht off"}},
-        {"spun up and back keeps 1500", [](PrefFrameTorrent& page) { page.SetDownloadRate(2); page.SetDownloadRate(1); }, 1500, {"dht off"}},
-        {"spun to 3 kB/s stores 3000", [](PrefFrameTorrent& page) { page.SetDownloadRate(3); }, 3000, {"download 3000", "dht off"}},
-        {"no limit stores 0", [](PrefFrameTorrent& page) { page.SetDownloadRate(-4); }, 0, {"download 0", "dht off"}},
-        {"held at 512 kB/s", [](PrefFrameTorrent& page) { page.SetDownloadRate(9000); }, 512000, {"download 512000", "dht off"}},
+        {"spun up and back keeps 1500",
+         [](PrefFrameTorrent& page) {
+             page.SetDownloadRate(2);
+             page.SetDownloadRate(1);
+         },
+         1500,
+         {"dht off"}},
+        {"spun to 3 kB/s stores 3000",
+         [](PrefFrameTorrent& page) { page.SetDownloadRate(3); },
+         3000,
+         {"download 3000", "dht off"}},
+        {"no limit stores 0",
+         [](PrefFrameTorrent& page) { page.SetDownloadRate(-4); },
+         0,
+         {"download 0", "dht off"}},
+        {"held at 512 kB/s",
+         [](PrefFrameTorrent& page) { page.SetDownloadRate(9000); },
+         512000,
+         {"download 512000", "dht off"}},
     };
     for (const Case& c : cases)
     {
@@ -290,7 +308,8 @@ TEST_F(CPreferencesTest, OkPutsThePasswordManagersChangesIntoTheCredentialStoreO
         personal.GetControls().password = "new-b";
         personal.GetControls().retype = "typo";
         personal.RetypeFieldLeft();
-        EXPECT_TRUE(personal.GetControls().password.Equals("old-b")) << "a mismatch shows the stored password again";
+        EXPECT_TRUE(personal.GetControls().password.Equals("old-b"))
+            << "a mismatch shows the stored password again";
         personal.GetControls().password = "new-b";
         personal.GetControls().retype = "new-b";
         personal.RetypeFieldLeft();
@@ -332,8 +351,8 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
         unsigned control;
     };
     const Case cases[] = {
-        {"refresh rate not a number", [](CPreferences& s) { s.General().GetControls().refreshText = "abc"; }, "General",
-         PrefFrameGeneral::kRefreshEdit},
+        {"refresh rate not a number", [](CPreferences& s) { s.General().GetControls().refreshText = "abc"; },
+         "General", PrefFrameGeneral::kRefreshEdit},
         {"refresh rate beyond 32 bits in hours",
          [](CPreferences& s) {
              s.General().GetControls().refreshText = "50000000";
@@ -352,14 +371,16 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
              s.General().GetControls().purgeDaysText = "7d";
          },
          nullptr, 0},
-        {"free space with a unit", [](CPreferences& s) { s.Download().GetControls().freeSpaceText = "200MB"; }, "Download",
+        {"free space with a unit",
+         [](CPreferences& s) { s.Download().GetControls().freeSpaceText = "200MB"; }, "Download",
          PrefFrameDownload::kFreeSpaceEdit},
         {"proxy port with letters", [](CPreferences& s) { s.Proxy().GetControls().strPort = "80a"; }, "Proxy",
          PrefFrameProxy::kPortEdit},
         {"proxy port empty", [](CPreferences& s) { s.Proxy().GetControls().strPort = ""; }, nullptr, 0},
         {"listen port empty", [](CPreferences& s) { s.Torrent()->SetPortTexts("6881", ""); }, "Bittorrent",
          PrefFrameTorrent::kPortToEdit},
-        {"numbers with blanks around", [](CPreferences& s) { s.General().GetControls().refreshText = " 15 "; }, nullptr, 0},
+        {"numbers with blanks around",
+         [](CPreferences& s) { s.General().GetControls().refreshText = " 15 "; }, nullptr, 0},
     };
     for (const Case& c : cases)
     {
@@ -386,7 +407,8 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
         ASSERT_TRUE(found) << c.name;
         EXPECT_EQ(m_sheet.captions[static_cast<std::size_t>(page)], c.page) << c.name;
         EXPECT_EQ(control, c.control) << c.name;
-        EXPECT_EQ(Config().GetGeneralSettings().bStartupAtLogon, general.bStartupAtLogon) << c.name << ": nothing written";
+        EXPECT_EQ(Config().GetGeneralSettings().bStartupAtLogon, general.bStartupAtLogon)
+            << c.name << ": nothing written";
         EXPECT_TRUE(engine.calls.empty()) << c.name;
         EXPECT_TRUE(m_changed.empty()) << c.name;
     }

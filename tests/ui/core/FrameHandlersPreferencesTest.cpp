@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_frame = std::make_unique<CMainFrameCore>();
         CFramePanes panes;
         panes.tree = &m_tree;

@@ -25,8 +25,9 @@ TEST(PrefFramePagesTest, GeneralShowsTheRefreshRateExactlyAndAnUntouchedOneIsSto
         IntervalUnit unit;
     };
     const Case cases[] = {
-        {90, "90", IntervalUnit::Minutes}, {60, "60", IntervalUnit::Minutes}, {120, "2", IntervalUnit::Hours},
-        {5, "5", IntervalUnit::Minutes},   {0, "0", IntervalUnit::Minutes},   {2880, "48", IntervalUnit::Hours},
+        {90, "90", IntervalUnit::Minutes}, {60, "60", IntervalUnit::Minutes},
+        {120, "2", IntervalUnit::Hours},   {5, "5", IntervalUnit::Minutes},
+        {0, "0", IntervalUnit::Minutes},   {2880, "48", IntervalUnit::Hours},
     };
     for (const Case& c : cases)
     {
@@ -161,8 +162,10 @@ TEST(PrefFramePagesTest, DatabaseEnginesThatCannotBeAskedSaySoAndAreNotChosen)
     EXPECT_FALSE(page.IsPasswordEditable());
 
     page.SelectEngine(2);
-    EXPECT_STREQ(page.GetInfoText().GetString(), "Can not find GetInfo() in Engine. Serious error is suspected.");
-    EXPECT_STREQ(page.GetEngineName().GetString(), "Missing") << "an engine that cannot be asked is not taken";
+    EXPECT_STREQ(page.GetInfoText().GetString(),
+                 "Can not find GetInfo() in Engine. Serious error is suspected.");
+    EXPECT_STREQ(page.GetEngineName().GetString(), "Missing")
+        << "an engine that cannot be asked is not taken";
     page.SelectEngine(1);
     EXPECT_STREQ(page.GetEngineName().GetString(), "Kestrel");
     EXPECT_TRUE(page.IsPasswordEditable());

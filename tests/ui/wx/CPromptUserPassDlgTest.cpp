@@ -96,11 +96,13 @@ TEST_F(CPromptUserPassDlgTest, APromptRaisedByABackgroundFetchAppearsOnTheUiThre
     });
     auto fetch = std::async(std::launch::async, [&url]() {
         CUtf8String page;
-        const bool ok = FetchPageWithLogin(url.c_str(), page, 10, nullptr, /*withLogin=*/true, kPromptForCredentials);
+        const bool ok =
+            FetchPageWithLogin(url.c_str(), page, 10, nullptr, /*withLogin=*/true, kPromptForCredentials);
         return ok ? std::string(page.GetString()) : std::string("(failed)");
     });
-    ASSERT_TRUE(PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  std::chrono::seconds(60)));
 
     EXPECT_EQ(fetch.get(), "carol's feed");
     EXPECT_EQ(promptThread, std::this_thread::get_id()) << "the dialog ran on the UI thread";
@@ -124,7 +126,8 @@ TEST_F(CPromptUserPassDlgTest, APromptNobodyAnswersInTimeIsClosedAndCountsAsCanc
         CUtf8String password;
         return relay.PromptUserPass("http://site.example/", user, password);
     });
-    ASSERT_TRUE(PumpUntil([&] { return prompt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return prompt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_FALSE(prompt.get());
     EXPECT_TRUE(seen);
     EXPECT_TRUE(PumpUntil([&] { return dialogs.GetShown() == nullptr; })) << "the dialog was ended";

@@ -41,7 +41,10 @@ protected:
         DeleteConfig();
     }
 
-    std::string DataFile(const std::string& name) const { return m_program.DocumentsFolder() + "/Quenlark/" + name; }
+    std::string DataFile(const std::string& name) const
+    {
+        return m_program.DocumentsFolder() + "/Quenlark/" + name;
+    }
 
     ProgramUnderTest m_program{m_dir.Path()};
 };
@@ -86,7 +89,8 @@ TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCan
          })
         m_program.AddCommand(line);
     std::string failure;
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(240), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(240), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "a clean exit (under the sanitizers: no leak, no error)";
 
     const JsonValue stayed = ReadJson(refused);

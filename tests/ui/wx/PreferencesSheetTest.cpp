@@ -117,7 +117,8 @@ TEST_F(PreferencesSheetTest, ThePagesShowTheStoredValuesAndTakeTheUsersChanges)
     auto* engines = FieldAs<wxChoice>("Database", PrefFrameDatabase::kEngineChoice);
     ASSERT_EQ(engines->GetCount(), 1u);
     EXPECT_EQ(engines->GetString(0), "Kestrel");
-    EXPECT_TRUE(FieldAs<wxStaticText>("Database", PrefFrameDatabase::kInfoText)->GetLabelText().StartsWith("SQLite"));
+    EXPECT_TRUE(
+        FieldAs<wxStaticText>("Database", PrefFrameDatabase::kInfoText)->GetLabelText().StartsWith("SQLite"));
     EXPECT_TRUE(FieldAs<wxTextCtrl>("Database", PrefFrameDatabase::kPasswordEdit)->IsEditable());
     EXPECT_FALSE(FieldAs<wxTextCtrl>("Database", PrefFrameDatabase::kUserEdit)->IsEditable());
 
@@ -138,7 +139,8 @@ TEST_F(PreferencesSheetTest, ThePagesShowTheStoredValuesAndTakeTheUsersChanges)
     EXPECT_EQ(Text("Personal", PrefFramePersonal::kPasswordEdit), "pw-a");
     ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"));
     ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "typo"));
-    EXPECT_EQ(Text("Personal", PrefFramePersonal::kPasswordEdit), "pw-a") << "a mismatch shows the stored password again";
+    EXPECT_EQ(Text("Personal", PrefFramePersonal::kPasswordEdit), "pw-a")
+        << "a mismatch shows the stored password again";
     ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"));
     ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "new"));
 
