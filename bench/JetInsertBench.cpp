@@ -1,7 +1,10 @@
 // Insert rate of item rows through the Jet layer (Jet SQL text with UTF-16LE hexadecimal
 // literals, translated, bound and run from the statement cache) against raw SQLite prepared
 // inserts of the same values, each in one transaction on a fresh database in WAL mode.
-// Prints both rates and their ratio.
+// One run takes some 50 ms, so the pair is run many times (the order alternating, each on fresh
+// files) and the medians and ranges of both times and of the per-pair ratio are printed.
+//
+// Usage: bench_JetInsertBench [runs] (default 21)
 
 #include "platform/JetCatalog.h"
 #include "platform/JetConnection.h"
@@ -9,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@ namespace
 {
 
 constexpr int kRows = 10000;
+constexpr int kDefaultRuns = 21;
 
 const char kSchema[] =
     "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, feed TEXT(255) COLLATE NOCASE, "
@@ -119,10 +124,36 @@ double RawSqlite(const std::string& path, const std::vector<Row>& rows)
     return elapsed;
 }
 
+struct Spread
+{
+    double median;
+    double low;
+    double high;
+    double lowerQuartile;
+    double upperQuartile;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double fraction)
+    { return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)]; };
+    return {at(0.5), values.front(), values.back(), at(0.25), at(0.75)};
+}
+
+void PrintSpread(const char* what, const Spread& spread, const char* format)
+{
+    const std::string line = std::string("%-30s median ") + format + "  quartiles " + format + " - " + format +
+                             "  range " + format + " - " + format + "\n";
+    std::printf(line.c_str(), what, spread.median, spread.lowerQuartile, spread.upperQuartile, spread.low,
+                spread.high);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     const char* base = std::getenv("TMPDIR");
     std::string folder = std::string(base && *base ? base : "/tmp") + "/jet-insert-bench-XXXXXX";
     if (!mkdtemp(folder.data()))
@@ -131,12 +162,40 @@ int main()
     int status = 0;
     try
     {
-        const double raw = RawSqlite(folder + "/raw.mdb", rows);
-        const double layer = ThroughLayer(folder + "/layer.mdb", rows);
-        std::printf("rows: %d in one transaction\n", kRows);
-        std::printf("raw SQLite prepared inserts: %.0f rows/s (%.3f s)\n", kRows / raw, raw);
-        std::printf("Jet layer, hex literals:     %.0f rows/s (%.3f s)\n", kRows / layer, layer);
-        std::printf("layer time / raw time:       %.2f\n", layer / raw);
+        std::vector<double> rawTimes;
+        std::vector<double> layerTimes;
+        std::vector<double> ratios;
+        for (int run = 0; run < runs; ++run)
+        {
+            const std::string prefix = folder + "/" + std::to_string(run);
+            double raw = 0;
+            double layer = 0;
+            // Alternating which goes first, so that neither always meets the warmer caches.
+            if (run % 2 == 0)
+            {
+                raw = RawSqlite(prefix + "-raw.mdb", rows);
+                layer = ThroughLayer(prefix + "-layer.mdb", rows);
+            }
+            else
+            {
+                layer = ThroughLayer(prefix + "-layer.mdb", rows);
+                raw = RawSqlite(prefix + "-raw.mdb", rows);
+            }
+            rawTimes.push_back(raw);
+            layerTimes.push_back(layer);
+            ratios.push_back(layer / raw);
+            for (const char* kind : {"-raw.mdb", "-layer.mdb"})
+                for (const char* suffix : {"", "-wal", "-shm"})
+                    std::filesystem::remove(prefix + kind + suffix);
+        }
+        const Spread raw = SpreadOf(rawTimes);
+        const Spread layer = SpreadOf(layerTimes);
+        std::printf("rows: %d in one transaction, %d runs of each\n", kRows, runs);
+        PrintSpread("raw SQLite prepared inserts, s", raw, "%.4f");
+        PrintSpread("Jet layer, hex literals, s", layer, "%.4f");
+        std::printf("raw SQLite: %.0f rows/s, Jet layer: %.0f rows/s (medians)\n", kRows / raw.median,
+                    kRows / layer.median);
+        PrintSpread("layer time / raw time", SpreadOf(ratios), "%.2f");
     }
     catch (const JetError& error)
     {

@@ -1,22 +1,32 @@
 // Speed of whole refresh passes through RunFeedMaintenance, with feeds served from a loopback HTTP
 // server: a cold pass (every feed new), a second pass with nothing due, and a pass with everything
-// due and unchanged (every insert refused), at 1, 2, 4 and 8 scan slots. Each slot count runs in a
-// child process of its own so that its peak memory is its own. For scale the same run measures a
-// plain baseline: parallel fetch in one process, Xerces DOM parsing on 8 threads and SQLite inserts
-// in one WAL transaction per feed. When a command-line feed reader ("newsboat") is installed, its
-// reload of the same URLs is timed too.
+// due and unchanged (every item stored already), at 1, 2, 4 and 8 scan slots. For scale the same
+// rounds measure the limit: parallel fetch, Xerces DOM parsing on 8 threads and raw SQLite inserts
+// in one WAL transaction per feed; and, when installed, a command-line feed reader ("newsboat")
+// reloading the same URLs.
 //
-// Usage: bench_RefreshBench [template database]
+// Every pass and every reader run is a process of its own, started by a small launcher process
+// (this program again) rather than by the server process: a child reports in its peak resident
+// size the peak of the process that started it, so a child of the server would report the
+// server's. The launcher times the child as a whole process; a pass also reports its own time and
+// its own high-water mark (VmHWM), how long its statements waited for another connection's lock
+// (the layer's busy-wait totals) and how many scan slots stood free (sampled every millisecond).
+// Rounds repeat the whole set; medians and ranges are printed, then the ratios the refresh is held
+// to.
+//
+// Usage: bench_RefreshBench [--rounds N] [--variants 0,1,2] [--slots 1,2,4,8] [--no-reference]
+//                           [template database]
 //        bench_RefreshBench --profile <template> <variant> <slots> <documents folder>
-//        (one variant at one slot count in this one process, for a profiler)
+//        (the three passes of one variant at one slot count in this one process, for a profiler)
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CFrameMessageQueue.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/CSysSemaphore.h"
+#include "platform/JetConnection.h"
+#include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -47,7 +57,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,10 +73,13 @@ struct Variant
 {
     int feeds;
     int items;
+    // The reference reader takes minutes on the larger shapes; it runs where it is compared.
+    bool withReference;
 };
-constexpr Variant kVariants[] = {{500, 50}, {100, 1000}};
-constexpr int kSlotCounts[] = {1, 2, 4, 8};
+constexpr Variant kVariants[] = {{500, 50, true}, {100, 1000, true}, {2000, 50, false}};
 constexpr int kBaselineThreads = 8;
+constexpr const char* kPassNames[] = {"cold", "second, nothing due", "second, all due, unchanged"};
+constexpr int kPassCount = 3;
 
 std::string FeedPath(int variant, int feed)
 {
@@ -107,23 +121,70 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double CpuSeconds()
+double CpuSeconds(const rusage& usage)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long PeakMegabytes()
+double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    return CpuSeconds(usage);
 }
 
-// Runs a program and waits for it; `peakMegabytes`, when given, receives its peak resident size.
-int RunChild(const std::vector<std::string>& args, long* peakMegabytes = nullptr)
+// This process's own peak resident size in MB (the high-water mark of its address space, which a
+// spawned process starts afresh, unlike the rusage figure).
+double OwnPeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// A run's figures, as "key value" lines in a file the child writes and the parent reads.
+using Figures = std::map<std::string, double>;
+
+void WriteFigures(const std::string& path, const Figures& figures)
+{
+    std::ofstream out(path);
+    for (const auto& [key, value] : figures)
+    {
+        out << key << " " << value << "\n";
+    }
+}
+
+Figures ReadFigures(const std::string& path)
+{
+    Figures figures;
+    std::ifstream in(path);
+    std::string key;
+    double value = 0;
+    while (in >> key >> value)
+    {
+        figures[key] = value;
+    }
+    return figures;
+}
+
+// Runs a program and waits for it; its exit status, or -1.
+int RunChild(const std::vector<std::string>& args, rusage* usage = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -132,93 +193,132 @@ int RunChild(const std::vector<std::string>& args, long* peakMegabytes = nullptr
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
     {
         return -1;
     }
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (peakMegabytes != nullptr)
+    rusage own{};
+    if (wait4(pid, &status, 0, usage != nullptr ? usage : &own) != pid)
     {
-        *peakMegabytes = usage.ru_maxrss / 1024;
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// ---- child: the passes at one slot count ----
+// ---- launcher: --launch <figures file> <program> <arguments...> ----
 
-void Measure(const char* what, int slots, const std::function<void()>& pass)
+// The program's whole-process wall and CPU time and its peak resident size. A child's rusage peak
+// is the larger of its own and that of the process it was started from, so this launcher's own
+// peak is written too: a figure above that floor is the child's own.
+int LauncherMain(const std::string& figuresPath, const std::vector<std::string>& program)
 {
-    const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    pass();
+    rusage usage{};
+    const int rc = RunChild(program, &usage);
     const double wall = Seconds(start);
-    const double used = CpuSeconds() - cpu;
-    uActiveXDataObjectExt list;
-    list.setConnection(CDbConnectString("bench.mdb").GetString(), "bench.mdb", "", "");
-    const int stored = list.executeCount("SELECT id FROM item");
-    std::printf("  %-28s slots %d  wall %7.3f s  cpu %7.3f s  peak %5ld MB  items stored %7d", what, slots, wall,
-                used, PeakMegabytes(), stored);
-    if (std::string(what) == "cold")
-    {
-        std::printf("  (%.0f items/s)", stored / wall);
-    }
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-int ChildMain(const std::string& templ, const std::string& base, int variant, int slots)
-{
-    const Variant shape = kVariants[variant];
-    const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-    fs::create_directories(folder);
-    fs::copy_file(templ, folder + "/bench.mdb", fs::copy_options::overwrite_existing);
-    {
-        CFeedStore store;
-        for (int feed = 0; feed < shape.feeds; ++feed)
-        {
-            store.Reset();
-            store.GetChannel().link = (base + FeedPath(variant, feed)).c_str();
-            store.GetChannel().title = ("Channel " + std::to_string(feed)).c_str();
-            store.GetChannel().ttl = "60";
-            store.StoreChannel("bench.mdb", false, true, false, false);
-        }
-    }
-    CFrameMessageQueue frame;
-    CSysSemaphore scan(slots);
-    CSysSemaphore compact(1);
-    uActiveXDataObjectExt engine;
-    auto pass = [&]
-    {
-        CFeedMaintenancePass jobs;
-        RunFeedMaintenance(jobs, engine, "bench.mdb", &frame, &scan, &compact, nullptr, true, true, false);
-        jobs.WaitAll(600000);
-        while (frame.TryTake())
-        {
-        }
-    };
-    Measure("cold", slots, pass);
-    Measure("second, nothing due", slots, pass);
-    {
-        const std::time_t then = std::time(nullptr) - 2 * 3600;
-        std::tm local{};
-        localtime_r(&then, &local);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-        engine.close();
-        uActiveXDataObjectExt list;
-        list.setConnection(CDbConnectString("bench.mdb").GetString(), "bench.mdb", "", "");
-        list.execute((std::string("UPDATE channel SET lastupdate='") + text + "'").c_str());
-    }
-    Measure("second, all due, unchanged", slots, pass);
+    Figures figures = ReadFigures(figuresPath); // a pass child writes its own first
+    figures["process_wall"] = wall;
+    figures["process_cpu"] = CpuSeconds(usage);
+    figures["process_peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    figures["launcher_peak_mb"] = OwnPeakMegabytes();
+    figures["exit_status"] = rc;
+    WriteFigures(figuresPath, figures);
     return 0;
 }
 
-// ---- baseline: the parts without the program around them ----
+// ---- pass children ----
 
-void Baseline(const std::string& host, int port, int variant, const std::vector<std::string>& bodies,
-              const std::string& folder)
+int CountStoredItems()
+{
+    uActiveXDataObjectExt list;
+    list.setConnection(CDbConnectString("bench.mdb").GetString(), "bench.mdb", "", "");
+    return list.executeCount("SELECT id FROM item");
+}
+
+// One maintenance pass over bench.mdb with `slots` scan slots; returns its figures.
+Figures RunPass(int slots)
+{
+    CFrameMessageQueue frame;
+    CSysSemaphore scan(slots);
+    CSysSemaphore compact(1);
+    const JetBusyWaits waitsBefore = JetConnection::BusyWaitTotals();
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    // Free scan slots, sampled every millisecond while the pass runs.
+    std::atomic<bool> passing{true};
+    long freeSlotSamples = 0;
+    long samples = 0;
+    std::thread sampler(
+        [&]
+        {
+            while (passing)
+            {
+                freeSlotSamples += scan.GetCount();
+                ++samples;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    {
+        uActiveXDataObjectExt engine;
+        CFeedMaintenancePass jobs;
+        RunFeedMaintenance(jobs, engine, "bench.mdb", &frame, &scan, &compact, nullptr, true, true, false);
+        jobs.WaitAll(600000);
+    }
+    const double wall = Seconds(start);
+    passing = false;
+    sampler.join();
+    const double used = CpuSeconds() - cpu;
+    const JetBusyWaits waitsAfter = JetConnection::BusyWaitTotals();
+    while (frame.TryTake())
+    {
+    }
+    Figures figures;
+    figures["pass_wall"] = wall;
+    figures["pass_cpu"] = used;
+    figures["lock_waits"] = static_cast<double>(waitsAfter.waits - waitsBefore.waits);
+    figures["lock_wait_seconds"] = waitsAfter.seconds - waitsBefore.seconds;
+    // Slot time: every slot for the whole pass, idle or not.
+    figures["lock_wait_percent"] = 100.0 * (waitsAfter.seconds - waitsBefore.seconds) / (slots * wall);
+    figures["idle_slot_percent"] = samples > 0 ? 100.0 * freeSlotSamples / (static_cast<double>(samples) * slots) : 0;
+    figures["items_stored"] = CountStoredItems();
+    return figures;
+}
+
+// A fresh list holding one channel row per feed of the variant, never refreshed.
+void SetUpList(const std::string& templ, const std::string& base, int variant)
+{
+    const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+    fs::create_directories(folder);
+    fs::copy_file(templ, folder + "/bench.mdb", fs::copy_options::overwrite_existing);
+    CFeedStore store;
+    for (int feed = 0; feed < kVariants[variant].feeds; ++feed)
+    {
+        store.Reset();
+        store.GetChannel().link = (base + FeedPath(variant, feed)).c_str();
+        store.GetChannel().title = ("Channel " + std::to_string(feed)).c_str();
+        store.GetChannel().ttl = "60";
+        store.StoreChannel("bench.mdb", false, true, false, false);
+    }
+}
+
+// Every feed last refreshed two hours ago: due again (ttl 60).
+void MakeAllDue()
+{
+    const std::time_t then = std::time(nullptr) - 2 * 3600;
+    std::tm local{};
+    localtime_r(&then, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    uActiveXDataObjectExt list;
+    list.setConnection(CDbConnectString("bench.mdb").GetString(), "bench.mdb", "", "");
+    list.execute((std::string("UPDATE channel SET lastupdate='") + text + "'").c_str());
+}
+
+// ---- the limit: the parts without the program around them ----
+
+Figures Baseline(const std::string& host, int port, int variant, const std::vector<std::string>& bodies,
+                 const std::string& folder)
 {
     const int feeds = kVariants[variant].feeds;
     std::vector<std::string> fetched(static_cast<size_t>(feeds));
@@ -281,6 +381,8 @@ void Baseline(const std::string& host, int port, int variant, const std::vector<
 
     const std::string file = folder + "/baseline.sqlite";
     fs::remove(file);
+    fs::remove(file + "-wal");
+    fs::remove(file + "-shm");
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db,
@@ -316,44 +418,7 @@ void Baseline(const std::string& host, int port, int variant, const std::vector<
     const double store = Seconds(start);
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    std::printf("  baseline: fetch %.3f s (%d threads) + DOM parse %.3f s (%d threads) + SQLite %.3f s = %.3f s\n",
-                fetch, kBaselineThreads, parse, kBaselineThreads, store, fetch + parse + store);
-}
-
-// ---- the reference reader, when installed ----
-
-void ReferenceReader(const std::string& base, int variant, const std::string& folder)
-{
-    if (RunChild({"/bin/sh", "-c", "command -v newsboat >/dev/null"}) != 0)
-    {
-        std::printf("  newsboat: not installed, skipped\n");
-        return;
-    }
-    const std::string dir = folder + "/reader-v" + std::to_string(variant);
-    fs::create_directories(dir);
-    {
-        std::ofstream urls(dir + "/urls");
-        for (int feed = 0; feed < kVariants[variant].feeds; ++feed)
-        {
-            urls << base << FeedPath(variant, feed) << "\n";
-        }
-    }
-    for (int slots : kSlotCounts)
-    {
-        fs::remove(dir + "/cache.db");
-        std::ofstream(dir + "/config") << "reload-threads " << slots << "\n";
-        const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::string> reload = {"/usr/bin/newsboat", "-x", "reload", "-u", dir + "/urls", "-c",
-                                                 dir + "/cache.db", "-C", dir + "/config"};
-        long coldPeak = 0;
-        long againPeak = 0;
-        const int rc = RunChild(reload, &coldPeak);
-        const double cold = Seconds(start);
-        const auto again = std::chrono::steady_clock::now();
-        RunChild(reload, &againPeak);
-        std::printf("  newsboat -x reload        threads %d  cold %7.3f s  again (all unchanged) %7.3f s  peak %5ld MB%s\n",
-                    slots, cold, Seconds(again), std::max(coldPeak, againPeak), rc == 0 ? "" : "  (exit status not 0)");
-    }
+    return {{"fetch", fetch}, {"parse", parse}, {"sqlite", store}, {"sum", fetch + parse + store}};
 }
 
 // Serves the bodies of every variant on 127.0.0.1, on a port of its own.
@@ -398,98 +463,507 @@ private:
     std::thread m_serving;
 };
 
-std::vector<std::vector<std::string>> AllBodies()
+std::vector<std::vector<std::string>> AllBodies(const std::vector<int>& variants)
 {
     std::vector<std::vector<std::string>> bodies(std::size(kVariants));
-    for (size_t v = 0; v < std::size(kVariants); ++v)
+    for (int v : variants)
     {
         for (int feed = 0; feed < kVariants[v].feeds; ++feed)
         {
-            bodies[v].push_back(FeedXml(static_cast<int>(v), feed, kVariants[v].items));
+            bodies[static_cast<size_t>(v)].push_back(FeedXml(v, feed, kVariants[v].items));
         }
     }
     return bodies;
 }
 
-} // namespace
+// ---- the parent: rounds, medians and ratios ----
 
-int main(int argc, char** argv)
+struct Options
+{
+    int rounds = 3;
+    std::vector<int> variants = {0, 1, 2};
+    std::vector<int> slots = {1, 2, 4, 8};
+    std::vector<int> referenceThreads = {1, 8};
+    bool reference = true;
+    std::string templ;
+};
+
+std::vector<int> ParseList(const char* text)
+{
+    std::vector<int> values;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ','))
+    {
+        values.push_back(std::atoi(part.c_str()));
+    }
+    return values;
+}
+
+// Median and range of one figure over the rounds.
+struct Spread
+{
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    bool any = false;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    Spread spread;
+    if (values.empty())
+    {
+        return spread;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    spread.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.low = values.front();
+    spread.high = values.back();
+    spread.any = true;
+    return spread;
+}
+
+// Every run's figures, keyed by what was run ("v0 s8 cold", "v0 newsboat 8 cold", "v0 limit").
+class Results
+{
+public:
+    void Add(const std::string& run, const Figures& figures) { m_runs[run].push_back(figures); }
+
+    Spread Of(const std::string& run, const std::string& figure) const
+    {
+        std::vector<double> values;
+        const auto found = m_runs.find(run);
+        if (found != m_runs.end())
+        {
+            for (const Figures& figures : found->second)
+            {
+                const auto value = figures.find(figure);
+                if (value != figures.end())
+                {
+                    values.push_back(value->second);
+                }
+            }
+        }
+        return SpreadOf(std::move(values));
+    }
+
+private:
+    std::map<std::string, std::vector<Figures>> m_runs;
+};
+
+std::string Shown(const Spread& spread, const char* format)
+{
+    if (!spread.any)
+    {
+        return "-";
+    }
+    char text[96];
+    char low[32];
+    char high[32];
+    std::snprintf(text, sizeof text, format, spread.median);
+    std::snprintf(low, sizeof low, format, spread.low);
+    std::snprintf(high, sizeof high, format, spread.high);
+    if (spread.low == spread.high)
+    {
+        return text;
+    }
+    return std::string(text) + " (" + low + "-" + high + ")";
+}
+
+std::string PassKey(int variant, int slots, int pass)
+{
+    return "v" + std::to_string(variant) + " s" + std::to_string(slots) + " p" + std::to_string(pass);
+}
+
+std::string ReaderKey(int variant, int threads, bool again)
+{
+    return "v" + std::to_string(variant) + " newsboat " + std::to_string(threads) + (again ? " again" : " cold");
+}
+
+// The three passes at one slot count, each a process started by the launcher.
+void RunPasses(Results& results, const fs::path& self, const Options& options, const std::string& base,
+               int variant, int slots, const std::string& documents)
+{
+    fs::remove_all(documents);
+    if (RunChild({self.string(), "--setup", options.templ, base, std::to_string(variant), documents}) != 0)
+    {
+        std::printf("  slots %d: setting the list up failed\n", slots);
+        return;
+    }
+    for (int pass = 0; pass < kPassCount; ++pass)
+    {
+        if (pass == 2 && RunChild({self.string(), "--make-due", documents}) != 0)
+        {
+            std::printf("  slots %d: making the feeds due failed\n", slots);
+            return;
+        }
+        const std::string figuresPath = documents + "/figures-" + std::to_string(pass);
+        fs::remove(figuresPath);
+        RunChild({self.string(), "--launch", figuresPath, self.string(), "--pass", std::to_string(slots), documents,
+                  figuresPath});
+        const Figures figures = ReadFigures(figuresPath);
+        if (figures.count("pass_wall") == 0 || figures.at("exit_status") != 0)
+        {
+            std::printf("  slots %d, %s: the pass failed\n", slots, kPassNames[pass]);
+            continue;
+        }
+        results.Add(PassKey(variant, slots, pass), figures);
+    }
+}
+
+void RunReader(Results& results, const fs::path& self, const std::string& base, int variant, int threads,
+               const std::string& folder)
+{
+    const std::string dir = folder + "/reader-v" + std::to_string(variant);
+    fs::create_directories(dir);
+    {
+        std::ofstream urls(dir + "/urls");
+        for (int feed = 0; feed < kVariants[variant].feeds; ++feed)
+        {
+            urls << base << FeedPath(variant, feed) << "\n";
+        }
+    }
+    fs::remove(dir + "/cache.db");
+    std::ofstream(dir + "/config") << "reload-threads " << threads << "\n";
+    for (const bool again : {false, true})
+    {
+        const std::string figuresPath = dir + "/figures";
+        fs::remove(figuresPath);
+        RunChild({self.string(), "--launch", figuresPath, "newsboat", "-x", "reload", "-u", dir + "/urls", "-c",
+                  dir + "/cache.db", "-C", dir + "/config"});
+        Figures figures = ReadFigures(figuresPath);
+        if (figures.count("exit_status") == 0 || figures.at("exit_status") != 0)
+        {
+            std::printf("  newsboat, %d threads: failed\n", threads);
+            return;
+        }
+        results.Add(ReaderKey(variant, threads, again), figures);
+    }
+}
+
+void PrintVariant(const Results& results, const Options& options, int variant, bool withReader)
+{
+    const Variant shape = kVariants[variant];
+    std::printf("%d feeds x %d items\n", shape.feeds, shape.items);
+    for (int slots : options.slots)
+    {
+        for (int pass = 0; pass < kPassCount; ++pass)
+        {
+            const std::string key = PassKey(variant, slots, pass);
+            std::printf("  %-27s slots %d  pass %s s  process %s s  cpu %s s  peak %s MB (launcher %s)  "
+                        "lock wait %s%% of slot time (%s waits)  idle slots %s%%  items %s\n",
+                        kPassNames[pass], slots, Shown(results.Of(key, "pass_wall"), "%.3f").c_str(),
+                        Shown(results.Of(key, "process_wall"), "%.3f").c_str(),
+                        Shown(results.Of(key, "process_cpu"), "%.2f").c_str(),
+                        Shown(results.Of(key, "own_peak_mb"), "%.0f").c_str(),
+                        Shown(results.Of(key, "process_peak_mb"), "%.0f").c_str(),
+                        Shown(results.Of(key, "lock_wait_percent"), "%.0f").c_str(),
+                        Shown(results.Of(key, "lock_waits"), "%.0f").c_str(),
+                        Shown(results.Of(key, "idle_slot_percent"), "%.0f").c_str(),
+                        Shown(results.Of(key, "items_stored"), "%.0f").c_str());
+        }
+    }
+    const std::string limit = "v" + std::to_string(variant) + " limit";
+    std::printf("  limit: fetch %s s (%d threads) + DOM parse %s s (%d threads) + SQLite %s s = %s s\n",
+                Shown(results.Of(limit, "fetch"), "%.3f").c_str(), kBaselineThreads,
+                Shown(results.Of(limit, "parse"), "%.3f").c_str(), kBaselineThreads,
+                Shown(results.Of(limit, "sqlite"), "%.3f").c_str(), Shown(results.Of(limit, "sum"), "%.3f").c_str());
+    if (!withReader)
+    {
+        return;
+    }
+    for (int threads : options.referenceThreads)
+    {
+        const std::string cold = ReaderKey(variant, threads, false);
+        const std::string again = ReaderKey(variant, threads, true);
+        std::printf("  newsboat -x reload, %d threads: cold %s s  again (all unchanged) %s s  peak %s MB "
+                    "(exact above the launcher's own %s MB)\n",
+                    threads, Shown(results.Of(cold, "process_wall"), "%.3f").c_str(),
+                    Shown(results.Of(again, "process_wall"), "%.3f").c_str(),
+                    Shown(results.Of(cold, "process_peak_mb"), "%.0f").c_str(),
+                    Shown(results.Of(cold, "launcher_peak_mb"), "%.1f").c_str());
+    }
+}
+
+void PrintRatio(const char* what, double value, const char* unit, const char* goal, bool met)
+{
+    std::printf("  %-52s %8.3f%s  goal %-10s %s\n", what, value, unit, goal, met ? "met" : "MISSED");
+}
+
+bool Has(const std::vector<int>& list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The figures the refresh is held to, for 500 feeds x 50 items, from the medians.
+void PrintGoals(const Results& results, const Options& options)
+{
+    if (!Has(options.variants, 0))
+    {
+        return;
+    }
+    std::printf("goals, 500 feeds x 50 items (medians of %d round(s)):\n", options.rounds);
+    const Spread cold8 = results.Of(PassKey(0, 8, 0), "pass_wall");
+    const Spread cold8Process = results.Of(PassKey(0, 8, 0), "process_wall");
+    const Spread limit = results.Of("v0 limit", "sum");
+    const Spread reader8 = results.Of(ReaderKey(0, 8, false), "process_wall");
+    if (cold8.any && limit.any)
+    {
+        PrintRatio("cold, 8 slots (pass) / limit sum", cold8.median / limit.median, "x", "<= 2.5x",
+                   cold8.median / limit.median <= 2.5);
+    }
+    if (cold8Process.any && reader8.any)
+    {
+        PrintRatio("cold, 8 slots / newsboat cold, 8 threads (processes)", cold8Process.median / reader8.median, "x",
+                   "<= 0.07x", cold8Process.median / reader8.median <= 0.07);
+    }
+    const Spread cold1 = results.Of(PassKey(0, 1, 0), "pass_wall");
+    if (cold1.any)
+    {
+        PrintRatio("cold, 1 slot (pass)", cold1.median, " s", "<= 2.0 s", cold1.median <= 2.0);
+    }
+    const Spread due8 = results.Of(PassKey(0, 8, 2), "pass_wall");
+    if (due8.any)
+    {
+        PrintRatio("all due and unchanged, 8 slots (pass)", due8.median, " s", "<= 0.3 s", due8.median <= 0.3);
+    }
+    for (int pass : {0, 2})
+    {
+        const Spread share = results.Of(PassKey(0, 8, pass), "lock_wait_percent");
+        if (share.any)
+        {
+            const std::string what = std::string("lock wait / slot time, 8 slots, ") + kPassNames[pass];
+            PrintRatio(what.c_str(), share.median, "%", "< 10%", share.median < 10.0);
+        }
+    }
+    const Spread peak8 = results.Of(PassKey(0, 8, 0), "own_peak_mb");
+    const Spread readerPeak8 = results.Of(ReaderKey(0, 8, false), "process_peak_mb");
+    if (peak8.any && readerPeak8.any)
+    {
+        PrintRatio("peak memory, cold 8 slots / newsboat's cold 8 threads", peak8.median / readerPeak8.median, "x",
+                   "<= 0.6x", peak8.median / readerPeak8.median <= 0.6);
+    }
+    // Growth: four times the feeds (or twenty times the items per feed) against the 500 x 50 shape.
+    for (int variant : {1, 2})
+    {
+        if (!Has(options.variants, variant))
+        {
+            continue;
+        }
+        const double items = static_cast<double>(kVariants[variant].feeds) * kVariants[variant].items /
+                             (static_cast<double>(kVariants[0].feeds) * kVariants[0].items);
+        for (int slots : {1, 8})
+        {
+            const Spread time = results.Of(PassKey(variant, slots, 0), "pass_wall");
+            const Spread base = results.Of(PassKey(0, slots, 0), "pass_wall");
+            const Spread peak = results.Of(PassKey(variant, slots, 0), "own_peak_mb");
+            const Spread basePeak = results.Of(PassKey(0, slots, 0), "own_peak_mb");
+            if (time.any && base.any && peak.any && basePeak.any)
+            {
+                std::printf("  %d x %d against 500 x 50, cold, %d slot(s): %.1fx the items, %.2fx the time, "
+                            "%.2fx the peak memory\n",
+                            kVariants[variant].feeds, kVariants[variant].items, slots, items,
+                            time.median / base.median, peak.median / basePeak.median);
+            }
+        }
+    }
+}
+
+int ParentMain(const Options& options)
 {
     const fs::path self = fs::canonical("/proc/self/exe");
-    // Child mode: --child <template> <base url> <variant> <slots> <documents>
-    if (argc == 7 && std::string(argv[1]) == "--child")
-    {
-        setenv("QUENLARK_DOCUMENTS_DIR", argv[6], 1);
-        if (GetConfig() == nullptr)
-        {
-            return 1;
-        }
-        const int rc = ChildMain(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-        DeleteConfig();
-        return rc;
-    }
-    // Profiling mode, for running under a profiler as one process: the passes of one variant at
-    // one slot count against a server of its own.
-    // --profile <template> <variant> <slots> <documents>
-    if (argc == 6 && std::string(argv[1]) == "--profile")
-    {
-        setenv("QUENLARK_DOCUMENTS_DIR", argv[5], 1);
-        if (GetConfig() == nullptr)
-        {
-            return 1;
-        }
-        const std::vector<std::vector<std::string>> bodies = AllBodies();
-        int rc = 0;
-        {
-            FeedServer server(bodies);
-            rc = ChildMain(argv[2], server.Base(), std::atoi(argv[3]), std::atoi(argv[4]));
-        }
-        DeleteConfig();
-        return rc;
-    }
-
-    const std::string templ =
-        argc > 1 ? argv[1] : (self.parent_path().parent_path() / "program" / "template" / "default.mdb").string();
-    if (!fs::exists(templ))
-    {
-        std::fprintf(stderr, "No template database at %s\n", templ.c_str());
-        return 1;
-    }
     char pattern[] = "/tmp/quenlark-refresh-bench-XXXXXX";
     if (!mkdtemp(pattern))
     {
         return 1;
     }
     const std::string folder = pattern;
+    const bool readerInstalled = options.reference && RunChild({"/bin/sh", "-c", "command -v newsboat >/dev/null"}) == 0;
+    if (options.reference && !readerInstalled)
+    {
+        std::printf("newsboat is not installed: the reference reader is skipped\n");
+    }
 
-    const std::vector<std::vector<std::string>> bodies = AllBodies();
+    const std::vector<std::vector<std::string>> bodies = AllBodies(options.variants);
     FeedServer server(bodies);
-    const int port = server.Port();
-    const std::string base = server.Base();
-
-    for (size_t v = 0; v < std::size(kVariants); ++v)
+    std::printf("load average at the start: %s; %d round(s)\n", LoadAverage().c_str(), options.rounds);
+    for (int v : options.variants)
     {
         size_t bytes = 0;
-        for (const std::string& body : bodies[v])
+        for (const std::string& body : bodies[static_cast<size_t>(v)])
         {
             bytes += body.size();
         }
-        std::printf("%d feeds x %d items (%zu KB per feed, 20%% of items with an enclosure)\n", kVariants[v].feeds,
-                    kVariants[v].items, bytes / bodies[v].size() / 1024);
-        for (int slots : kSlotCounts)
+        std::printf("%d feeds x %d items: %zu KB per feed, 20%% of the items with an enclosure\n", kVariants[v].feeds,
+                    kVariants[v].items, bytes / bodies[static_cast<size_t>(v)].size() / 1024);
+    }
+    std::fflush(stdout);
+
+    Results results;
+    for (int round = 1; round <= options.rounds; ++round)
+    {
+        for (int v : options.variants)
         {
-            const std::string documents = folder + "/docs-" + std::to_string(v) + "-" + std::to_string(slots);
-            std::fflush(stdout);
-            if (RunChild({self.string(), "--child", templ, base, std::to_string(v), std::to_string(slots),
-                          documents}) != 0)
+            for (int slots : options.slots)
             {
-                std::printf("  slots %d: the pass failed\n", slots);
+                const std::string documents =
+                    folder + "/docs-" + std::to_string(v) + "-" + std::to_string(slots);
+                RunPasses(results, self, options, server.Base(), v, slots, documents);
+                fs::remove_all(documents);
+            }
+            results.Add("v" + std::to_string(v) + " limit",
+                        Baseline("127.0.0.1", server.Port(), v, bodies[static_cast<size_t>(v)], folder));
+            if (readerInstalled && kVariants[v].withReference)
+            {
+                for (int threads : options.referenceThreads)
+                {
+                    RunReader(results, self, server.Base(), v, threads, folder);
+                }
             }
         }
-        Baseline("127.0.0.1", port, static_cast<int>(v), bodies[v], folder);
-        ReferenceReader(base, static_cast<int>(v), folder);
+        std::printf("round %d done, load average %s\n", round, LoadAverage().c_str());
         std::fflush(stdout);
     }
+
+    std::printf("\nmedians (range) over the rounds; \"pass\" is the maintenance pass inside its process, "
+                "\"process\" the whole process as the launcher saw it; peak is the pass process's own VmHWM\n");
+    for (int v : options.variants)
+    {
+        PrintVariant(results, options, v, readerInstalled && kVariants[v].withReference);
+    }
+    PrintGoals(results, options);
     fs::remove_all(folder);
     return 0;
+}
+
+// Sets the documents folder and the configuration up for a child; false when that fails.
+bool EnterDocuments(const char* documents)
+{
+    setenv("QUENLARK_DOCUMENTS_DIR", documents, 1);
+    return GetConfig() != nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto mode = [&](const char* name, size_t count) { return args.size() == count && args[0] == name; };
+    // --launch <figures file> <program> <arguments...>
+    if (args.size() >= 3 && args[0] == "--launch")
+    {
+        return LauncherMain(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    }
+    // --setup <template> <base url> <variant> <documents>
+    if (mode("--setup", 5))
+    {
+        if (!EnterDocuments(args[4].c_str()))
+        {
+            return 1;
+        }
+        SetUpList(args[1], args[2], std::atoi(args[3].c_str()));
+        DeleteConfig();
+        return 0;
+    }
+    // --make-due <documents>
+    if (mode("--make-due", 2))
+    {
+        if (!EnterDocuments(args[1].c_str()))
+        {
+            return 1;
+        }
+        MakeAllDue();
+        DeleteConfig();
+        return 0;
+    }
+    // --pass <slots> <documents> <figures file>
+    if (mode("--pass", 4))
+    {
+        if (!EnterDocuments(args[2].c_str()))
+        {
+            return 1;
+        }
+        Figures figures = RunPass(std::atoi(args[1].c_str()));
+        DeleteConfig();
+        figures["own_peak_mb"] = OwnPeakMegabytes();
+        WriteFigures(args[3], figures);
+        return 0;
+    }
+    // --profile <template> <variant> <slots> <documents>: the three passes in this one process,
+    // against a server of its own.
+    if (mode("--profile", 5))
+    {
+        if (!EnterDocuments(args[4].c_str()))
+        {
+            return 1;
+        }
+        const int variant = std::atoi(args[2].c_str());
+        const int slots = std::atoi(args[3].c_str());
+        const std::vector<std::vector<std::string>> bodies = AllBodies({variant});
+        {
+            FeedServer server(bodies);
+            SetUpList(args[1], server.Base(), variant);
+            for (int pass = 0; pass < kPassCount; ++pass)
+            {
+                if (pass == 2)
+                {
+                    MakeAllDue();
+                }
+                const Figures figures = RunPass(slots);
+                std::printf("%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "
+                            "%.0f%%  items %.0f\n",
+                            kPassNames[pass], slots, figures.at("pass_wall"), figures.at("lock_wait_percent"),
+                            figures.at("lock_waits"), figures.at("idle_slot_percent"), figures.at("items_stored"));
+            }
+        }
+        DeleteConfig();
+        return 0;
+    }
+
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--rounds" && i + 1 < args.size())
+        {
+            options.rounds = std::max(1, std::atoi(args[++i].c_str()));
+        }
+        else if (args[i] == "--variants" && i + 1 < args.size())
+        {
+            options.variants = ParseList(args[++i].c_str());
+        }
+        else if (args[i] == "--slots" && i + 1 < args.size())
+        {
+            options.slots = ParseList(args[++i].c_str());
+        }
+        else if (args[i] == "--no-reference")
+        {
+            options.reference = false;
+        }
+        else
+        {
+            options.templ = args[i];
+        }
+    }
+    for (int v : options.variants)
+    {
+        if (v < 0 || v >= static_cast<int>(std::size(kVariants)))
+        {
+            std::fprintf(stderr, "No variant %d\n", v);
+            return 1;
+        }
+    }
+    if (options.templ.empty())
+    {
+        options.templ =
+            (fs::canonical("/proc/self/exe").parent_path().parent_path() / "program" / "template" / "default.mdb")
+                .string();
+    }
+    if (!fs::exists(options.templ))
+    {
+        std::fprintf(stderr, "No template database at %s\n", options.templ.c_str());
+        return 1;
+    }
+    return ParentMain(options);
 }

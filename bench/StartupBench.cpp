@@ -38,6 +38,7 @@
 #include <wx/treectrl.h>
 #include <wx/webview.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,6 +67,7 @@ constexpr int kLists = 5;
 constexpr int kFeedsPerList = 100;
 constexpr int kItemsPerFeed = 50;
 constexpr int kRuns = 3;
+constexpr std::chrono::seconds kRunLimit{300};
 
 std::int64_t MonotonicNanoseconds()
 {
@@ -145,8 +147,21 @@ int Spawn(const std::vector<std::string>& arguments, const std::map<std::string,
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
+    // A run that hangs is ended, so the other figures still come.
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            std::fprintf(stderr, "%s ran past %lld s and was ended\n", arguments[0].c_str(),
+                         static_cast<long long>(kRunLimit.count()));
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -177,7 +192,9 @@ int RunBareFrame(char* program, const std::string& statsPath)
     outer->SplitVertically(tree, inner);
     view->Bind(wxEVT_WEBVIEW_LOADED, [frame, statsPath](wxWebViewEvent&) {
         WriteStats(statsPath, MonotonicNanoseconds(), PeakResidentKilobytes());
+        // Closed from within the view's own signal the frame may linger: the loop is ended too.
         frame->Close();
+        wxTheApp->ExitMainLoop();
     });
     frame->Show();
     wxTheApp->OnRun();
@@ -310,14 +327,14 @@ int main(int argc, char** argv)
             {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
         };
 
-        // The bare frame.
+        std::fprintf(stderr, "run %d: bare frame\n", run + 1);
         const std::string bareStats = (folder / "bare.json").string();
         std::int64_t start = MonotonicNanoseconds();
         Spawn({SelfPath(), "--bare", bareStats}, environment);
         bareSeconds.push_back((JsonNumber(bareStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
         bareMegabytes.push_back(JsonNumber(bareStats, "peakResidentKilobytes") / 1024);
 
-        // The engine alone, on a fresh copy of the data.
+        std::fprintf(stderr, "run %d: engine alone\n", run + 1);
         const fs::path engineDocuments = folder / "engine";
         fs::copy(pristine, engineDocuments, fs::copy_options::recursive);
         const std::string engineStats = (folder / "engine.json").string();
@@ -325,7 +342,7 @@ int main(int argc, char** argv)
         engineSeconds.push_back(JsonNumber(engineStats, "nanoseconds") / 1e9);
         engineMegabytes.push_back(JsonNumber(engineStats, "peakResidentKilobytes") / 1024);
 
-        // The program.
+        std::fprintf(stderr, "run %d: program\n", run + 1);
         const fs::path documents = folder / "Documents";
         fs::copy(pristine, documents, fs::copy_options::recursive);
         const std::string script = (folder / "script.txt").string();

@@ -1,7 +1,9 @@
 // Loopback throughput of the torrent engine plug-in: a 100 MB payload seeded by a plain libtorrent
 // session on 127.0.0.1, downloaded by the plug-in, timed from AddTorrent until it reports finished.
-// Then the download manager's step after "finished": the torrent taken out of the engine, its files
-// listed from the .torrent and the payload filed into the media folders, timed on its own.
+// For reference each run also fetches the same payload over loopback HTTP with the curl command,
+// so that both rates come from the same machine state. Then the download manager's step after
+// "finished": the torrent taken out of the engine, its files listed from the .torrent and the
+// payload filed into the media folders, timed on its own.
 // Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
 
 #include "settings/CConfig.h"
@@ -10,9 +12,11 @@
 #include "downloads/ITorrentEngine.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/CSharedObject.h"
+#include "foundation/CSysProcess.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 
+#include <httplib.h>
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
@@ -132,6 +136,24 @@ std::vector<double> TimeFiling(TorrentEngineInitializeFn initialize, const std::
     return times;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The payload over loopback HTTP into a file, by the curl command; MB/s, or 0 when it failed.
+double CurlRate(const std::string& url, const std::string& target)
+{
+    const auto start = Clock::now();
+    const bool ran = SpawnProcess({"curl", "-s", "-f", "-o", target, url}, /*wait=*/true);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::error_code ec;
+    const bool whole = ran && fs::file_size(target, ec) == kPayloadSize;
+    fs::remove(target, ec);
+    return whole ? (kPayloadSize / 1048576.0) / seconds : 0.0;
+}
+
 std::string DefaultProgramFolder()
 {
     std::error_code ec;
@@ -201,10 +223,21 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    httplib::Server web;
+    web.set_mount_point("/", seedFolder);
+    const int webPort = quenlark::test::BindLoopback(web);
+    std::thread serving([&web] { web.listen_after_bind(); });
+    while (!web.is_running())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string payloadUrl = "http://127.0.0.1:" + std::to_string(webPort) + "/payload.bin";
+
     std::printf("payload %zu MB, piece size %d KB, loopback over %s\n", kPayloadSize >> 20,
                 lt::torrent_info(torrentPath).piece_length() / 1024, overUtp ? "uTP" : "TCP");
     int failures = 0;
     std::vector<double> rates;
+    std::vector<double> curlRates;
     for (int run = 1; run <= kRuns; ++run)
     {
         const std::string downloadFolder = work + "/download" + std::to_string(run);
@@ -247,26 +280,47 @@ int main(int argc, char** argv)
         if (status.finished == 0 || status.bytesDone != kPayloadSize)
         {
             ++failures;
-            std::printf("run %d: not finished after %.1f s\n", run, seconds);
+            std::printf("run %d: not finished after %.1f s", run, seconds);
         }
         else
         {
             rates.push_back((kPayloadSize / 1048576.0) / seconds);
-            std::printf("run %d: %.2f s, %.1f MB/s\n", run, seconds, rates.back());
+            std::printf("run %d: %.2f s, %.1f MB/s", run, seconds, rates.back());
         }
         engine.reset();
         fs::remove_all(downloadFolder);
+        const double curl = CurlRate(payloadUrl, work + "/curl.bin");
+        if (curl > 0)
+        {
+            curlRates.push_back(curl);
+            std::printf("; curl over HTTP %.1f MB/s\n", curl);
+        }
+        else
+        {
+            std::printf("; curl over HTTP failed\n");
+        }
     }
+    web.stop();
+    serving.join();
     if (!rates.empty())
     {
         std::sort(rates.begin(), rates.end());
-        std::printf("median %.1f MB/s\n", rates[rates.size() / 2]);
+        std::printf("median %.1f MB/s (range %.1f - %.1f)\n", Median(rates), rates.front(), rates.back());
+    }
+    if (!curlRates.empty())
+    {
+        std::sort(curlRates.begin(), curlRates.end());
+        std::printf("curl over loopback HTTP, same runs: median %.1f MB/s (range %.1f - %.1f)\n", Median(curlRates),
+                    curlRates.front(), curlRates.back());
+    }
+    if (!rates.empty() && !curlRates.empty())
+    {
+        std::printf("torrent / curl (medians): %.2f\n", Median(rates) / Median(curlRates));
     }
     std::vector<double> filing = TimeFiling(initialize, torrentPath, seeding, work, programFolder, failures);
     if (!filing.empty())
     {
-        std::sort(filing.begin(), filing.end());
-        std::printf("finished to filed: median %.1f ms\n", filing[filing.size() / 2] * 1000.0);
+        std::printf("finished to filed: median %.1f ms\n", Median(filing) * 1000.0);
     }
     std::error_code ignored;
     fs::remove_all(work, ignored);

@@ -16,7 +16,7 @@ function(quenlark_add_test_folder folder)
     get_filename_component(name ${source} NAME_WE)
     string(REPLACE "/" "_" prefix ${folder})
     set(target test_${prefix}_${name})
-    add_executable(${target} ${source})
+    add_executable(${target} ${source} $<TARGET_OBJECTS:quenlark_test_home>)
     target_link_libraries(${target} PRIVATE ${main_library} ${ARG_LIBRARIES} quenlark_test_support GTest::gtest GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Tests that open the template list database or load the engine plug-in find them in the program folder.

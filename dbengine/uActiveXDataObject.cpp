@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -37,23 +38,20 @@ bool IsTrimmedByte(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string Trimmed(const std::string& text)
+std::string_view Trimmed(std::string_view text)
 {
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && IsTrimmedByte(text[start]))
-        ++start;
-    while (end > start && IsTrimmedByte(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
+    while (!text.empty() && IsTrimmedByte(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsTrimmedByte(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* word)
+bool StartsWithNoCase(std::string_view text, std::string_view word)
 {
-    const std::size_t length = std::strlen(word);
-    if (text.size() < length)
+    if (text.size() < word.size())
         return false;
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < word.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
             return false;
     return true;
@@ -198,6 +196,11 @@ CUtf8String uActiveXDataObject::dataSourcePath() const
 
 bool uActiveXDataObject::runQuery(const CUtf8String& sql, const std::function<bool(JetRecordset&)>& read)
 {
+    return runQuery(sql.GetString(), read);
+}
+
+bool uActiveXDataObject::runQuery(const char* sql, const std::function<bool(JetRecordset&)>& read)
+{
     clearError();
     if (!requireConnection())
         return false;
@@ -205,7 +208,7 @@ bool uActiveXDataObject::runQuery(const CUtf8String& sql, const std::function<bo
     guard(
         [&]
         {
-            m_command->SetCommandText(sql.GetString());
+            m_command->SetCommandText(sql);
             *m_recordset = JetRecordset();
             m_recordset->Open(*m_command);
             result = read(*m_recordset);
@@ -604,7 +607,8 @@ CUtf8String uActiveXDataObject::insertTableOf(const char* sql)
 {
     if (!sql)
         return CUtf8String();
-    std::string rest = Trimmed(sql);
+    // Views into the statement: a long INSERT is never copied to find its table.
+    std::string_view rest = Trimmed(sql);
     if (!StartsWithNoCase(rest, "insert"))
         return CUtf8String();
     rest = Trimmed(rest.substr(6));
@@ -615,8 +619,8 @@ CUtf8String uActiveXDataObject::insertTableOf(const char* sql)
     for (const char end : {' ', '\t', '\r', '\n', '('})
     {
         const std::size_t found = rest.find(end);
-        if (found != std::string::npos && found > 0)
-            rest.resize(found);
+        if (found != std::string_view::npos && found > 0)
+            rest = rest.substr(0, found);
     }
-    return CUtf8String(rest.c_str());
+    return CUtf8String(std::string(rest).c_str());
 }

@@ -116,13 +116,14 @@ private:
     // The select family's common run: clears the error, opens on demand, opens the recordset on
     // `sql`, hands it to `read` and closes it again, success or not.
     bool runQuery(const CUtf8String& sql, const std::function<bool(JetRecordset&)>& read);
+    bool runQuery(const char* sql, const std::function<bool(JetRecordset&)>& read);
     // As runQuery; on success an INSERT's table is remembered (any other statement forgets it).
     bool runStatement(const char* sql, const std::function<bool(JetRecordset&)>& read);
     // "select <column> from <table>" with the where and tail parts, run as runQuery.
     bool runSelect(const char* table, const char* column, const char* where, const char* tail,
                    const std::function<bool(JetRecordset&)>& read);
     bool copyTextToBuffer(const JetValue& value, char* buffer, std::size_t bufferSize);
-    bool runTransactionStatement(const char* sql, int failureCode);
+    bool runTransactionStatement(void (JetConnection::*statement)(), int failureCode);
     JetRecordset* currentLoop() const;
     bool autoIncrementColumn(const char* table, CUtf8String& column);
     bool primaryKeyColumn(const char* table, CUtf8String& column);

@@ -118,6 +118,18 @@ bool uActiveXDataObjectExt::compactDatabase(const char* sourceConnection, const 
     return false;
 }
 
+long long uActiveXDataObjectExt::freePageCount(const char* connection)
+{
+    try
+    {
+        return JetCompactor::FreePages(connection ? connection : "");
+    }
+    catch (...)
+    {
+        return -1;
+    }
+}
+
 bool uActiveXDataObjectExt::createTable(const char* newTable, const char* templateTable)
 {
     clearError();

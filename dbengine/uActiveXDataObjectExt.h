@@ -28,6 +28,10 @@ public:
     bool createTable(const char* newTable, const char* templateTable) override;
     bool deleteTable(const char* table) override;
 
+    // Pages of the database at the connection string's Data Source that hold nothing, which a
+    // compaction would give back; -1 when the file cannot be read.
+    static long long freePageCount(const char* connection);
+
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;" and, with a non-empty password,
     // "Jet OLEDB:Database Password=<password>;".
     static CUtf8String connectionStringFor(const char* path, const char* password);

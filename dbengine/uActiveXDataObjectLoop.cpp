@@ -62,13 +62,13 @@ void uActiveXDataObject::closeRecordset()
         m_loops.pop_back();
 }
 
-bool uActiveXDataObject::runTransactionStatement(const char* sql, int failureCode)
+bool uActiveXDataObject::runTransactionStatement(void (JetConnection::*statement)(), int failureCode)
 {
     clearError();
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    if (guard([&] { connection->Execute(sql); }))
+    if (guard([&] { (connection->*statement)(); }))
         return true;
     // A lock time-out keeps its own code: the caller may try again.
     if (m_errorCode != DbErrLocked)
@@ -78,9 +78,9 @@ bool uActiveXDataObject::runTransactionStatement(const char* sql, int failureCod
 
 bool uActiveXDataObject::beginTransaction()
 {
-    // IMMEDIATE takes the write lock now, waiting out other writers within the busy time-out,
-    // instead of failing at the first INSERT when a reader cannot become a writer.
-    if (!runTransactionStatement("BEGIN IMMEDIATE TRANSACTION", DbErrQueryFailed))
+    // The write lock is taken now, waiting out other writers within the busy time-out, instead of
+    // failing at the first INSERT when a reader cannot become a writer.
+    if (!runTransactionStatement(&JetConnection::BeginTrans, DbErrQueryFailed))
         return false;
     m_inTransaction = true;
     return true;
@@ -88,7 +88,7 @@ bool uActiveXDataObject::beginTransaction()
 
 bool uActiveXDataObject::commitTransaction()
 {
-    if (!runTransactionStatement("COMMIT TRANSACTION", DbErrCanNotCommit))
+    if (!runTransactionStatement(&JetConnection::CommitTrans, DbErrCanNotCommit))
         return false;
     m_inTransaction = false;
     return true;
@@ -96,7 +96,7 @@ bool uActiveXDataObject::commitTransaction()
 
 bool uActiveXDataObject::rollbackTransaction()
 {
-    const bool ok = runTransactionStatement("ROLLBACK TRANSACTION", DbErrCanNotRollBack);
+    const bool ok = runTransactionStatement(&JetConnection::RollbackTrans, DbErrCanNotRollBack);
     // Whatever the answer, no transaction of ours is open afterwards (SQLite ends it on failure).
     m_inTransaction = false;
     return ok;

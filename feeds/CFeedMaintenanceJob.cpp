@@ -3,6 +3,7 @@
 #include "settings/CConfig.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
+#include "dbengine/uConnectionHold.h"
 
 #include <utility>
 
@@ -35,6 +36,7 @@ void CFeedMaintenanceJob::Run()
     }
     // Closes the handle without waiting (this very thread runs on to its end).
     m_thread.reset();
+    m_connectionHold.reset();
     m_pass->JobEnded(m_scanSemaphore, m_window);
 }
 

@@ -18,6 +18,7 @@
 class CDownloadManager;
 class CSysSemaphore;
 class IFrameMessagePort;
+class uConnectionHold;
 
 class CFeedMaintenanceJob : public CRunnable
 {
@@ -44,6 +45,10 @@ public:
     CSysThread* GetThread() const { return m_thread.get(); }
     // The starter opens the gate (set_value) once the thread object's Start has returned true.
     void SetStartGate(std::future<void> gate) { m_startGate = std::move(gate); }
+    // The list's connections stay open for the jobs of the pass while one of them holds this; the
+    // job lets go of it before it counts as ended, so that the list is closed (its log
+    // checkpointed) by then when it was the last.
+    void SetConnectionHold(std::shared_ptr<uConnectionHold> hold) { m_connectionHold = std::move(hold); }
 
 private:
     // Due test, fetch, store, purge and arrivals.
@@ -58,4 +63,5 @@ private:
     std::unique_ptr<CSysThread> m_thread;
     std::shared_ptr<CFeedMaintenancePass::State> m_pass;
     std::future<void> m_startGate;
+    std::shared_ptr<uConnectionHold> m_connectionHold;
 };

@@ -129,6 +129,22 @@ bool CFeedStore::EngineLocked()
     return m_engine.getErrorCode() == DbErrLocked;
 }
 
+bool CFeedStore::NoteFailure()
+{
+    const bool locked = EngineLocked();
+    SetStatementFailed();
+    return locked;
+}
+
+CFeedStore::Written CFeedStore::WriteStatement(const CUtf8String& sql)
+{
+    if (m_engine.execute(sql.GetString()))
+    {
+        return Written::Done;
+    }
+    return NoteFailure() ? Written::Locked : Written::Refused;
+}
+
 bool CFeedStore::ForEachRow(const CUtf8String& sql, const std::function<void()>& row, bool showErrors)
 {
     if (!m_engine.executeDirect(sql.GetString()))
@@ -180,6 +196,13 @@ bool CFeedStore::HideChannelItems(const CUtf8String& feed)
 bool CFeedStore::DeleteChannel(const CUtf8String& feed)
 {
     return Connect(false) && RunStatement(Statement("delete * from channel where ", Where("feed", feed)));
+}
+
+bool CFeedStore::DeleteChannelEnclosures(const CUtf8String& feed)
+{
+    return Connect(false) &&
+           RunStatement(Statement("delete * from enclosure where feed in (select link from item where ",
+                                  Where("feed", feed) + ")"));
 }
 
 bool CFeedStore::UpdateChannel(const CUtf8String& oldFeed, const CUtf8String& newFeed,

@@ -132,11 +132,14 @@ public:
     void Disconnect();
 
     // Writes the channel in hand (its link holds the feed URL) and inserts the items not stored yet
-    // (a refused insert is a stored item), all items in one transaction. checkExisting: a new
-    // subscription (the channel row is inserted unless it exists). The titles of the inserted items
-    // make the new-titles list; status kStatusStatementFailed after a refresh is normal (refused
-    // duplicates). False when nothing could be written: no connection, or the list stayed locked by
-    // other writers through every retry (then no item counts as new).
+    // (a refused insert is a stored item): the channel, image and icon rows, the items and their
+    // enclosure rows in one transaction, in which a refused row fails alone. The favicon and
+    // anything else that waits for a server is fetched before the list is locked. checkExisting: a
+    // new subscription (the channel row is inserted unless it exists). The titles of the inserted
+    // items make the new-titles list; status kStatusStatementFailed after a refresh is normal
+    // (refused duplicates). False when nothing could be written: no connection, or the list stayed
+    // locked by other writers through every retry (then nothing is written and no item counts as
+    // new).
     bool StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting, bool autoArchive,
                       bool autoDownload);
     // The link rules applied to an item before its insert. True when the item must not be inserted:
@@ -155,6 +158,8 @@ public:
     // Channel titles in title order, each followed by " (n)" when n items are unread, and the feeds
     // at the same positions.
     bool ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds);
+    // Every channel's favicon file (a name in the icons folder), by feed URL, in one query.
+    bool ListChannelIcons(std::unordered_map<std::string, CUtf8String>& icons);
 
     // The query family: one statement each on the feed or link given. Failures set
     // kStatusStatementFailed and the engine's text.
@@ -163,6 +168,8 @@ public:
     bool DeleteChannelItems(const CUtf8String& feed);
     bool HideChannelItems(const CUtf8String& feed);
     bool DeleteChannel(const CUtf8String& feed);
+    // The enclosure rows of the feed's items; downloaded files stay where they are.
+    bool DeleteChannelEnclosures(const CUtf8String& feed);
     // Renames the feed when it changes, retitles it when a title is given, and sets attribute bits 0
     // and 1 from the two flags (other bits kept).
     bool UpdateChannel(const CUtf8String& oldFeed, const CUtf8String& newFeed, const CUtf8String& newTitle,
@@ -235,7 +242,8 @@ public:
     // The enclosure with this URL: its downloaded file and its row.
     bool DeleteEnclosure(const CUtf8String& link);
     // The channel's [image] row, its favicon (iconUrl, else the host's "/favicon.ico", fetched once
-    // into the icons folder) and the icon row; one row of each per channel.
+    // into the icons folder) and the icon row; one row of each per channel. An icon URL that gave
+    // nothing is not asked again for a day (a note in the cache folder).
     void SaveChannelImage();
     // Starts fetching the item's page into the archive unless it is there already. False when no
     // fetch was started.
@@ -298,13 +306,34 @@ private:
     bool RunStatement(const CUtf8String& sql);
     // The engine's last operation failed because other writers held the list past the busy time-out.
     bool EngineLocked();
+    // Records the engine's failed operation as SetStatementFailed does; true when it failed
+    // because the list stayed locked.
+    bool NoteFailure();
+    // A statement inside the caller's transaction: done, refused (recorded; a duplicate, say), or
+    // the list was locked (recorded; the caller rolls back and tries again).
+    enum class Written
+    {
+        Done,
+        Refused,
+        Locked
+    };
+    Written WriteStatement(const CUtf8String& sql);
 
     // A transaction, begun again while other writers keep the list locked; false (recorded) when
     // it could not be begun.
     bool BeginWriting();
 
-    // StoreChannel's steps.
-    void StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload);
+    // StoreChannel's steps. The channel row a store writes: a refresh touches it, a new
+    // subscription inserts it, a feed subscribed already keeps it.
+    enum class ChannelRow
+    {
+        Refresh,
+        Insert,
+        Subscribed
+    };
+    // The channel row, then its image and icon rows when asked, inside the caller's transaction;
+    // false only when the list was locked.
+    bool WriteChannelRow(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload);
     // What the link rules decided for an item: store it, skip it, or the list was locked.
     enum class LinkRule
     {
@@ -314,9 +343,10 @@ private:
     };
     LinkRule ApplyLinkRules(const CUtf8String& title, CUtf8String& link, const CUtf8String& description,
                             const CUtf8String& pubDate);
-    // The item loop in one transaction, started again from the items as they came when the list
-    // stays locked (a refused duplicate is no reason to stop).
-    bool StoreItems(int channelAttributes);
+    // The channel's rows and the item loop in one transaction, started again from the items as
+    // they came when the list stays locked (a refused row is no reason to stop). attributes
+    // receives the channel's attributes as the transaction read them.
+    bool StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload, int& attributes);
     // One item; false only when the list was locked (the caller rolls back and retries).
     bool StoreItem(CFeedItem& item, int channelAttributes);
     void PointLinkAtNewEnclosure(CFeedItem& item, bool& locked);
@@ -329,8 +359,8 @@ private:
         bool valid = false;
         // Item links of any feed known to be stored (the feed's at the start, plus inserts).
         std::unordered_set<std::string> itemLinks;
-        // Enclosure URLs known to be stored.
-        std::unordered_set<std::string> enclosureLinks;
+        // Enclosure URLs known to be stored, each with its recorded local file.
+        std::unordered_map<std::string, CUtf8String> enclosureLinks;
         // The feed's item links at the start, each with the enclosure URLs stored under it; only
         // these links (and none touched since) are answered from here.
         std::unordered_map<std::string, std::unordered_set<std::string>> enclosuresOfItem;
@@ -344,9 +374,10 @@ private:
     bool LoadKnownRows();
     // The item is stored already: the outcome of a refused insert, without attempting it.
     void NoteKnownDuplicate();
-    // One [image] row and one icon row per channel, replaced on every refresh.
-    void StoreChannelImageRows();
-    void ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
+    // One [image] row and one icon row per channel, replaced on every refresh, inside the caller's
+    // transaction; false only when the list was locked.
+    bool StoreChannelImageRows();
+    bool ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral, const CUtf8String& insertSql,
                            const CUtf8String& updateSql, const char* flagColumn);
     // An enclosure whose file is not downloaded, kept for queueing once its rows are committed.
     struct PendingDownload
@@ -366,9 +397,12 @@ private:
     // Queues one enclosure with the attached manager (nothing without one, or for streams).
     void QueueEnclosure(const CUtf8String& channelTitle, const CUtf8String& channelLink,
                         const PendingDownload& enclosure);
+    // LoadChannel's step for the loaded items at these places whose enclosure flag is set.
+    void LoadItemEnclosures(const std::vector<std::size_t>& indexes);
     // After StoreChannel's items are committed: queueing and page archiving.
     void FinishStoredItems(int channelAttributes);
-    // The favicon's file in the icons folder, downloaded when missing; sets iconUrl and iconFile.
+    // The favicon's file in the icons folder, downloaded when missing (unless the URL gave nothing
+    // within the last day); sets iconUrl and iconFile.
     void FetchFavicon();
 
     // Row loop: `row` runs once per row of the statement, with FieldText reading that row. A loop
@@ -394,3 +428,9 @@ private:
     std::vector<PendingDownload> m_pendingDownloads;
     KnownRows m_known;
 };
+
+// Creates a fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
+// "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
+// of one URL at the same moment cannot both take the same name. False when the temp folder cannot
+// be used, with `error` saying why.
+bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& error);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace
@@ -28,6 +29,9 @@ namespace
 
 constexpr const char* kTorrentType = "application/x-bittorrent";
 constexpr int kFaviconTimeoutSeconds = 30;
+// A site that gave no favicon is not asked again for a day: every refresh of each of its feeds
+// would ask once more otherwise.
+constexpr std::time_t kFaviconRetrySeconds = 86400;
 // A favicon extension is a dot and a few letters or digits (".ico", ".png", ".jpeg").
 constexpr std::size_t kMaxExtensionLetters = 5;
 // Channel titles name archive folders; a file system refuses names past 255 bytes.
@@ -262,6 +266,21 @@ CUtf8String PartialName(const CUtf8String& name)
     return partial;
 }
 
+// The cache folder's note that a favicon URL gave nothing: "<md5 of the URL>.nofavicon", its
+// modification time the last time the site was asked. An empty path without a cache folder.
+CDiskFile FaviconMissNote(const CUtf8String& iconUrl)
+{
+    CConfig* config = GetConfig();
+    const CDiskFile folder = config != nullptr ? config->GetCacheFolder() : CDiskFile();
+    if (folder.GetPath().IsEmpty())
+    {
+        return CDiskFile();
+    }
+    CUtf8String name = CTransferItem::HexMd5(iconUrl);
+    name << ".nofavicon";
+    return CDiskFile(folder.GetPath().GetString(), name.GetString(), CDiskFile::kModeWrite);
+}
+
 } // namespace
 
 // ---- Enclosures ----
@@ -306,59 +325,56 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
         return true;
     }
     const CUtf8String urlLiteral = Literal(item.enclosureUrl);
-    CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
-    insert << Literal(item.link) << ", " << urlLiteral << ", " << LengthText(item.enclosureLength) << ", "
-           << Literal(item.enclosureType) << ")";
-    // Within the item loop an enclosure known to be stored is not offered again: it would be refused.
+    // Within the item loop an enclosure known to be stored is not offered again (it would be
+    // refused), and its recorded file is known without asking.
     std::string urlKey;
     const bool keyed = m_known.valid && FoldedLinkKey(item.enclosureUrl, urlKey);
-    if (!keyed || m_known.enclosureLinks.count(urlKey) == 0)
+    const auto stored = keyed ? m_known.enclosureLinks.find(urlKey) : m_known.enclosureLinks.end();
+    bool found = stored != m_known.enclosureLinks.end();
+    CUtf8String localFile = found ? stored->second : CUtf8String();
+    if (!found)
     {
+        CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
+        insert << Literal(item.link) << ", " << urlLiteral << ", " << LengthText(item.enclosureLength) << ", "
+               << Literal(item.enclosureType) << ")";
         if (m_engine.execute(insert.GetString()))
         {
+            // A new row records no file.
+            found = true;
             if (keyed)
             {
-                m_known.enclosureLinks.insert(urlKey);
+                m_known.enclosureLinks.emplace(urlKey, CUtf8String());
             }
             CUtf8String flag = "UPDATE item set enclosure=true where link=";
             flag << Literal(item.link);
-            if (!m_engine.execute(flag.GetString()))
-            {
-                const bool locked = EngineLocked();
-                SetStatementFailed();
-                if (locked)
-                {
-                    return false;
-                }
-            }
-        }
-        // A refused insert: the enclosure is stored already.
-        else if (m_engine.getErrorCode() != DbErrConstraint)
-        {
-            const bool locked = EngineLocked();
-            SetStatementFailed();
-            if (locked)
+            if (WriteStatement(flag) == Written::Locked)
             {
                 return false;
             }
         }
+        // A refused insert: the enclosure is stored already.
+        else if (m_engine.getErrorCode() != DbErrConstraint && NoteFailure())
+        {
+            return false;
+        }
     }
 
-    bool found = false;
-    CUtf8String localFile;
-    CUtf8String select = "select localfile from enclosure where link = ";
-    select << urlLiteral;
-    if (!ForEachRow(select,
-                    [&]
-                    {
-                        if (!found)
-                        {
-                            found = true;
-                            localFile = FieldText(0);
-                        }
-                    }))
+    if (!found)
     {
-        return !EngineLocked();
+        CUtf8String select = "select localfile from enclosure where link = ";
+        select << urlLiteral;
+        if (!ForEachRow(select,
+                        [&]
+                        {
+                            if (!found)
+                            {
+                                found = true;
+                                localFile = FieldText(0);
+                            }
+                        }))
+        {
+            return !EngineLocked();
+        }
     }
     if (!found || StoredFileExists(localFile))
     {
@@ -369,14 +385,14 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
         // The user deleted the file: it is downloaded again when queueing applies.
         CUtf8String clear = "UPDATE enclosure set localfile='' where link = ";
         clear << urlLiteral;
-        if (!m_engine.execute(clear.GetString()))
+        const Written cleared = WriteStatement(clear);
+        if (cleared == Written::Locked)
         {
-            const bool locked = EngineLocked();
-            SetStatementFailed();
-            if (locked)
-            {
-                return false;
-            }
+            return false;
+        }
+        if (cleared == Written::Done && keyed)
+        {
+            m_known.enclosureLinks.insert_or_assign(urlKey, CUtf8String());
         }
     }
     // A retried transaction notes an enclosure again: the later note holds.
@@ -656,7 +672,20 @@ void CFeedStore::SaveChannelImage()
     }
     // Fetched before the rows are written: no list stays locked while a site answers.
     FetchFavicon();
-    StoreChannelImageRows();
+    if (!BeginWriting())
+    {
+        return;
+    }
+    const bool written = StoreChannelImageRows();
+    if (written && m_engine.commitTransaction())
+    {
+        return;
+    }
+    if (written)
+    {
+        SetStatementFailed();
+    }
+    m_engine.rollbackTransaction();
 }
 
 void CFeedStore::FetchFavicon()
@@ -682,7 +711,9 @@ void CFeedStore::FetchFavicon()
     CUtf8String name = CTransferItem::HexMd5(m_channel.iconUrl);
     name << SafeExtension(m_channel.iconUrl);
     const CDiskFile icon(folder.GetPath().GetString(), name.GetString());
-    if (!icon.IsFile())
+    CDiskFile missNote = FaviconMissNote(m_channel.iconUrl);
+    const std::time_t asked = missNote.GetModifiedTime();
+    if (!icon.IsFile() && (asked == 0 || std::time(nullptr) - asked >= kFaviconRetrySeconds))
     {
         // Fetched beside the target and renamed into place whole: a failed or concurrent fetch
         // never leaves half an icon under the final name.
@@ -696,6 +727,15 @@ void CFeedStore::FetchFavicon()
         if (partial.IsFile() && !partial.GetPath().Equals(icon.GetPath()))
         {
             partial.Delete();
+        }
+        // Written anew (its time now) after a miss; gone once the site gave an icon.
+        if (!icon.IsFile() && !missNote.GetPath().IsEmpty() && missNote.Open())
+        {
+            missNote.Close();
+        }
+        else if (icon.IsFile() && asked != 0)
+        {
+            missNote.Delete();
         }
     }
     if (icon.IsFile())

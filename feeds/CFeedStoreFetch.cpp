@@ -27,9 +27,8 @@ constexpr int kFeedTimeoutSeconds = 60;
 // Numbered names tried before the temp folder counts as unusable.
 constexpr int kMaxTemporarySuffix = 10000;
 
-// Creates the fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
-// "<digest>.1", "<digest>.2", ... that does not exist yet. Created exclusively, so that two fetches
-// of one URL at the same moment cannot both take the same name. On failure `error` says why.
+} // namespace
+
 bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& error)
 {
     CConfig* config = GetConfig();
@@ -78,6 +77,9 @@ bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& e
     }
     return failed(EEXIST);
 }
+
+namespace
+{
 
 int DefaultTimeout()
 {

@@ -9,6 +9,7 @@
 #include "settings/StringTable.h"
 #include "foundation/IMessageBoxPort.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -161,15 +162,35 @@ bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool c
         return false;
     }
     m_channel.title = WithoutUnsafeCharacters(m_channel.title);
-    StoreChannelRow(showErrors, checkExisting, autoArchive, autoDownload);
-    CUtf8String where = "feed = ";
-    where << Literal(m_channel.link);
-    const int attributes = m_engine.selectInt("channel", "attributes", where.GetString());
-    // Torrent links are told (perhaps by asking their servers) before the list is locked for the
-    // items; downloads are queued and pages archived once the items are committed.
+    // What may wait for a server or the user comes before the list is locked for writing: the
+    // message for a feed subscribed already, the favicon and the torrent test of item links.
+    ChannelRow row = ChannelRow::Refresh;
+    bool imageRows = m_channel.iconFile.IsEmpty();
+    if (checkExisting)
+    {
+        row = RowExists("channel", "feed", m_channel.link) > 0 ? ChannelRow::Subscribed : ChannelRow::Insert;
+        if (row == ChannelRow::Subscribed)
+        {
+            if (showErrors)
+            {
+                GetMessageBoxPort().Show(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), "",
+                                         kMessageBoxOk | kMessageBoxIconError);
+            }
+            imageRows = !m_channel.iconUrl.IsEmpty() && m_channel.iconFile.IsEmpty();
+        }
+        else
+        {
+            imageRows = true;
+        }
+    }
+    if (imageRows)
+    {
+        FetchFavicon();
+    }
     FindTorrentLinks();
     m_pendingDownloads.clear();
-    const bool stored = StoreItems(attributes);
+    int attributes = 0;
+    const bool stored = StoreRows(row, imageRows, autoArchive, autoDownload, attributes);
     if (stored)
     {
         FinishStoredItems(attributes);
@@ -179,46 +200,37 @@ bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool c
     return stored;
 }
 
-void CFeedStore::StoreChannelRow(bool showErrors, bool checkExisting, bool autoArchive, bool autoDownload)
+bool CFeedStore::WriteChannelRow(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload)
 {
     const CUtf8String feed = Literal(m_channel.link);
-    if (!checkExisting)
+    if (row == ChannelRow::Insert)
     {
-        if (m_channel.iconFile.IsEmpty())
+        CUtf8String sql = "INSERT INTO channel (feed, description, title, copyright, generator, [language], "
+                          "lastbuilddate, ttl, webmaster, attributes ) VALUES(";
+        sql << feed << ", " << Literal(m_channel.description) << ", " << Literal(m_channel.title) << ", "
+            << Literal(m_channel.copyright) << ", " << Literal(m_channel.generator) << ", "
+            << Literal(m_channel.language) << ", " << Literal(m_channel.lastBuildDate) << ", "
+            << WholeNumberText(m_channel.ttl, 0, INT_MAX) << ", " << Literal(m_channel.webMaster) << ", "
+            << ((autoArchive ? kChannelArchivePages : 0) | (autoDownload ? kChannelDownloadEnclosures : 0))
+            << ")";
+        const Written inserted = WriteStatement(sql);
+        if (inserted != Written::Done)
         {
-            SaveChannelImage();
+            return inserted == Written::Refused;
         }
-        CUtf8String sql = "UPDATE channel SET lastupdate=Now() where feed=";
-        sql << feed;
-        RunStatement(sql);
-        return;
-    }
-    if (RowExists("channel", "feed", m_channel.link) > 0)
-    {
-        if (showErrors)
-        {
-            GetMessageBoxPort().Show(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), "",
-                                     kMessageBoxOk | kMessageBoxIconError);
-        }
-        if (!m_channel.iconUrl.IsEmpty() && m_channel.iconFile.IsEmpty())
-        {
-            SaveChannelImage();
-        }
-        return;
-    }
-    CUtf8String sql = "INSERT INTO channel (feed, description, title, copyright, generator, [language], "
-                      "lastbuilddate, ttl, webmaster, attributes ) VALUES(";
-    sql << feed << ", " << Literal(m_channel.description) << ", " << Literal(m_channel.title) << ", "
-        << Literal(m_channel.copyright) << ", " << Literal(m_channel.generator) << ", "
-        << Literal(m_channel.language) << ", " << Literal(m_channel.lastBuildDate) << ", "
-        << WholeNumberText(m_channel.ttl, 0, INT_MAX) << ", " << Literal(m_channel.webMaster) << ", "
-        << ((autoArchive ? kChannelArchivePages : 0) | (autoDownload ? kChannelDownloadEnclosures : 0))
-        << ")";
-    if (RunStatement(sql))
-    {
         m_channelInserted = 1;
-        SaveChannelImage();
     }
+    if (imageRows && !StoreChannelImageRows())
+    {
+        return false;
+    }
+    if (row != ChannelRow::Refresh)
+    {
+        return true;
+    }
+    CUtf8String sql = "UPDATE channel SET lastupdate=Now() where feed=";
+    sql << feed;
+    return WriteStatement(sql) != Written::Locked;
 }
 
 bool CFeedStore::BeginWriting()
@@ -238,7 +250,7 @@ bool CFeedStore::BeginWriting()
     }
 }
 
-bool CFeedStore::StoreItems(int channelAttributes)
+bool CFeedStore::StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload, int& attributes)
 {
     // Steps a and b may rewrite links; a retry starts again from the links as they came.
     std::vector<CUtf8String> links;
@@ -247,17 +259,26 @@ bool CFeedStore::StoreItems(int channelAttributes)
     {
         links.push_back(item.link);
     }
+    CUtf8String where = "feed = ";
+    where << Literal(m_channel.link);
     for (int attempt = 1;; ++attempt)
     {
         m_newTitles.clear();
+        m_channelInserted = 0;
         if (!BeginWriting())
         {
             return false;
         }
-        bool locked = !LoadKnownRows();
+        bool locked = !WriteChannelRow(row, imageRows, autoArchive, autoDownload);
+        if (!locked)
+        {
+            attributes = m_engine.selectInt("channel", "attributes", where.GetString());
+            locked = m_engine.getErrorCode() != DbErrNone && NoteFailure();
+        }
+        locked = locked || !LoadKnownRows();
         for (std::size_t i = 0; !locked && i < m_items.size(); ++i)
         {
-            locked = !StoreItem(m_items[i], channelAttributes);
+            locked = !StoreItem(m_items[i], attributes);
         }
         // What was known holds only inside this transaction.
         m_known = KnownRows();
@@ -267,11 +288,11 @@ bool CFeedStore::StoreItems(int channelAttributes)
             {
                 return true;
             }
-            locked = EngineLocked();
-            SetStatementFailed();
+            locked = NoteFailure();
         }
         m_engine.rollbackTransaction();
         m_newTitles.clear();
+        m_channelInserted = 0;
         for (std::size_t i = 0; i < m_items.size(); ++i)
         {
             m_items[i].link = links[i];
@@ -329,15 +350,10 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
                 m_known.itemLinks.insert(key);
             }
         }
-        else
+        // A refused duplicate is the usual answer for a stored item; a lock is not one.
+        else if (NoteFailure())
         {
-            // A refused duplicate is the usual answer for a stored item; a lock is not one.
-            const bool locked = EngineLocked();
-            SetStatementFailed();
-            if (locked)
-            {
-                return false;
-            }
+            return false;
         }
     }
     // Stored and new items alike; queueing and archiving follow the commit (StoreChannel).
@@ -369,7 +385,7 @@ bool CFeedStore::LoadKnownRows()
                                  known.enclosuresOfItem.try_emplace(key);
                              }
                          });
-    sql = "SELECT i.link, e.link FROM enclosure AS e, item AS i WHERE i.link=e.feed AND i.feed=";
+    sql = "SELECT i.link, e.link, e.localfile FROM enclosure AS e, item AS i WHERE i.link=e.feed AND i.feed=";
     sql << feed;
     std::string url;
     ok = ok && ForEachRow(sql,
@@ -378,7 +394,7 @@ bool CFeedStore::LoadKnownRows()
                               const bool keyedUrl = FoldedLinkKey(FieldText(1), url);
                               if (keyedUrl)
                               {
-                                  known.enclosureLinks.insert(url);
+                                  known.enclosureLinks.insert_or_assign(url, FieldText(2));
                               }
                               if (!FoldedLinkKey(FieldText(0), key))
                               {
@@ -437,8 +453,7 @@ void CFeedStore::PointLinkAtNewEnclosure(CFeedItem& item, bool& locked)
     const int withEnclosure = m_engine.executeCount(sql.GetString());
     if (m_engine.getErrorCode() != DbErrNone)
     {
-        locked = EngineLocked();
-        SetStatementFailed();
+        locked = NoteFailure();
         return;
     }
     if (withEnclosure <= 0)
@@ -449,8 +464,7 @@ void CFeedStore::PointLinkAtNewEnclosure(CFeedItem& item, bool& locked)
     const int withThisEnclosure = m_engine.executeCount(sql.GetString());
     if (m_engine.getErrorCode() != DbErrNone)
     {
-        locked = EngineLocked();
-        SetStatementFailed();
+        locked = NoteFailure();
         return;
     }
     if (withThisEnclosure <= 0)
@@ -501,9 +515,7 @@ CFeedStore::LinkRule CFeedStore::ApplyLinkRules(const CUtf8String& title, CUtf8S
     const int stored = m_engine.executeCount(count.GetString());
     if (m_engine.getErrorCode() != DbErrNone)
     {
-        const bool locked = EngineLocked();
-        SetStatementFailed();
-        return locked ? LinkRule::Locked : LinkRule::Store;
+        return NoteFailure() ? LinkRule::Locked : LinkRule::Store;
     }
     if (stored <= 0)
     {
@@ -512,13 +524,16 @@ CFeedStore::LinkRule CFeedStore::ApplyLinkRules(const CUtf8String& title, CUtf8S
     CUtf8String update = "UPDATE item SET item.link=";
     update << Literal(link) << ", item.description=" << Literal(description)
            << ", item.pubdate=" << Literal(pubDate) << " WHERE " << match;
-    if (m_engine.execute(update.GetString()))
+    switch (WriteStatement(update))
     {
+    case Written::Done:
         return LinkRule::Skip;
+    case Written::Locked:
+        return LinkRule::Locked;
+    case Written::Refused:
+        break;
     }
-    const bool locked = EngineLocked();
-    SetStatementFailed();
-    return locked ? LinkRule::Locked : LinkRule::Store;
+    return LinkRule::Store;
 }
 
 bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
@@ -564,7 +579,7 @@ bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
     return due > 0;
 }
 
-void CFeedStore::StoreChannelImageRows()
+bool CFeedStore::StoreChannelImageRows()
 {
     const CUtf8String feed = Literal(m_channel.link);
     if (!m_channel.imageUrl.IsEmpty())
@@ -583,41 +598,42 @@ void CFeedStore::StoreChannelImageRows()
                << ", url=" << Literal(m_channel.imageUrl)
                << ", width=" << WholeNumberText(m_channel.imageWidth, 0, INT_MAX)
                << ", height=" << WholeNumberText(m_channel.imageHeight, 0, INT_MAX);
-        ReplaceChannelRow("[image]", feed, insert, update, "[image]");
+        if (!ReplaceChannelRow("[image]", feed, insert, update, "[image]"))
+        {
+            return false;
+        }
     }
-    // The icon file is set once the favicon is in the icons folder (SaveChannelImage).
+    // The icon file is set once the favicon is in the icons folder (FetchFavicon).
     if (!m_channel.iconFile.IsEmpty())
     {
         CUtf8String insert = "INSERT INTO icon (feed, link, localfile ) VALUES(";
         insert << feed << ", " << Literal(m_channel.iconUrl) << ", " << Literal(m_channel.iconFile) << ")";
         CUtf8String update = "UPDATE icon SET link=";
         update << Literal(m_channel.iconUrl) << ", localfile=" << Literal(m_channel.iconFile);
-        ReplaceChannelRow("icon", feed, insert, update, "icon");
+        return ReplaceChannelRow("icon", feed, insert, update, "icon");
     }
+    return true;
 }
 
-void CFeedStore::ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral,
+bool CFeedStore::ReplaceChannelRow(const char* table, const CUtf8String& feedLiteral,
                                    const CUtf8String& insertSql, const CUtf8String& updateSql,
                                    const char* flagColumn)
 {
-    // Counted and written under the write lock, so that two refreshes of one feed keep one row.
-    if (!BeginWriting())
-    {
-        return;
-    }
+    // Counted and written inside the caller's transaction, so that two refreshes of one feed keep
+    // one row. A statement refused for any reason but the lock fails alone.
     CUtf8String where = " WHERE feed = ";
     where << feedLiteral;
     CUtf8String count = "SELECT feed FROM ";
     count << table << where;
     const int rows = m_engine.executeCount(count.GetString());
-    bool ok = m_engine.getErrorCode() == DbErrNone;
-    if (!ok)
+    if (m_engine.getErrorCode() != DbErrNone)
     {
-        SetStatementFailed();
+        return !NoteFailure();
     }
-    else if (rows == 1)
+    Written written = Written::Done;
+    if (rows == 1)
     {
-        ok = RunStatement(updateSql + where);
+        written = WriteStatement(updateSql + where);
     }
     else
     {
@@ -626,24 +642,20 @@ void CFeedStore::ReplaceChannelRow(const char* table, const CUtf8String& feedLit
         {
             CUtf8String clear = "DELETE * FROM ";
             clear << table << where;
-            ok = RunStatement(clear);
+            written = WriteStatement(clear);
         }
-        ok = ok && RunStatement(insertSql);
+        if (written == Written::Done)
+        {
+            written = WriteStatement(insertSql);
+        }
     }
-    if (ok)
+    if (written == Written::Done)
     {
         CUtf8String flag = "UPDATE channel set ";
         flag << flagColumn << "=true where feed=" << feedLiteral;
-        ok = RunStatement(flag);
+        written = WriteStatement(flag);
     }
-    if (!ok || !m_engine.commitTransaction())
-    {
-        if (ok)
-        {
-            SetStatementFailed();
-        }
-        m_engine.rollbackTransaction();
-    }
+    return written != Written::Locked;
 }
 
 bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
@@ -685,6 +697,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
           "readstatus "
           "from item where attributes>=0 and feed = ";
     sql << key << " order by id desc, pubDate desc, readStatus asc, title asc";
+    std::vector<std::size_t> withEnclosure;
     ok = ForEachRow(
              sql,
              [&]
@@ -706,11 +719,12 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
                  item.read = (IntegerOf(FieldText(9)) & 1) != 0;
                  if (!FieldText(8).Equals("0"))
                  {
-                     LoadEnclosure(item);
+                     withEnclosure.push_back(m_items.size() - 1);
                  }
              },
              /*showErrors=*/true) &&
          ok;
+    LoadItemEnclosures(withEnclosure);
 
     if (hasImage)
     {
@@ -753,6 +767,45 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
     return ok;
 }
 
+void CFeedStore::LoadItemEnclosures(const std::vector<std::size_t>& indexes)
+{
+    if (indexes.empty())
+    {
+        return;
+    }
+    // The feed's enclosure rows in one query instead of one per item: the first row under each
+    // item link, as LoadEnclosure reads it.
+    std::unordered_map<std::string, std::size_t> firstRow;
+    std::vector<std::array<CUtf8String, 4>> rows;
+    CUtf8String sql = "SELECT e.feed, e.link, e.length, e.type, e.localfile FROM enclosure AS e, item AS i "
+                      "WHERE i.link=e.feed AND i.feed=";
+    sql << Literal(m_channel.link);
+    std::string key;
+    ForEachRow(sql,
+               [&]
+               {
+                   if (FoldedLinkKey(FieldText(0), key) && firstRow.emplace(key, rows.size()).second)
+                   {
+                       rows.push_back({FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
+                   }
+               });
+    for (const std::size_t index : indexes)
+    {
+        CFeedItem& item = m_items[index];
+        const auto found = FoldedLinkKey(item.link, key) ? firstRow.find(key) : firstRow.end();
+        if (found == firstRow.end())
+        {
+            LoadEnclosure(item);
+            continue;
+        }
+        const std::array<CUtf8String, 4>& row = rows[found->second];
+        item.enclosureUrl = row[0];
+        item.enclosureLength = row[1];
+        item.enclosureType = row[2];
+        item.enclosureFile = row[3];
+    }
+}
+
 bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8String>& feeds)
 {
     titles.clear();
@@ -777,6 +830,25 @@ bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8Str
             feeds.push_back(feed);
         },
         /*showErrors=*/true);
+}
+
+bool CFeedStore::ListChannelIcons(std::unordered_map<std::string, CUtf8String>& icons)
+{
+    icons.clear();
+    if (!Connect(false))
+    {
+        return false;
+    }
+    return ForEachRow("select feed, localfile from icon",
+                      [&]
+                      {
+                          const CUtf8String feed = FieldText(0);
+                          CUtf8String file = FieldText(1);
+                          if (!file.IsEmpty())
+                          {
+                              icons[std::string(feed.GetString(), feed.GetLength())] = std::move(file);
+                          }
+                      });
 }
 
 bool CFeedStore::LoadItemText(CFeedItem& item)

@@ -1,6 +1,8 @@
 #include "feeds/FeedMaintenance.h"
 
 #include "dbengine/CDbEngineBase.h"
+#include "dbengine/uActiveXDataObjectExt.h"
+#include "dbengine/uConnectionHold.h"
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
@@ -197,7 +199,12 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
             status << "Compacting database " << listFile;
             state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
         }
-        CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+        // A list with no free page would only be rewritten as it is (and flushed to disk) on
+        // every pass.
+        if (uActiveXDataObjectExt::freePageCount(CDbConnectString(listFile).GetString()) != 0)
+        {
+            CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+        }
     }
 
     if (!ConnectEngine(engine, listFile))
@@ -211,6 +218,9 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         ShowEngineError(engine, showErrors);
         return;
     }
+    // The jobs pass the list's connections on to each other instead of each opening the file
+    // anew; the last one to finish checkpoints the list's log.
+    const auto hold = std::make_shared<uConnectionHold>(CDbConnectString(listFile).GetString());
 
     for (const CUtf8String& feed : feeds)
     {
@@ -220,6 +230,7 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         }
         auto job = std::make_unique<CFeedMaintenanceJob>(state, listFile, feed, window, downloadManager,
                                                          postArrivals, scanSemaphore, nullptr);
+        job->SetConnectionHold(hold);
         if (scanSemaphore == nullptr)
         {
             state->JobBegun();

@@ -86,10 +86,12 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// One list database: compaction (with "bAutoPurge", a scan semaphore and every scan slot free),
-// then a job per feed of the list. With a scan semaphore each job runs on its own thread once a slot
-// is free (this call blocks for the slot, and returns without waiting for the jobs); without one
-// the jobs run here, one after the other, and nothing is compacted. postStatus posts
+// One list database: compaction (with "bAutoPurge", a scan semaphore and every scan slot free; a
+// list without free pages is left as it is), then a job per feed of the list. With a scan semaphore
+// each job runs on its own thread once a slot is free (this call blocks for the slot, and returns
+// without waiting for the jobs); without one the jobs run here, one after the other, and nothing is
+// compacted. While the jobs of a list run they pass its connections on to each other; the last one
+// to end checkpoints the list's log and closes them. postStatus posts
 // "Compacting database <list>" and "Checking Feed <feed>" as WM_APP_STATUS_TEXT; postArrivals lets
 // jobs post new titles as WM_APP_NEW_ARRIVALS. The window, semaphores and manager may be null.
 // A list that cannot be opened or listed is skipped (the engine's text shown when showErrors).

@@ -24,7 +24,7 @@ struct DatabaseCloser
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 
-void WriteCompactedCopy(const std::string& source, const std::string& destination)
+std::unique_ptr<sqlite3, DatabaseCloser> OpenReadOnly(const std::string& source)
 {
     JetPrepareSqliteLibrary();
     sqlite3* raw = nullptr;
@@ -34,6 +34,12 @@ void WriteCompactedCopy(const std::string& source, const std::string& destinatio
     if (rc != SQLITE_OK)
         throw JetError(kJetErrFail, kSource, "Could not open '" + source + "': " + sqlite3_errstr(rc));
     sqlite3_busy_timeout(db.get(), 8000);
+    return db;
+}
+
+void WriteCompactedCopy(const std::string& source, const std::string& destination)
+{
+    const std::unique_ptr<sqlite3, DatabaseCloser> db = OpenReadOnly(source);
     JetSqliteStatement vacuum(db.get(), "VACUUM INTO ?1");
     vacuum.BindText(1, JetSqlitePath(destination));
     vacuum.Step();
@@ -79,4 +85,15 @@ void JetCompactor::CompactDatabase(const std::string& sourceConnection,
         unlink(destination.c_str());
         throw;
     }
+}
+
+long long JetCompactor::FreePages(const std::string& connection)
+{
+    const std::string source = JetConnectionString::Parse(connection).DataSource();
+    struct stat info = {};
+    if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw JetError(kJetErrFail, kSource, "Could not find file '" + source + "'.");
+    const std::unique_ptr<sqlite3, DatabaseCloser> db = OpenReadOnly(source);
+    JetSqliteStatement count(db.get(), "PRAGMA freelist_count");
+    return count.Step() ? count.Integer(0) : 0;
 }

@@ -11,4 +11,7 @@ class JetCompactor
 public:
     static void CompactDatabase(const std::string& sourceConnection,
                                 const std::string& destinationConnection);
+    // Pages of the database that hold nothing (what a compaction would give back), read without
+    // taking the database's lock file.
+    static long long FreePages(const std::string& connection);
 };

@@ -1,9 +1,11 @@
 #include "platform/JetConnection.h"
 
+#include "platform/JetConnectionPool.h"
 #include "platform/JetConnectionString.h"
 #include "platform/JetDateFunctions.h"
 #include "platform/JetError.h"
 #include "platform/JetLockFile.h"
+#include "platform/JetOpenDatabase.h"
 #include "platform/JetSqlTranslator.h"
 #include "platform/JetSqliteErrors.h"
 #include "platform/JetSqliteStatement.h"
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
@@ -22,10 +25,8 @@ namespace
 
 const char kSource[] = "JetConnection";
 
-struct DatabaseCloser
-{
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
+std::atomic<long long> g_busyWaits{0};
+std::atomic<long long> g_busyNanoseconds{0};
 
 struct StatementFinalizer
 {
@@ -164,7 +165,7 @@ JetConnection::~JetConnection()
 void JetConnection::Open(const std::string& connectionString, const std::string& /*user*/,
                          const std::string& /*password*/)
 {
-    if (m_db)
+    if (m_open)
         throw JetError(kJetErrObjectOpen, kSource, "The connection is already open.");
     const JetConnectionString parsed = JetConnectionString::Parse(connectionString);
     const std::string& path = parsed.DataSource();
@@ -172,49 +173,64 @@ void JetConnection::Open(const std::string& connectionString, const std::string&
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JetError(kJetErrFail, kSource, "Could not find file '" + path + "'.");
 
+    std::string key = JetLockFile::KeyFor(path);
+    std::unique_ptr<JetOpenDatabase> open = JetConnectionPool::Take(key, info.st_dev, info.st_ino);
+    if (open)
+        sqlite3_busy_handler(open->db, &JetConnection::WaitWhileBusy, this);
+    else
+    {
+        open = OpenDatabase(path);
+        open->device = info.st_dev;
+        open->inode = info.st_ino;
+    }
+    m_open = std::move(open);
+    m_poolKey = std::move(key);
+    m_connectionString = connectionString;
+    m_dataSource = path;
+}
+
+std::unique_ptr<JetOpenDatabase> JetConnection::OpenDatabase(const std::string& path)
+{
+    auto open = std::make_unique<JetOpenDatabase>();
     // The lock file is joined before the database is opened: a compaction swapping the file in
     // place holds it, and a connection opened first would keep writing into the replaced file.
-    auto lockFile = std::make_unique<JetLockFile>(path);
+    open->lockFile = std::make_unique<JetLockFile>(path);
     JetPrepareSqliteLibrary();
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &raw,
+    const int rc = sqlite3_open_v2(JetSqlitePath(path).c_str(), &open->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
     if (rc != SQLITE_OK)
         throw JetError(kJetErrFail, kSource, "Could not open '" + path + "': " + sqlite3_errstr(rc));
-    sqlite3_busy_handler(db.get(), &JetConnection::WaitWhileBusy, this);
+    sqlite3* db = open->db;
+    // Before the first statement: even setting the journal mode waits while another connection
+    // recovers or writes the log.
+    sqlite3_busy_handler(db, &JetConnection::WaitWhileBusy, this);
     try
     {
-        JetSqliteStatement journal(db.get(), "PRAGMA journal_mode=WAL");
+        JetSqliteStatement journal(db, "PRAGMA journal_mode=WAL");
         if (!journal.Step() || strcasecmp(journal.Text(0).c_str(), "wal") != 0)
             throw JetError(kJetErrFail, kSource, "Could not put '" + path + "' into WAL mode.");
     }
     catch (const JetError& error)
     {
-        if (sqlite3_errcode(db.get()) == SQLITE_NOTADB)
+        if (sqlite3_errcode(db) == SQLITE_NOTADB)
             throw JetError(kJetErrFail, kSource, "Unrecognized database format '" + path + "'.");
         throw;
     }
-    JetCheckSqlite(db.get(), sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON",
-                                          nullptr, nullptr, nullptr));
-    JetRegisterDateFunctions(db.get());
-
-    m_lockFile = std::move(lockFile);
-    m_cache = std::make_unique<JetStatementCache>(db.get());
-    m_db = db.release();
-    m_connectionString = connectionString;
-    m_dataSource = path;
+    const std::string settings = "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=" +
+                                 std::to_string(kWalCheckpointPages) +
+                                 "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    JetCheckSqlite(db, sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr));
+    JetRegisterDateFunctions(db);
+    open->cache = std::make_unique<JetStatementCache>(db);
+    return open;
 }
 
 void JetConnection::Close()
 {
-    if (!m_db)
+    if (!m_open)
         return;
-    m_cache.reset();
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    // Only after the database is really closed: the lock file's absence says nobody uses it.
-    m_lockFile.reset();
+    JetConnectionPool::Release(m_poolKey, std::move(m_open));
+    m_poolKey.clear();
     m_connectionString.clear();
     m_dataSource.clear();
 }
@@ -230,19 +246,33 @@ int JetConnection::WaitWhileBusy(void* connection, int attempt)
     auto* self = static_cast<JetConnection*>(connection);
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
+    {
         self->m_busySince = now;
+        g_busyWaits.fetch_add(1, std::memory_order_relaxed);
+    }
     if (now - self->m_busySince >= std::chrono::milliseconds(self->m_busyTimeoutMs))
         return 0;
     // 50 microseconds at first, growing to 2 ms for a long wait.
     std::this_thread::sleep_for(std::chrono::microseconds(50) * std::min(attempt + 1, 40));
+    g_busyNanoseconds.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - now).count(),
+        std::memory_order_relaxed);
     return 1;
+}
+
+JetBusyWaits JetConnection::BusyWaitTotals()
+{
+    JetBusyWaits totals;
+    totals.waits = g_busyWaits.load(std::memory_order_relaxed);
+    totals.seconds = static_cast<double>(g_busyNanoseconds.load(std::memory_order_relaxed)) / 1e9;
+    return totals;
 }
 
 sqlite3* JetConnection::Handle() const
 {
-    if (!m_db)
+    if (!m_open)
         throw JetError(kJetErrObjectClosed, kSource, "The connection is closed.");
-    return m_db;
+    return m_open->db;
 }
 
 JetRecordset JetConnection::Execute(const std::string& sql, long long* recordsAffected)
@@ -253,6 +283,31 @@ JetRecordset JetConnection::Execute(const std::string& sql, long long* recordsAf
 JetRecordset JetConnection::OpenSchema(JetSchema schema, const std::string& tableName)
 {
     return JetRecordset(JetSchemaReader::Read(Handle(), schema, tableName));
+}
+
+void JetConnection::BeginTrans()
+{
+    RunCached("BEGIN IMMEDIATE");
+}
+
+void JetConnection::CommitTrans()
+{
+    RunCached("COMMIT");
+}
+
+void JetConnection::RollbackTrans()
+{
+    RunCached("ROLLBACK");
+}
+
+void JetConnection::RunCached(const char* sql)
+{
+    sqlite3* db = Handle();
+    sqlite3_stmt* statement = m_open->cache->Acquire(sql);
+    ResetOnExit reset{statement};
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        JetCheckSqlite(db, rc);
 }
 
 long long JetConnection::LastInsertId() const
@@ -271,7 +326,7 @@ JetRowSet JetConnection::Run(const std::string& sql, long long* recordsAffected)
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> oneOff;
     sqlite3_stmt* statement = nullptr;
     if (translation.bindsLiterals)
-        statement = m_cache->Acquire(translation.sql);
+        statement = m_open->cache->Acquire(translation.sql);
     else
     {
         oneOff.reset(JetPrepareSingle(db, translation.sql, /*persistent=*/false));

@@ -36,12 +36,6 @@ std::map<std::string, Holder>& Registry()
     return holders;
 }
 
-std::string CanonicalPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 // Opens the lock file with a shared lock on the file that is really at the path: another
 // process may have removed it between our open and our lock, and then we try again.
 int JoinLockFile(const std::string& lockPath)
@@ -78,7 +72,13 @@ std::string JetLockFile::PathFor(const std::string& databasePath)
     return databasePath.substr(0, dot) + ".ldb";
 }
 
-JetLockFile::JetLockFile(const std::string& databasePath) : m_key(CanonicalPath(databasePath))
+std::string JetLockFile::KeyFor(const std::string& databasePath)
+{
+    char resolved[PATH_MAX];
+    return realpath(databasePath.c_str(), resolved) ? std::string(resolved) : databasePath;
+}
+
+JetLockFile::JetLockFile(const std::string& databasePath) : m_key(KeyFor(databasePath))
 {
     std::lock_guard<std::mutex> guard(RegistryMutex());
     Holder& holder = Registry()[m_key];

@@ -26,6 +26,9 @@ public:
     // The lock file name of a database: the file name's extension replaced by ".ldb" (added when
     // the name has none).
     static std::string PathFor(const std::string& databasePath);
+    // What identifies a database within the process: its canonical path (the path as given when
+    // it cannot be resolved).
+    static std::string KeyFor(const std::string& databasePath);
 
 private:
     std::string m_key;

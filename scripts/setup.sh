@@ -6,6 +6,8 @@ packages=(
   build-essential cmake pkg-config python3
   libcurl4-openssl-dev libxerces-c-dev libsqlite3-dev libssl-dev
   libtorrent-rasterbar-dev libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  # the web view's own settings (scripts and plug-ins off for the program's pages)
+  libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libmpdclient-dev mpd
   zlib1g-dev libx11-dev
   xvfb xauth openssl ca-certificates

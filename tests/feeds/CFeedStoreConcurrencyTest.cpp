@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,37 @@ class CFeedStoreConcurrencyTest : public ListDatabaseTest
 protected:
     static int CountItems() { return ListFile().Count("SELECT * FROM item"); }
 };
+
+std::uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
+// Transactions committed into a list's write-ahead log so far: the frames that end one. The log
+// only grows while another connection keeps the list open and nothing checkpoints it.
+int CommitsInLog(const std::string& listPath)
+{
+    std::ifstream log(listPath + "-wal", std::ios::binary);
+    unsigned char header[32];
+    if (!log.read(reinterpret_cast<char*>(header), sizeof header))
+    {
+        return 0;
+    }
+    const std::uint32_t pageSize = BigEndian32(header + 8) == 1 ? 65536 : BigEndian32(header + 8);
+    int commits = 0;
+    unsigned char frame[24];
+    while (log.read(reinterpret_cast<char*>(frame), sizeof frame) &&
+           std::equal(frame + 8, frame + 16, header + 16)) // the log's current salt
+    {
+        if (BigEndian32(frame + 4) != 0) // database size after the commit
+        {
+            ++commits;
+        }
+        log.seekg(pageSize, std::ios::cur);
+    }
+    return commits;
+}
 
 // Feed `feed` brings items [first, first + count) in one refresh.
 void Hold(CFeedStore& store, int feed, int first, int count)
@@ -81,6 +115,31 @@ TEST_F(CFeedStoreConcurrencyTest, EightStoresWritingOneListLoseNoItem)
         EXPECT_EQ(kItems, stored[t]) << "thread " << t;
     }
     EXPECT_EQ(kThreads * kItems, CountItems());
+}
+
+TEST_F(CFeedStoreConcurrencyTest, ARefreshReachesTheListInOneCommitAndARefusedRowLeavesTheOthers)
+{
+    const std::string list = m_subscription + "/default.mdb";
+    ListFile other; // keeps the list open, so the log is not checkpointed away under the test
+    CFeedStore store;
+    Hold(store, 1, 0, 0);
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+    // One of the feed's links is stored under another feed already: its insert is refused.
+    ASSERT_TRUE(other.Run("INSERT INTO item (feed, title, link) VALUES('http://127.0.0.1:1/feed2', 'Taken', "
+                          "'http://127.0.0.1:1/items/1-3')"));
+
+    Hold(store, 1, 0, 10); // items 0 and 5 with an enclosure
+    store.GetChannel().imageUrl = "http://127.0.0.1:1/logo.png";
+    const int before = CommitsInLog(list);
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(store.StoreChannel("default.mdb", false, false, false, false));
+    EXPECT_EQ(before + 1, CommitsInLog(list)) << "channel row, image row, items and enclosures together";
+    EXPECT_EQ(9u, store.GetNewTitles().size());
+    EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
+    EXPECT_EQ(9, other.Count("SELECT * FROM item WHERE feed = 'http://127.0.0.1:1/feed1'"));
+    EXPECT_EQ(2, other.Count("SELECT * FROM enclosure"));
+    EXPECT_EQ(1, other.Count("SELECT * FROM [image] WHERE feed = 'http://127.0.0.1:1/feed1'"));
+    EXPECT_EQ(1, other.Count("SELECT * FROM channel WHERE lastupdate IS NOT NULL"));
 }
 
 TEST_F(CFeedStoreConcurrencyTest, AWriterHoldingTheListDelaysTheStoreWithoutLosingItems)

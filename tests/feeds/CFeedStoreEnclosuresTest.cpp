@@ -581,6 +581,39 @@ TEST_F(CFeedStoreEnclosuresTest, FaviconIsFetchedOnceAndStoredOnce)
     EXPECT_EQ(iconUrl, list.Text("icon", "link", "feed = " + Quoted(m_feed)));
 }
 
+TEST_F(CFeedStoreEnclosuresTest, ASiteWithoutAFaviconIsAskedAgainOnlyAfterADay)
+{
+    const std::string iconUrl = m_server.Url("/missing.ico"); // 404 until served below
+    const std::string note =
+        std::string(GetConfig()->GetCacheFolder().GetPath().GetString()) + "/" + Md5(iconUrl) + ".nofavicon";
+    const auto refresh = [&]
+    {
+        CFeedStore store;
+        HoldFeed(store);
+        store.GetChannel().iconUrl = iconUrl.c_str();
+        store.StoreChannel("default.mdb", false, false, false, false);
+        return std::string(store.GetChannel().iconFile.GetString());
+    };
+    Subscribe(nullptr, false, false);
+    refresh();
+    refresh();
+    EXPECT_EQ(1u, m_server.HitCount("/missing.ico"));
+    ASSERT_TRUE(fs::exists(note));
+
+    // A day later the site is asked again; once it has an icon, the note goes.
+    fs::last_write_time(note, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    refresh();
+    EXPECT_EQ(2u, m_server.HitCount("/missing.ico"));
+    m_server.Get("/missing.ico", [](const httplib::Request&, httplib::Response& response)
+                 { response.set_content("ICON", "image/x-icon"); });
+    refresh();
+    EXPECT_EQ(2u, m_server.HitCount("/missing.ico")) << "the renewed note holds for another day";
+    fs::last_write_time(note, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    EXPECT_EQ(Md5(iconUrl) + ".ico", refresh());
+    EXPECT_EQ(3u, m_server.HitCount("/missing.ico"));
+    EXPECT_FALSE(fs::exists(note));
+}
+
 TEST_F(CFeedStoreEnclosuresTest, FaviconNamesStayInsideTheIconsFolder)
 {
     m_server.Get("/icon.png", [](const httplib::Request&, httplib::Response& response)

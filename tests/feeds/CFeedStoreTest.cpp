@@ -135,13 +135,14 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
 
 TEST_F(CFeedStoreTest, EveryItemWithAnEnclosureKeepsItWhenTheChannelIsLoaded)
 {
-    // Each enclosure is read by a query nested in the item loop; the loop must go on after it.
+    // The enclosures are read for the whole feed at once; each item gets its own, in every field.
     CFeedStore store;
     Hold(store, "http://127.0.0.1:1/feed",
          {Item("a", "http://127.0.0.1:1/a", "http://127.0.0.1:1/a.mp3"), Item("b", "http://127.0.0.1:1/b"),
           Item("c", "http://127.0.0.1:1/c", "http://127.0.0.1:1/c.mp3"),
           Item("d", "http://127.0.0.1:1/d", "http://127.0.0.1:1/d.mp3")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+    ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/c", "c.mp3", 777, "audio/x-test"));
 
     ASSERT_TRUE(store.LoadChannel("http://127.0.0.1:1/feed", "default.mdb"));
     ASSERT_EQ((std::vector<std::string>{"d", "c", "b", "a"}), Titles(store));
@@ -149,6 +150,14 @@ TEST_F(CFeedStoreTest, EveryItemWithAnEnclosureKeepsItWhenTheChannelIsLoaded)
     EXPECT_STREQ("http://127.0.0.1:1/c.mp3", store.GetItems()[1].enclosureUrl.GetString());
     EXPECT_STREQ("", store.GetItems()[2].enclosureUrl.GetString());
     EXPECT_STREQ("http://127.0.0.1:1/a.mp3", store.GetItems()[3].enclosureUrl.GetString());
+    const CFeedItem& c = store.GetItems()[1];
+    EXPECT_EQ((std::vector<std::string>{"777", "audio/x-test", "c.mp3"}),
+              (std::vector<std::string>{c.enclosureLength.GetString(), c.enclosureType.GetString(),
+                                        c.enclosureFile.GetString()}));
+    const CFeedItem& d = store.GetItems()[0];
+    EXPECT_EQ((std::vector<std::string>{"1234", "audio/mpeg", ""}),
+              (std::vector<std::string>{d.enclosureLength.GetString(), d.enclosureType.GetString(),
+                                        d.enclosureFile.GetString()}));
 }
 
 TEST_F(CFeedStoreTest, ANewEnclosureUnderAStoredLinkBecomesAnItemOfItsOwn)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dbengine/uActiveXDataObjectExt.h"
@@ -22,6 +23,8 @@
 #include "feeds/FeedMaintenance.h"
 #include "feeds/FrameMessages.h"
 #include "foundation/CSysSemaphore.h"
+#include "platform/JetConnectionPool.h"
+#include "platform/JetLockFile.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScopedEnv.h"
@@ -222,6 +225,60 @@ TEST_F(FeedMaintenanceTest, AFeedIsFetchedAgainOnlyAfterItsTtlEvenWhenItsDownloa
     Run(nullptr);
     EXPECT_EQ(2u, m_server.HitCount("/good.xml"));
     EXPECT_EQ(2u, m_server.HitCount("/failing.xml"));
+}
+
+TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenItsLastJobEnds)
+{
+    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    for (const bool parallel : {false, true})
+    {
+        SCOPED_TRACE(parallel ? "side by side" : "one after the other");
+        const std::string prefix = parallel ? "p" : "s";
+        for (int feed = 1; feed <= 3; ++feed)
+        {
+            const std::string path = "/" + prefix + std::to_string(feed) + ".xml";
+            m_server.ServeText(path, Rss(prefix + std::to_string(feed) + "-", 20), "application/rss+xml");
+            Subscribe(m_server.Url(path));
+        }
+        CSysSemaphore scanSlots(2);
+        Run(parallel ? &scanSlots : nullptr);
+        ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+        EXPECT_EQ(parallel ? 120 : 60, Count("SELECT * FROM item"));
+        // The refresh's own connection keeps the list open: only the pass's end emptied the log.
+        ASSERT_TRUE(m_engine.isConnected());
+        EXPECT_EQ(0u, fs::file_size(list + "-wal"));
+        EXPECT_EQ(0u, JetConnectionPool::ParkedCount(JetLockFile::KeyFor(list)));
+    }
+}
+
+TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
+{
+    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    const auto fileId = [&]
+    {
+        struct stat info = {};
+        EXPECT_EQ(0, stat(list.c_str(), &info));
+        return info.st_ino;
+    };
+    CSysSemaphore scanSlots(2);
+    const ino_t fresh = fileId();
+    Run(&scanSlots);
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+    EXPECT_EQ(fresh, fileId()) << "nothing to give back: not rewritten";
+    EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
+
+    // Rows written and deleted again leave free pages behind.
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) + "', '" +
+                           std::string(2000, 'd') + "')"));
+    }
+    ASSERT_TRUE(RunSql("DELETE FROM item"));
+    m_engine.close(); // an open list is never compacted
+    Run(&scanSlots);
+    ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
+    EXPECT_NE(fresh, fileId()) << "compacted into a new file";
+    EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
 }
 
 TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatus)

@@ -81,10 +81,11 @@ TEST_F(JetConcurrencyTest, TwoWritersOnOneFileLoseNothing)
     EXPECT_EQ(db.Execute("select count(*) from item").Fields().Item(0).Value().ToInt32(), 2 * kRowsPerWriter);
 }
 
-TEST_F(JetConcurrencyTest, AWriterWaitsForAShortLock)
+TEST_F(JetConcurrencyTest, AWriterWaitsForAShortLockAndTheWaitIsCounted)
 {
     JetConnection db;
     db.Open(m_connection);
+    const JetBusyWaits before = JetConnection::BusyWaitTotals();
     LockHolder holder(m_dir.File("list.mdb"));
     std::thread releaser(
         [&holder]
@@ -94,6 +95,10 @@ TEST_F(JetConcurrencyTest, AWriterWaitsForAShortLock)
         });
     EXPECT_NO_THROW(db.Execute("INSERT INTO item (link) VALUES('x')"));
     releaser.join();
+    const JetBusyWaits after = JetConnection::BusyWaitTotals();
+    EXPECT_EQ(after.waits, before.waits + 1);
+    // Most of the 300 ms were spent waiting; the count of waits is what the benchmarks report.
+    EXPECT_GT(after.seconds - before.seconds, 0.2);
 }
 
 TEST_F(JetConcurrencyTest, ALockPastTheTimeoutIsNotADuplicate)

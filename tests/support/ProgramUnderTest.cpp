@@ -102,6 +102,13 @@ void ProgramUnderTest::AddCommand(const std::string& line)
     ++m_commands;
 }
 
+void ProgramUnderTest::ResetScript()
+{
+    std::ofstream(ScriptPath(), std::ios::trunc).close();
+    std::filesystem::remove(ScriptPath() + ".log");
+    m_commands = 0;
+}
+
 bool ProgramUnderTest::WaitForCommands(std::size_t count, std::chrono::seconds limit, std::string* failure)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

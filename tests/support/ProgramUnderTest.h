@@ -40,6 +40,8 @@ public:
     void AddCommand(const std::string& line);
     // Commands appended so far.
     std::size_t GetCommandCount() const { return m_commands; }
+    // Once the program has ended: an empty script and log for the next start, counted from 0.
+    void ResetScript();
     // Waits until the program has run `count` commands in all; false (with the first failure or
     // "timed out" in `failure`) otherwise.
     bool WaitForCommands(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(120),

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -65,6 +66,7 @@ void SmtpTestServer::Serve()
 {
     // Slot 0 the stop pipe, slot 1 the listener, then the clients; clients stay open until the end.
     std::vector<pollfd> entries{{m_stopPipe[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+    std::vector<Client> clients; // clients[i] belongs to entries[i + 2]
     while (true)
     {
         if (poll(entries.data(), entries.size(), -1) < 0)
@@ -80,6 +82,7 @@ void SmtpTestServer::Serve()
                 if (!m_greeting.empty())
                     send(client, m_greeting.data(), m_greeting.size(), MSG_NOSIGNAL);
                 entries.push_back({client, POLLIN, 0});
+                clients.emplace_back();
             }
         }
         for (std::size_t i = 2; i < entries.size(); ++i)
@@ -99,6 +102,17 @@ void SmtpTestServer::Serve()
                 m_received.append(buffer, static_cast<std::size_t>(got));
             }
             m_changed.notify_all();
+            if (!m_answering.load())
+                continue;
+            std::string replies;
+            const bool open = Converse(clients[i - 2], buffer, static_cast<std::size_t>(got), replies);
+            if (!replies.empty())
+                send(entries[i].fd, replies.data(), replies.size(), MSG_NOSIGNAL);
+            if (!open)
+            {
+                close(entries[i].fd);
+                entries[i].fd = -1;
+            }
         }
     }
     for (std::size_t i = 2; i < entries.size(); ++i)
@@ -106,6 +120,55 @@ void SmtpTestServer::Serve()
         if (entries[i].fd != -1)
             close(entries[i].fd);
     }
+}
+
+void SmtpTestServer::AnswerCommands(const std::string& refusedCommand)
+{
+    m_refusedCommand = refusedCommand;
+    m_answering.store(true);
+}
+
+bool SmtpTestServer::Converse(Client& client, const char* data, std::size_t length, std::string& replies)
+{
+    client.line.append(data, length);
+    std::size_t end;
+    while ((end = client.line.find("\r\n")) != std::string::npos)
+    {
+        const std::string line = client.line.substr(0, end);
+        client.line.erase(0, end + 2);
+        if (client.inData)
+        {
+            if (line == ".")
+            {
+                client.inData = false;
+                ++m_messages;
+                replies += "250 queued\r\n";
+            }
+            continue;
+        }
+        std::string verb = line.substr(0, 4);
+        for (char& c : verb)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!m_refusedCommand.empty() && verb.compare(0, m_refusedCommand.size(), m_refusedCommand) == 0)
+            replies += "550 refused\r\n";
+        else if (verb == "EHLO" || verb == "HELO")
+            replies += "250 mx.test\r\n";
+        else if (verb == "MAIL" || verb == "RCPT" || verb == "RSET" || verb == "NOOP")
+            replies += "250 ok\r\n";
+        else if (verb == "DATA")
+        {
+            client.inData = true;
+            replies += "354 go ahead\r\n";
+        }
+        else if (verb == "QUIT")
+        {
+            replies += "221 bye\r\n";
+            return false;
+        }
+        else
+            replies += "502 not here\r\n";
+    }
+    return true;
 }
 
 } // namespace quenlark::test

@@ -85,7 +85,11 @@ inline void CheckTreePortContract(ITreePort& tree)
     EXPECT_TRUE(tree.Expand(middle, TreeExpand::Expand));
     EXPECT_FALSE(tree.IsExpanded(middle));
 
-    // Selection.
+    // Selection shows the node.
+    EXPECT_TRUE(tree.SelectItem(placeholder));
+    EXPECT_EQ(tree.GetSelectedItem(), placeholder);
+    EXPECT_TRUE(tree.IsExpanded(channel));
+    EXPECT_TRUE(tree.IsExpanded(list));
     EXPECT_TRUE(tree.SelectItem(list));
     EXPECT_EQ(tree.GetSelectedItem(), list);
 

@@ -20,6 +20,7 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CFrameThread.h"
 #include "ui/core/CFrameTimers.h"
+#include "ui/core/CItemWork.h"
 #include "ui/core/ITreePort.h"
 
 #include <atomic>
@@ -35,6 +36,7 @@ class IFrameWindowPort;
 class IItemListPort;
 class IStatusBarPort;
 class ITrayIconPort;
+class ITreeViewHost;
 
 // The channel the item list shows: its list database and feed URL.
 struct CChannelKey
@@ -61,6 +63,7 @@ struct CFramePanes
     IFrameWindowPort* window = nullptr;
     IEditFieldPort* searchBox = nullptr;
     ITrayIconPort* tray = nullptr;
+    ITreeViewHost* treeView = nullptr;
 };
 
 // What shutdown could not stop in time (the objects those threads use are then left alone).
@@ -74,11 +77,12 @@ struct CShutdownReport
     bool downloadWorkersEnded = true;
     bool pageFetchesEnded = true;
     bool versionCheckEnded = true;
+    bool itemWorkEnded = true;
 
     bool AllEnded() const
     {
         return refreshEnded && feedJobsEnded && downloadThreadEnded && directoryThreadEnded &&
-               downloadWorkersEnded && pageFetchesEnded && versionCheckEnded;
+               downloadWorkersEnded && pageFetchesEnded && versionCheckEnded && itemWorkEnded;
     }
 };
 
@@ -95,8 +99,10 @@ public:
     static constexpr unsigned kStopWaitMilliseconds = 15000;
     static constexpr const char* kUpdateScriptPath = "/cgi-bin/GetVersion.cgi";
 
-    // The directory list's reload from "directory.xml", run on the directory thread.
+    // The directory list's reload from "directory.xml", run on the directory thread, and what
+    // tells it to stop at shutdown (it must then end soon and touch the frame no more).
     using DirectoryReload = std::function<void()>;
+    using DirectoryStop = std::function<void()>;
 
     // The constructing thread is the UI thread. Makes the two semaphores (scan slots from
     // "nMaxScanningThreads" when it lies in 1..8, else 2; one compaction slot) and takes the tree
@@ -112,7 +118,13 @@ public:
     CFrameTimers& GetTimers() { return m_timers; }
     void AttachPanes(const CFramePanes& panes) { m_panes = panes; }
     const CFramePanes& GetPanes() const { return m_panes; }
-    void SetDirectoryReload(DirectoryReload reload) { m_directoryReload = std::move(reload); }
+    // The item list's and the browser pane's work off the UI thread.
+    CItemWork& GetItemWork() { return m_itemWork; }
+    void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
+    {
+        m_directoryReload = std::move(reload);
+        m_directoryStop = std::move(stop);
+    }
 
     // Registers the handlers of every concern built in this layer.
     void RegisterHandlers();
@@ -129,6 +141,9 @@ public:
     void OnMinimized();
     // Restored or maximised: out of the tray, with a refresh when the icon was shown.
     void OnRestored();
+    // The "Check for Update" command: the version file is fetched on a thread of its own and
+    // WM_APP_VERSION_CHECKED follows.
+    void CheckForUpdate() { StartUpdateCheck(); }
 
     // Starts a refresh pass unless one runs (or no list exists); saves "download.xml" on every
     // call after the first.
@@ -141,6 +156,10 @@ public:
     // Timer 2 by the download scheduler (an interval or the next daily time); also after the
     // preferences change. Nothing without a download manager.
     void ArmDownloadTimer();
+    // Remove All Outdated Feeds on the refresh thread (so never beside a refresh pass): every feed
+    // of every list fetched again and its outdated items purged. Each list's name, then "done" or
+    // the lists that failed, go to the status bar. False when nothing was started.
+    bool StartRemoveAllOutdated();
 
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
@@ -177,6 +196,7 @@ public:
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
+    void RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists);
     void DownloadThreadProc();
     void StartUpdateCheck();
     void StartDirectoryThread();
@@ -189,6 +209,7 @@ private:
     CFrameCommands m_commands;
     CFrameTimers m_timers;
     CFramePanes m_panes;
+    CItemWork m_itemWork;
 
     CDiskFile m_treeFile;
     TreeItem m_shownItem = kNoTreeItem;
@@ -211,6 +232,7 @@ private:
     mutable std::mutex m_passesLock;
     std::vector<std::unique_ptr<CFeedMaintenancePass>> m_passes;
     DirectoryReload m_directoryReload;
+    DirectoryStop m_directoryStop;
 
     CFrameThread m_refreshThread;
     CFrameThread m_downloadThread;

@@ -221,5 +221,21 @@ bool CTreeModel::SelectItem(TreeItem item)
     if (item != kNoTreeItem && Find(item) == nullptr)
         return false;
     m_selected = item;
+    // The selected node is shown: its ancestors open, as the tree control opens them.
+    for (TreeItem parent = GetParentItem(item); parent != kNoTreeItem; parent = GetParentItem(parent))
+        Find(parent)->expanded = true;
     return true;
+}
+
+int CTreeModel::GetIconImage(const CUtf8String& path)
+{
+    const std::string key(path.GetString(), path.GetLength());
+    const auto found = m_icons.find(key);
+    if (found != m_icons.end())
+        return found->second;
+    if (!ReadChannelIcon(path))
+        return -1;
+    const int image = TreeImages::kCount + static_cast<int>(m_icons.size());
+    m_icons.emplace(key, image);
+    return image;
 }

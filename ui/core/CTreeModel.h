@@ -4,6 +4,7 @@
 
 #include "ui/core/ITreePort.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     TreeItem GetSelectedItem() const override { return m_selected; }
     bool SelectItem(TreeItem item) override;
 
+    int GetIconImage(const CUtf8String& path) override;
+
     std::size_t GetCount() const { return m_nodes.size(); }
 
 private:
@@ -66,4 +69,6 @@ private:
     std::vector<TreeItem> m_topLevel;
     TreeItem m_selected = kNoTreeItem;
     TreeItem m_nextItem = 1;
+    // Channel icons by file path; their images follow the tree's own.
+    std::unordered_map<std::string, int> m_icons;
 };

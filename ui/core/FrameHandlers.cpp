@@ -7,4 +7,11 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
     RegisterPreferencesHandlers(frame);
+    RegisterDirectoryHandlers(frame);
+    RegisterSaveHandlers(frame);
+    RegisterTreeHandlers(frame);
+    RegisterTreeListHandlers(frame);
+    RegisterItemHandlers(frame);
+    RegisterViewHandlers(frame);
+    RegisterBrowserHandlers(frame);
 }

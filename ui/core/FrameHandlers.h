@@ -10,12 +10,37 @@ class CMainFrameCore;
 void RegisterLifeCycleHandlers(CMainFrameCore& frame);
 // FrameHandlersStatus.cpp: status text, idle text and the page's feed indicator.
 void RegisterStatusHandlers(CMainFrameCore& frame);
-// FrameHandlersRefresh.cpp: a list's feed labels after its part of a refresh pass.
+// FrameHandlersRefresh.cpp: a list's feed labels after its part of a refresh pass; removing
+// outdated items of one feed or of every list.
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
 // FrameHandlersPreferences.cpp: the Preferences sheet (its two commands and the Personal page
 // asked for by mail forwarding) and what changes once it ended with OK.
 void RegisterPreferencesHandlers(CMainFrameCore& frame);
+// FrameHandlersDirectory.cpp: the directory collection (opening it, a directory's refresh, the
+// saved list) and the daily reload on the directory thread.
+void RegisterDirectoryHandlers(CMainFrameCore& frame);
+// FrameHandlersSave.cpp: the Save command (the browser pane's page, the item list as RSS, a tree
+// branch as OPML).
+void RegisterSaveHandlers(CMainFrameCore& frame);
+
+// FrameHandlersTree.cpp: new channels and folders, renaming, marking read, moving channels
+// between lists, unsubscribing, and Delete in the tree.
+void RegisterTreeHandlers(CMainFrameCore& frame);
+// FrameHandlersTreeLists.cpp: new, removed, compacted and opened lists.
+void RegisterTreeListHandlers(CMainFrameCore& frame);
+
+// FrameHandlersItems.cpp: the item list's rows: rendering, opening, the row commands, and the
+// podcast export.
+void RegisterItemHandlers(CMainFrameCore& frame);
+// FrameHandlersView.cpp: what the item list shows: tree selection, refreshing a node, News
+// Watches, the tool bar's search, the view filters, and the library folders.
+void RegisterViewHandlers(CMainFrameCore& frame);
+
+// FrameHandlersBrowser.cpp: the browser pane's tool bar and mail forwarding, the update check,
+// View Source, subscribing from an address, feeds on a page, the FAQ and web-site pages and the
+// browser bar.
+void RegisterBrowserHandlers(CMainFrameCore& frame);
 
 void RegisterFrameHandlers(CMainFrameCore& frame);

@@ -1,9 +1,13 @@
 #pragma once
 
 // The browser pane as the frame's decisions see it: navigation, HTML written straight into the
-// page, the address text, the page's source and title, and the edit commands.
+// page, the address text, the page's source and title, the feeds the page announces, the browser
+// bar, and the edit commands.
 
 #include "foundation/CUtf8String.h"
+#include "ui/core/CHeadLinkSink.h"
+
+#include <vector>
 
 class IBrowserPanePort
 {
@@ -29,4 +33,17 @@ public:
     virtual void Cut() = 0;
     virtual void Copy() = 0;
     virtual void Paste() = 0;
+
+    // The browser's own navigation; each does nothing while the view cannot.
+    virtual void GoBack() {}
+    virtual void GoForward() {}
+    virtual bool CanGoBack() const { return false; }
+    virtual bool CanGoForward() const { return false; }
+    virtual void Stop() {}
+    virtual void Reload() {}
+    // The feeds the shown page announces in its head (found after it loaded).
+    virtual std::vector<CPageFeed> GetPageFeeds() const { return {}; }
+    // The tool bar and the address bar, shown or hidden together.
+    virtual void ToggleBrowserBar() {}
+    virtual bool IsBrowserBarShown() const { return false; }
 };

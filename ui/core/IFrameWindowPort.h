@@ -28,4 +28,6 @@ public:
     virtual void FillListSelector(const std::vector<CUtf8String>& labels) = 0;
     // Greys or removes a menu item (the BitTorrent Manager without an engine).
     virtual void RemoveMenuCommand(unsigned id) = 0;
+    // The wait cursor while the UI thread does something the user waits for; calls nest.
+    virtual void SetBusy(bool busy) { (void)busy; }
 };

@@ -5,9 +5,11 @@
 // owns the rows and their records; the window layer shows them (a virtual list asks for the texts
 // of the rows it draws).
 
-#include "downloads/CListItemData.h"
 #include "foundation/CUtf8String.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 struct CListColumn
@@ -16,14 +18,24 @@ struct CListColumn
     int width = 0; // pixels
 };
 
+// A row: the texts of its columns (UTF-8), its image, and its record (archive flag, media kind,
+// link, list database, the item's key there, enclosure URL). The record's texts are fields of the
+// row rather than a record object of their own, and the list database's name is shared by the
+// rows of one fill: a list holds ten thousand rows and each costs only what it shows. The item's
+// key in its list database is its link, which the item table keeps unique.
 struct CItemRow
 {
-    CUtf8String title;
-    CUtf8String author;
-    CUtf8String category;
-    CUtf8String date;
+    std::string title;
+    std::string author;
+    std::string category;
+    std::string date;
     int image = 0;
-    CListItemData data; // archive flag, media kind, link, list database, item key, enclosure URL
+    bool read = false; // unread rows stand out
+    std::int16_t archived = 0; // 1 while the item's page is kept in the archive
+    std::int16_t kind = 0;     // media kind (ItemAttachments.h)
+    std::string link;
+    std::shared_ptr<const std::string> listFile;
+    std::string enclosureUrl;
 };
 
 class IItemListPort

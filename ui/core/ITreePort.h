@@ -9,6 +9,7 @@
 // root. Every item owns its record (null for a placeholder child); deleting an item frees its
 // records and those of its descendants.
 
+#include "foundation/CIconFile.h"
 #include "ui/core/CTreeItemData.h"
 
 #include <cstdint>
@@ -64,11 +65,23 @@ public:
     virtual bool IsExpanded(TreeItem item) const = 0;
 
     virtual TreeItem GetSelectedItem() const = 0;
-    // kNoTreeItem clears the selection.
+    // Opens the item's ancestors, so that it shows. kNoTreeItem clears the selection.
     virtual bool SelectItem(TreeItem item) = 0;
+
+    // The index in the tree's images of a channel's icon file (ReadChannelIcon), added after the
+    // images the tree has on first use and found again for the same path; -1 when the file holds no
+    // icon that can be shown.
+    virtual int GetIconImage(const CUtf8String& path) = 0;
 };
 
 // The item's top-level ancestor (the item itself at the top level).
 TreeItem GetTopLevelAncestor(const ITreePort& tree, TreeItem item);
 // The kind of the item's record, or -1 without one.
 int GetItemKind(const ITreePort& tree, TreeItem item);
+// The item lies under the directory collection (its top-level ancestor is the collection node).
+bool IsInDirectory(const ITreePort& tree, TreeItem item);
+// `item` is `ancestor` or lies below it.
+bool IsSameOrBelow(const ITreePort& tree, TreeItem item, TreeItem ancestor);
+
+// The 16-pixel image of an icon file, decoded; null when it has none that can be decoded.
+std::unique_ptr<CIconBitmap> ReadChannelIcon(const CUtf8String& path);

@@ -1,7 +1,10 @@
 #include "ui/core/CMainFrameCore.h"
 
 #include "dbengine/uActiveXDataObjectExt.h"
+#include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
+
+#include <list>
 
 void CMainFrameCore::OnRefreshNow()
 {
@@ -59,5 +62,59 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
         }
         engine.close();
     }
+    m_refreshRunning = false;
+}
+
+bool CMainFrameCore::StartRemoveAllOutdated()
+{
+    std::vector<CUtf8String> lists;
+    if (m_refreshRunning.load() || m_shutDown || !CollectRefreshList(kNoTreeItem, lists, 0))
+        return false;
+    m_refreshRunning = true;
+    if (m_refreshThread.Start([this, lists]() { RemoveAllOutdatedThreadProc(lists); }))
+        return true;
+    m_refreshRunning = false;
+    return false;
+}
+
+void CMainFrameCore::RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists)
+{
+    CUtf8String failed;
+    for (const CUtf8String& list : lists)
+    {
+        if (m_shutDown)
+            break;
+        CUtf8String text("Removing outdated feed from ");
+        text << list;
+        m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, text);
+        CFeedStore store;
+        store.SetDatabaseFile(list);
+        std::list<CUtf8String> feeds;
+        bool listDone = store.ListFeeds(feeds);
+        for (const CUtf8String& feed : feeds)
+        {
+            if (m_shutDown)
+                break;
+            // Each feed from an empty store, so that no other feed's items count as carried by it.
+            CFeedStore feedStore;
+            listDone = feedStore.RefreshAndPurge(feed, list, /*showErrors=*/false) && listDone;
+        }
+        if (!listDone)
+        {
+            if (!failed.IsEmpty())
+                failed << ", ";
+            failed << list;
+        }
+        // The purge changed the unread counts of the list's open feeds.
+        if (!m_inTray.load())
+            m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
+    }
+    CUtf8String outcome("done");
+    if (!failed.IsEmpty())
+    {
+        outcome = "Outdated feeds could not be removed from ";
+        outcome << failed;
+    }
+    m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, outcome);
     m_refreshRunning = false;
 }

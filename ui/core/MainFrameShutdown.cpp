@@ -36,6 +36,7 @@ CShutdownReport CMainFrameCore::Shutdown()
     // waits for it.
     m_timers.KillAll();
     m_router.Close();
+    m_itemWork.Close();
     {
         std::lock_guard<std::mutex> hold(m_passesLock);
         for (const auto& pass : m_passes)
@@ -46,6 +47,8 @@ CShutdownReport CMainFrameCore::Shutdown()
         m_downloadManager->StopAll();
     if (m_versionCheck)
         m_versionCheck->Cancel();
+    if (m_directoryStop)
+        m_directoryStop();
 
     report.refreshEnded = m_refreshThread.Join(kRefreshWaitMilliseconds);
     {
@@ -58,6 +61,7 @@ CShutdownReport CMainFrameCore::Shutdown()
     report.downloadWorkersEnded = !m_downloadManager || m_downloadManager->WaitForWorkers(kStopWaitMilliseconds);
     report.pageFetchesEnded = CPageFetchTask::WaitAll(kStopWaitMilliseconds);
     report.versionCheckEnded = !m_versionCheck || m_versionCheck->Join(kStopWaitMilliseconds);
+    report.itemWorkEnded = m_itemWork.Join(kStopWaitMilliseconds);
 
     if (m_panes.tree != nullptr)
         m_panes.tree->DeleteAllItems();
@@ -71,7 +75,7 @@ CShutdownReport CMainFrameCore::Shutdown()
     // What a thread that did not end may still use is left alone: the process is ending, and a
     // leak is better than pulling the queue or a semaphore from under a running thread.
     const bool managerFree = report.refreshEnded && report.feedJobsEnded && report.downloadThreadEnded &&
-                             report.downloadWorkersEnded;
+                             report.downloadWorkersEnded && report.itemWorkEnded;
     if (managerFree)
     {
         // Writes "download.xml" through "download.tmp".

@@ -3,11 +3,14 @@
 #include "foundation/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/CTreeFile.h"
+#include "ui/core/DirectoryList.h"
+#include "ui/core/FileAssociations.h"
 #include "ui/core/FrameCommandIds.h"
 #include "ui/core/IFrameWindowPort.h"
 #include "ui/core/ProductSite.h"
 #include "ui/core/RefreshPeriod.h"
 #include "ui/core/SubscriptionTree.h"
+#include "ui/core/XdgDesktop.h"
 #include "web/CVersion.h"
 #include "web/CVersionFileTask.h"
 
@@ -61,6 +64,7 @@ void CMainFrameCore::LoadFeedTree()
     ITreePort* tree = m_panes.tree;
     if (tree == nullptr || m_treeFile.GetPath().IsEmpty())
         return;
+    AddDirectoryRoot(*tree, GetDirectoryListPath().GetString());
     const TreeFileLoad loaded = CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
                                                 [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
     if (loaded == TreeFileLoad::Unreadable)
@@ -82,8 +86,9 @@ bool CMainFrameCore::CollectRefreshList(TreeItem from, std::vector<CUtf8String>&
 
 void CMainFrameCore::RegisterFileTypes()
 {
-    // The hook where the desktop learns that this program opens .rss, .opml and .torrent files
-    // (desktop entry, MIME types, default handlers).
+    // The media players' .mp3 and .wpl defaults are never taken over: nothing in the preferences
+    // asks the user for that.
+    ::RegisterFileTypes(GetProgramFilePath(), /*takeOverMediaTypes=*/false);
 }
 
 void CMainFrameCore::StartUpdateCheck()

@@ -5,14 +5,11 @@
 #include "ui/core/TreeLabels.h"
 
 #include <list>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
-
-bool IsInDirectory(const ITreePort& tree, TreeItem item)
-{
-    return GetItemKind(tree, GetTopLevelAncestor(tree, item)) == TreeNodeDirectoryRoot;
-}
 
 TreeItem FindFrom(const ITreePort& tree, const CUtf8String& text, TreeItem first, TreeMatch match, int kind)
 {
@@ -76,13 +73,38 @@ bool FillListNode(ITreePort& tree, TreeItem list)
     std::list<CUtf8String> feeds;
     if (!store.ListChannels(titles, feeds))
         return false;
+    std::unordered_map<std::string, CUtf8String> icons;
+    store.ListChannelIcons(icons);
     auto feed = feeds.begin();
     for (auto title = titles.begin(); title != titles.end() && feed != feeds.end(); ++title, ++feed)
     {
-        tree.InsertItem(list, kNoTreeItem, *title, TreeImages::kFolder, TreeImages::kFolderSelected,
+        const auto icon = icons.find(std::string(feed->GetString(), feed->GetLength()));
+        const int iconImage = icon != icons.end() ? GetChannelIconImage(tree, icon->second) : -1;
+        tree.InsertItem(list, kNoTreeItem, *title, iconImage >= 0 ? iconImage : TreeImages::kFolder,
+                        iconImage >= 0 ? iconImage : TreeImages::kFolderSelected,
                         std::make_unique<CTreeItemData>(*feed, TreeNodeFeed));
     }
     return true;
+}
+
+TreeItem FindFeedNode(const ITreePort& tree, TreeItem list, const CUtf8String& feed)
+{
+    for (TreeItem item = tree.GetChildItem(list); item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
+    {
+        const CTreeItemData* data = tree.GetItemData(item);
+        if (data != nullptr && data->GetKind() == TreeNodeFeed && data->GetText().Equals(feed))
+            return item;
+    }
+    return kNoTreeItem;
+}
+
+int GetChannelIconImage(ITreePort& tree, const CUtf8String& iconFile)
+{
+    CConfig* config = GetConfig();
+    // The name comes from a list database: only one that stays inside the icons folder is read.
+    if (config == nullptr || iconFile.IsEmpty() || !CDiskFile::IsContainedRelativePath(iconFile.GetString()))
+        return -1;
+    return tree.GetIconImage(CDiskFile(config->GetIconsFolder().GetPath().GetString(), iconFile.GetString()).GetPath());
 }
 
 void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& listFile, TreeItem feed)

@@ -17,6 +17,11 @@ CUtf8String GetListDatabaseName(const CTreeItemData& list);
 // is missing or empty gives the node image 6 and no children. True when the node was filled.
 bool FillListNode(ITreePort& tree, TreeItem list);
 
+// The list node's child for the feed URL (exact), or kNoTreeItem.
+TreeItem FindFeedNode(const ITreePort& tree, TreeItem list, const CUtf8String& feed);
+// The tree image of a channel's favicon file (a name in the icons folder), -1 when there is none.
+int GetChannelIconImage(ITreePort& tree, const CUtf8String& iconFile);
+
 // Relabels a feed node with its title and unread count from the store's list; a list the store
 // cannot use gives the node image 6.
 void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& listFile, TreeItem feed);

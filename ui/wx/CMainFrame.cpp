@@ -1,10 +1,10 @@
 #include "ui/wx/CMainFrame.h"
 
 #include "feeds/FrameMessages.h"
-#include "ui/core/IItemListPort.h"
 #include "ui/wx/CComboToolBar.h"
+#include "ui/wx/CTreeViewEx.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
 #include "ui/wx/CWxTimerDriver.h"
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
@@ -14,6 +14,7 @@
 #include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -21,13 +22,6 @@ namespace
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 720;
 constexpr int kPaneShare = 25; // percent for the tree's width and the item list's height
-
-const std::vector<CListColumn> kItemColumns = {
-    {"Title", 480},
-    {"Author", 80},
-    {"Category", 80},
-    {"Publish Date", 100},
-};
 
 } // namespace
 
@@ -64,6 +58,13 @@ public:
         m_frame.m_comboBar->FillListSelector(labels);
     }
     void RemoveMenuCommand(unsigned id) override { m_frame.RemoveCommand(id); }
+    void SetBusy(bool busy) override
+    {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    }
 
 private:
     CMainFrame& m_frame;
@@ -91,7 +92,8 @@ CMainFrame::CMainFrame()
     CreatePanes();
 
     CFramePanes panes;
-    panes.tree = m_treePort.get();
+    panes.tree = &m_tree->GetPort();
+    panes.treeView = &m_tree->GetHost();
     panes.items = m_items;
     panes.browser = m_browser;
     panes.status = m_status;
@@ -126,26 +128,26 @@ CMainFrame::~CMainFrame()
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
     m_core->GetTimers().SetDriver(nullptr);
+    // The tree pane sends to the frame's router: it goes before the router does.
+    m_tree->Destroy();
+}
+
+CWxTreePort& CMainFrame::GetTreePort()
+{
+    return m_tree->GetPort();
 }
 
 void CMainFrame::CreatePanes()
 {
     m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
-    m_tree = new wxTreeCtrl(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
+    m_tree = new CTreeViewEx(m_outer, m_core->GetRouter());
     m_tree->AssignImageList(CreateStripImageList("tree"));
-    m_treePort = std::make_unique<CWxTreePort>(m_tree);
-    // The tree pane tells the frame about a new selection, as the tree view does.
-    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
-        m_core->GetRouter().Send(FrameMessages::WM_APP_TREE_SELCHANGED);
-        event.Skip();
-    });
 
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxSP_LIVE_UPDATE | wxSP_3DSASH | wxBORDER_SIMPLE);
-    m_items = new CWxItemList(m_inner);
-    m_items->SetColumns(kItemColumns);
+    m_items = new CQuenlarkView(m_inner, m_core->GetRouter());
     m_browser = new CWxBrowserPane(m_inner);
+    m_browser->SetNotifyRouter(&m_core->GetRouter());
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);
     m_outer->SetMinimumPaneSize(1);

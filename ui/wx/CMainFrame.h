@@ -14,15 +14,15 @@
 #include <wx/frame.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
-#include <wx/treectrl.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CComboToolBar;
+class CQuenlarkView;
+class CTreeViewEx;
 class CWxBrowserPane;
-class CWxItemList;
 class CWxTimerDriver;
 class CWxTreePort;
 class CXStatusBar;
@@ -43,8 +43,9 @@ public:
     ~CMainFrame() override;
 
     CMainFrameCore& GetCore() { return *m_core; }
-    CWxTreePort& GetTreePort() { return *m_treePort; }
-    CWxItemList* GetItemList() const { return m_items; }
+    CWxTreePort& GetTreePort();
+    CTreeViewEx* GetTreeView() const { return m_tree; }
+    CQuenlarkView* GetItemList() const { return m_items; }
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
     CComboToolBar* GetComboToolBar() const { return m_comboBar; }
@@ -85,11 +86,10 @@ private:
     std::unique_ptr<CMainFrameCore> m_core;
     std::unique_ptr<IFrameWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
-    std::unique_ptr<CWxTreePort> m_treePort;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
-    wxTreeCtrl* m_tree = nullptr;
-    CWxItemList* m_items = nullptr;
+    CTreeViewEx* m_tree = nullptr;
+    CQuenlarkView* m_items = nullptr;
     CWxBrowserPane* m_browser = nullptr;
     CXStatusBar* m_status = nullptr;
     wxToolBar* m_mainBar = nullptr;

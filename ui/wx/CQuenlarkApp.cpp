@@ -4,6 +4,9 @@
 #include "foundation/CDiskFile.h"
 #include "foundation/Clipboard.h"
 #include "settings/CConfig.h"
+#include "settings/CrashLeftovers.h"
+#include "ui/core/FileAssociations.h"
+#include "ui/core/XdgDesktop.h"
 #include "ui/core/CMainFrameCore.h"
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CScriptRunner.h"
@@ -66,6 +69,7 @@ bool CQuenlarkApp::OnInit()
 {
     SetMessageBoxPort(&m_messageBoxes);
     InstallClipboardPort(&m_clipboard);
+    SetFileDialogPort(&m_fileDialogs);
     LoadProgramResources();
     if (ClaimedChannel())
         ClaimedChannel()->StartListening(
@@ -120,12 +124,13 @@ void CQuenlarkApp::PlaceMainWindow()
 
 void CQuenlarkApp::RemoveCrashLeftovers()
 {
+    if (CConfig* config = GetConfig())
+        ::RemoveCrashLeftovers(*config);
 }
 
 void CQuenlarkApp::RegisterShellFileTypesEx()
 {
-    // The hook where the desktop learns that this program opens its ".opml" documents from the
-    // shell.
+    ::RegisterShellFileTypesEx(GetProgramFilePath(), /*compat=*/true, /*registerTypes=*/true);
 }
 
 void CQuenlarkApp::OpenDocumentFile(const CUtf8String& path)
@@ -161,6 +166,7 @@ int CQuenlarkApp::OnExit()
     m_recentFiles.Save(m_profile);
     SetMessageBoxPort(nullptr);
     InstallClipboardPort(nullptr);
+    SetFileDialogPort(nullptr);
     // Writes "auth.xml" and then "config.xml".
     DeleteConfig();
     ClaimedChannel().reset();

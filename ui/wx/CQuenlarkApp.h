@@ -11,6 +11,7 @@
 #include "ui/core/CInstanceChannel.h"
 #include "ui/core/CRecentFileList.h"
 #include "ui/core/OpenFileRouting.h"
+#include "ui/wx/CWxFileDialogPort.h"
 #include "ui/wx/CWxMessageBoxPort.h"
 
 #include <wx/app.h>
@@ -56,6 +57,7 @@ private:
     CRecentFileList m_recentFiles;
     CWxMessageBoxPort m_messageBoxes;
     CWxClipboardPort m_clipboard;
+    CWxFileDialogPort m_fileDialogs;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<CScriptRunner> m_script;
 };

@@ -53,6 +53,7 @@ CScriptRunner::CScriptRunner(CMainFrame& frame, std::string scriptPath)
     });
     RegisterScriptCommands(m_commands);
     SetMessageBoxPort(&m_context.prompts);
+    SetFileDialogPort(&m_context.fileDialogs);
     frame.GetCore().GetRouter().SetObserver([this](const CFrameCall& call) {
         if (m_context.messages.size() < CScriptContext::kMaxMessages && m_context.frame != nullptr)
             m_context.messages.push_back(CScriptContext::Message{call, m_context.frame->IsShown()});
@@ -74,6 +75,8 @@ CScriptRunner::~CScriptRunner()
     // The prompts answered here go with the runner.
     if (&GetMessageBoxPort() == &m_context.prompts)
         SetMessageBoxPort(nullptr);
+    if (&GetFileDialogPort() == &m_context.fileDialogs)
+        SetFileDialogPort(nullptr);
 }
 
 void CScriptRunner::Log(const std::string& line)

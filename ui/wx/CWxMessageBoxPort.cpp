@@ -55,7 +55,16 @@ void CWxClipboardPort::Close()
 
 bool CWxClipboardPort::IsFormatAvailable(TextFormat)
 {
-    return wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    // The toolkit waits for the clipboard's owner in a nested event loop, and refuses (with an
+    // assertion dialog) a second question asked from within it, as a menu's state update does.
+    // The inner question is answered "no".
+    static bool asking = false;
+    if (asking)
+        return false;
+    asking = true;
+    const bool available = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    asking = false;
+    return available;
 }
 
 bool CWxClipboardPort::GetNarrowText(std::string& out)

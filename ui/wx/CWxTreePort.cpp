@@ -2,6 +2,12 @@
 
 #include "ui/wx/WxText.h"
 
+#include <wx/image.h>
+#include <wx/imaglist.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace
 {
 
@@ -247,4 +253,37 @@ bool CWxTreePort::SelectItem(TreeItem item)
         return false;
     m_tree->SelectItem(id);
     return true;
+}
+
+int CWxTreePort::GetIconImage(const CUtf8String& path)
+{
+    const std::string key(path.GetString(), path.GetLength());
+    const auto found = m_icons.find(key);
+    if (found != m_icons.end())
+        return found->second;
+    wxImageList* images = m_tree->GetImageList();
+    const std::unique_ptr<CIconBitmap> icon = ReadChannelIcon(path);
+    if (images == nullptr || !icon)
+        return -1;
+    // wxImage takes malloc'd planes: colour as RGB, transparency as a separate alpha plane.
+    const std::size_t pixels = static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height);
+    auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    auto* alpha = static_cast<unsigned char*>(std::malloc(pixels));
+    if (rgb == nullptr || alpha == nullptr)
+    {
+        std::free(rgb);
+        std::free(alpha);
+        return -1;
+    }
+    for (std::size_t n = 0; n < pixels; ++n)
+    {
+        std::memcpy(rgb + n * 3, &icon->rgba[n * 4], 3);
+        alpha[n] = icon->rgba[n * 4 + 3];
+    }
+    const wxImage image(icon->width, icon->height, rgb, alpha);
+    const int index = images->Add(wxBitmap(image));
+    if (index < 0)
+        return -1;
+    m_icons.emplace(key, index);
+    return index;
 }

@@ -9,6 +9,8 @@
 
 #include <wx/treectrl.h>
 
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 class CWxTreePort final : public ITreePort
@@ -47,6 +49,9 @@ public:
     TreeItem GetSelectedItem() const override;
     bool SelectItem(TreeItem item) override;
 
+    // Added to the control's image list (none without one).
+    int GetIconImage(const CUtf8String& path) override;
+
     // The handle of a toolkit item and back (an invalid id for an unknown handle).
     TreeItem ToHandle(const wxTreeItemId& id) const;
     wxTreeItemId ToId(TreeItem item) const;
@@ -57,4 +62,5 @@ private:
     wxTreeCtrl* m_tree;
     wxTreeItemId m_root;
     std::unordered_set<TreeItem> m_live;
+    std::unordered_map<std::string, int> m_icons;
 };

@@ -1,20 +1,12 @@
+#include "foundation/Utf8Locale.h"
 #include "ui/wx/CQuenlarkApp.h"
 
 #include <wx/init.h>
 
-namespace
-{
-
-// Where the process is set up to read and write UTF-8 file names whatever the environment's locale.
-void UseUtf8FileNames()
-{
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    UseUtf8FileNames();
+    // Before any thread exists: file names are UTF-8 whatever the environment's locale.
+    UseUtf8CharacterType();
     // The arguments are read before the toolkit converts them, so a file name reaches the program
     // byte for byte whatever the locale.
     if (!CQuenlarkApp::ClaimInstance(argc, argv))

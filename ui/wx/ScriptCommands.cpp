@@ -21,6 +21,19 @@ int CScriptPrompts::Show(const char* text, const char*, unsigned style)
     return answer;
 }
 
+int CScriptFileDialogs::DoModal(const FileDialogRequest& request, CUtf8String& path)
+{
+    std::string answer;
+    if (!m_answers.empty())
+    {
+        answer = std::move(m_answers.front());
+        m_answers.pop_front();
+    }
+    m_shown.push_back(Dialog{request, answer});
+    path = CUtf8String(answer.c_str());
+    return answer.empty() ? kFileDialogCancel : kFileDialogOk;
+}
+
 void CScriptCommands::Register(const std::string& name, Command command)
 {
     m_commands[name] = std::move(command);
@@ -37,6 +50,9 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
     RegisterPreferencesScriptCommands(commands);
+    RegisterDirectoryScriptCommands(commands);
+    RegisterTreeScriptCommands(commands);
+    RegisterItemScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)

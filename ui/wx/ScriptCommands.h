@@ -4,9 +4,20 @@
 // script's context and the command's arguments. Commands are registered in groups by concern, one
 // file per group; a new group adds its function below and one call in RegisterScriptCommands.
 //
-// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h).
+// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h). The
+// commands so far (a waiting command takes its time limit in seconds as its last argument):
+//   wait-idle, wait-message <number>, wait-page <text>   wait for the first refresh to be done, a
+//                                                         frame message, a page in the browser pane
+//   select <path>, expand <path>                          a tree node by its labels, "a/b/c"
+//   click-row <index>, command <number>, send <message> [wParam] [text]
+//   answer <yes|no|ok|cancel>                             the next message box's answer
+//   dialog <ok|cancel>                                    ends the modal dialog that opens
+//   browse <url>, resize <width> <height>
+//   dump <file>, shot <file>, stats <file>, probe <start|stop>
+//   close [report file]
 
 #include "foundation/IMessageBoxPort.h"
+#include "ui/core/IFileDialogPort.h"
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
@@ -42,6 +53,27 @@ private:
     std::vector<Prompt> m_shown;
 };
 
+// File dialogs while a script runs: never shown; each takes the next queued answer (a path, or
+// "cancelled" when none is queued) and is recorded.
+class CScriptFileDialogs final : public IFileDialogPort
+{
+public:
+    struct Dialog
+    {
+        FileDialogRequest request;
+        std::string answer; // empty: cancelled
+    };
+
+    int DoModal(const FileDialogRequest& request, CUtf8String& path) override;
+    // An empty path answers the next dialog with Cancel.
+    void QueueAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    const std::vector<Dialog>& GetShown() const { return m_shown; }
+
+private:
+    std::deque<std::string> m_answers;
+    std::vector<Dialog> m_shown;
+};
+
 // The UI thread's latency while a probe runs: a timer that should fire every kPeriod, and how late
 // each tick came.
 struct CLatencyProbe
@@ -57,6 +89,7 @@ struct CScriptContext
     CMainFrame* frame = nullptr; // null once the window has closed
     CScriptRunner* runner = nullptr;
     CScriptPrompts prompts;
+    CScriptFileDialogs fileDialogs;
     // Every frame message handled since the script started, in order (at most kMaxMessages), and
     // whether the main window was shown then.
     struct Message
@@ -110,6 +143,14 @@ private:
 void RegisterFrameScriptCommands(CScriptCommands& commands);
 // ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
+void RegisterTreeScriptCommands(CScriptCommands& commands);
+
+// ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
+void RegisterDirectoryScriptCommands(CScriptCommands& commands);
+
+// ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
+void RegisterItemScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsPreferences.cpp: the Preferences sheet (its pages, fields, keys, OK, state and
 // screenshot) and the credential prompt.
@@ -119,6 +160,11 @@ void RegisterScriptCommands(CScriptCommands& commands);
 
 // A PNG of the screen's area once two captures in a row are alike (Wait until then).
 CScriptResult ShotOnceSettled(CScriptContext& context, const wxRect& area, const std::string& path);
+// A whole number, decimal or 0x-prefixed; false for any other text.
+bool ReadNumber(const std::string& text, long& out);
+// A tree node by its labels from the top level, separated by "/" ("Main/News/Alpha"); a label
+// matches as shown or without its unread count. kNoTreeItem when there is none.
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.

@@ -5,7 +5,7 @@
 #include "ui/core/TreeLabels.h"
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxTreePort.h"
 
 #include <wx/dialog.h>
@@ -17,6 +17,8 @@ namespace
 
 using Arguments = std::vector<std::string>;
 
+} // namespace
+
 bool ReadNumber(const std::string& text, long& out)
 {
     char* end = nullptr;
@@ -24,9 +26,7 @@ bool ReadNumber(const std::string& text, long& out)
     return !text.empty() && end != nullptr && *end == '\0';
 }
 
-// A tree node by its labels from the top level, separated by "/"; a label matches as shown or
-// without its unread count.
-TreeItem FindByPath(const ITreePort& tree, const std::string& path)
+TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
 {
     TreeItem parent = kNoTreeItem;
     std::size_t start = 0;
@@ -54,6 +54,9 @@ TreeItem FindByPath(const ITreePort& tree, const std::string& path)
     }
     return parent;
 }
+
+namespace
+{
 
 wxDialog* FindModalDialog()
 {
@@ -91,7 +94,7 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("no path");
         CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindByPath(tree, arguments[0]);
+        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[0]);
         tree.SelectItem(item);
@@ -101,7 +104,7 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("no path");
         CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindByPath(tree, arguments[0]);
+        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[0]);
         tree.Expand(item, TreeExpand::Expand);
@@ -162,6 +165,14 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         if (code == 0)
             return CScriptResult::Fail("answer yes, no, ok or cancel");
         context.prompts.QueueAnswer(code);
+        return CScriptResult::Done();
+    });
+
+    // answer-file <path|cancel>: how the next file dialog is answered.
+    commands.Register("answer-file", [](CScriptContext& context, const Arguments& arguments) {
+        if (arguments.empty())
+            return CScriptResult::Fail("answer-file with a path or cancel");
+        context.fileDialogs.QueueAnswer(arguments[0] == "cancel" ? std::string() : arguments[0]);
         return CScriptResult::Done();
     });
 

@@ -7,7 +7,7 @@
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CScriptRunner.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxItemList.h"
+#include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
@@ -94,16 +94,16 @@ std::string DumpState(CScriptContext& context)
     json.Key("tree");
     WriteTree(json, frame.GetTreePort(), frame.GetTreePort().GetRootItem());
 
-    CWxItemList* items = frame.GetItemList();
+    CQuenlarkView* items = frame.GetItemList();
     json.Key("items").BeginArray();
     for (int row = 0; row < items->GetRowCount(); ++row)
     {
         const CItemRow* entry = items->GetRow(row);
         json.BeginObject()
-            .Key("title").String(Text(entry->title))
-            .Key("author").String(Text(entry->author))
-            .Key("category").String(Text(entry->category))
-            .Key("date").String(Text(entry->date))
+            .Key("title").String(entry->title)
+            .Key("author").String(entry->author)
+            .Key("category").String(entry->category)
+            .Key("date").String(entry->date)
             .Key("image").Number(static_cast<std::int64_t>(entry->image))
             .EndObject();
     }
@@ -173,6 +173,15 @@ std::string DumpState(CScriptContext& context)
         json.BeginObject()
             .Key("text").String(prompt.text)
             .Key("style").Number(static_cast<std::int64_t>(prompt.style))
+            .EndObject();
+    json.EndArray();
+
+    json.Key("fileDialogs").BeginArray();
+    for (const CScriptFileDialogs::Dialog& dialog : context.fileDialogs.GetShown())
+        json.BeginObject()
+            .Key("open").Bool(dialog.request.open)
+            .Key("filter").String(Text(dialog.request.filter))
+            .Key("answer").String(dialog.answer)
             .EndObject();
     json.EndArray();
     json.EndObject();

@@ -138,7 +138,7 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
 
     EXPECT_EQ(state["title"].String(), "Quenlark");
     EXPECT_EQ(Describe(state["tree"]),
-              "Quenlark/0/0+{News/5/3+{Alpha (3)/3/4;};Folder/3/1+{Radio/5/3+{Beta (2)/3/4;Gamma/3/4;};};Watch/17/2;};");
+              "Yellow Page/20/5{/20/-1;};Quenlark/0/0+{News/5/3+{Alpha (3)/3/4;};Folder/3/1+{Radio/5/3+{Beta (2)/3/4;Gamma/3/4;};};Watch/17/2;};");
     EXPECT_EQ(state["status"][0].String(), "Ready");
     EXPECT_EQ(state["stateImage"].Int(), 1);
     EXPECT_TRUE(state["refresh"]["idle"].Bool());

@@ -1,0 +1,17 @@
+#include "platform/JetOpenDatabase.h"
+
+#include "platform/JetLockFile.h"
+#include "platform/JetStatementCache.h"
+
+#include <sqlite3.h>
+
+JetOpenDatabase::JetOpenDatabase() = default;
+
+JetOpenDatabase::~JetOpenDatabase()
+{
+    cache.reset();
+    if (db)
+        sqlite3_close_v2(db);
+    // Only after the database is really closed: the lock file's absence says nobody uses it.
+    lockFile.reset();
+}

@@ -1,0 +1,128 @@
+// Reading in the real program: a feed selected in the tree fills the item list, a click renders the
+// row from its template into the browser pane and marks it read, and a stranger's hostile item
+// shows as inert text.
+
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/JsonValue.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/wx/WxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <fstream>
+
+using namespace quenlark::test;
+
+namespace
+{
+
+const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Quenlark>
+  <channel name="Quenlark" type="newsfeed" status="expand">
+    <newsfeed name="News" url="default.mdb" status="expand"/>
+  </channel>
+</Quenlark>
+)";
+
+// The band at the top of the program's item templates.
+constexpr unsigned char kBand[] = {0x2b, 0x5f, 0x8a};
+
+JsonValue ReadJson(const std::string& path)
+{
+    std::string error;
+    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
+    EXPECT_TRUE(error.empty()) << path << ": " << error;
+    return value;
+}
+
+class ItemsEndToEndTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpLists({"default.mdb"});
+        const std::string hostile = "&lt;script&gt;document.title='owned'&lt;/script&gt;&lt;img src=x "
+                                    "onerror=\"document.title='owned'\"&gt;&lt;a href=\"app:exit\"&gt;quit&lt;/a&gt;";
+        m_server.ServeText("/alpha.xml",
+                           "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Alpha</title><link>" +
+                               m_server.BaseUrl() + "/</link><description>d</description>" +
+                               Item("Alpha 0", "&lt;p&gt;First story&lt;/p&gt;") + Item("Alpha 1", hostile) +
+                               Item("Alpha 2", "&lt;p&gt;Newest story&lt;/p&gt;") + "</channel></rss>",
+                           "application/rss+xml");
+        ListFile list;
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(m_server.Url("/alpha.xml")) +
+                             ", 'Alpha')"));
+        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.nStartupMode = 0;
+        GetConfig()->SetGeneralSettings(general);
+        DeleteConfig();
+    }
+
+    std::string Item(const std::string& title, const std::string& description) const
+    {
+        return "<item><title>" + title + "</title><link>" + m_server.Url("/" + title.substr(6)) + "</link><description>" +
+               description + "</description></item>";
+    }
+
+    HttpTestServer m_server;
+    ProgramUnderTest m_program{m_dir.Path()};
+};
+
+} // namespace
+
+TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
+{
+    ASSERT_TRUE(m_program.Start());
+    const std::string before = m_program.File("before.json");
+    const std::string items = m_program.File("items.json");
+    const std::string hostile = m_program.File("hostile.json");
+    const std::string page = m_program.File("page.png");
+    for (const std::string& command :
+         {std::string("wait-idle 120"), std::string("select Quenlark/News/Alpha"), std::string("wait-items 3 60"),
+          "items " + before, std::string("click-row 0"), std::string("wait-page \"Newest story\" 60"),
+          std::string("wait-items 3 60"), "items " + items})
+        m_program.AddCommand(command);
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
+
+    // The feed's node counted three unread items; the rendered one is read now.
+    EXPECT_EQ(ReadJson(before)["treeSelection"].String(), "Alpha (3)");
+    const JsonValue rows = ReadJson(items);
+    ASSERT_EQ(rows["rows"].Size(), 3u);
+    EXPECT_EQ(rows["rows"][0]["title"].String(), "Alpha 2");
+    EXPECT_TRUE(rows["rows"][0]["read"].Bool());
+    EXPECT_FALSE(rows["rows"][1]["read"].Bool());
+    EXPECT_EQ(rows["selected"].Int(), 0);
+    EXPECT_EQ(rows["treeSelection"].String(), "Alpha (2)");
+    EXPECT_NE(rows["page"]["source"].String().find("Alpha 2"), std::string::npos);
+    EXPECT_NE(rows["page"]["source"].String().find("quenlark-news"), std::string::npos);
+    EXPECT_EQ(rows["page"]["address"].String(), m_server.Url("/2"));
+
+    // The browser pane (below the list, right of the tree) shows the template's band.
+    EXPECT_TRUE(ShotUntil(m_program, page,
+                          [](const wxImage& image) {
+                              const wxRect browser(image.GetWidth() * 3 / 10, image.GetHeight() * 3 / 10,
+                                                   image.GetWidth() * 6 / 10, image.GetHeight() * 6 / 10);
+                              return CountPixels(image, browser, [](unsigned char r, unsigned char g, unsigned char b) {
+                                         return NearColour(r, g, b, kBand[0], kBand[1], kBand[2], 12);
+                                     }) > browser.width * 20;
+                          },
+                          std::chrono::seconds(60)));
+
+    // A stranger's scripts, handlers and command links do not reach the page.
+    m_program.AddCommand("click-row 1");
+    m_program.AddCommand("wait-page \"quit\" 60");
+    m_program.AddCommand("items " + hostile);
+    m_program.AddCommand("close");
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+    const JsonValue attacked = ReadJson(hostile);
+    EXPECT_EQ(attacked["page"]["title"].String(), "Alpha 1");
+    const std::string source = attacked["page"]["source"].String();
+    for (const char* banned : {"<script", "onerror", "app:exit"})
+        EXPECT_EQ(source.find(banned), std::string::npos) << banned;
+}

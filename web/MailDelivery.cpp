@@ -1,0 +1,129 @@
+#include "web/MailDelivery.h"
+
+#include "foundation/CUtf8String.h"
+#include "web/MailExchangers.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace
+{
+
+struct CurlDeleter
+{
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+bool Append(CurlPtr<curl_slist>& list, const std::string& text)
+{
+    curl_slist* grown = curl_slist_append(list.get(), text.c_str());
+    if (grown == nullptr)
+        return false;
+    list.release();
+    list.reset(grown);
+    return true;
+}
+
+// Sends to the host the probe is connected to; the probe lets go of it first, so the server is
+// not held by two connections of ours.
+bool SendToConnected(ISmtpConnection& probe, ISmtpSender& sender, const CMailMessage& message)
+{
+    const std::string host = probe.GetHost().GetString();
+    probe.Disconnect();
+    return sender.Send(host, message);
+}
+
+bool ConnectToExchangers(ISmtpConnection& probe, const std::string& domain, unsigned timeout)
+{
+    const CUtf8String text(domain.c_str());
+    const char16_t* wide = text.GetWide();
+    return wide != nullptr && ConnectToMailExchanger(probe, wide, timeout) == 1;
+}
+
+} // namespace
+
+CCurlSmtpSender::CCurlSmtpSender(unsigned short port, unsigned connectTimeoutMilliseconds)
+    : m_port(port), m_connectTimeout(connectTimeoutMilliseconds)
+{
+}
+
+bool CCurlSmtpSender::Send(const std::string& host, const CMailMessage& message)
+{
+    m_errorText.clear();
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (curl == nullptr)
+    {
+        m_errorText = "no transfer handle";
+        return false;
+    }
+    CurlPtr<curl_mime> mime(curl_mime_init(curl.get()));
+    CurlPtr<curl_slist> headers;
+    CurlPtr<curl_slist> recipients;
+    bool built = mime != nullptr;
+    for (const CMailMessage::Part& part : message.GetParts())
+    {
+        curl_mimepart* added = built ? curl_mime_addpart(mime.get()) : nullptr;
+        built = added != nullptr && curl_mime_data(added, part.data.data(), part.data.size()) == CURLE_OK &&
+                curl_mime_type(added, part.contentType.c_str()) == CURLE_OK &&
+                curl_mime_encoder(added, part.attachment ? "base64" : "quoted-printable") == CURLE_OK &&
+                (!part.attachment || curl_mime_filename(added, part.fileName.c_str()) == CURLE_OK);
+    }
+    for (const std::string& header : message.BuildHeaders())
+        built = built && Append(headers, header);
+    for (const std::string& recipient : message.GetRecipients())
+        built = built && Append(recipients, "<" + recipient + ">");
+    if (!built)
+    {
+        m_errorText = "the message could not be built";
+        return false;
+    }
+    // An IPv6 address needs its brackets in the URL.
+    const std::string url = "smtp://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                            std::to_string(m_port);
+    const std::string from = "<" + message.GetSender() + ">";
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(handle, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTransferTimeoutMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK)
+        m_errorText = error[0] != '\0' ? error : curl_easy_strerror(result);
+    return result == CURLE_OK;
+}
+
+bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe, ISmtpSender& sender,
+                 unsigned timeoutMilliseconds)
+{
+    if (!server.empty())
+        return probe.Connect(server.c_str(), timeoutMilliseconds) && SendToConnected(probe, sender, message);
+    if (message.GetRecipients().empty())
+        return false;
+    const std::string& recipient = message.GetRecipients().front();
+    const std::size_t at = recipient.find('@');
+    if (at == std::string::npos)
+        return false;
+    std::string domain = recipient.substr(at + 1);
+    if (probe.Connect(domain.c_str(), timeoutMilliseconds))
+        return SendToConnected(probe, sender, message);
+    bool connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
+    while (!connected && domain.find('.', 1) != std::string::npos)
+    {
+        domain.erase(0, domain.find('.') + 1);
+        connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
+    }
+    return connected && SendToConnected(probe, sender, message);
+}
