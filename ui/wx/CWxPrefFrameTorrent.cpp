@@ -5,6 +5,7 @@
 #include <wx/spinbutt.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -42,7 +43,7 @@ void CWxPrefFrameTorrent::BindSpin(unsigned id, int minimum, int maximum, void (
         return;
     spin->SetRange(minimum, maximum);
     spin->Bind(wxEVT_SPIN, [this, set](wxSpinEvent& event) {
-        (m_page.*set)(event.GetPosition());
+        std::invoke(set, m_page, event.GetPosition());
         ShowSpunValues();
     });
 }
