@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +34,26 @@ ProgramUnderTest::~ProgramUnderTest()
     {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
+    }
+    KeepScreenshots();
+}
+
+// QUENLARK_SHOT_DIR keeps the run's screenshots for a look, named after the test that took them.
+void ProgramUnderTest::KeepScreenshots() const
+{
+    const char* keep = std::getenv("QUENLARK_SHOT_DIR");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (keep == nullptr || test == nullptr)
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
+    {
+        if (entry.path().extension() != ".png")
+            continue;
+        const std::string name =
+            std::string(test->test_suite_name()) + "." + test->name() + "." + entry.path().filename().string();
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / name,
+                                   std::filesystem::copy_options::overwrite_existing, error);
     }
 }
 

@@ -59,6 +59,8 @@ private:
     pid_t Spawn(const std::vector<std::string>& arguments, bool withScript) const;
     static int WaitFor(pid_t pid, std::chrono::seconds limit);
 
+    void KeepScreenshots() const;
+
     std::string m_folder;
     std::map<std::string, std::string> m_extra;
     pid_t m_pid = -1;

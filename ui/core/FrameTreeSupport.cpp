@@ -108,46 +108,48 @@ bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed)
     return store.DeleteChannel(feed) && ok;
 }
 
-bool StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
-                     bool downloadEnclosures)
+TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
+                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads)
 {
     const CTreeItemData* data = tree.GetItemData(list);
-    if (data == nullptr || data->GetKind() != TreeNodeList)
-        return false;
+    if (data == nullptr || data->GetKind() != TreeNodeList || feed.IsEmpty())
+        return kNoTreeItem;
     const CUtf8String database = GetListDatabaseName(*data);
-    CFeedStore store(feed, /*showErrors=*/false);
-    if (store.GetStatus() != CFeedStore::kStatusOk)
-    {
-        GetMessageBoxPort().Show(store.GetErrorText().GetString(), "", kMessageBoxIconError);
-        return false;
-    }
+    CFeedStore store;
+    store.SetDatabaseFile(database);
+    store.SetDownloadManager(downloads);
+    // The store shows what went wrong itself.
+    if (!store.FetchAndParse(feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/true))
+        return kNoTreeItem;
     store.GetChannel().link = feed;
-    store.StoreChannel(database, /*showErrors=*/false, /*checkExisting=*/true, archivePages,
-                       downloadEnclosures);
-    store.UpdateChannel(feed, feed, CUtf8String(), archivePages, downloadEnclosures);
+    store.StoreChannel(database, /*showErrors=*/true, /*checkExisting=*/true, archivePages, downloadEnclosures);
+    store.UpdateChannel(feed, feed, title, archivePages, downloadEnclosures);
     if (store.RowExists("channel", "feed", feed) <= 0)
-        return false;
+        return kNoTreeItem;
 
     // A list not opened yet shows the channel with the others when it is filled; an open one gets a
-    // node for it unless it has one.
+    // node for it unless it has one (a feed subscribed again keeps its one node).
     const TreeItem first = tree.GetChildItem(list);
+    TreeItem node = kNoTreeItem;
     if (first != kNoTreeItem && tree.GetItemData(first) == nullptr)
     {
         FillListNode(tree, list);
+        node = FindFeedNode(tree, list, feed);
     }
     else
     {
-        TreeItem node = FindFeedNode(tree, list, feed);
+        node = FindFeedNode(tree, list, feed);
         if (node == kNoTreeItem)
         {
             const int icon = GetChannelIconImage(tree, store.GetChannel().iconFile);
-            node = tree.InsertItem(list, kNoTreeItem, store.GetChannel().title,
+            node = tree.InsertItem(list, kNoTreeItem, title.IsEmpty() ? store.GetChannel().title : title,
                                    icon >= 0 ? icon : TreeImages::kFolder,
                                    icon >= 0 ? icon : TreeImages::kFolderSelected,
                                    std::make_unique<CTreeItemData>(feed, TreeNodeFeed));
         }
-        UpdateChannelLabel(tree, store, database, node);
     }
+    if (node != kNoTreeItem)
+        UpdateChannelLabel(tree, store, database, node);
     tree.Expand(list, TreeExpand::Expand);
-    return true;
+    return node;
 }

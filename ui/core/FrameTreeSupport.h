@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class CDownloadManager;
+
 class CMainFrameCore;
 
 // The node a tree message is about: the one it carries, or the selected node when it carries none.
@@ -38,8 +40,10 @@ bool RemoveListNode(CMainFrameCore& frame, TreeItem list, unsigned confirmText);
 // icon and finally the channel row (downloaded files stay).
 bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed);
 
-// Fetches the feed and stores it as a channel of the list node's database with the two attribute
-// flags; the node then shows the channel under the open list with its unread count. An error of the
-// fetch is shown. True when the list database holds the channel.
-bool StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
-                     bool downloadEnclosures);
+// Fetches the feed (the log-in road included) and stores it as a channel of the list node's
+// database with the two attribute flags, titled `title` when one is given; the node then shows the
+// channel under the open list with its icon and unread count. An error of the fetch is shown. The
+// feed's node, or kNoTreeItem when the list database does not hold the channel.
+TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
+                         bool downloadEnclosures, const CUtf8String& title = CUtf8String(),
+                         CDownloadManager* downloads = nullptr);

@@ -6,6 +6,7 @@
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/CMainFrameCore.h"
+#include "ui/core/FrameTreeSupport.h"
 #include "ui/core/IBrowserPanePort.h"
 #include "ui/core/IFrameWindowPort.h"
 #include "ui/core/IItemListPort.h"
@@ -282,34 +283,19 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
                  bool autoArchive, bool autoDownload)
 {
     ITreePort* tree = frame.GetPanes().tree;
-    const CTreeItemData* data = tree != nullptr ? tree->GetItemData(list) : nullptr;
-    if (data == nullptr || data->GetKind() != TreeNodeList || feedUrl.IsEmpty())
+    if (tree == nullptr)
         return false;
-    const CUtf8String listFile = GetListDatabaseName(*data);
-    CFeedStore store;
-    store.SetDatabaseFile(listFile);
-    store.SetDownloadManager(frame.GetDownloadManager());
-    // The store shows what went wrong itself.
-    if (!store.FetchAndParse(feedUrl, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/true))
-        return false;
-    store.GetChannel().link = feedUrl;
-    store.StoreChannel(listFile, /*showErrors=*/true, /*checkExisting=*/true, autoArchive, autoDownload);
-    store.UpdateChannel(feedUrl, feedUrl, title, autoArchive, autoDownload);
-    const CUtf8String label = title.IsEmpty() ? store.GetChannel().title : title;
-
-    // A feed subscribed again keeps its one node.
-    TreeItem node = FindFeedNode(*tree, listFile, feedUrl);
+    const TreeItem node =
+        StoreFeedInList(*tree, list, feedUrl, autoArchive, autoDownload, title, frame.GetDownloadManager());
     if (node == kNoTreeItem)
-        node = tree->InsertItem(list, kNoTreeItem, label, TreeImages::kFolder, TreeImages::kFolderSelected,
-                                std::make_unique<CTreeItemData>(feedUrl, TreeNodeFeed));
-    tree->Expand(list, TreeExpand::Expand);
+        return false;
+    const CUtf8String listFile = GetListDatabaseName(*tree->GetItemData(list));
+    CFeedStore store;
     store.LoadChannel(feedUrl, listFile);
     FillItemList(frame, store);
     frame.SetListMode(kListModeChannel);
     frame.GetChannelKey() = CChannelKey{listFile, feedUrl};
     frame.SetShownItem(node);
-    if (node != kNoTreeItem)
-        UpdateChannelLabel(*tree, store, listFile, node);
     return true;
 }
 

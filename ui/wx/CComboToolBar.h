@@ -41,7 +41,8 @@ public:
     using Submit = std::function<void(const CSearchRequest&)>;
 
     static constexpr int kSearchWidth = 150;
-    static constexpr int kListWidth = 100;
+    // Room for a list name of about fifteen letters in the desktop's font beside the arrow.
+    static constexpr int kListWidth = 150;
 
     CComboToolBar(wxWindow* parent, Submit submit);
 

@@ -6,6 +6,8 @@
 #include "ui/wx/ProgramResources.h"
 #include "ui/wx/WxText.h"
 
+#include <algorithm>
+
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
@@ -67,6 +69,27 @@ CQuenlarkView::CQuenlarkView(wxWindow* parent, CFrameMessageRouter& router)
     Bind(wxEVT_LIST_KEY_DOWN, &CQuenlarkView::OnKeyDown, this);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
     Bind(wxEVT_MENU, &CQuenlarkView::OnMenu, this);
+    Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& event) {
+        m_columnsSizedByUser = true;
+        event.Skip();
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FitTitleColumn();
+        event.Skip();
+    });
+}
+
+void CQuenlarkView::FitTitleColumn()
+{
+    const int count = GetColumnCount();
+    if (m_columnsSizedByUser || count < 2)
+        return;
+    int others = 0;
+    for (int column = 1; column < count; ++column)
+        others += GetColumnWidth(column);
+    const int room = GetClientSize().GetWidth() - others;
+    if (room > 0)
+        SetColumnWidth(0, std::max(room, FromDIP(120)));
 }
 
 CQuenlarkView::~CQuenlarkView() = default;
@@ -74,8 +97,24 @@ CQuenlarkView::~CQuenlarkView() = default;
 void CQuenlarkView::SetColumns(const std::vector<CListColumn>& columns)
 {
     DeleteAllColumns();
+    // The widths are pixels of a small dialog font; the desktop's font is often wider, and a column
+    // never starts narrower than its heading or, for the last one (the date), an unread row's date.
+    wxFont bold = GetFont();
+    bold.MakeBold();
+    const int padding = FromDIP(16);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        InsertColumn(static_cast<long>(i), ToWx(columns[i].header), wxLIST_FORMAT_LEFT, columns[i].width);
+    {
+        int width = std::max(columns[i].width, GetTextExtent(ToWx(columns[i].header)).GetWidth() + padding);
+        if (i + 1 == columns.size())
+        {
+            int dateWidth = 0;
+            int dateHeight = 0;
+            GetTextExtent("0000-00-00 00:00:00", &dateWidth, &dateHeight, nullptr, nullptr, &bold);
+            width = std::max(width, dateWidth + padding);
+        }
+        InsertColumn(static_cast<long>(i), ToWx(columns[i].header), wxLIST_FORMAT_LEFT, width);
+    }
+    FitTitleColumn();
 }
 
 void CQuenlarkView::ClearSelection()

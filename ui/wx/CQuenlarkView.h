@@ -51,6 +51,8 @@ private:
     void OnActivated(wxListEvent& event);
     void OnKeyDown(wxListEvent& event);
     void OnMenu(wxCommandEvent& event);
+    // The title column takes what the others leave of the pane, until the user sizes a column.
+    void FitTitleColumn();
     void ShowRowMenu(unsigned menu);
     void ClearSelection();
 
@@ -58,4 +60,5 @@ private:
     CItemViewEvents m_events;
     mutable wxItemAttr m_unread; // handed out by the const drawing callback
     bool m_doubleClicked = false;
+    bool m_columnsSizedByUser = false;
 };

@@ -161,13 +161,6 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     EXPECT_EQ(Rows("user0.mdb", "channel", alpha), 1);
     EXPECT_EQ(Rows("user0.mdb", "item", alpha), 3);
 
-    // QUENLARK_SHOT_DIR keeps the screenshots for a look.
-    if (const char* keep = std::getenv("QUENLARK_SHOT_DIR"))
-    {
-        for (const std::string& file : {shot, menu, moved})
-            std::filesystem::copy_file(file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
     // The screenshot's tree pane shows the icon's colour.
     wxImage picture;
     ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
