@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 using namespace quenlark::test;
@@ -181,12 +182,32 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 {
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
-    m_server.Get("/slow.opml", [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock<std::mutex> hold(lock);
-        released.wait(hold, [&] { return release; });
+    // Shared with the server's thread, which may still be leaving the wait when the test ends; opened
+    // on every way out, so that thread never waits on a finished test.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+
+        void Open()
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                release = true;
+            }
+            released.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    struct OpenAtExit
+    {
+        Gate& gate;
+        ~OpenAtExit() { gate.Open(); }
+    } openAtExit{*gate};
+    m_server.Get("/slow.opml", [gate](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->released.wait(hold, [&] { return gate->release; });
         response.set_content(DirectoryOpml("Slow"), "text/x-opml");
     });
     WriteList(DirectoryList({{"Slow", m_server.Url("/slow.opml")}}));
@@ -196,9 +217,4 @@ TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 
     const CShutdownReport report = frame.Shutdown();
     EXPECT_TRUE(report.directoryThreadEnded);
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        release = true;
-    }
-    released.notify_all();
 }
