@@ -140,7 +140,7 @@ void CHtmlCtrl::RecordInHistory(const wxString& url)
 
 bool CHtmlCtrl::GetDocumentSource(CUtf8String& out) const
 {
-    out = m_programPageShown && !m_written.IsEmpty() ? m_written : m_loadedSource;
+    out = m_programPageShown && !m_shownWritten.IsEmpty() ? m_shownWritten : m_loadedSource;
     return !out.IsEmpty();
 }
 
@@ -226,6 +226,8 @@ void CHtmlCtrl::OnLoaded(wxWebViewEvent& event)
     if (IsProgramPageUrl(event.GetURL()))
     {
         m_programPageShown = true;
+        if (event.GetURL() == m_writing.url)
+            m_shownWritten = m_writing.html;
         ReportFeeds(m_written);
         return;
     }
