@@ -7,17 +7,28 @@
 //   - the program: from exec to its window, and to the first refresh's idle, with 500 feeds of 50
 //     items in 5 lists served on loopback; its peak memory; and the UI thread's latency measured by
 //     a 10 ms timer probe while the refresh runs.
+//   - the interface language: loading the German pack (its string table and its translated menus
+//     and dialogs) against the built-in texts, in a process of its own; and the program from exec
+//     to its window started in German against English;
+//   - the notifier: the time of each animation step's handler (and of the step with its painting)
+//     over whole slides in and out of the program's skin.
 // Each figure is the median of three runs; every program run starts from the same seeded data.
 //
 // Usage: bench_StartupBench
 //        bench_StartupBench --bare <stats file>          (one bare frame, used by the run above)
 //        bench_StartupBench --engine <documents folder> <stats file>
+//        bench_StartupBench --language <stats file>
+//        bench_StartupBench --notifier <stats file>
 
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/FeedMaintenance.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
+#include "ui/core/CAppProfile.h"
+#include "ui/core/CUiLanguage.h"
+#include "ui/wx/CTaskbarNotifierWindow.h"
+#include "ui/wx/UiLanguageResources.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
@@ -37,6 +48,7 @@
 #include <wx/splitter.h>
 #include <wx/treectrl.h>
 #include <wx/webview.h>
+#include <wx/xrc/xmlres.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -268,6 +280,115 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// ---- the interface language ----
+
+constexpr int kLanguageLoads = 20;
+
+double MillisecondsSince(std::int64_t start)
+{
+    return static_cast<double>(MonotonicNanoseconds() - start) / 1e6;
+}
+
+// A language chosen as at start-up, from a profile that stores it: the strings and the pack's menus
+// and dialogs; the median milliseconds of kLanguageLoads loads.
+double MedianLanguageLoad(const fs::path& programFolder, LangId stored, const fs::path& profilePath)
+{
+    CAppProfile profile(CUtf8String(profilePath.c_str()));
+    profile.WriteInt(CUiLanguage::kProfileSection, CUiLanguage::kProfileEntry, stored);
+    const std::string languages = (programFolder / "languages").string();
+    std::vector<double> times;
+    for (int n = 0; n < kLanguageLoads; ++n)
+    {
+        const std::int64_t start = MonotonicNanoseconds();
+        CUiLanguage language(profile, CUtf8String(languages.c_str()), "/nonexistent");
+        language.LoadBestLanguage();
+        LoadLanguageResources(language.GetPackFolder());
+        times.push_back(MillisecondsSince(start));
+        // The next load starts from nothing loaded again.
+        if (!language.GetPackFolder().IsEmpty())
+        {
+            for (const auto& entry : fs::directory_iterator(language.GetPackFolder().GetString()))
+                wxXmlResource::Get()->Unload(entry.path().string());
+        }
+    }
+    return Median(times);
+}
+
+int RunLanguage(char* program, const std::string& statsPath)
+{
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv))
+        return 1;
+    // Neither the user's locale nor the system's picks a language: English is the built-in texts.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const fs::path programFolder = fs::path(SelfPath()).parent_path().parent_path() / "program";
+    const fs::path profile = fs::temp_directory_path() / ("quenlark-language-" + std::to_string(getpid()) + ".xml");
+    const double english = MedianLanguageLoad(programFolder, 0, profile);
+    const double german = MedianLanguageLoad(programFolder, 0x0407, profile);
+    fs::remove(profile);
+    std::ofstream(statsPath) << "{\"englishMilliseconds\":" << english << ",\"germanMilliseconds\":" << german << "}";
+    wxEntryCleanup();
+    return 0;
+}
+
+// ---- the notifier ----
+
+constexpr int kNotifierCycles = 5;
+
+int RunNotifier(char* program, const std::string& statsPath)
+{
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 1;
+    wxInitAllImageHandlers();
+    const fs::path programFolder = fs::path(SelfPath()).parent_path().parent_path() / "program";
+    auto* window = new CTaskbarNotifierWindow(nullptr, nullptr);
+    if (!window->ConfigureForFrame((programFolder / "resources").string()))
+        return 1;
+    CTaskbarNotifier& notifier = window->GetNotifier();
+    // Each step as its timer runs it, and the same step with the window painted at once.
+    std::vector<double> steps;
+    std::vector<double> painted;
+    for (int cycle = 0; cycle < kNotifierCycles; ++cycle)
+    {
+        notifier.Show("Item 1 of a feed with a title long enough to wrap\nItem 2\nItem 3\n", 500, 3000, 500);
+        for (const unsigned timer : {CTaskbarNotifier::kAppearTimer, CTaskbarNotifier::kDisappearTimer})
+        {
+            const bool appearing = timer == CTaskbarNotifier::kAppearTimer;
+            while (notifier.GetState() == (appearing ? CTaskbarNotifier::kAppearing : CTaskbarNotifier::kDisappearing))
+            {
+                const std::int64_t start = MonotonicNanoseconds();
+                notifier.OnTimer(timer);
+                steps.push_back(MillisecondsSince(start));
+                // The bench steps the animation itself: the pop-up's own timers stay out of it.
+                for (const unsigned armed : {CTaskbarNotifier::kAppearTimer, CTaskbarNotifier::kStayTimer,
+                                             CTaskbarNotifier::kDisappearTimer})
+                    window->StopTimer(armed);
+                window->Update();
+                wxTheApp->Yield(true);
+                painted.push_back(MillisecondsSince(start));
+            }
+            if (appearing)
+                notifier.OnTimer(CTaskbarNotifier::kStayTimer);
+        }
+    }
+    window->Destroy();
+    std::sort(steps.begin(), steps.end());
+    std::sort(painted.begin(), painted.end());
+    std::ofstream(statsPath) << "{\"steps\":" << steps.size() << ",\"stepMedianMilliseconds\":" << Median(steps)
+                             << ",\"stepMaxMilliseconds\":" << steps.back() << ",\"paintedMedianMilliseconds\":"
+                             << Median(painted) << ",\"paintedP99Milliseconds\":"
+                             << painted[painted.size() * 99 / 100] << ",\"paintedMaxMilliseconds\":" << painted.back()
+                             << "}";
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -276,6 +397,10 @@ int main(int argc, char** argv)
         return RunBareFrame(argv[0], argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--engine")
         return RunEngine(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--language")
+        return RunLanguage(argv[0], argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--notifier")
+        return RunNotifier(argv[0], argv[2]);
     if (std::getenv("DISPLAY") == nullptr)
     {
         std::fprintf(stderr, "StartupBench needs a display: run it under xvfb-run.\n");
@@ -363,9 +488,47 @@ int main(int argc, char** argv)
         latencyMax.push_back(JsonNumber(idleStats, "latencyMaxMilliseconds"));
         latencyP99.push_back(JsonNumber(idleStats, "latencyP99Milliseconds"));
     }
+
+    // The interface language and the notifier, each in a process of its own; then the program from
+    // exec to its window in English and in German, on an empty data folder.
+    const std::map<std::string, std::string> plain = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    const std::string languageStats = (root / "language.json").string();
+    const std::string notifierStats = (root / "notifier.json").string();
+    Spawn({SelfPath(), "--language", languageStats}, plain);
+    Spawn({SelfPath(), "--notifier", notifierStats}, plain);
+    std::vector<double> englishWindow, germanWindow;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        for (const bool german : {false, true})
+        {
+            const fs::path folder = root / ("language" + std::to_string(run) + (german ? "de" : "en"));
+            for (const char* name : {"home", "config", "data", "cache", "runtime", "Documents"})
+                fs::create_directories(folder / name);
+            chmod((folder / "runtime").c_str(), 0700);
+            const std::string script = (folder / "script.txt").string();
+            const std::string windowStats = (folder / "window.json").string();
+            std::ofstream(script) << "stats " << windowStats << "\nclose\n";
+            const std::map<std::string, std::string> environment = {
+                {"HOME", (folder / "home").string()},
+                {"XDG_CONFIG_HOME", (folder / "config").string()},
+                {"XDG_DATA_HOME", (folder / "data").string()},
+                {"XDG_CACHE_HOME", (folder / "cache").string()},
+                {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
+                {"QUENLARK_UPDATE_HOST", "http://127.0.0.1:9"},
+                {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                {"QUENLARK_DOCUMENTS_DIR", (folder / "Documents").string()},
+                {"QUENLARK_TEST_SCRIPT", script},
+                {"LC_ALL", german ? "de_DE.UTF-8" : "C.UTF-8"},
+            };
+            const std::int64_t start = MonotonicNanoseconds();
+            Spawn({program}, environment);
+            (german ? germanWindow : englishWindow)
+                .push_back((JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+        }
+    }
+
     server.stop();
     serving.join();
-    fs::remove_all(root);
 
     const double bare = Median(bareSeconds);
     const double engine = Median(engineSeconds);
@@ -387,5 +550,21 @@ int main(int argc, char** argv)
                 memory, memory / (bareMemory + engineMemory), 1.3 * bareMemory + engineMemory);
     std::printf("  UI thread latency during the refresh:             max %.1f ms, p99 %.1f ms (goal: max 50 ms)\n",
                 Median(latencyMax), Median(latencyP99));
+    const double englishLoad = JsonNumber(languageStats, "englishMilliseconds");
+    const double germanLoad = JsonNumber(languageStats, "germanMilliseconds");
+    std::printf("  language, built-in English against the German pack: %.2f ms, %.2f ms: the pack adds %.2f ms "
+                "(goal: under 20 ms)\n",
+                englishLoad, germanLoad, germanLoad - englishLoad);
+    std::printf("  program, exec to window on empty data:            English %.3f s, German %.3f s (%+.0f ms)\n",
+                Median(englishWindow), Median(germanWindow),
+                (Median(germanWindow) - Median(englishWindow)) * 1000);
+    std::printf("  notifier, %d steps: handler median %.3f ms, max %.3f ms (goal: max 2 ms); with painting median "
+                "%.3f ms, p99 %.3f ms, max %.3f ms\n",
+                static_cast<int>(JsonNumber(notifierStats, "steps")),
+                JsonNumber(notifierStats, "stepMedianMilliseconds"), JsonNumber(notifierStats, "stepMaxMilliseconds"),
+                JsonNumber(notifierStats, "paintedMedianMilliseconds"),
+                JsonNumber(notifierStats, "paintedP99Milliseconds"),
+                JsonNumber(notifierStats, "paintedMaxMilliseconds"));
+    fs::remove_all(root);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/CDiskFile.h"
 #include "foundation/CSysProcess.h"
+#include "foundation/LanguageLocales.h"
 
 #include <locale.h>
 #include <unistd.h>
@@ -14,46 +15,7 @@
 namespace
 {
 
-struct LanguageEntry
-{
-    const char* language; // ISO 639-1
-    const char* region;   // ISO 3166 region, or null for the language's default
-    const char* code;
-};
-
-// Region-specific entries come before the language's default.
-constexpr LanguageEntry kLanguages[] = {
-    {"en", "GB", "ENG"},    {"en", "AU", "ENA"},    {"en", "CA", "ENC"},    {"en", "NZ", "ENZ"},
-    {"en", "IE", "ENI"},    {"en", "ZA", "ENS"},    {"en", nullptr, "ENU"}, {"de", "CH", "DES"},
-    {"de", "AT", "DEA"},    {"de", "LU", "DEL"},    {"de", nullptr, "DEU"}, {"fr", "BE", "FRB"},
-    {"fr", "CA", "FRC"},    {"fr", "CH", "FRS"},    {"fr", "LU", "FRL"},    {"fr", nullptr, "FRA"},
-    {"es", "MX", "ESM"},    {"es", "AR", "ESS"},    {"es", nullptr, "ESN"}, {"it", "CH", "ITS"},
-    {"it", nullptr, "ITA"}, {"nl", "BE", "NLB"},    {"nl", nullptr, "NLD"}, {"pt", "BR", "PTB"},
-    {"pt", nullptr, "PTG"}, {"sv", "FI", "SVF"},    {"sv", nullptr, "SVE"}, {"da", nullptr, "DAN"},
-    {"nb", nullptr, "NOR"}, {"no", nullptr, "NOR"}, {"nn", nullptr, "NON"}, {"fi", nullptr, "FIN"},
-    {"is", nullptr, "ISL"}, {"pl", nullptr, "PLK"}, {"cs", nullptr, "CSY"}, {"sk", nullptr, "SKY"},
-    {"hu", nullptr, "HUN"}, {"ro", nullptr, "ROM"}, {"hr", nullptr, "HRV"}, {"sl", nullptr, "SLV"},
-    {"bg", nullptr, "BGR"}, {"ru", nullptr, "RUS"}, {"uk", nullptr, "UKR"}, {"el", nullptr, "ELL"},
-    {"tr", nullptr, "TRK"}, {"lt", nullptr, "LTH"}, {"lv", nullptr, "LVI"}, {"et", nullptr, "ETI"},
-    {"ca", nullptr, "CAT"}, {"he", nullptr, "HEB"}, {"ar", nullptr, "ARA"}, {"th", nullptr, "THA"},
-    {"vi", nullptr, "VIT"}, {"id", nullptr, "IND"}, {"ja", nullptr, "JPN"}, {"ko", nullptr, "KOR"},
-    {"zh", "TW", "CHT"},    {"zh", "HK", "ZHH"},    {"zh", "SG", "ZHI"},    {"zh", "MO", "ZHM"},
-    {"zh", nullptr, "CHS"},
-};
-
 constexpr const char* kDefaultLanguageCode = "ENU";
-
-// The locale name that decides the message language, as setlocale would pick it.
-const char* MessageLocaleName()
-{
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return value;
-    }
-    return nullptr;
-}
 
 std::vector<std::string> ToUtf8(const std::vector<std::u16string>& arguments)
 {
@@ -94,25 +56,13 @@ CUtf8String GetTempFolder()
 
 CUtf8String GetDefaultLanguageCode()
 {
-    const char* name = MessageLocaleName();
-    if (!name)
+    const CUtf8String code = GetLanguageAbbreviation(LangIdFromLocaleName(GetMessageLocaleName()));
+    if (code.IsEmpty())
         return CUtf8String(kDefaultLanguageCode);
-    // "ll_CC.charset@modifier": language letters, then an optional region after '_'.
-    const std::string_view locale(name);
-    const std::string_view::size_type languageEnd = locale.find_first_of("_.@");
-    const std::string_view language = locale.substr(0, languageEnd);
-    std::string_view region;
-    if (languageEnd != std::string_view::npos && locale[languageEnd] == '_')
-    {
-        region = locale.substr(languageEnd + 1);
-        region = region.substr(0, region.find_first_of(".@"));
-    }
-    for (const LanguageEntry& entry : kLanguages)
-    {
-        if (language == entry.language && (!entry.region || region == entry.region))
-            return CUtf8String(entry.code);
-    }
-    return CUtf8String(kDefaultLanguageCode);
+    std::string upper(code.GetString());
+    for (char& c : upper)
+        c = static_cast<char>(c - 'a' + 'A');
+    return CUtf8String(upper.c_str());
 }
 
 CUtf8String FormatTimeStamp()

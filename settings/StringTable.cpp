@@ -1,5 +1,9 @@
 #include "settings/StringTable.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
 namespace
 {
 
@@ -68,9 +72,41 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsEnterInteger, "Please enter an integer."},
 };
 
+using StringOverrides = std::map<unsigned, std::string>;
+
+std::mutex& OverridesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Replaced whole, never changed in place: a reader keeps the table it took.
+std::shared_ptr<const StringOverrides>& Overrides()
+{
+    static std::shared_ptr<const StringOverrides> overrides;
+    return overrides;
+}
+
+std::shared_ptr<const StringOverrides> CurrentOverrides()
+{
+    std::lock_guard<std::mutex> hold(OverridesLock());
+    return Overrides();
+}
+
 } // namespace
 
 CUtf8String LoadResourceString(unsigned id)
+{
+    if (const std::shared_ptr<const StringOverrides> overrides = CurrentOverrides())
+    {
+        const auto found = overrides->find(id);
+        if (found != overrides->end())
+            return CUtf8String(found->second.c_str());
+    }
+    return LoadBuiltInResourceString(id);
+}
+
+CUtf8String LoadBuiltInResourceString(unsigned id)
 {
     for (const StringTableEntry& entry : kStringTable)
     {
@@ -91,4 +127,22 @@ CUtf8String FormatResourceString(unsigned id, const CUtf8String& argument)
     CUtf8String out(text.GetString(), 0, static_cast<unsigned>(at));
     out << argument << (text.GetString() + at + 2);
     return out;
+}
+
+void SetResourceStringOverrides(std::map<unsigned, std::string> texts)
+{
+    std::shared_ptr<const StringOverrides> table;
+    if (!texts.empty())
+        table = std::make_shared<const StringOverrides>(std::move(texts));
+    std::lock_guard<std::mutex> hold(OverridesLock());
+    Overrides() = std::move(table);
+}
+
+std::vector<unsigned> GetBuiltInResourceStringIds()
+{
+    std::vector<unsigned> ids;
+    for (const StringTableEntry& entry : kStringTable)
+        ids.push_back(entry.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }

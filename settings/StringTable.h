@@ -5,6 +5,10 @@
 
 #include "foundation/CUtf8String.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 constexpr unsigned kIdsDocumentTemplate = 128;    // window title, ..., registry file type name
 constexpr unsigned kIdsDirectoryRoot = 130;       // "Yellow Page"
 constexpr unsigned kIdsTimeout5Minutes = 2129;   // "5 min." (the time-out choices of the preferences)
@@ -68,3 +72,12 @@ CUtf8String LoadResourceString(unsigned id);
 // The entry with its first "%s" replaced by `argument` as it stands: the text is never used as a
 // printf format, so a replaced text with other specifiers cannot reach a formatter.
 CUtf8String FormatResourceString(unsigned id, const CUtf8String& argument);
+
+// An interface language's texts by number, used in place of the built-in ones from now on (a number
+// it lacks keeps the built-in text); an empty table brings the built-in texts back. Other threads
+// may load texts meanwhile: each load sees either the old table or the new one, whole.
+void SetResourceStringOverrides(std::map<unsigned, std::string> texts);
+// The built-in (English) text of an entry, whatever language is in use; empty for an unknown number.
+CUtf8String LoadBuiltInResourceString(unsigned id);
+// The numbers of the built-in table, in ascending order.
+std::vector<unsigned> GetBuiltInResourceStringIds();

@@ -1,11 +1,14 @@
 #pragma once
 
 // Recording stand-ins for the main frame's ports, for tests of the frame's decisions without a
-// window: what the frame asked of its window, status bar, tray icon, timers and item list.
+// window: what the frame asked of its window, status bar, tray icon, timers, item list and
+// notifier, and what was posted to it.
 
+#include "feeds/IFrameMessagePort.h"
 #include "ui/core/IFrameWindowPort.h"
 #include "ui/core/IItemListPort.h"
 #include "ui/core/IStatusBarPort.h"
+#include "ui/core/ITaskbarNotifierPort.h"
 #include "ui/core/ITimerDriver.h"
 #include "ui/core/ITrayIconPort.h"
 
@@ -143,6 +146,53 @@ public:
     std::vector<CListColumn> columns;
     std::vector<CItemRow> rows;
     int selected = -1;
+};
+
+// The numbers of the messages posted to the frame, in order.
+class RecordingFramePosts final : public IFrameMessagePort
+{
+public:
+    using IFrameMessagePort::Post;
+    bool Post(unsigned message, std::intptr_t, const CUtf8String&) override
+    {
+        posted.push_back(message);
+        return true;
+    }
+    std::vector<unsigned> posted;
+};
+
+// The notifier's pop-up on a 1280 x 800 screen without a taskbar: where it was moved, whether it
+// is shown, and its armed timers by number.
+class FakeNotifierWindow final : public ITaskbarNotifierPort
+{
+public:
+    struct Point
+    {
+        int x;
+        int y;
+        bool operator==(const Point& other) const { return x == other.x && y == other.y; }
+    };
+
+    CNotifierRect GetWorkArea() const override { return work; }
+    CNotifierRect GetScreenArea() const override { return screen; }
+    void ShowWindow() override { visible = true; }
+    void HideWindow() override { visible = false; }
+    void MoveWindow(int x, int y, int width, int height) override
+    {
+        moves.push_back(Point{x, y});
+        size = Point{width, height};
+    }
+    void Redraw() override { ++redraws; }
+    void StartTimer(unsigned id, int milliseconds) override { timers[id] = milliseconds; }
+    void StopTimer(unsigned id) override { timers.erase(id); }
+
+    CNotifierRect work{0, 0, 1280, 800};
+    CNotifierRect screen{0, 0, 1280, 800};
+    bool visible = false;
+    std::vector<Point> moves;
+    Point size{0, 0};
+    int redraws = 0;
+    std::map<unsigned, int> timers;
 };
 
 } // namespace quenlark::test

@@ -37,6 +37,7 @@ class IItemListPort;
 class IStatusBarPort;
 class ITrayIconPort;
 class ITreeViewHost;
+class CTaskbarNotifier;
 
 // The channel the item list shows: its list database and feed URL.
 struct CChannelKey
@@ -64,6 +65,7 @@ struct CFramePanes
     IEditFieldPort* searchBox = nullptr;
     ITrayIconPort* tray = nullptr;
     ITreeViewHost* treeView = nullptr;
+    CTaskbarNotifier* notifier = nullptr;
 };
 
 // What shutdown could not stop in time (the objects those threads use are then left alone).

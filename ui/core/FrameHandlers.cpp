@@ -14,4 +14,8 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterItemHandlers(frame);
     RegisterViewHandlers(frame);
     RegisterBrowserHandlers(frame);
+    RegisterTrayHandlers(frame);
+    RegisterOpmlHandlers(frame);
+    RegisterSearchHandlers(frame);
+    RegisterDirectoryBrowserHandlers(frame);
 }

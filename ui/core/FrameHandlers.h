@@ -24,6 +24,8 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame);
 // FrameHandlersSave.cpp: the Save command (the browser pane's page, the item list as RSS, a tree
 // branch as OPML).
 void RegisterSaveHandlers(CMainFrameCore& frame);
+// FrameHandlersTray.cpp: Restore from the tray menu and the new-arrivals notifier.
+void RegisterTrayHandlers(CMainFrameCore& frame);
 
 // FrameHandlersTree.cpp: new channels and folders, renaming, marking read, moving channels
 // between lists, unsubscribing, and Delete in the tree.
@@ -43,4 +45,16 @@ void RegisterViewHandlers(CMainFrameCore& frame);
 // browser bar.
 void RegisterBrowserHandlers(CMainFrameCore& frame);
 
+// FrameHandlersOpml.cpp: Import and Export of subscription outlines, and .opml files opened.
+void RegisterOpmlHandlers(CMainFrameCore& frame);
+// FrameHandlersSearch.cpp: Find, the query dialog's search.
+void RegisterSearchHandlers(CMainFrameCore& frame);
+// FrameHandlersDirectoryBrowser.cpp: Browse, the directory browser dialog.
+void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame);
+
 void RegisterFrameHandlers(CMainFrameCore& frame);
+
+class CUiLanguage;
+// FrameHandlersLanguage.cpp: the Language menu's commands, one per installed language. Registered
+// by the window layer once the language object exists (it is chosen before the frame is built).
+void RegisterLanguageHandlers(CMainFrameCore& frame, CUiLanguage& language);

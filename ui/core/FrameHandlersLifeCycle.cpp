@@ -21,6 +21,8 @@ void RegisterLifeCycleHandlers(CMainFrameCore& frame)
     frame.GetRouter().Register(FrameMessages::WM_APP_RESTORE_WINDOW, [&frame](const CFrameCall&) -> std::intptr_t {
         if (frame.GetPanes().window != nullptr)
             frame.GetPanes().window->ShowNormal();
+        // Out of the tray at once, whether or not the window manager reports the restore.
+        frame.OnRestored();
         return 0;
     });
 }

@@ -75,6 +75,8 @@ void CHtmlCtrl::ShowWrittenPage(const CHistoryEntry& page)
     m_written = page.html;
     m_writing = page;
     m_leftFirstPage = true;
+    // Not shown until its load ends: till then the source, the title and app: links are the old page's.
+    m_programPageShown = false;
     // Off before the page arrives, so not one of its scripts or handlers runs.
     SetScripts(false);
     m_view->SetPage(ToWx(page.html), page.url);
@@ -140,7 +142,7 @@ void CHtmlCtrl::RecordInHistory(const wxString& url)
 
 bool CHtmlCtrl::GetDocumentSource(CUtf8String& out) const
 {
-    out = m_programPageShown && !m_shownWritten.IsEmpty() ? m_shownWritten : m_loadedSource;
+    out = m_programPageShown && !m_written.IsEmpty() ? m_written : m_loadedSource;
     return !out.IsEmpty();
 }
 
@@ -226,8 +228,6 @@ void CHtmlCtrl::OnLoaded(wxWebViewEvent& event)
     if (IsProgramPageUrl(event.GetURL()))
     {
         m_programPageShown = true;
-        if (event.GetURL() == m_writing.url)
-            m_shownWritten = m_writing.html;
         ReportFeeds(m_written);
         return;
     }

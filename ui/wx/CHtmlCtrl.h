@@ -104,8 +104,6 @@ private:
     LocationHandler m_onLocation;
     CUtf8String m_templateFolder;
     CUtf8String m_written;
-    // The HTML of the written page that last finished loading: a page just written is not shown yet.
-    CUtf8String m_shownWritten;
     bool m_leftFirstPage = false;
     CUtf8String m_loadedSource;
     CUtf8String m_title;

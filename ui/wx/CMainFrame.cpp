@@ -4,6 +4,8 @@
 #include "ui/wx/CComboToolBar.h"
 #include "ui/wx/CTreeViewEx.h"
 #include "ui/wx/CQuenlarkView.h"
+#include "ui/wx/CTaskbarNotifierWindow.h"
+#include "ui/wx/CTrayIcon.h"
 #include "ui/wx/CWxBrowserPane.h"
 #include "ui/wx/CWxTimerDriver.h"
 #include "ui/wx/CWxTreePort.h"
@@ -90,6 +92,9 @@ CMainFrame::CMainFrame()
     }
     CreateBars();
     CreatePanes();
+    m_trayIcon = std::make_unique<CTrayIcon>(*m_core, icon);
+    m_notifier = new CTaskbarNotifierWindow(this, &m_core->GetRouter());
+    m_notifier->ConfigureForFrame(GetResourcesFolder());
 
     CFramePanes panes;
     panes.tree = &m_tree->GetPort();
@@ -99,6 +104,8 @@ CMainFrame::CMainFrame()
     panes.status = m_status;
     panes.window = m_windowPort.get();
     panes.searchBox = m_comboBar->GetSearchBox();
+    panes.tray = m_trayIcon.get();
+    panes.notifier = &m_notifier->GetNotifier();
     m_core->AttachPanes(panes);
     m_core->RegisterHandlers();
     RegisterWindowHandlers();

@@ -22,6 +22,8 @@
 class CComboToolBar;
 class CQuenlarkView;
 class CTreeViewEx;
+class CTaskbarNotifierWindow;
+class CTrayIcon;
 class CWxBrowserPane;
 class CWxTimerDriver;
 class CWxTreePort;
@@ -64,6 +66,8 @@ public:
 
     // The window as the frame's decisions see it.
     IFrameWindowPort& GetWindowPort() { return *m_windowPort; }
+    CTrayIcon& GetTrayIcon() { return *m_trayIcon; }
+    CTaskbarNotifierWindow* GetNotifierWindow() const { return m_notifier; }
 
 private:
     class CWindowPort;
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<CMainFrameCore> m_core;
     std::unique_ptr<IFrameWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
+    std::unique_ptr<CTrayIcon> m_trayIcon;
+    CTaskbarNotifierWindow* m_notifier = nullptr;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
     CTreeViewEx* m_tree = nullptr;

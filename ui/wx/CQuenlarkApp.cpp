@@ -1,16 +1,20 @@
 #include "ui/wx/CQuenlarkApp.h"
 
 #include "downloads/LibraryPlayerCheck.h"
+#include "feeds/FrameMessages.h"
 #include "foundation/CDiskFile.h"
 #include "foundation/Clipboard.h"
+#include "foundation/DesktopUtilities.h"
 #include "settings/CConfig.h"
 #include "settings/CrashLeftovers.h"
 #include "ui/core/FileAssociations.h"
 #include "ui/core/XdgDesktop.h"
 #include "ui/core/CMainFrameCore.h"
+#include "ui/core/CUiLanguage.h"
 #include "ui/wx/CMainFrame.h"
 #include "ui/wx/CScriptRunner.h"
 #include "ui/wx/ProgramResources.h"
+#include "ui/wx/UiLanguageResources.h"
 
 #include <memory>
 
@@ -70,6 +74,9 @@ bool CQuenlarkApp::OnInit()
     SetMessageBoxPort(&m_messageBoxes);
     InstallClipboardPort(&m_clipboard);
     SetFileDialogPort(&m_fileDialogs);
+    m_language = std::make_unique<CUiLanguage>(m_profile, CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
+    m_language->LoadBestLanguage();
+    LoadLanguageResources(m_language->GetPackFolder());
     LoadProgramResources();
     if (ClaimedChannel())
         ClaimedChannel()->StartListening(
@@ -78,6 +85,7 @@ bool CQuenlarkApp::OnInit()
     m_recentFiles.Load(m_profile);
     RemoveCrashLeftovers();
     m_frame = new CMainFrame();
+    InstallLanguageMenu(*m_frame, *m_language);
     // A test's script sees every message from here on, the pending file's included.
     m_script = CScriptRunner::StartFromEnvironment(*m_frame);
     m_messageBoxes.SetParent(m_frame);
@@ -154,7 +162,8 @@ void CQuenlarkApp::OnInstanceMessage(const CInstanceRequest& request)
         OpenDocumentFile(request.path);
         return;
     }
-    m_frame->GetWindowPort().ShowNormal();
+    // As any restore: out of the tray too, when the window sits there.
+    m_frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_RESTORE_WINDOW);
     m_frame->Raise();
 }
 
@@ -167,6 +176,7 @@ int CQuenlarkApp::OnExit()
     SetMessageBoxPort(nullptr);
     InstallClipboardPort(nullptr);
     SetFileDialogPort(nullptr);
+    m_language.reset();
     // Writes "auth.xml" and then "config.xml".
     DeleteConfig();
     ClaimedChannel().reset();

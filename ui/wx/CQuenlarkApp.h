@@ -20,6 +20,7 @@
 
 class CMainFrame;
 class CScriptRunner;
+class CUiLanguage;
 
 class CQuenlarkApp final : public wxApp
 {
@@ -60,6 +61,8 @@ private:
     CWxFileDialogPort m_fileDialogs;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<CScriptRunner> m_script;
+    // Chosen before the windows are built, so that they come from its pack.
+    std::unique_ptr<CUiLanguage> m_language;
 };
 
 wxDECLARE_APP(CQuenlarkApp);

@@ -6,6 +6,7 @@
 #include "ui/wx/CPreferencesWindow.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
+#include "ui/wx/OpmlDialogPorts.h"
 #include "ui/wx/ProgramResources.h"
 #include "ui/wx/WxText.h"
 
@@ -77,6 +78,7 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    InstallOpmlDialogPorts();
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)

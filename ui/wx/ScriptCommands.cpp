@@ -1,6 +1,10 @@
 #include "ui/wx/ScriptCommands.h"
 
 #include "ui/core/MessageBoxStyles.h"
+#include "ui/wx/ScreenCapture.h"
+#include "ui/wx/WxText.h"
+
+#include <wx/dialog.h>
 
 #include <cstdio>
 #include <fstream>
@@ -53,6 +57,8 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);
+    RegisterTrayScriptCommands(commands);
+    RegisterOpmlScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)
@@ -65,4 +71,34 @@ bool WriteScriptOutput(const std::string& path, const std::string& text)
             return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path)
+{
+    const wxImage image = CaptureScreen(rect);
+    if (!image.IsOk())
+        return CScriptResult::Fail("the screen cannot be read");
+    const std::string capture(reinterpret_cast<const char*>(image.GetData()),
+                              static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3);
+    if (capture != context.lastCapture)
+    {
+        context.lastCapture = capture;
+        return CScriptResult::Wait();
+    }
+    context.lastCapture.clear();
+    const std::string partial = path + ".partial.png";
+    if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), path.c_str()) != 0)
+        return CScriptResult::Fail("cannot write " + path);
+    return CScriptResult::Done();
+}
+
+wxDialog* FindModalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
 }

@@ -21,6 +21,8 @@
 #include "ui/core/CFrameMessageRouter.h"
 #include "ui/core/CMainFrameCore.h"
 
+#include <wx/gdicmn.h>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -30,7 +32,7 @@
 
 class CMainFrame;
 class CScriptRunner;
-class wxRect;
+class wxDialog;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -145,6 +147,8 @@ void RegisterFrameScriptCommands(CScriptCommands& commands);
 void RegisterStateScriptCommands(CScriptCommands& commands);
 // ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
 void RegisterTreeScriptCommands(CScriptCommands& commands);
+// ScriptCommandsTray.cpp: minimising to the tray, the notifier, the language, their state and shots.
+void RegisterTrayScriptCommands(CScriptCommands& commands);
 
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
@@ -156,10 +160,13 @@ void RegisterItemScriptCommands(CScriptCommands& commands);
 // screenshot) and the credential prompt.
 void RegisterPreferencesScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
+// dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
+// state (dialog-dump) and its screenshot (dialog-shot).
+void RegisterOpmlScriptCommands(CScriptCommands& commands);
+
 void RegisterScriptCommands(CScriptCommands& commands);
 
-// A PNG of the screen's area once two captures in a row are alike (Wait until then).
-CScriptResult ShotOnceSettled(CScriptContext& context, const wxRect& area, const std::string& path);
 // A whole number, decimal or 0x-prefixed; false for any other text.
 bool ReadNumber(const std::string& text, long& out);
 // A tree node by its labels from the top level, separated by "/" ("Main/News/Alpha"); a label
@@ -169,3 +176,9 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.
 bool WriteScriptOutput(const std::string& path, const std::string& text);
+
+// Saves a PNG of the screen's rectangle once two captures in a row are alike (a window paints a
+// little after it has been asked to); Wait until then.
+CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
+// The modal dialog on the screen, or null.
+wxDialog* FindModalDialog();

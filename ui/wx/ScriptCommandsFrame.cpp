@@ -58,17 +58,6 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
 namespace
 {
 
-wxDialog* FindModalDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsModal())
-            return dialog;
-    }
-    return nullptr;
-}
-
 int AnswerCode(const std::string& answer)
 {
     if (answer == "yes")

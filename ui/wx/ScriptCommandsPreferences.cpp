@@ -238,6 +238,6 @@ void RegisterPreferencesScriptCommands(CScriptCommands& commands)
         CTreePropSheet* sheet = ShownSheet();
         if (sheet == nullptr || arguments.empty())
             return CScriptResult::Fail("no sheet or no file");
-        return ShotOnceSettled(context, sheet->GetScreenRect(), arguments[0]);
+        return SaveSettledShot(context, sheet->GetScreenRect(), arguments[0]);
     });
 }

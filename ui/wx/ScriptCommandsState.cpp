@@ -11,7 +11,6 @@
 #include "ui/wx/CWxTreePort.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
-#include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/menu.h>
@@ -218,7 +217,7 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
     commands.Register("shot", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return ShotOnceSettled(context, context.frame->GetScreenRect(), arguments[0]);
+        return SaveSettledShot(context, context.frame->GetScreenRect(), arguments[0]);
     });
 
     // probe <start|stop>: the UI thread's latency probe.
@@ -255,23 +254,4 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
         return WriteScriptOutput(arguments[0], json.GetText()) ? CScriptResult::Done()
                                                                 : CScriptResult::Fail("cannot write " + arguments[0]);
     });
-}
-
-CScriptResult ShotOnceSettled(CScriptContext& context, const wxRect& area, const std::string& path)
-{
-    const wxImage image = CaptureScreen(area);
-    if (!image.IsOk())
-        return CScriptResult::Fail("the screen cannot be read");
-    const std::string capture(reinterpret_cast<const char*>(image.GetData()),
-                              static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3);
-    if (capture != context.lastCapture)
-    {
-        context.lastCapture = capture;
-        return CScriptResult::Wait();
-    }
-    context.lastCapture.clear();
-    const std::string partial = path + ".partial.png";
-    if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), path.c_str()) != 0)
-        return CScriptResult::Fail("cannot write " + path);
-    return CScriptResult::Done();
 }

@@ -182,29 +182,14 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 {
-    // Shared with the server's thread, which may still be leaving the wait when the test ends; opened
-    // on every way out, so that thread never waits on a finished test.
+    // Held by the server's handler too: its thread may still be waking after the test returns.
     struct Gate
     {
         std::mutex lock;
         std::condition_variable released;
         bool release = false;
-
-        void Open()
-        {
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                release = true;
-            }
-            released.notify_all();
-        }
     };
     const auto gate = std::make_shared<Gate>();
-    struct OpenAtExit
-    {
-        Gate& gate;
-        ~OpenAtExit() { gate.Open(); }
-    } openAtExit{*gate};
     m_server.Get("/slow.opml", [gate](const httplib::Request&, httplib::Response& response) {
         std::unique_lock<std::mutex> hold(gate->lock);
         gate->released.wait(hold, [&] { return gate->release; });
@@ -217,4 +202,9 @@ TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 
     const CShutdownReport report = frame.Shutdown();
     EXPECT_TRUE(report.directoryThreadEnded);
+    {
+        std::lock_guard<std::mutex> hold(gate->lock);
+        gate->release = true;
+    }
+    gate->released.notify_all();
 }

@@ -197,12 +197,14 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
     EXPECT_EQ(m_program.RunOnce({folder + "/notes.txt"}), 0);
     const std::string dump = m_program.File("dump.json");
     m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_OPEN_OPML_FILE) + " 60");
+    // The handed-over outline opens the import dialog.
+    m_program.AddCommand("dialog cancel 30");
     // The About box comes from the program's dialog resources and closes with OK.
     m_program.AddCommand("command 57664");
     m_program.AddCommand("dialog ok 30");
     m_program.AddCommand("dump " + dump);
     m_program.AddCommand("close");
-    ASSERT_TRUE(m_program.WaitForCommands(6, std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(7, std::chrono::seconds(120), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0);
 
     const JsonValue state = ReadJson(dump);
