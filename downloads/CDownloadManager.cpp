@@ -2,6 +2,7 @@
 
 #include "settings/CConfig.h"
 #include "downloads/CDownloadWorker.h"
+#include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
 #include "foundation/CSysSemaphore.h"
@@ -466,17 +467,7 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         if (m_engine->GetTorrentName(path, name, static_cast<int>(sizeof(name)), 0) && name[0] != '\0')
         {
             result = m_engine->RemoveTorrent(path, 0);
-            // The engine's name comes from a stranger's .torrent file: one component, never a path
-            // out of the folder.
-            int components = 0;
-            if (CDiskFile::IsContainedRelativePath(name, &components) && components == 1)
-            {
-                CDiskFile payload(config->GetTorrentFolderPath().GetPath().GetString(), name);
-                if (payload.IsDirectory())
-                    payload.DeleteTree();
-                else if (payload.Exists())
-                    payload.Delete();
-            }
+            DeleteTorrentPayload(config->GetTorrentFolderPath(), name);
         }
     }
     CDiskFile local(queued.GetLocalFile());
@@ -531,6 +522,15 @@ bool CDownloadManager::SaveList()
     return std::rename(temporary.GetPath().GetString(), target.GetPath().GetString()) == 0;
 }
 
+bool CDownloadManager::FindRecordedFile(CFeedStore& store, const CUtf8String& itemLink, CDiskFile& out)
+{
+    CConfig* config = GetConfig();
+    CUtf8String name;
+    return config != nullptr && store.GetEnclosureFile(itemLink, name) &&
+           (ExistingFileIn(config->GetLibraryFolder(), name, out) ||
+            ExistingFileIn(config->GetDownloadFolder(), name, out));
+}
+
 bool CDownloadManager::LoadList()
 {
     const CDiskFile source = DataFile("download.xml");
@@ -542,8 +542,6 @@ bool CDownloadManager::LoadList()
     xercesc::DOMElement* root = document.GetDocumentElement();
     if (root == nullptr)
         return false;
-    const CDiskFile library = config->GetLibraryFolder();
-    const CDiskFile download = config->GetDownloadFolder();
     // One store per list database: thousands of items share a handful of lists.
     std::map<std::string, std::unique_ptr<CFeedStore>> stores;
     auto storeFor = [&stores](const CUtf8String& ds) -> CFeedStore*
@@ -574,10 +572,8 @@ bool CDownloadManager::LoadList()
             item.SetLocalFile(CDiskFile(localFile.GetString()));
         else if (CFeedStore* store = storeFor(item.GetDs()))
         {
-            CUtf8String name;
             CDiskFile found;
-            if (store->GetEnclosureFile(item.GetItem(), name) &&
-                (ExistingFileIn(library, name, found) || ExistingFileIn(download, name, found)))
+            if (FindRecordedFile(*store, item.GetItem(), found))
                 item.SetLocalFile(found);
         }
         int state = ParseNumber(element.GetAttributeText("status"));

@@ -30,6 +30,7 @@
 #include <vector>
 
 class CDownloadWorker;
+class CFeedStore;
 class CSysSemaphore;
 class IDownloadTimerPort;
 class IFrameMessagePort;
@@ -105,6 +106,9 @@ public:
 
     bool SaveList();
     bool LoadList();
+    // The file the list database (the store's) records for an item's enclosure, in the library
+    // folder or else in the download folder; false when neither holds it.
+    static bool FindRecordedFile(CFeedStore& store, const CUtf8String& itemLink, CDiskFile& out);
 
     int GetThreadLimit() const { return m_threadLimit; }
     CSysSemaphore* GetSemaphore() const { return m_semaphore.get(); }

@@ -18,4 +18,5 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterOpmlHandlers(frame);
     RegisterSearchHandlers(frame);
     RegisterDirectoryBrowserHandlers(frame);
+    RegisterDownloadHandlers(frame);
 }

@@ -52,6 +52,10 @@ void RegisterSearchHandlers(CMainFrameCore& frame);
 // FrameHandlersDirectoryBrowser.cpp: Browse, the directory browser dialog.
 void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame);
 
+// FrameHandlersDownloads.cpp: the Download Manager and BitTorrent windows and the .torrent files
+// handed to the frame.
+void RegisterDownloadHandlers(CMainFrameCore& frame);
+
 void RegisterFrameHandlers(CMainFrameCore& frame);
 
 class CUiLanguage;

@@ -4,6 +4,7 @@
 #include "ui/wx/CAboutDialog.h"
 #include "ui/wx/CComboToolBar.h"
 #include "ui/wx/CPreferencesWindow.h"
+#include "ui/wx/CWxDownloadWindows.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
 #include "ui/wx/OpmlDialogPorts.h"
@@ -157,4 +158,5 @@ void CMainFrame::RegisterWindowHandlers()
     commands.Register(FrameCommandIds::kAppAbout, [this]() { ShowAboutDialog(this); });
     commands.Register(FrameCommandIds::kAppExit, [this]() { Close(); });
     InstallPreferencesWindows(this, m_core->GetRouter());
+    InstallDownloadWindows(this);
 }

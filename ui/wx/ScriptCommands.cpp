@@ -59,6 +59,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
     RegisterItemScriptCommands(commands);
     RegisterTrayScriptCommands(commands);
     RegisterOpmlScriptCommands(commands);
+    RegisterDownloadScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)
@@ -94,9 +95,10 @@ CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const
 
 wxDialog* FindModalDialog()
 {
-    for (wxWindow* window : wxTopLevelWindows)
+    // The innermost one: a modal run can only end from the inside out.
+    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious())
     {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
         if (dialog != nullptr && dialog->IsModal())
             return dialog;
     }

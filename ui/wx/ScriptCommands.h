@@ -150,6 +150,10 @@ void RegisterTreeScriptCommands(CScriptCommands& commands);
 // ScriptCommandsTray.cpp: minimising to the tray, the notifier, the language, their state and shots.
 void RegisterTrayScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
+// their lists as JSON, their screenshots, their buttons and context-menu commands.
+void RegisterDownloadScriptCommands(CScriptCommands& commands);
+
 // ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
 void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 
@@ -180,5 +184,5 @@ bool WriteScriptOutput(const std::string& path, const std::string& text);
 // Saves a PNG of the screen's rectangle once two captures in a row are alike (a window paints a
 // little after it has been asked to); Wait until then.
 CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
-// The modal dialog on the screen, or null.
+// The innermost modal dialog on the screen, or null.
 wxDialog* FindModalDialog();

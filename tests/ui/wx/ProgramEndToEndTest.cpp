@@ -189,8 +189,11 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
 
     ASSERT_TRUE(m_program.Start({early}));
     m_program.AddCommand("wait-idle 120");
+    // The torrent handed over at the start opened the BitTorrent window; OK closes it.
+    m_program.AddCommand("downloads-wait torrent 60");
+    m_program.AddCommand("downloads-button ok");
     std::string failure;
-    ASSERT_TRUE(m_program.WaitForCommands(1, std::chrono::seconds(180), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(3, std::chrono::seconds(180), &failure)) << failure;
 
     EXPECT_EQ(m_program.RunOnce({}), 0);
     EXPECT_EQ(m_program.RunOnce({outline}), 0);
@@ -204,7 +207,7 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
     m_program.AddCommand("dialog ok 30");
     m_program.AddCommand("dump " + dump);
     m_program.AddCommand("close");
-    ASSERT_TRUE(m_program.WaitForCommands(7, std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(9, std::chrono::seconds(120), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0);
 
     const JsonValue state = ReadJson(dump);
