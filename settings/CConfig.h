@@ -134,6 +134,9 @@ public:
     // Installs the check that Load consults; until one is installed the library player counts as
     // unavailable, so a stored 2 loads as 1. Install it before the first GetConfig.
     static void SetLibraryPlayerCheck(PlayerCheck check);
+    // The installed check's answer; false without one. The Podcast page offers the library player
+    // only when it is true.
+    static bool IsLibraryPlayerAvailable();
 
     // Program folder: the running program's folder.
     CConfig();
@@ -208,7 +211,6 @@ public:
     CUtf8String GetErrorText() const;
 
 private:
-    static bool IsLibraryPlayerAvailable();
     void LayOutDataFolder();
     void SeedSubscriptionFolder();
     // Creates a folder with its parents when missing; records the failure. True when it exists.

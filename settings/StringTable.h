@@ -63,7 +63,8 @@ constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
-constexpr unsigned kIdsEnterInteger = 61712; // "Please enter an integer." (the application framework's number)
+// "Please enter an integer.", under the application framework's number.
+constexpr unsigned kIdsEnterInteger = 61712;
 
 // The text of a string-table entry; empty for an unknown number.
 CUtf8String LoadResourceString(unsigned id);

@@ -16,6 +16,7 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TorrentEngineStub.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::ReadFileText;
@@ -25,21 +26,13 @@ namespace
 {
 
 // An engine that knows the torrents a test declares and records what it was asked to do.
-class FakeEngine : public ITorrentEngine
+class FakeEngine : public quenlark::test::TorrentEngineStub
 {
 public:
     std::map<std::string, TorrentStatus> known;
     std::vector<std::string> calls;
 
     bool WasDuplicate() override { return true; }
-    void SetListenPorts(int, int) override {}
-    void SetSavePath(const char*) override {}
-    void SetUploadRateLimit(int) override {}
-    void SetDownloadRateLimit(int) override {}
-    void SetMaxUploads(int) override {}
-    void SetMaxConnections(int) override {}
-    void SetProxy(const char*, int, int, const char*, const char*) override {}
-    void EnableDht(bool) override {}
     int GetTorrentCount() override { return static_cast<int>(known.size()); }
     bool GetTorrentStatus(const char* key, TorrentStatus* status, int) override
     {

@@ -25,6 +25,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TorrentEngineStub.h"
 #include "tests/support/WaitFor.h"
 
 #include <sqlite3.h>
@@ -45,38 +46,13 @@ public:
 };
 
 // Records the torrents taken out of it (and runs `onRemove` then); answers nothing else.
-class RecordingTorrentEngine : public ITorrentEngine
+class RecordingTorrentEngine : public quenlark::test::TorrentEngineStub
 {
 public:
     explicit RecordingTorrentEngine(std::vector<std::string>* removed, std::function<void()> onRemove = {})
         : m_removed(removed), m_onRemove(std::move(onRemove))
     {
     }
-    bool WasDuplicate() override { return false; }
-    void SetListenPorts(int, int) override {}
-    void SetSavePath(const char*) override {}
-    void SetUploadRateLimit(int) override {}
-    void SetDownloadRateLimit(int) override {}
-    void SetMaxUploads(int) override {}
-    void SetMaxConnections(int) override {}
-    void SetProxy(const char*, int, int, const char*, const char*) override {}
-    void EnableDht(bool) override {}
-    int GetTorrentCount() override { return 0; }
-    bool GetTorrentStatus(const char*, TorrentStatus*, int) override { return false; }
-    bool GetAllTorrentStatus(TorrentStatus*, int* count) override
-    {
-        *count = 0;
-        return true;
-    }
-    bool GetTorrentName(const char*, char*, int, int) override { return false; }
-    int GetFileCount(const char*, int) override { return -1; }
-    bool GetFiles(const char*, TorrentFileEntry*, int*, int) override { return false; }
-    int GetTrackerCount(const char*, int) override { return -1; }
-    bool GetTrackers(const char*, TorrentTrackerEntry*, int*, int) override { return false; }
-    int GetPeerCount(const char*, int) override { return -1; }
-    bool GetPeers(const char*, TorrentPeerEntry*, int*, int) override { return false; }
-    bool HasTorrent(const char*, int) override { return false; }
-    bool AddTorrent(const char*, int) override { return false; }
     bool RemoveTorrent(const char* key, int) override
     {
         m_removed->push_back(key);
@@ -84,9 +60,6 @@ public:
             m_onRemove();
         return true;
     }
-    bool ResumeTorrent(const char*, int) override { return false; }
-    bool PauseTorrent(const char*, int) override { return false; }
-    bool GetInfoHashOfFile(const char*, char*, int) override { return false; }
 
 private:
     std::vector<std::string>* m_removed;

@@ -209,4 +209,18 @@ void HttpTestServer::Dispatch(const httplib::Request& request, httplib::Response
         response.status = 404;
 }
 
+HttpTestServer::Handler RequiringAuthorization(const std::string& authorization, const std::string& body)
+{
+    return [authorization, body](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Authorization") == authorization)
+        {
+            response.set_content(body, "text/plain");
+            return;
+        }
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
+        response.set_content("401 error page", "text/html");
+    };
+}
+
 } // namespace quenlark::test

@@ -103,4 +103,8 @@ private:
     std::atomic<bool> m_stopping{false}; // ends slow answers when the server goes
 };
 
+// A route that wants HTTP basic authentication: `body` for a request whose Authorization header is
+// `authorization`, else 401 with a Basic challenge and an error page.
+HttpTestServer::Handler RequiringAuthorization(const std::string& authorization, const std::string& body);
+
 } // namespace quenlark::test

@@ -24,6 +24,7 @@ namespace
 using quenlark::test::HttpHit;
 using quenlark::test::HttpTestProxy;
 using quenlark::test::HttpTestServer;
+using quenlark::test::RequiringAuthorization;
 using quenlark::test::ReadFileText;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
@@ -72,22 +73,6 @@ private:
     std::string m_password;
 };
 
-// A route that wants HTTP basic authentication with the given header value.
-HttpTestServer::Handler Protected(const std::string& authorization, const std::string& body)
-{
-    return [authorization, body](const httplib::Request& request, httplib::Response& response)
-    {
-        if (request.get_header_value("Authorization") == authorization)
-        {
-            response.set_content(body, "text/plain");
-            return;
-        }
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
-        response.set_content("401 error page", "text/html");
-    };
-}
-
 HttpTestServer::Handler RedirectTo(const std::string& location)
 {
     return [location](const httplib::Request&, httplib::Response& response)
@@ -128,7 +113,7 @@ protected:
 
 TEST_F(WebLoginFetchTest, AuthenticationIsAnsweredWithTheStoredCredentials)
 {
-    m_server.Get("/feed", Protected(kAliceAuth, "members feed"));
+    m_server.Get("/feed", RequiringAuthorization(kAliceAuth, "members feed"));
     Store(m_server.Url("/feed"), "alice", "secret");
 
     CUtf8String page;
@@ -148,7 +133,7 @@ TEST_F(WebLoginFetchTest, AuthenticationIsAnsweredWithTheStoredCredentials)
 TEST_F(WebLoginFetchTest, RedirectTargetIsAnsweredWithItsOwnStoredCredentials)
 {
     HttpTestServer loginHost;
-    loginHost.Get("/members/feed", Protected(kBobAuth, "feed behind the log-in host"));
+    loginHost.Get("/members/feed", RequiringAuthorization(kBobAuth, "feed behind the log-in host"));
     m_server.Get("/feed", RedirectTo(loginHost.Url("/members/feed")));
     Store(loginHost.Url("/members/feed"), "bob", "pw2");
 
@@ -163,7 +148,7 @@ TEST_F(WebLoginFetchTest, RedirectTargetIsAnsweredWithItsOwnStoredCredentials)
 
 TEST_F(WebLoginFetchTest, ErrorAnswersFailAndKeepNothing)
 {
-    m_server.Get("/locked", Protected(kAliceAuth, "never"));
+    m_server.Get("/locked", RequiringAuthorization(kAliceAuth, "never"));
     m_server.Get("/broken",
                  [](const httplib::Request&, httplib::Response& response)
                  {
@@ -265,7 +250,7 @@ TEST_F(WebLoginFetchTest, AFetchOntoAFullDiskGivesTheSystemsText)
 
 TEST_F(WebLoginFetchTest, UserStartedFetchPromptsOnceAndStoresTheAnswer)
 {
-    m_server.Get("/feed", Protected(kCarolAuth, "carol's feed"));
+    m_server.Get("/feed", RequiringAuthorization(kCarolAuth, "carol's feed"));
     const std::string url = m_server.Url("/feed");
     m_prompt.AnswerWith("carol", "pw3");
 
@@ -290,7 +275,7 @@ TEST_F(WebLoginFetchTest, UserStartedFetchPromptsOnceAndStoresTheAnswer)
 
 TEST_F(WebLoginFetchTest, CancelledPromptFailsWithoutAnotherRequest)
 {
-    m_server.Get("/feed", Protected(kCarolAuth, "carol's feed"));
+    m_server.Get("/feed", RequiringAuthorization(kCarolAuth, "carol's feed"));
     Store(m_server.Url("/feed"), "carol", "wrong");
     CUtf8String page;
     EXPECT_FALSE(FetchPageWithLogin(m_server.Url("/feed").c_str(), page, kTimeout, nullptr, true,

@@ -155,6 +155,9 @@ public:
     // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
     // back); also after the preferences change.
     void ArmRefreshTimer();
+    // Timer 2 by the download scheduler (an interval or the next daily time); also after the
+    // preferences change. Nothing without a download manager.
+    void ArmDownloadTimer();
     // Remove All Outdated Feeds on the refresh thread (so never beside a refresh pass): every feed
     // of every list fetched again and its outdated items purged. Each list's name, then "done" or
     // the lists that failed, go to the status bar. False when nothing was started.

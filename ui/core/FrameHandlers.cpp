@@ -6,6 +6,7 @@ void RegisterFrameHandlers(CMainFrameCore& frame)
     RegisterStatusHandlers(frame);
     RegisterRefreshHandlers(frame);
     RegisterEditHandlers(frame);
+    RegisterPreferencesHandlers(frame);
     RegisterDirectoryHandlers(frame);
     RegisterSaveHandlers(frame);
     RegisterTreeHandlers(frame);

@@ -15,6 +15,9 @@ void RegisterStatusHandlers(CMainFrameCore& frame);
 void RegisterRefreshHandlers(CMainFrameCore& frame);
 // FrameHandlersEdit.cpp: Cut, Copy and Paste to the search box or the browser pane.
 void RegisterEditHandlers(CMainFrameCore& frame);
+// FrameHandlersPreferences.cpp: the Preferences sheet (its two commands and the Personal page
+// asked for by mail forwarding) and what changes once it ended with OK.
+void RegisterPreferencesHandlers(CMainFrameCore& frame);
 // FrameHandlersDirectory.cpp: the directory collection (opening it, a directory's refresh, the
 // saved list) and the daily reload on the directory thread.
 void RegisterDirectoryHandlers(CMainFrameCore& frame);

@@ -31,7 +31,10 @@ struct CIntervalShown
     int number = 0;
     IntervalUnit unit = IntervalUnit::Minutes;
 
-    bool operator==(const CIntervalShown& other) const { return number == other.number && unit == other.unit; }
+    bool operator==(const CIntervalShown& other) const
+    {
+        return number == other.number && unit == other.unit;
+    }
 };
 
 CIntervalShown ShowInterval(int minutes, IntervalChoices choices);

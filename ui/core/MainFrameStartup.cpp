@@ -33,9 +33,14 @@ void CMainFrameCore::OnCreateBars()
         m_panes.window->FillListSelector(labels);
 
     ArmRefreshTimer();
+    ArmDownloadTimer();
+    m_timers.SetTimer(kDailyTimer, kDailyFirstMilliseconds);
+}
+
+void CMainFrameCore::ArmDownloadTimer()
+{
     if (m_downloadManager)
         m_downloadTimerId = m_downloadManager->ScheduleDownloadTimer(&m_timers, kDownloadTimer);
-    m_timers.SetTimer(kDailyTimer, kDailyFirstMilliseconds);
 }
 
 void CMainFrameCore::ArmRefreshTimer()

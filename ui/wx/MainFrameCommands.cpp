@@ -3,6 +3,7 @@
 #include "ui/core/FrameCommandIds.h"
 #include "ui/wx/CAboutDialog.h"
 #include "ui/wx/CComboToolBar.h"
+#include "ui/wx/CPreferencesWindow.h"
 #include "ui/wx/CWxDownloadWindows.h"
 #include "ui/wx/CXStatusBar.h"
 #include "ui/wx/CommandIds.h"
@@ -156,5 +157,6 @@ void CMainFrame::RegisterWindowHandlers()
     CFrameCommands& commands = m_core->GetCommands();
     commands.Register(FrameCommandIds::kAppAbout, [this]() { ShowAboutDialog(this); });
     commands.Register(FrameCommandIds::kAppExit, [this]() { Close(); });
+    InstallPreferencesWindows(this, m_core->GetRouter());
     InstallDownloadWindows(this);
 }

@@ -53,6 +53,7 @@ void RegisterScriptCommands(CScriptCommands& commands)
 {
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
+    RegisterPreferencesScriptCommands(commands);
     RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);

@@ -168,6 +168,10 @@ void RegisterDirectoryScriptCommands(CScriptCommands& commands);
 // ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
 void RegisterItemScriptCommands(CScriptCommands& commands);
 
+// ScriptCommandsPreferences.cpp: the Preferences sheet (its pages, fields, keys, OK, state and
+// screenshot) and the credential prompt.
+void RegisterPreferencesScriptCommands(CScriptCommands& commands);
+
 // ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
 // dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
 // state (dialog-dump), its screenshot (dialog-shot), and waiting for a dialog by its title (wait-dialog).

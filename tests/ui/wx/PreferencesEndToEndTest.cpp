@@ -1,0 +1,121 @@
+// The Preferences sheet in the running program, driven through its test script hook: opened from
+// the menu, a value refused on its page, input taken on several pages, closed with OK and with
+// Cancel, and what reached the files once the program ended.
+
+#include "feeds/FrameMessages.h"
+#include "tests/support/JsonValue.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/wx/WxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+
+#include <filesystem>
+
+using namespace quenlark::test;
+
+namespace
+{
+
+JsonValue ReadJson(const std::string& path)
+{
+    std::string error;
+    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
+    EXPECT_TRUE(error.empty()) << path << ": " << error;
+    return value;
+}
+
+class PreferencesEndToEndTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.nStartupMode = 0;
+        GetConfig()->SetGeneralSettings(general);
+        GetConfig()->GetCredentials().SetSiteCredential("http://members.example/", "alice", "secret");
+        // Written now, read by the program.
+        DeleteConfig();
+    }
+
+    std::string DataFile(const std::string& name) const
+    {
+        return m_program.DocumentsFolder() + "/Quenlark/" + name;
+    }
+
+    ProgramUnderTest m_program{m_dir.Path()};
+};
+
+} // namespace
+
+TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCancel)
+{
+    const std::string refused = m_program.File("refused.json");
+    const std::string shot = m_program.File("preferences.png");
+    const std::string state = m_program.File("state.json");
+    const std::string report = m_program.File("report.json");
+    ASSERT_TRUE(m_program.Start());
+    for (const std::string& line : {
+             std::string("wait-idle 120"),
+             std::string("command 136"),
+             std::string("prefs-wait 30"),
+             // A refresh rate that is no number: OK leaves the sheet open on its page.
+             std::string("prefs-set 1043 abc"),
+             std::string("prefs-ok"),
+             "prefs-dump " + refused,
+             std::string("prefs-set 1043 90"),
+             std::string("prefs-page Proxy"),
+             std::string("prefs-set 1044 proxy.local"),
+             std::string("prefs-set 1045 3128"),
+             std::string("prefs-page Personal"),
+             std::string("prefs-set 1120 me@example.org"),
+             std::string("prefs-page General"),
+             "prefs-shot " + shot,
+             std::string("prefs-ok"),
+             "wait-message " + std::to_string(FrameMessages::WM_APP_SETTINGS_CHANGED) + " 30",
+             "dump " + state,
+             // Again, from the tray menu's command: a site deleted and an address typed, then Cancel.
+             std::string("command 158"),
+             std::string("prefs-wait 30"),
+             std::string("prefs-page Personal"),
+             std::string("prefs-set 1124 0"),
+             std::string("prefs-key delete 1124"),
+             std::string("prefs-set 1120 other@example.org"),
+             std::string("dialog cancel 30"),
+             "close " + report,
+         })
+        m_program.AddCommand(line);
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(240), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0) << "a clean exit (under the sanitizers: no leak, no error)";
+
+    const JsonValue stayed = ReadJson(refused);
+    EXPECT_EQ(stayed["nodes"][static_cast<std::size_t>(stayed["node"].Int())]["text"].String(), "General");
+    EXPECT_EQ(stayed["focus"].String(), "ID1043") << "the refused field has the focus";
+    EXPECT_EQ(stayed["fields"]["1043"]["text"].String(), "abc");
+
+    const JsonValue after = ReadJson(state);
+    ASSERT_EQ(after["prompts"].Size(), 1u);
+    EXPECT_EQ(after["prompts"][0]["text"].String(), "Please enter an integer.");
+    EXPECT_EQ(after["timers"]["1"].Int(), 90 * 60000) << "the refresh timer follows the new rate";
+
+    // OK wrote its values; Cancel kept the deleted site and the other address out of the files.
+    const std::string config = ReadFileText(DataFile("config.xml"));
+    EXPECT_NE(config.find("nRefreshRate=\"90\""), std::string::npos) << config;
+    EXPECT_NE(config.find("strHostname=\"proxy.local\""), std::string::npos);
+    EXPECT_NE(config.find("strPort=\"3128\""), std::string::npos);
+    EXPECT_NE(config.find("strEmailAdress=\"me@example.org\""), std::string::npos);
+    const std::string auth = ReadFileText(DataFile("auth.xml"));
+    EXPECT_NE(auth.find("http://members.example/"), std::string::npos) << auth;
+
+    // The screenshot is the sheet: the page tree on the left holds its captions.
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
+    EXPECT_GT(picture.GetWidth(), 400);
+    EXPECT_GT(picture.GetHeight(), 300);
+    EXPECT_GT(CountPixels(picture, wxRect(0, 0, 150, 160), IsDark), 50);
+}
