@@ -151,6 +151,23 @@ TEST_F(CXmlDocumentTest, SavedFileIsIndentedWithoutByteOrderMarkAndRoundTripsUtf
     EXPECT_EQ(feed.GetAttributeText("title").GetString(), text);
 }
 
+TEST_F(CXmlDocumentTest, TextWithIllFormedBytesIsSavedWhole)
+{
+    // A path from the file system may hold any bytes; the saved attribute keeps all of it.
+    const std::string path = "/music/caf\xE9/show \xE2\x82 end.mp3";
+    const std::string expected = "/music/caf\xEF\xBF\xBD/show \xEF\xBF\xBD end.mp3";
+    const std::string file = m_dir.File("out.xml");
+    {
+        CXmlDocument doc("config");
+        doc.GetDocumentElement()->setAttribute(CXmlString("path").GetUnicode(),
+                                               CXmlString(path.c_str()).GetUnicode());
+        ASSERT_TRUE(doc.SaveFile(file.c_str()));
+    }
+    CXmlDocument loaded;
+    ASSERT_TRUE(loaded.LoadFile(file.c_str()));
+    EXPECT_EQ(CXmlNode(loaded.GetDocumentElement()).GetAttributeText("path").GetString(), expected);
+}
+
 TEST_F(CXmlDocumentTest, SaveKeepsOrSetsFileMode)
 {
     const std::string kept = m_dir.Write("kept.xml", "<old/>");
