@@ -27,6 +27,7 @@
 #include "foundation/CXmlMemoryManager.h"
 #include "foundation/CXmlString.h"
 #include "tests/support/EntityFanOut.h"
+#include "tests/support/FifoWait.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 
@@ -83,6 +84,28 @@ TEST_F(CXmlDocumentTest, MissingFileLeavesNoRoot)
     doc.LoadFile(m_dir.File("missing.xml").c_str());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+}
+
+TEST_F(CXmlDocumentTest, OnlyARegularFileIsLoaded)
+{
+    const std::string fifo = m_dir.File("doc.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir.File("folder.xml");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        CXmlDocument doc;
+        bool loaded = true;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(quenlark::test::EndsWithoutAWriter(fifo, [&] { loaded = doc.LoadFile(path.c_str()); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+        EXPECT_TRUE(doc.GetRefused()) << "no other load settings would help";
+        EXPECT_NE(std::string(doc.GetErrorText().GetString()).find("not a regular file"), std::string::npos)
+            << doc.GetErrorText().GetString();
+    }
 }
 
 TEST_F(CXmlDocumentTest, MismatchedEndTagIsReportedAndCallerDecidesByRoot)
