@@ -430,30 +430,38 @@ TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
     {
         references += "&big;";
     }
+    // The nested ones stop at exactly the expansions their size allows (some thousands of the
+    // 10^9 they ask for); the large entity at the memory ceiling (some tens of MB of its 4 GB).
+    const auto expansionBound = [](const std::string& document)
+    {
+        return "more than '" + std::to_string(CXmlDocument::EntityExpansionLimit(document.size())) +
+               "' entity expansions";
+    };
+    const std::string nestedInContent = laughs + "<lolz>&e9;</lolz>";
+    const std::string nestedInAttribute = laughs + "<lolz a=\"&e9;\"/>";
     struct Case
     {
         const char* name;
         std::string document;
         bool referenceNodes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"nested, in content", laughs + "<lolz>&e9;</lolz>", true, "entity expansions"},
-        {"nested, in an attribute", laughs + "<lolz a=\"&e9;\"/>", true, "entity expansions"},
-        {"one large entity, many references", large + "<q>" + references + "</q>", false, "more memory"},
+        {"nested, in content", nestedInContent, true, expansionBound(nestedInContent)},
+        {"nested, in an attribute", nestedInAttribute, true, expansionBound(nestedInAttribute)},
+        {"one large entity, many references", large + "<q>" + references + "</q>", false,
+         "it needs more memory than its size warrants"},
         {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true,
-         "more memory"},
+         "it needs more memory than its size warrants"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
         CXmlDocument doc;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(doc.LoadMemory(c.document.c_str(), true, true, false, c.referenceNodes));
         testing::internal::GetCapturedStderr();
-        EXPECT_LT(SecondsSince(start), 10.0);
-        // Refused whole, for a reason that other load settings would not change; the memory of the
-        // abandoned load is given back (the sanitizers' leak check sees to that).
+        // Refused whole, at its bound, for a reason that other load settings would not change; the
+        // memory of the abandoned load is given back (the sanitizers' leak check sees to that).
         EXPECT_EQ(doc.GetDocumentElement(), nullptr);
         EXPECT_TRUE(doc.GetRefused());
         EXPECT_NE(std::string(doc.GetErrorText().GetString()).find(c.reason), std::string::npos)
