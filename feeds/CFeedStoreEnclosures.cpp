@@ -12,6 +12,7 @@
 #include "feeds/CPageFetchTask.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
+#include "foundation/CUrlTransfer.h"
 #include "web/MediaTypes.h"
 #include "feeds/SqlText.h"
 #include "web/WebLoginFetch.h"
@@ -724,9 +725,9 @@ void CFeedStore::FetchFavicon()
         {
             partial.MoveTo(icon);
         }
-        if (partial.IsFile() && !partial.GetPath().Equals(icon.GetPath()))
+        if (!partial.GetPath().Equals(icon.GetPath()))
         {
-            partial.Delete();
+            CUrlTransfer::DeleteDownload(partial);
         }
         // Written anew (its time now) after a miss; gone once the site gave an icon.
         if (!icon.IsFile() && !missNote.GetPath().IsEmpty() && missNote.Open())

@@ -78,17 +78,6 @@ bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& e
     return failed(EEXIST);
 }
 
-namespace
-{
-
-int DefaultTimeout()
-{
-    const CConfig* config = GetConfig();
-    return config ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
-}
-
-} // namespace
-
 CFeedStore::CFeedStore(const CUtf8String& url, bool showErrors) : CFeedStore()
 {
     FetchAndParse(url, 0, true, showErrors);
@@ -103,7 +92,7 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
     }
     if (timeoutSeconds == 0)
     {
-        timeoutSeconds = DefaultTimeout();
+        timeoutSeconds = DefaultFetchTimeout();
     }
     CDiskFile temporary;
     CUtf8String cause;
@@ -143,15 +132,7 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
     if (!temporary.GetPath().IsEmpty())
     {
         // With the resume marker a failed transfer leaves beside it: this name is never resumed.
-        CUtf8String marker = temporary.GetPath();
-        marker << CUrlTransfer::kResumeMarkerSuffix;
-        for (CDiskFile leftover : {temporary, CDiskFile(marker.GetString())})
-        {
-            if (leftover.Exists())
-            {
-                leftover.Delete();
-            }
-        }
+        CUrlTransfer::DeleteDownload(temporary);
     }
     return parsed;
 }

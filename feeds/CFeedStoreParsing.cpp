@@ -314,25 +314,20 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     }
     if (!loaded && !document.GetRefused())
     {
-        // Last resort for documents whose DOCTYPE itself is what breaks them.
-        std::string stripped;
+        // Last resort for documents whose DOCTYPE itself is what breaks them. The file is read
+        // whole here, so only up to what a load may use at all; a larger one stays failed.
+        std::string content;
+        if (CDiskFile::ReadRegularFile(path, CXmlDocument::kLoadMemoryBase, content))
         {
-            CDiskFile reader(path, CDiskFile::kModeRead);
-            CUtf8String content;
-            if (reader.Open())
-            {
-                reader.ReadAll(content);
-                reader.Close();
-            }
-            stripped = WithoutDocTypes(std::string(content.GetString(), content.GetLength()));
+            const std::string stripped = WithoutDocTypes(std::move(content));
+            loaded = load(
+                [&]
+                {
+                    return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
+                                               /*doSchema=*/true,
+                                               /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
+                });
         }
-        loaded = load(
-            [&]
-            {
-                return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
-                                           /*doSchema=*/true,
-                                           /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
-            });
     }
     // A walk stopped at a fault leaves its open levels counted.
     m_parseDepth = depthBefore;

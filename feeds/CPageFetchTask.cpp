@@ -152,14 +152,6 @@ CUtf8String CreateSiblingTempFile(const CDiskFile& target)
     return CUtf8String(path.c_str());
 }
 
-void RemoveTempFile(const CUtf8String& path)
-{
-    ::unlink(path.GetString());
-    CUtf8String marker(path);
-    marker.Append(CUrlTransfer::kResumeMarkerSuffix);
-    ::unlink(marker.GetString());
-}
-
 // The worker body shared by every pool thread, and the queue it drains.
 class CPageFetchPool : public CRunnable
 {
@@ -274,7 +266,9 @@ void CPageFetchTask::Run()
     if (temp.IsEmpty())
         return;
     const CDiskFile file(temp.GetString());
-    bool ok = DownloadWithLogin(m_url, file, 0, nullptr, /*withLogin=*/false, kNeverPrompt);
+    // Bounded in time as a feed is (and in size by the fetch itself): a trickling server must not
+    // hold one of the pool's few slots for the whole run.
+    bool ok = DownloadWithLogin(m_url, file, DefaultFetchTimeout(), nullptr, /*withLogin=*/false, kNeverPrompt);
     if (ok && m_rewrite && !m_cancelled && file.GetSize() <= static_cast<std::int64_t>(kMaxRewriteBytes))
         ok = RewritePage(file, m_url);
     // The rename replaces whatever stands at the target's name (a link too), never writes through it.
@@ -283,7 +277,7 @@ void CPageFetchTask::Run()
         m_succeeded = true;
         return;
     }
-    RemoveTempFile(temp);
+    CUrlTransfer::DeleteDownload(file);
 }
 
 bool CPageFetchTask::Start(const CUtf8String& url, const CDiskFile& target, bool rewrite)

@@ -1,9 +1,8 @@
 #include "feeds/SqlText.h"
 
-#include "foundation/UtfConversion.h"
+#include "dbengine/DbTextLiteral.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -139,75 +138,7 @@ std::vector<std::string_view> SplitDateTokens(std::string_view text)
 
 CUtf8String SqlTextLiteral(const CUtf8String& text)
 {
-    if (text.IsEmpty())
-    {
-        return CUtf8String("''");
-    }
-    // Every statement the feed store writes carries several of these: one allocation, ASCII
-    // written straight through, the rest converted as GetWide converts it (stopping at an
-    // ill-formed sequence or a NUL), and never the caller's own wide copy touched.
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const char* source = text.GetString();
-    const char* const end = source + text.GetLength();
-    // A UTF-8 byte never yields more than one UTF-16 unit, each written as four digits.
-    const std::size_t capacity = 2 + 4 * static_cast<std::size_t>(text.GetLength()) + 1;
-    char* const literal = static_cast<char*>(std::malloc(capacity));
-    if (literal == nullptr)
-    {
-        return CUtf8String();
-    }
-    char* out = literal;
-    *out++ = '0';
-    *out++ = 'x';
-    const auto put = [&out](char16_t unit)
-    {
-        const unsigned low = unit & 0xFFu;
-        const unsigned high = (unit >> 8) & 0xFFu;
-        out[0] = kHex[low >> 4];
-        out[1] = kHex[low & 0xF];
-        out[2] = kHex[high >> 4];
-        out[3] = kHex[high & 0xF];
-        out += 4;
-    };
-    const int flags = IsLenientUtfConversion() ? 1 : 0;
-    while (source < end)
-    {
-        const unsigned char byte = static_cast<unsigned char>(*source);
-        if (byte == 0)
-        {
-            break;
-        }
-        if (byte < 0x80)
-        {
-            out[0] = kHex[byte >> 4];
-            out[1] = kHex[byte & 0xF];
-            out[2] = '0';
-            out[3] = '0';
-            out += 4;
-            ++source;
-            continue;
-        }
-        char16_t units[2];
-        char16_t* target = units;
-        const UtfConversionResult result = ConvertUtf8ToUtf16(&source, end, &target, units + 2, flags);
-        bool stop = false;
-        for (const char16_t* unit = units; unit < target && !stop; ++unit)
-        {
-            stop = *unit == 0;
-            if (!stop)
-            {
-                put(*unit);
-            }
-        }
-        if (stop || (result != UtfConversionOk && result != UtfTargetExhausted))
-        {
-            break;
-        }
-    }
-    *out = 0;
-    CUtf8String result;
-    result.Attach(literal, static_cast<unsigned>(out - literal), static_cast<unsigned>(capacity));
-    return result;
+    return dbTextLiteral(text.GetString());
 }
 
 CUtf8String SqlQuotedText(const CUtf8String& text)

@@ -4,8 +4,8 @@
 
 #include "foundation/CUtf8String.h"
 
-// "0x" and, per UTF-16 code unit, its two bytes low byte first ("%02X%02X"); '' for an empty text.
-// The hexadecimal form needs no quoting, whatever the text holds.
+// The engine's text literal (dbTextLiteral): "0x" and, per UTF-16 code unit, its two bytes low
+// byte first; '' for an empty text. It needs no quoting, whatever the text holds.
 CUtf8String SqlTextLiteral(const CUtf8String& text);
 
 // The text with every ' doubled, for statements that put the quotes around it themselves.

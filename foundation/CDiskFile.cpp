@@ -255,6 +255,86 @@ bool CDiskFile::IsFile() const
     return IsFilePath(m_path.GetString());
 }
 
+int CDiskFile::OpenRegularFile(const char* path)
+{
+    // Tested before the open (which could stop at a FIFO, or act on a device) and again on the
+    // descriptor, in case the name was swapped in between.
+    struct stat st;
+    if (!StatPath(path, st))
+    {
+        return -1;
+    }
+    int fd = -1;
+    if (S_ISREG(st.st_mode))
+    {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            return -1;
+        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        {
+            // Reads of a regular file never wait; the flag was for the open only.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+}
+
+bool CDiskFile::ReadRegularFile(const char* path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+    {
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    int error = errno;
+    if (ok && static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    {
+        ok = false;
+        error = EFBIG;
+    }
+    if (ok)
+    {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    // The size may change while it is read: the bound holds for what is read, not what was stated.
+    char buffer[64 * 1024];
+    while (ok)
+    {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+        {
+            break;
+        }
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got < 0 || out.size() + static_cast<std::size_t>(got) > maxBytes)
+        {
+            ok = false;
+            error = got < 0 ? errno : EFBIG;
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (!ok)
+    {
+        out.clear();
+        out.shrink_to_fit();
+        errno = error;
+    }
+    return ok;
+}
+
 bool CDiskFile::IsDirectoryPath(const char* path)
 {
     if (path == nullptr || *path == '\0')

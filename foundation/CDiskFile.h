@@ -10,10 +10,12 @@
 
 #include "foundation/CUtf8String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <list>
+#include <string>
 
 class CDiskFile
 {
@@ -99,6 +101,13 @@ public:
     bool Read(void* buffer, unsigned* count);
     // The rest of the file as text; true when anything was read.
     bool ReadAll(CUtf8String& out);
+    // A descriptor reading `path` (links followed) only when it names a regular file: a FIFO, a
+    // device or a folder is refused (errno EINVAL, or EISDIR for a folder) without waiting for a
+    // writer. -1 on failure; the caller closes the descriptor.
+    static int OpenRegularFile(const char* path);
+    // The whole regular file `path` into `out` when it holds at most `maxBytes`; false with errno
+    // EFBIG when it holds more (nothing of it kept), and as OpenRegularFile for anything else.
+    static bool ReadRegularFile(const char* path, std::size_t maxBytes, std::string& out);
     // True only when all bytes were read (native byte order).
     bool ReadByte(unsigned char* value);
     bool ReadInt32(unsigned* value);

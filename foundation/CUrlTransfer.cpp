@@ -699,6 +699,14 @@ void CUrlTransfer::WriteMarker(const CDiskFile& target) const
     marker.Close();
 }
 
+void CUrlTransfer::DeleteDownload(const CDiskFile& target)
+{
+    CUtf8String marker(target.GetPath());
+    marker.Append(kResumeMarkerSuffix);
+    ::unlink(target.GetPath().GetString());
+    ::unlink(marker.GetString());
+}
+
 void CUrlTransfer::RemoveMarker(const CDiskFile& target) const
 {
     CDiskFile marker(MarkerPath(target).GetString());

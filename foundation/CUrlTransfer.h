@@ -150,6 +150,9 @@ public:
     // The last response's status as a reason for failing ("The server answered with status 404 Not
     // Found"), for callers that refuse an answer this class accepted.
     CUtf8String DescribeResponseStatus() const;
+    // Deletes what a download wrote to `target` and its resume marker, for a caller that will not
+    // continue it.
+    static void DeleteDownload(const CDiskFile& target);
     // "Could not <action> '<path>': <the system's text for error>".
     static CUtf8String DescribeFileError(const char* action, const CUtf8String& path, int error);
 

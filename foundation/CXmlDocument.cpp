@@ -342,8 +342,18 @@ bool CXmlDocument::Load(Source source, std::string_view fileOrBuffer, bool doNam
     {
         path = std::string(fileOrBuffer);
         struct stat info = {};
-        inputSize =
-            ::stat(path.c_str(), &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+        const bool found = ::stat(path.c_str(), &info) == 0;
+        if (found && !S_ISREG(info.st_mode))
+        {
+            // A FIFO would hold the load until a writer came, a device never ends; the input source
+            // refuses them too, this says why.
+            m_refused = true;
+            CUtf8String text;
+            text.Format("Refused XML document \"%s\": it is not a regular file", path.c_str());
+            Fail(text);
+            return false;
+        }
+        inputSize = found && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     }
     const std::size_t perInput = kLoadMemoryPerInputByte;
     const std::size_t limit = inputSize > (SIZE_MAX - kLoadMemoryBase) / perInput

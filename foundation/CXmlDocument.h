@@ -5,7 +5,8 @@
 // standard error and kept in the error text, as are the reasons of a failed save. Loads never fetch
 // or read anything an input names (external DTDs, entities, schemas), and refuse documents that
 // run past their bounds: nested deeper than kMaxElementDepth, more entity expansions than
-// EntityExpansionLimit allows, or more memory than their size warrants.
+// EntityExpansionLimit allows, or more memory than their size warrants. A file load reads regular
+// files only: a FIFO, a device or a folder is refused.
 
 #include <cstddef>
 #include <functional>

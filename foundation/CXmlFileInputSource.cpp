@@ -1,9 +1,12 @@
 #include "foundation/CXmlFileInputSource.h"
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include <xercesc/util/BinFileInputStream.hpp>
 
+#include "foundation/CDiskFile.h"
 #include "foundation/CXmlString.h"
 
 CXmlFileInputSource::CXmlFileInputSource(std::string path) : m_path(std::move(path))
@@ -14,6 +17,18 @@ CXmlFileInputSource::CXmlFileInputSource(std::string path) : m_path(std::move(pa
 
 xercesc::BinInputStream* CXmlFileInputSource::makeStream() const
 {
-    auto stream = std::make_unique<xercesc::BinFileInputStream>(m_path.c_str(), getMemoryManager());
+    // Only a regular file: a FIFO would hold the parse until a writer came, a device never ends.
+    const int fd = CDiskFile::OpenRegularFile(m_path.c_str());
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    // The stream owns the handle (the library's file manager works on stdio streams).
+    auto stream = std::make_unique<xercesc::BinFileInputStream>(static_cast<xercesc::FileHandle>(file),
+                                                                getMemoryManager());
     return stream->getIsOpen() ? stream.release() : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "foundation/CUtf8String.h"
+#include "foundation/UtfConversion.h"
 
 namespace
 {
@@ -27,9 +28,9 @@ CXmlString::CXmlString(const char* utf8)
     }
     catch (...)
     {
-        // Ill-formed UTF-8: the system's own converter is lenient.
-        CUtf8String text(utf8);
-        m_unicode = text.GetWide();
+        // Ill-formed UTF-8 (a file name may hold any bytes): keep the whole text, each bad
+        // sequence marked, rather than a prefix that would be saved as if it were all.
+        m_unicode = Utf8ToUtf16Replacing(m_utf8);
     }
 }
 

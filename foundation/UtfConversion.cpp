@@ -382,6 +382,66 @@ UtfConversionResult ConvertUtf8ToUtf32(const char** sourceStart, const char* sou
     return result;
 }
 
+char32_t ReadUtf8Replacing(const char** source, const char* end)
+{
+    const auto* cursor = reinterpret_cast<const unsigned char*>(*source);
+    const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+    const unsigned char lead = *cursor++;
+    int extra = 0;
+    char32_t ch = lead;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        extra = 1;
+        ch = lead & 0x1F;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        extra = 2;
+        ch = lead & 0x0F;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        extra = 3;
+        ch = lead & 0x07;
+    }
+    else if (lead >= 0x80)
+    {
+        ch = kReplacementChar;
+    }
+    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (int i = 0; i < extra; ++i, ++cursor)
+    {
+        if (cursor >= stop || *cursor < low || *cursor > high)
+        {
+            ch = kReplacementChar;
+            break;
+        }
+        ch = (ch << 6) | (*cursor & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    *source = reinterpret_cast<const char*>(cursor);
+    return ch;
+}
+
+std::u16string Utf8ToUtf16Replacing(std::string_view text)
+{
+    std::u16string result;
+    result.reserve(text.size());
+    const char* source = text.data();
+    const char* const end = source + text.size();
+    while (source < end)
+    {
+        char16_t units[2];
+        char16_t* target = units;
+        WriteUtf16(ReadUtf8Replacing(&source, end), target, units + 2, UtfStrictConversion);
+        result.append(units, target);
+    }
+    return result;
+}
+
 namespace
 {
 std::atomic<std::int16_t> g_strictUtfConversion{-1};

@@ -5,6 +5,8 @@
 // the lenient mode (see UtfConversion.cpp for what that tolerates).
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 enum UtfConversionResult
 {
@@ -37,6 +39,14 @@ UtfConversionResult ConvertUtf8ToUtf32(const char** sourceStart, const char* sou
 bool IsLegalUtf8(const char* bytes, int length);
 // The same for the sequence starting at `start`; false when it would run past `end`.
 bool IsLegalUtf8Sequence(const char* start, const char* end);
+
+// One character read from *source (which must lie before `end`), for writers that must keep the
+// whole text: a well-formed sequence gives its code point; an ill-formed one gives U+FFFD and is
+// passed over as far as it could still have been well-formed (at least one byte), so what follows
+// it is read as it stands.
+char32_t ReadUtf8Replacing(const char** source, const char* end);
+// The whole text as UTF-16, each ill-formed sequence replaced by U+FFFD (a NUL byte is kept).
+std::u16string Utf8ToUtf16Replacing(std::string_view text);
 
 // Process-wide switch: starts unset (-1); the first query fixes it at 0 (lenient).
 std::int16_t GetStrictUtfConversion();

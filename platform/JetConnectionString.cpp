@@ -85,11 +85,7 @@ JetConnectionString JetConnectionString::Parse(const std::string& text)
 
         if (strcasecmp(key.c_str(), "Data Source") == 0)
         {
-            // Connection strings built by the list code may join folder and file with '\\', as
-            // they were written for: either separator names the same path here.
-            for (char& c : value)
-                if (c == '\\')
-                    c = '/';
+            // Taken as it stands: '\\' is an ordinary file-name byte on this system.
             result.m_dataSource = value;
             haveSource = true;
         }

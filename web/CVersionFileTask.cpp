@@ -1,6 +1,7 @@
 #include "web/CVersionFileTask.h"
 
 #include "feeds/FrameMessages.h"
+#include "foundation/CUrlTransfer.h"
 #include "web/WebLoginFetch.h"
 
 #include <chrono>
@@ -33,11 +34,14 @@ public:
             keepAlive = std::move(m_self);
             cancelled = m_cancelled;
         }
-        // The update check runs in the background: it never prompts for credentials.
+        // The update check runs in the background: it never prompts for credentials. A failed
+        // fetch keeps nothing, not even the part of a file a time-out cut short.
         const bool fetched = !cancelled &&
-                             DownloadWithLogin(m_url, m_target, /*timeout=*/0, /*headersOut=*/nullptr,
+                             DownloadWithLogin(m_url, m_target, DefaultFetchTimeout(), /*headersOut=*/nullptr,
                                                /*withLogin=*/false, kNeverPrompt) &&
                              CDiskFile::GetFileSizeOfPath(m_target.GetPath().GetString()) > 0;
+        if (!fetched && !cancelled)
+            CUrlTransfer::DeleteDownload(m_target);
         {
             // Posting under the lock is what lets Cancel promise that no post is in progress.
             std::lock_guard<std::mutex> hold(m_lock);

@@ -135,6 +135,12 @@ bool WritePage(const CUtf8String& page, const CDiskFile& path, CUtf8String* erro
 
 } // namespace
 
+int DefaultFetchTimeout()
+{
+    const CConfig* config = GetConfig();
+    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+}
+
 std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout)
 {
     auto transfer = std::make_unique<CUrlTransfer>(url.GetString());

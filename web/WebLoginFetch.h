@@ -49,6 +49,10 @@ bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout
                        bool allowPrompt, CUtf8String* errorOut = nullptr,
                        const std::atomic<bool>* abortFlag = nullptr);
 
+// The preferences' time-out for fetches ("nDefaultTimeout", seconds), for a fetch that has no
+// time-out of its own.
+int DefaultFetchTimeout();
+
 // A transfer of `url` with what every fetch applies: the preferences' proxy, `timeout` (seconds,
 // 0: none) and the site's cookie file. A failed setting stays in it as its last error, so every
 // later step of it does nothing.

@@ -106,6 +106,32 @@ TEST_F(uActiveXDataObjectExtTest, CompactionKeepsTheDataAndSwapsTheFileInPlace)
     EXPECT_EQ(db.executeInsert("insert into item (link) values('http://new')"), 401) << "numbering goes on";
 }
 
+TEST(uActiveXDataObjectExtFolderTest, CompactionWorksInAFolderWhoseNameHoldsABackslash)
+{
+    TempDir root;
+    const std::string folder = root.File("docs\\lists");
+    ASSERT_TRUE(CDiskFile(folder.c_str()).CreateDirectories());
+    const std::string path = folder + "/list.mdb";
+    const CUtf8String connection = uActiveXDataObjectExt::connectionStringFor(path.c_str(), "");
+    uActiveXDataObjectExt db;
+    ASSERT_TRUE(db.createDatabase(connection.GetString())) << db.getErrorText().GetString();
+    ASSERT_TRUE(db.setConnection(connection.GetString(), "list.mdb", "", "")) << db.getErrorText().GetString();
+    ASSERT_TRUE(db.execute("CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, content MEMO)"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(db.execute(("insert into item (content) values('" + std::string(2000, 'x') + "')").c_str()));
+    ASSERT_TRUE(db.deleteRows("item", "id > 1"));
+    db.close(); // writes the log back into the file
+    const std::int64_t before = CDiskFile::GetFileSizeOfPath(path.c_str());
+
+    const std::string copy = folder + "/temp0.mdb";
+    ASSERT_TRUE(db.compactDatabase(connection.GetString(),
+                                   uActiveXDataObjectExt::connectionStringFor(copy.c_str(), "").GetString()))
+        << db.getErrorText().GetString();
+    EXPECT_LT(CDiskFile::GetFileSizeOfPath(path.c_str()), before);
+    EXPECT_FALSE(CDiskFile::FileExists(copy.c_str()));
+    EXPECT_EQ(db.selectCount("item", "id"), 1);
+}
+
 TEST_F(uActiveXDataObjectExtTest, CompactionRefusesWhileAnotherConnectionHoldsTheDatabase)
 {
     uActiveXDataObjectExt other;

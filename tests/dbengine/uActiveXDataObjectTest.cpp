@@ -190,6 +190,29 @@ TEST_F(uActiveXDataObjectTest, UpdateTextStoresAnyTextUnchangedAndOnlyWhereAsked
     EXPECT_EQ(m_db.selectCount("item", "id"), 0);
 }
 
+TEST_F(uActiveXDataObjectTest, UpdateTextKeepsATextWithIllFormedBytesWhole)
+{
+    Insert("http://a", "Alpha", 1);
+    const struct
+    {
+        const char* value;
+        const char* stored;
+    } cases[] = {
+        {"/music/caf\xE9/show.mp3", "/music/caf\xEF\xBF\xBD/show.mp3"},
+        {"\xFF" "first byte", "\xEF\xBF\xBD" "first byte"},
+        {"cut \xE2\x82", "cut \xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(m_db.updateText("item", "title", c.value, "link = 'http://a'"))
+            << m_db.getErrorText().GetString();
+        CUtf8String stored;
+        EXPECT_TRUE(m_db.selectText("item", "title", stored, "link = 'http://a'"));
+        EXPECT_STREQ(stored.GetString(), c.stored);
+    }
+}
+
 TEST_F(uActiveXDataObjectTest, BufferReadersNeverWritePastTheBuffer)
 {
     Insert("http://a", "hello", 1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -612,6 +613,40 @@ TEST_F(CFeedStoreEnclosuresTest, ASiteWithoutAFaviconIsAskedAgainOnlyAfterADay)
     EXPECT_EQ(Md5(iconUrl) + ".ico", refresh());
     EXPECT_EQ(3u, m_server.HitCount("/missing.ico"));
     EXPECT_FALSE(fs::exists(note));
+}
+
+TEST_F(CFeedStoreEnclosuresTest, AFailedFaviconFetchLeavesNoFile)
+{
+    m_server.ServeEndless("/endless.ico", std::string(256 * 1024, 'i'));
+    // Half the announced length, then the connection goes: a part the transfer would resume.
+    m_server.Get("/cut.ico",
+                 [](const httplib::Request&, httplib::Response& response)
+                 {
+                     response.set_content_provider(200, "image/x-icon",
+                                                   [](std::size_t offset, std::size_t, httplib::DataSink& sink)
+                                                   { return offset == 0 && sink.write(std::string(100, 'i').data(), 100); });
+                 });
+    Subscribe(nullptr, false, false);
+    const std::string icons = GetConfig()->GetIconsFolder().GetPath().GetString();
+    const auto names = [&]
+    {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(icons))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const std::set<std::string> before = names();
+    for (const char* path : {"/endless.ico", "/cut.ico"})
+    {
+        SCOPED_TRACE(path);
+        CFeedStore store;
+        HoldFeed(store);
+        store.GetChannel().iconUrl = m_server.Url(path).c_str();
+        store.StoreChannel("default.mdb", false, false, false, false);
+        EXPECT_EQ(1u, m_server.HitCount(path));
+        EXPECT_TRUE(store.GetChannel().iconFile.IsEmpty());
+        EXPECT_EQ(before, names());
+    }
 }
 
 TEST_F(CFeedStoreEnclosuresTest, FaviconNamesStayInsideTheIconsFolder)

@@ -176,6 +176,32 @@ TEST_F(CPageFetchTaskTest, FailedFetchLeavesTheTargetAlone)
     EXPECT_EQ(std::vector<std::string>{"old.html"}, NamesIn(Folder())) << "no temporary file is left";
 }
 
+// A page that never ends or never finishes gives its slot back and keeps nothing.
+TEST_F(CPageFetchTaskTest, ATricklingOrEndlessPageIsGivenUpAndLeavesNoFile)
+{
+    m_server.ServeTrickle("/trickle.html", std::string(100, 'x'), 10); // ten seconds
+    m_server.ServeEndless("/endless.html", std::string(256 * 1024, 'x'));
+    const struct
+    {
+        const char* path;
+        int timeout;
+    } cases[] = {
+        {"/trickle.html", 1},   // ended by the time-out
+        {"/endless.html", 300}, // ended by the size bound
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.nDefaultTimeout = c.timeout;
+        GetConfig()->SetGeneralSettings(general);
+        CPageFetchTask task(m_server.Url(c.path).c_str(), TargetFile("page.html"), false);
+        task.Run();
+        EXPECT_FALSE(task.Succeeded());
+        EXPECT_TRUE(NamesIn(Folder()).empty());
+    }
+}
+
 TEST_F(CPageFetchTaskTest, PoolFetchesAFewPagesAtATime)
 {
     m_server.SetFallback(m_gate.Handler());

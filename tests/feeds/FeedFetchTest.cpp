@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <sys/stat.h>
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
@@ -25,6 +26,7 @@
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/FifoWait.h"
 #include "web/WebLoginFetch.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +150,30 @@ TEST_F(FeedFetchTest, AFileUrlIsParsedWhereItLies)
     EXPECT_STREQ("One", store.GetItems()[0].title.GetString());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_TRUE(FilesIn(m_tempFolder).empty());
+}
+
+// A "file://" feed naming a FIFO, a folder or a device is refused at once, saying why.
+TEST_F(FeedFetchTest, AFileUrlReadsOnlyARegularFile)
+{
+    const std::string fifo = m_dir.File("feed.fifo");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string folder = m_dir.File("folder.xml");
+    fs::create_directory(folder);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        CFeedStore store;
+        bool parsed = true;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(quenlark::test::EndsWithoutAWriter(
+            fifo, [&] { parsed = store.FetchAndParse(("file://" + path).c_str(), 0, false, false); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(parsed);
+        EXPECT_EQ(CFeedStore::kStatusParseFailed, store.GetStatus());
+        EXPECT_NE(std::string(store.GetErrorText().GetString()).find("not a regular file"), std::string::npos)
+            << store.GetErrorText().GetString();
+        EXPECT_TRUE(store.GetItems().empty());
+    }
 }
 
 TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoTheTempFolderUnderItsDigestAndDeleted)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -376,6 +377,45 @@ TEST(CDiskFileIoTest, ReadLineAndReadAllKeepTheFilePosition)
     line = big.ReadLine();
     EXPECT_STREQ(line, "next");
     std::free(line);
+}
+
+// The bounded whole-file read refuses what is not a regular file without waiting on it, and a file
+// past its bound, keeping nothing of either.
+TEST(CDiskFileIoTest, ReadRegularFileReadsOnlyARegularFileWithinItsBound)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text(1000, 't');
+    const struct
+    {
+        std::string path;
+        std::size_t maxBytes;
+        bool read;
+        int error;
+    } cases[] = {
+        {dir.Write("exact", text), 1000, true, 0},
+        {dir.Write("empty", ""), 0, true, 0},
+        {dir.Write("over", text + "!"), 1000, false, EFBIG},
+        {fifo, 1000, false, EINVAL},
+        {"/dev/zero", 1000, false, EINVAL},
+        {dir.Path(), 1000, false, EISDIR},
+        {dir.File("missing"), 1000, false, ENOENT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string out = "stale";
+        errno = 0;
+        EXPECT_EQ(CDiskFile::ReadRegularFile(c.path.c_str(), c.maxBytes, out), c.read);
+        if (c.read)
+            EXPECT_EQ(out, c.path == cases[0].path ? text : "");
+        else
+        {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_TRUE(out.empty());
+        }
+    }
 }
 
 TEST(CDiskFileIoTest, TruncateRefusedWhileReading)

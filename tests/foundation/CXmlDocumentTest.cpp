@@ -27,6 +27,7 @@
 #include "foundation/CXmlMemoryManager.h"
 #include "foundation/CXmlString.h"
 #include "tests/support/EntityFanOut.h"
+#include "tests/support/FifoWait.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 
@@ -83,6 +84,28 @@ TEST_F(CXmlDocumentTest, MissingFileLeavesNoRoot)
     doc.LoadFile(m_dir.File("missing.xml").c_str());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+}
+
+TEST_F(CXmlDocumentTest, OnlyARegularFileIsLoaded)
+{
+    const std::string fifo = m_dir.File("doc.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir.File("folder.xml");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        CXmlDocument doc;
+        bool loaded = true;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(quenlark::test::EndsWithoutAWriter(fifo, [&] { loaded = doc.LoadFile(path.c_str()); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(doc.GetDocumentElement(), nullptr);
+        EXPECT_TRUE(doc.GetRefused()) << "no other load settings would help";
+        EXPECT_NE(std::string(doc.GetErrorText().GetString()).find("not a regular file"), std::string::npos)
+            << doc.GetErrorText().GetString();
+    }
 }
 
 TEST_F(CXmlDocumentTest, MismatchedEndTagIsReportedAndCallerDecidesByRoot)
@@ -149,6 +172,23 @@ TEST_F(CXmlDocumentTest, SavedFileIsIndentedWithoutByteOrderMarkAndRoundTripsUtf
         loaded.GetDocumentElement()->getElementsByTagName(CXmlString("feed").GetUnicode())->item(0));
     EXPECT_EQ(feed.GetTextUtf8().GetString(), text);
     EXPECT_EQ(feed.GetAttributeText("title").GetString(), text);
+}
+
+TEST_F(CXmlDocumentTest, TextWithIllFormedBytesIsSavedWhole)
+{
+    // A path from the file system may hold any bytes; the saved attribute keeps all of it.
+    const std::string path = "/music/caf\xE9/show \xE2\x82 end.mp3";
+    const std::string expected = "/music/caf\xEF\xBF\xBD/show \xEF\xBF\xBD end.mp3";
+    const std::string file = m_dir.File("out.xml");
+    {
+        CXmlDocument doc("config");
+        doc.GetDocumentElement()->setAttribute(CXmlString("path").GetUnicode(),
+                                               CXmlString(path.c_str()).GetUnicode());
+        ASSERT_TRUE(doc.SaveFile(file.c_str()));
+    }
+    CXmlDocument loaded;
+    ASSERT_TRUE(loaded.LoadFile(file.c_str()));
+    EXPECT_EQ(CXmlNode(loaded.GetDocumentElement()).GetAttributeText("path").GetString(), expected);
 }
 
 TEST_F(CXmlDocumentTest, SaveKeepsOrSetsFileMode)
@@ -390,30 +430,38 @@ TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
     {
         references += "&big;";
     }
+    // The nested ones stop at exactly the expansions their size allows (some thousands of the
+    // 10^9 they ask for); the large entity at the memory ceiling (some tens of MB of its 4 GB).
+    const auto expansionBound = [](const std::string& document)
+    {
+        return "more than '" + std::to_string(CXmlDocument::EntityExpansionLimit(document.size())) +
+               "' entity expansions";
+    };
+    const std::string nestedInContent = laughs + "<lolz>&e9;</lolz>";
+    const std::string nestedInAttribute = laughs + "<lolz a=\"&e9;\"/>";
     struct Case
     {
         const char* name;
         std::string document;
         bool referenceNodes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"nested, in content", laughs + "<lolz>&e9;</lolz>", true, "entity expansions"},
-        {"nested, in an attribute", laughs + "<lolz a=\"&e9;\"/>", true, "entity expansions"},
-        {"one large entity, many references", large + "<q>" + references + "</q>", false, "more memory"},
+        {"nested, in content", nestedInContent, true, expansionBound(nestedInContent)},
+        {"nested, in an attribute", nestedInAttribute, true, expansionBound(nestedInAttribute)},
+        {"one large entity, many references", large + "<q>" + references + "</q>", false,
+         "it needs more memory than its size warrants"},
         {"one large entity, many references in an attribute", large + "<q a=\"" + references + "\"/>", true,
-         "more memory"},
+         "it needs more memory than its size warrants"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
         CXmlDocument doc;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(doc.LoadMemory(c.document.c_str(), true, true, false, c.referenceNodes));
         testing::internal::GetCapturedStderr();
-        EXPECT_LT(SecondsSince(start), 10.0);
-        // Refused whole, for a reason that other load settings would not change; the memory of the
-        // abandoned load is given back (the sanitizers' leak check sees to that).
+        // Refused whole, at its bound, for a reason that other load settings would not change; the
+        // memory of the abandoned load is given back (the sanitizers' leak check sees to that).
         EXPECT_EQ(doc.GetDocumentElement(), nullptr);
         EXPECT_TRUE(doc.GetRefused());
         EXPECT_NE(std::string(doc.GetErrorText().GetString()).find(c.reason), std::string::npos)

@@ -57,10 +57,8 @@ TEST_F(JetConnectionTest, AMissingFileIsNotCreated)
 
 TEST_F(JetConnectionTest, ConnectionStringsNameTheDataSource)
 {
-    const std::string folder = m_dir.Path();
     const std::string forms[] = {
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
-            "\\list.mdb;Jet OLEDB:Database Password=secret;",
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + m_path + ";Jet OLEDB:Database Password=secret;",
         " data source = " + m_path + " ",
         "Data Source=\"" + m_path + "\";Mode=Share Deny None",
     };
@@ -94,6 +92,24 @@ TEST_F(JetConnectionTest, ConnectionStringsNameTheDataSource)
         EXPECT_EQ(error.Description(), "Unrecognized database format '" + garbage + "'.");
     }
     EXPECT_FALSE(fs::exists(m_dir.File("notes.ldb")));
+}
+
+TEST_F(JetConnectionTest, ABackslashInTheDataSourceIsPartOfTheFileName)
+{
+    // A home or documents folder may carry '\\' in its name; it must not be read as a separator.
+    const std::string folder = m_dir.File("a\\b");
+    fs::create_directory(folder);
+    const std::string path = folder + "/list.mdb";
+    JetCatalog catalog;
+    catalog.Create(ConnectionFor(path));
+    catalog.ActiveConnection()->Execute("CREATE TABLE item (id INTEGER PRIMARY KEY)");
+    catalog.ActiveConnection()->Close();
+    EXPECT_FALSE(fs::exists(m_dir.File("a")));
+
+    JetConnection db;
+    db.Open(ConnectionFor(path));
+    EXPECT_EQ(db.DataSource(), path);
+    db.Execute("INSERT INTO item (id) VALUES (1)");
 }
 
 // The busy wait itself (a handler of our own) is shown by the concurrency tests.

@@ -3,6 +3,7 @@
 #include "feeds/CFrameMessageQueue.h"
 #include "web/CVersionFileTask.h"
 #include "feeds/FrameMessages.h"
+#include "foundation/CUrlTransfer.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -220,6 +221,35 @@ TEST_F(CVersionFileTaskTest, PostsWhetherANonEmptyVersionFileCame)
     const auto message = m_frame.WaitTake(10000);
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(0, message->wParam);
+}
+
+TEST_F(CVersionFileTaskTest, ATricklingOrEndlessAnswerFailsAndLeavesNoFile)
+{
+    m_server.ServeTrickle("/trickle", "major=9\n" + std::string(100, '#'), 10); // eleven seconds
+    m_server.ServeEndless("/endless", "major=9\n" + std::string(256 * 1024, '#'));
+    const struct
+    {
+        const char* path;
+        int timeout;
+    } cases[] = {
+        {"/trickle", 1},   // ended by the time-out
+        {"/endless", 300}, // ended by the size bound
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.nDefaultTimeout = c.timeout;
+        GetConfig()->SetGeneralSettings(general);
+        CVersionFileTask task(m_server.Url(c.path).c_str(), m_target, &m_frame);
+        const auto message = m_frame.WaitTake(60000);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(0, message->wParam);
+        EXPECT_TRUE(task.Join(10000));
+        EXPECT_FALSE(m_target.Exists());
+        EXPECT_FALSE(CDiskFile::FileExists(
+            (std::string(m_target.GetPath().GetString()) + CUrlTransfer::kResumeMarkerSuffix).c_str()));
+    }
 }
 
 TEST_F(CVersionFileTaskTest, CancelledTaskPostsNothing)
