@@ -15,7 +15,7 @@
 //   browse <url>, resize <width> <height>
 //   dump <file>, shot <file>, stats <file>, probe <start|stop>
 //   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
-//   modal-dump <file>, modal-shot <file>                  the modal dialog as JSON, its screenshot
+//   modal-dump <file>, dialog-shot <file>                 the modal dialog as JSON, its screenshot
 //   tree-command-after <path> <command>, send-after <message> [text], focus-item-list
 //   wait-title <text>                                     the browser pane's page title
 //   close [report file]

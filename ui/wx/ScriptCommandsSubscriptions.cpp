@@ -5,7 +5,6 @@
 #include "ui/wx/CQuenlarkView.h"
 #include "ui/wx/CTreeViewEx.h"
 #include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
 #include <wx/button.h>
@@ -15,7 +14,6 @@
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -132,31 +130,6 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
         WriteControls(json, dialog);
         json.EndObject().EndObject();
         if (!WriteScriptOutput(arguments[0], json.GetText()))
-            return CScriptResult::Fail("cannot write " + arguments[0]);
-        return CScriptResult::Done();
-    });
-
-    // modal-shot <file>: waits for a modal dialog and for two equal captures of it in a row; the
-    // dialog's screenshot as PNG.
-    commands.Register("modal-shot", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no file");
-        wxDialog* dialog = FindModalDialog();
-        if (dialog == nullptr || !dialog->IsShownOnScreen())
-            return CScriptResult::Wait();
-        const wxImage image = CaptureScreen(dialog->GetScreenRect());
-        if (!image.IsOk())
-            return CScriptResult::Fail("the screen cannot be read");
-        const std::string capture(reinterpret_cast<const char*>(image.GetData()),
-                                  static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3);
-        if (capture != context.lastCapture)
-        {
-            context.lastCapture = capture;
-            return CScriptResult::Wait();
-        }
-        context.lastCapture.clear();
-        const std::string partial = arguments[0] + ".partial.png";
-        if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), arguments[0].c_str()) != 0)
             return CScriptResult::Fail("cannot write " + arguments[0]);
         return CScriptResult::Done();
     });

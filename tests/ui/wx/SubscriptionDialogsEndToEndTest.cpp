@@ -133,7 +133,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("modal-set 1006 Sport");
     Run("modal-set 1026 1");
     Run("modal-dump " + subscription);
-    Run("modal-shot " + Shot("new-subscription"));
+    Run("dialog-shot " + Shot("new-subscription"));
     Run("modal-press ok");
     Run("wait-node Main/Sport/Beta 60");
     Run(command + std::to_string(FrameCommandIds::kNewSubscription));
@@ -147,7 +147,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("modal-set 1005 Renamed");
     Run("modal-set 1118 90");
     Run("modal-set 1119 minute");
-    Run("modal-shot " + Shot("channel-properties"));
+    Run("dialog-shot " + Shot("channel-properties"));
     Run("modal-press ok");
     Run("wait-node Main/Sport/Renamed 60");
     Run("tree-command-after Main/Sport/Renamed " + std::to_string(FrameCommandIds::kTreeProperties));
@@ -167,7 +167,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("modal-press ok");
     Run("modal-set 1067 Stories");
     Run("modal-set 1066 story");
-    Run("modal-shot " + Shot("news-watch"));
+    Run("dialog-shot " + Shot("news-watch"));
     Run("modal-press ok");
     Run("wait-node Main/Stories 60");
     Run("tree-command-after Main/Stories " + std::to_string(FrameCommandIds::kTreeWatchProperties));
@@ -180,7 +180,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     // Open URL: OK navigates, Cancel does not.
     Run(command + std::to_string(FrameCommandIds::kOpenUrl));
     Run("modal-set 1007 " + m_server.Url("/page.html"));
-    Run("modal-shot " + Shot("open-url"));
+    Run("dialog-shot " + Shot("open-url"));
     Run("modal-press ok");
     Run("wait-page \"Opened page\" 60");
     Run("dump " + browsed);
@@ -192,7 +192,7 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     // cancelled.
     Run("send-after " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " + m_server.Url("/gamma.xml"));
     Run("modal-set 1020 Sport");
-    Run("modal-shot " + Shot("list-chooser"));
+    Run("dialog-shot " + Shot("list-chooser"));
     Run("modal-press ok");
     Run("wait-node Main/Sport/gamma 60");
     // Delete with the focus in the item list removes the selected row, not the tree's node.
