@@ -4,7 +4,12 @@
 #include "ui/wx/ScreenCapture.h"
 #include "ui/wx/WxText.h"
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -91,6 +96,32 @@ CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const
     const std::string partial = path + ".partial.png";
     if (!image.SaveFile(ToWx(partial), wxBITMAP_TYPE_PNG) || std::rename(partial.c_str(), path.c_str()) != 0)
         return CScriptResult::Fail("cannot write " + path);
+    return CScriptResult::Done();
+}
+
+CScriptResult SetDialogControl(wxWindow* control, const std::string& value)
+{
+    const wxString text = ToWx(value);
+    if (auto* combo = dynamic_cast<wxComboBox*>(control))
+        combo->SetValue(text);
+    else if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
+        edit->SetValue(text);
+    else if (auto* check = dynamic_cast<wxCheckBox*>(control))
+        check->SetValue(value == "1");
+    else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(control))
+    {
+        wxDateTime day;
+        if (!day.ParseISODate(text))
+            return CScriptResult::Fail("not a date: " + value);
+        date->SetValue(day);
+    }
+    else if (auto* choice = dynamic_cast<wxChoice*>(control))
+    {
+        if (!choice->SetStringSelection(text))
+            return CScriptResult::Fail("no choice " + value);
+    }
+    else
+        return CScriptResult::Fail("the control takes no value");
     return CScriptResult::Done();
 }
 

@@ -37,6 +37,7 @@
 class CMainFrame;
 class CScriptRunner;
 class wxDialog;
+class wxWindow;
 
 // Message boxes while a script runs: never shown; each takes the next queued answer (none queued:
 // OK, or No for a question) and is recorded.
@@ -198,3 +199,6 @@ bool WriteScriptOutput(const std::string& path, const std::string& text);
 CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
 // The innermost modal dialog on the screen, or null.
 wxDialog* FindModalDialog();
+// Gives a dialog's control a value as a user would: a text, a combo box's text, a check box (1 or
+// 0), a date ("YYYY-MM-DD") or a choice by its text.
+CScriptResult SetDialogControl(wxWindow* control, const std::string& value);

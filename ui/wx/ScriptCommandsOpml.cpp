@@ -146,26 +146,7 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         wxWindow* control = DialogControl(arguments[0], failure);
         if (control == nullptr)
             return failure;
-        const wxString value = ToWx(arguments[1]);
-        if (auto* text = dynamic_cast<wxTextCtrl*>(control))
-            text->SetValue(value);
-        else if (auto* check = dynamic_cast<wxCheckBox*>(control))
-            check->SetValue(arguments[1] == "1");
-        else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(control))
-        {
-            wxDateTime day;
-            if (!day.ParseISODate(value))
-                return CScriptResult::Fail("not a date: " + arguments[1]);
-            date->SetValue(day);
-        }
-        else if (auto* choice = dynamic_cast<wxChoice*>(control))
-        {
-            if (!choice->SetStringSelection(value))
-                return CScriptResult::Fail("no choice " + arguments[1]);
-        }
-        else
-            return CScriptResult::Fail(arguments[0] + " takes no value");
-        return CScriptResult::Done();
+        return SetDialogControl(control, arguments[1]);
     });
 
     // dialog-click <control>: a button of the open dialog, as a click.

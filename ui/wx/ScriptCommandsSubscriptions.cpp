@@ -34,21 +34,6 @@ wxWindow* FindNamedControl(wxWindow* parent, const wxString& name)
     return nullptr;
 }
 
-bool SetControl(wxWindow* control, const std::string& value)
-{
-    if (auto* combo = dynamic_cast<wxComboBox*>(control))
-        combo->SetValue(ToWx(value));
-    else if (auto* text = dynamic_cast<wxTextCtrl*>(control))
-        text->SetValue(ToWx(value));
-    else if (auto* choice = dynamic_cast<wxChoice*>(control))
-        return choice->SetStringSelection(ToWx(value));
-    else if (auto* check = dynamic_cast<wxCheckBox*>(control))
-        check->SetValue(value == "1");
-    else
-        return false;
-    return true;
-}
-
 void WriteControls(CJsonWriter& json, wxWindow* parent)
 {
     for (wxWindow* child : parent->GetChildren())
@@ -95,9 +80,9 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
         if (dialog == nullptr)
             return CScriptResult::Wait();
         wxWindow* control = FindNamedControl(dialog, ToWx("ID" + arguments[0]));
-        if (control == nullptr || !SetControl(control, arguments[1]))
-            return CScriptResult::Fail("no control " + arguments[0] + " taking " + arguments[1]);
-        return CScriptResult::Done();
+        if (control == nullptr)
+            return CScriptResult::Fail("no control " + arguments[0]);
+        return SetDialogControl(control, arguments[1]);
     });
 
     // modal-press <ok|cancel>: waits for a modal dialog and clicks the button, so that the dialog's
