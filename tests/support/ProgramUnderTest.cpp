@@ -1,5 +1,6 @@
 #include "tests/support/ProgramUnderTest.h"
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 #include <signal.h>
@@ -205,6 +206,14 @@ int ProgramUnderTest::RunOnce(const std::vector<std::string>& arguments, std::ch
 {
     const pid_t pid = Spawn(arguments, false);
     return pid > 0 ? WaitFor(pid, limit) : -1;
+}
+
+JsonValue ReadJson(const std::string& path)
+{
+    std::string error;
+    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
+    EXPECT_TRUE(error.empty()) << path << ": " << error;
+    return value;
 }
 
 } // namespace quenlark::test

@@ -5,6 +5,8 @@
 // Commands are appended to the script while the program runs; the test waits for their outcome in
 // the script's log, never for a fixed time.
 
+#include "tests/support/JsonValue.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -67,5 +69,8 @@ private:
     std::size_t m_commands = 0;
     int m_exitStatus = -1; // of a program that ended while the test waited for its commands
 };
+
+// The JSON file a script command wrote, parsed; a parse error fails the test.
+JsonValue ReadJson(const std::string& path);
 
 } // namespace quenlark::test

@@ -28,14 +28,6 @@ namespace
 
 constexpr std::size_t kEpisodeBytes = 2 * 1024 * 1024;
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 bool IsBlue(unsigned char r, unsigned char g, unsigned char b)
 {
     return b > 150 && r < 120 && b > g + 40;

@@ -30,14 +30,6 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The band at the top of the program's item templates.
 constexpr unsigned char kBand[] = {0x2b, 0x5f, 0x8a};
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 class ItemsEndToEndTest : public ListDatabaseTest
 {
 protected:

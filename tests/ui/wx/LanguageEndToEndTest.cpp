@@ -27,14 +27,6 @@ constexpr unsigned kEnglishCommand = 0x6F01;
 constexpr unsigned kRefreshNow = 32776;
 constexpr unsigned kAbout = 57664;
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 struct MenuItem
 {
     std::string label;

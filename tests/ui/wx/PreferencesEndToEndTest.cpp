@@ -19,14 +19,6 @@ using namespace quenlark::test;
 namespace
 {
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 class PreferencesEndToEndTest : public ListDatabaseTest
 {
 protected:

@@ -60,14 +60,6 @@ std::string Describe(const JsonValue& nodes)
     return out;
 }
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 class ProgramEndToEndTest : public ListDatabaseTest
 {
 protected:

@@ -35,14 +35,6 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Quenlark>
 )";
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 // The labels of a node's children in a dump's tree, by the path of labels to it.
 std::vector<std::string> ChildLabels(const JsonValue& nodes, const std::vector<std::string>& path)
 {

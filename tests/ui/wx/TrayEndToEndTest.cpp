@@ -49,14 +49,6 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Quenlark>
 )";
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 // A PNG of the whole screen once the region shows text and two captures in a row are alike (a menu
 // paints a little after it maps).
 bool SaveScreenOnceWritten(const wxRect& region, const std::string& path)

@@ -57,14 +57,6 @@ std::string Describe(const JsonValue& nodes, bool images)
     return out;
 }
 
-JsonValue ReadJson(const std::string& path)
-{
-    std::string error;
-    const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
-    EXPECT_TRUE(error.empty()) << path << ": " << error;
-    return value;
-}
-
 class TreeEndToEndTest : public ListDatabaseTest
 {
 protected:
