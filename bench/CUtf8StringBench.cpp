@@ -1,8 +1,8 @@
 // Growth cost of CUtf8String appends, and CDiskFile::ReadAll (which appends 1024-byte chunks) on
 // large files. Prints its figures and exits 0.
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <chrono>
 #include <cstdio>

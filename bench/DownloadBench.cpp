@@ -11,7 +11,7 @@
 #include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
 #include "tests/support/LoopbackBind.h"
-#include "foundation/CSysProcess.h"
+#include "foundation/system/CSysProcess.h"
 
 #include <chrono>
 #include <cstdio>

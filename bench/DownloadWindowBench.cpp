@@ -12,14 +12,14 @@
 #include <httplib.h>
 
 #include "downloads/CDownloadManager.h"
-#include "foundation/CSharedObject.h"
+#include "foundation/system/CSharedObject.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
-#include "ui/wx/CWxFeedDownloadCtrl.h"
-#include "ui/wx/CWxTorrentCtrl.h"
-#include "ui/wx/CXListCtrlView.h"
-#include "ui/wx/ProgramResources.h"
+#include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
+#include "ui/wx/downloads/CWxTorrentCtrl.h"
+#include "ui/wx/downloads/CXListCtrlView.h"
+#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

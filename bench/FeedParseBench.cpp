@@ -24,10 +24,10 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include "feeds/CFeedStore.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CSafeEntityResolver.h"
-#include "foundation/CXercesPlatformGuard.h"
-#include "foundation/CXmlDocument.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/xml/CSafeEntityResolver.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
+#include "foundation/xml/CXmlDocument.h"
 #include "tests/support/EntityFanOut.h"
 
 namespace

@@ -9,14 +9,14 @@
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/DesktopUtilities.h"
+#include "foundation/desktop/DesktopUtilities.h"
 #include "settings/CConfig.h"
-#include "ui/core/ItemRows.h"
-#include "ui/wx/CMainFrame.h"
-#include "ui/wx/CQuenlarkView.h"
-#include "ui/wx/CWxBrowserPane.h"
-#include "ui/wx/CWxTreePort.h"
-#include "ui/wx/ProgramResources.h"
+#include "ui/core/items/ItemRows.h"
+#include "ui/wx/frame/CMainFrame.h"
+#include "ui/wx/items/CQuenlarkView.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/tree/CWxTreePort.h"
+#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -6,9 +6,9 @@
 //
 // Usage: bench_JetInsertBench [runs] (default 21)
 
-#include "platform/JetCatalog.h"
-#include "platform/JetConnection.h"
-#include "platform/JetError.h"
+#include "platform/jet/JetCatalog.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetError.h"
 
 #include <sqlite3.h>
 

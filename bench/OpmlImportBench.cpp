@@ -9,11 +9,11 @@
 
 #include "feeds/CFeedStore.h"
 #include "settings/CConfig.h"
-#include "ui/core/CMainFrameCore.h"
-#include "ui/core/CTreeModel.h"
-#include "ui/core/FrameOpml.h"
-#include "ui/core/OpmlImportRows.h"
-#include "ui/core/SubscriptionTree.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/opml/FrameOpml.h"
+#include "ui/core/opml/OpmlImportRows.h"
+#include "ui/core/frame/SubscriptionTree.h"
 
 #include <chrono>
 #include <cstdio>

@@ -24,8 +24,8 @@
 #include "feeds/CFeedStore.h"
 #include "feeds/CFrameMessageQueue.h"
 #include "feeds/FeedMaintenance.h"
-#include "foundation/CSysSemaphore.h"
-#include "platform/JetConnection.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "platform/jet/JetConnection.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 

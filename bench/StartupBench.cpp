@@ -25,10 +25,10 @@
 #include "feeds/FeedMaintenance.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
-#include "ui/core/CAppProfile.h"
-#include "ui/core/CUiLanguage.h"
-#include "ui/wx/CTaskbarNotifierWindow.h"
-#include "ui/wx/UiLanguageResources.h"
+#include "ui/core/shell/CAppProfile.h"
+#include "ui/core/shell/CUiLanguage.h"
+#include "ui/wx/shell/CTaskbarNotifierWindow.h"
+#include "ui/wx/shell/UiLanguageResources.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT

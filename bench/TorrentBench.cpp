@@ -10,9 +10,9 @@
 #include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CSharedObject.h"
-#include "foundation/CSysProcess.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/system/CSharedObject.h"
+#include "foundation/system/CSysProcess.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 

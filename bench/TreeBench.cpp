@@ -9,13 +9,13 @@
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "tests/support/IconFiles.h"
-#include "ui/core/CMainFrameCore.h"
-#include "ui/core/CTreeFile.h"
-#include "ui/core/CTreeModel.h"
-#include "ui/core/SubscriptionTree.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/CTreeFile.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/frame/SubscriptionTree.h"
 
 #include <sqlite3.h>
 

@@ -7,7 +7,7 @@
 // object; nothing throws. Heap blocks handed out are released by the caller with free().
 
 #include "dbengine/DbErrorCode.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstddef>
 #include <list>

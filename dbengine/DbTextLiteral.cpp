@@ -1,6 +1,6 @@
 #include "dbengine/DbTextLiteral.h"
 
-#include "foundation/UtfConversion.h"
+#include "foundation/text/UtfConversion.h"
 
 #include <cstdlib>
 #include <cstring>

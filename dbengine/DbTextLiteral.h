@@ -5,6 +5,6 @@
 // binds it as a parameter, so no quote or other character in the value can change the statement.
 // The text ends at its NUL; each ill-formed UTF-8 sequence in it is written as U+FFFD.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 CUtf8String dbTextLiteral(const char* text);

@@ -1,11 +1,11 @@
 #include "dbengine/uActiveXDataObject.h"
 
 #include "dbengine/DbTextLiteral.h"
-#include "foundation/CMd5Digest.h"
-#include "platform/JetCommand.h"
-#include "platform/JetConnection.h"
-#include "platform/JetError.h"
-#include "platform/JetRecordset.h"
+#include "foundation/codecs/CMd5Digest.h"
+#include "platform/jet/JetCommand.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetRecordset.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 // One thread at a time per object.
 
 #include "dbengine/CDbEngineBase.h"
-#include "foundation/CComInitGuard.h"
+#include "foundation/system/CComInitGuard.h"
 
 #include <functional>
 #include <memory>

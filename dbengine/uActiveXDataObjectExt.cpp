@@ -1,12 +1,12 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 
 #include "dbengine/uDatabaseSwap.h"
-#include "foundation/CDiskFile.h"
-#include "platform/JetCatalog.h"
-#include "platform/JetCompactor.h"
-#include "platform/JetConnection.h"
-#include "platform/JetConnectionString.h"
-#include "platform/JetError.h"
+#include "foundation/files/CDiskFile.h"
+#include "platform/jet/JetCatalog.h"
+#include "platform/jet/JetCompactor.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetConnectionString.h"
+#include "platform/jet/JetError.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,9 +2,9 @@
 
 #include "dbengine/uActiveXDataObject.h"
 
-#include "platform/JetConnection.h"
-#include "platform/JetError.h"
-#include "platform/JetRecordset.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetRecordset.h"
 
 bool uActiveXDataObject::executeDirect(const char* sql)
 {

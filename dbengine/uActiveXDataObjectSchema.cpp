@@ -3,10 +3,10 @@
 
 #include "dbengine/uActiveXDataObject.h"
 
-#include "platform/JetConnection.h"
-#include "platform/JetError.h"
-#include "platform/JetRecordset.h"
-#include "platform/JetSchemaReader.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetRecordset.h"
+#include "platform/jet/JetSchemaReader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "dbengine/uConnectionHold.h"
 
-#include "platform/JetConnectionPool.h"
+#include "platform/jet/JetConnectionPool.h"
 
 #include <exception>
 

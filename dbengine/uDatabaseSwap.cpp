@@ -1,6 +1,6 @@
 #include "dbengine/uDatabaseSwap.h"
 
-#include "platform/JetLockFile.h"
+#include "platform/jet/JetLockFile.h"
 
 #include <cerrno>
 #include <cstring>

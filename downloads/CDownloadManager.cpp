@@ -5,9 +5,9 @@
 #include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/CSysSemaphore.h"
-#include "foundation/CXmlDocument.h"
-#include "foundation/CXmlString.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/CXmlString.h"
 
 #include <xercesc/dom/DOMException.hpp>
 

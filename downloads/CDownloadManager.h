@@ -14,8 +14,8 @@
 
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/CSharedObject.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/system/CSharedObject.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <atomic>
 #include <condition_variable>

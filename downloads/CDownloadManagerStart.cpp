@@ -4,7 +4,7 @@
 #include "feeds/FrameMessages.h"
 #include "downloads/IDownloadTimerPort.h"
 #include "feeds/IFrameMessagePort.h"
-#include "foundation/CSysSemaphore.h"
+#include "foundation/system/CSysSemaphore.h"
 
 #include <sys/statvfs.h>
 

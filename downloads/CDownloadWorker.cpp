@@ -2,9 +2,9 @@
 
 #include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
-#include "foundation/CSysProcess.h"
-#include "foundation/CSysSemaphore.h"
-#include "foundation/CSysThread.h"
+#include "foundation/system/CSysProcess.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "foundation/system/CSysThread.h"
 
 CDownloadWorker::CDownloadWorker(const CTransferItem& item, CDownloadManager* manager, CSysSemaphore* slot)
     : m_item(item), m_manager(manager), m_semaphore(slot), m_slotHeld(slot != nullptr)

@@ -8,8 +8,8 @@
 // once whoever gets there first.
 
 #include "downloads/CTransferItem.h"
-#include "foundation/CRunnable.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/system/CRunnable.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <atomic>
 #include <memory>

@@ -3,7 +3,7 @@
 // The small record list windows attach to their rows: two 16-bit values and four texts whose
 // meaning each window fixes.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstdint>
 

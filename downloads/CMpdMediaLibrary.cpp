@@ -1,7 +1,7 @@
 #include "downloads/CMpdMediaLibrary.h"
 
 #include "downloads/CPodcastPlayer.h"
-#include "foundation/CDiskFile.h"
+#include "foundation/files/CDiskFile.h"
 
 #include <mpd/client.h>
 

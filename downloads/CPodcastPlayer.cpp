@@ -5,7 +5,7 @@
 #include "downloads/CLibraryPlayer.h"
 #include "downloads/CM3uPlayer.h"
 #include "downloads/CMpdMediaLibrary.h"
-#include "foundation/DesktopUtilities.h"
+#include "foundation/desktop/DesktopUtilities.h"
 
 #include <cstring>
 

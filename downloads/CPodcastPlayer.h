@@ -4,8 +4,8 @@
 // MPD server, or the desktop's default player. The play command creates a player by the configured
 // name, adds each downloaded file, saves or commits, and drops it.
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <memory>
 

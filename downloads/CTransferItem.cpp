@@ -2,8 +2,8 @@
 
 #include "settings/CConfig.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/CMd5Digest.h"
-#include "foundation/CUrlTransfer.h"
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/transfer/CUrlTransfer.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,8 +5,8 @@
 // per key, each worker works on its own copy, and changes are written back by key.
 
 #include "downloads/TransferState.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <atomic>
 #include <cstdint>

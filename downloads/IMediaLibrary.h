@@ -4,7 +4,7 @@
 // server the library player needs. Playlists are addressed by an id the library gives out (names
 // may repeat in some libraries). Failures are reported as false, with a text in GetErrorText.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 #include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
 #include "web/MediaTypes.h"
-#include "foundation/CCrc32Digest.h"
-#include "foundation/CMd5Digest.h"
-#include "foundation/CSysSemaphore.h"
+#include "foundation/codecs/CCrc32Digest.h"
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/system/CSysSemaphore.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 
 // Helpers of the item download routine (CDownloadManager::DownloadItem, ItemDownload.cpp).
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 // Lower-case hex MD5 of a whole file; false when it cannot be read.
 bool HexMd5OfFile(const CDiskFile& file, CUtf8String& out);

@@ -3,7 +3,7 @@
 // A torrent's payload in the torrent folder. Its name comes from the engine, which takes it from a
 // stranger's ".torrent" file: only one plain name inside the folder is ever used.
 
-#include "foundation/CDiskFile.h"
+#include "foundation/files/CDiskFile.h"
 
 // The payload's path; false for a name that is empty, a path, "." or "..", or absolute.
 bool GetTorrentPayloadPath(const CDiskFile& torrentFolder, const char* name, CDiskFile& out);

@@ -1,6 +1,6 @@
 #include "feeds/CBaseHrefSink.h"
 
-#include "foundation/CMarkupParser.h"
+#include "foundation/markup/CMarkupParser.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 // absolute http or https URL, or to one of the page's own scheme. A page can thus never steer the
 // program to a local file or another protocol, nor make it guess a host from a relative path.
 
-#include "foundation/CMarkupHandler.h"
-#include "foundation/CUtf8String.h"
-#include "foundation/UrlText.h"
+#include "foundation/markup/CMarkupHandler.h"
+#include "foundation/text/CUtf8String.h"
+#include "foundation/text/UrlText.h"
 
 #include <cstddef>
 #include <set>

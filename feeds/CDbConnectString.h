@@ -3,7 +3,7 @@
 // The connection string of a list database: a database file in the subscription folder of the
 // preferences object, opened with the list databases' fixed password.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class CDbConnectString
 {

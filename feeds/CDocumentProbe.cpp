@@ -1,6 +1,6 @@
 #include "feeds/CDocumentProbe.h"
 
-#include "foundation/CXmlDocument.h"
+#include "foundation/xml/CXmlDocument.h"
 
 #include <array>
 #include <cstring>

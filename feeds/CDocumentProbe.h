@@ -7,8 +7,8 @@
 // Redirect note: document element "redirect" whose first child is an element "newLocation" (names
 // compared ignoring case) holding the new URL as its text.
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstdint>
 

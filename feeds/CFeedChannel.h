@@ -3,7 +3,7 @@
 // The channel record of a feed: filled by the feed parsers (all but iconFile) or loaded from the
 // channel, image and icon rows of a list database.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class CFeedChannel
 {

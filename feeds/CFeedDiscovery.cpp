@@ -3,7 +3,7 @@
 #include "feeds/CBaseHrefSink.h"
 #include "web/MediaTypes.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/CMarkupParser.h"
+#include "foundation/markup/CMarkupParser.h"
 
 #include <algorithm>
 #include <climits>

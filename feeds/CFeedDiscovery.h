@@ -8,7 +8,7 @@
 // kMaxConfirmations candidates, so that a page full of feed-like links cannot keep the caller
 // waiting for hours. Network failures only drop the candidate concerned.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstddef>
 #include <list>

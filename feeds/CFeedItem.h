@@ -3,7 +3,7 @@
 // One news item: filled by the feed parsers or from a list database row, and held in the feed
 // store's item vector and in the main window's lists.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class CFeedItem
 {

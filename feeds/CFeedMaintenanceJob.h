@@ -7,9 +7,9 @@
 // exists; the manager pointer is carried (may be null) and handed to the store.
 
 #include "feeds/FeedMaintenance.h"
-#include "foundation/CRunnable.h"
-#include "foundation/CSysThread.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/system/CRunnable.h"
+#include "foundation/system/CSysThread.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <future>
 #include <memory>

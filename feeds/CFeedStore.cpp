@@ -5,7 +5,7 @@
 
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <chrono>
 #include <thread>

@@ -36,9 +36,9 @@
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
-#include "foundation/CXmlNode.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
+#include "foundation/xml/CXmlNode.h"
 
 class CDownloadManager;
 class CItemQuery;

@@ -12,7 +12,7 @@
 #include "feeds/CPageFetchTask.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/CUrlTransfer.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "web/MediaTypes.h"
 #include "feeds/SqlText.h"
 #include "web/WebLoginFetch.h"

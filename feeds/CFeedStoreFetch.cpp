@@ -6,9 +6,9 @@
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/CMd5Digest.h"
-#include "foundation/CUrlTransfer.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/transfer/CUrlTransfer.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <fcntl.h>
 #include <unistd.h>

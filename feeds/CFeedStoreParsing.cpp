@@ -17,8 +17,8 @@
 #include "feeds/CFeedStore.h"
 #include "feeds/SqlText.h"
 #include "settings/StringTable.h"
-#include "foundation/CXmlDocument.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;

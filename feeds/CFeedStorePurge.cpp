@@ -7,8 +7,8 @@
 #include "downloads/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
-#include "foundation/CSysSemaphore.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <string>
 #include <unordered_set>

@@ -4,7 +4,7 @@
 
 #include "feeds/CItemQuery.h"
 #include "feeds/ItemQuerySql.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <cstdlib>
 

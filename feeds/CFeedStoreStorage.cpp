@@ -7,7 +7,7 @@
 #include "feeds/ItemQuerySql.h"
 #include "feeds/SqlText.h"
 #include "settings/StringTable.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <array>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // Watch nodes ask of a list database's items. The item search turns it into one SELECT
 // (ItemQuerySql.h); the record itself decides nothing.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class CItemQuery
 {

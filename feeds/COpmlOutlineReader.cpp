@@ -1,8 +1,8 @@
 #include "feeds/COpmlOutlineReader.h"
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CXmlDocument.h"
-#include "foundation/CXmlString.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/CXmlString.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 

@@ -10,7 +10,7 @@
 // Outlines are found at any depth, also below elements that are not outlines (such as "body");
 // those elements themselves make no outline.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 

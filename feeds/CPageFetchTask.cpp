@@ -2,10 +2,10 @@
 
 #include "web/CLoginFormFinder.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/CMarkupHandler.h"
-#include "foundation/CMarkupParser.h"
-#include "foundation/CSysThread.h"
-#include "foundation/CUrlTransfer.h"
+#include "foundation/markup/CMarkupHandler.h"
+#include "foundation/markup/CMarkupParser.h"
+#include "foundation/system/CSysThread.h"
+#include "foundation/transfer/CUrlTransfer.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -16,9 +16,9 @@
 // refuses new tasks; WaitAll then waits, with a bound, for the running ones to finish. Tasks use
 // the preferences object only while they set up their transfer.
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CRunnable.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/system/CRunnable.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <atomic>
 #include <memory>

@@ -9,10 +9,10 @@
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
 #include "feeds/IFrameMessagePort.h"
-#include "foundation/CSysSemaphore.h"
-#include "foundation/CSysThread.h"
-#include "foundation/CXercesPlatformGuard.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "foundation/system/CSysThread.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <chrono>
 #include <future>

@@ -4,7 +4,7 @@
 // list, then one feed job per channel row, side by side within the scan slots or one after the
 // other on the calling thread.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <condition_variable>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstdint>
 

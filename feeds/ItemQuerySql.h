@@ -5,7 +5,7 @@
 // text literal; the search dates reach it only after they were read as calendar dates.
 
 #include "feeds/CItemQuery.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <vector>
 

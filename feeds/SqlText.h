@@ -2,7 +2,7 @@
 
 // Text helpers for the SQL the feed store writes and for the dates and media types it stores.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 // The engine's text literal (dbTextLiteral): "0x" and, per UTF-16 code unit, its two bytes low
 // byte first; '' for an empty text. It needs no quoting, whatever the text holds.

@@ -11,8 +11,8 @@
 // out by reference. The credential list guards itself.
 
 #include "settings/CSiteCredentialList.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <cstdint>
 #include <ctime>

@@ -5,9 +5,9 @@
 
 #include "settings/SettingValues.h"
 #include "settings/UserFolders.h"
-#include "foundation/Base64.h"
-#include "foundation/CXmlDocument.h"
-#include "foundation/CXmlString.h"
+#include "foundation/codecs/Base64.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/CXmlString.h"
 
 #include <charconv>
 #include <cstdint>

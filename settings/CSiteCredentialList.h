@@ -7,7 +7,7 @@
 // is normalised. The list guards itself with a lock: the log-in fetch uses it on worker threads
 // while the preferences edit it on the user-interface thread.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <list>
 #include <mutex>

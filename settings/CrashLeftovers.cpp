@@ -1,8 +1,8 @@
 #include "settings/CrashLeftovers.h"
 
-#include "foundation/CUrlTransfer.h"
-#include "foundation/DirectoryWalk.h"
-#include "platform/JetLockFile.h"
+#include "foundation/transfer/CUrlTransfer.h"
+#include "foundation/files/DirectoryWalk.h"
+#include "platform/jet/JetLockFile.h"
 
 #include <algorithm>
 #include <ctime>

@@ -3,7 +3,7 @@
 // User-visible texts by their string-table number, kept in one table so that an interface language
 // can replace them by number. The built-in table is the English one.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "settings/UserFolders.h"
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CXmlDocument.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/xml/CXmlDocument.h"
 
 #include <cerrno>
 #include <cstdint>

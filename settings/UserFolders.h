@@ -2,7 +2,7 @@
 
 // The user's own folders, and the one way files holding passwords are written into them.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class CXmlDocument;
 

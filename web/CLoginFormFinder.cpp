@@ -1,6 +1,6 @@
 #include "web/CLoginFormFinder.h"
 
-#include "foundation/CMarkupParser.h"
+#include "foundation/markup/CMarkupParser.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // placeholder kPasswordPlaceholder as the value of every password input and "" for an input without
 // a value; the action is resolved against the page's base (or a "base" tag) to an absolute URL.
 
-#include "foundation/CMarkupHandler.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/markup/CMarkupHandler.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <vector>
 

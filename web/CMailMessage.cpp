@@ -1,6 +1,6 @@
 #include "web/CMailMessage.h"
 
-#include "foundation/Base64.h"
+#include "foundation/codecs/Base64.h"
 
 #include <cstring>
 

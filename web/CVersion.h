@@ -4,7 +4,7 @@
 // file ("version.txt": lines "major=", "minor=" and "release=") give it. Versions compare by
 // major, then minor, then release.
 
-#include "foundation/CDiskFile.h"
+#include "foundation/files/CDiskFile.h"
 
 #include <compare>
 

@@ -1,7 +1,7 @@
 #include "web/CVersionFileTask.h"
 
 #include "feeds/FrameMessages.h"
-#include "foundation/CUrlTransfer.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "web/WebLoginFetch.h"
 
 #include <chrono>

@@ -10,9 +10,9 @@
 // detached, keeping only its own state alive, and never touches the task or the port again.
 
 #include "feeds/IFrameMessagePort.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CSysThread.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/system/CSysThread.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // fakes. Until one is installed, every prompt answers "cancelled", so code without a window never
 // blocks on a dialog nobody can see.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class ICredentialPromptPort
 {

@@ -1,6 +1,6 @@
 #include "web/IShellOpenPort.h"
 
-#include "foundation/CSysProcess.h"
+#include "foundation/system/CSysProcess.h"
 
 #include <atomic>
 

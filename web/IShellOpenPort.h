@@ -4,7 +4,7 @@
 // default implementation starts xdg-open from an argument vector (never a shell); the window layer
 // may install its own, tests install recording fakes.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // The SMTP connection the mail path hands to the exchanger look-up: the look-up only needs to know
 // whether an exchanger answers, and the mail path then sends through the host that did.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 class ISmtpConnection
 {

@@ -1,6 +1,6 @@
 #include "web/MailDelivery.h"
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 #include "web/MailExchangers.h"
 
 #include <curl/curl.h>

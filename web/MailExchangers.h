@@ -6,7 +6,7 @@
 // the answer.
 
 #include "web/ISmtpConnection.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // byte-wise lower-cased copy of its argument: prefix tests on types and URLs, suffix tests on file
 // names and extensions. Only IsTorrentResource touches the network.
 
-#include "foundation/CUtf8String.h"
+#include "foundation/text/CUtf8String.h"
 
 // Starts with "audio" or "x-audio".
 bool IsAudioType(CUtf8String type);

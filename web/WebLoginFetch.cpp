@@ -3,9 +3,9 @@
 #include "settings/CConfig.h"
 #include "web/CLoginFormFinder.h"
 #include "web/ICredentialPromptPort.h"
-#include "foundation/CMd5Digest.h"
-#include "foundation/CUrlTransfer.h"
-#include "foundation/UrlText.h"
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/transfer/CUrlTransfer.h"
+#include "foundation/text/UrlText.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -21,8 +21,8 @@
 // The functions keep no state between calls (apart from cookie files and the credential list) and
 // may run on several threads at once.
 
-#include "foundation/CDiskFile.h"
-#include "foundation/CUtf8String.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "dbengine/plugin/dbKestrel.h"
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "foundation/CDiskFile.h"
+#include "foundation/files/CDiskFile.h"
 
 #include <cstdio>
 #include <new>

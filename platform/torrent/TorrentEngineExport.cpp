@@ -1,7 +1,7 @@
 // The plug-in's only export.
 
 #include "downloads/ITorrentEngine.h"
-#include "foundation/Utf8Locale.h"
+#include "foundation/text/Utf8Locale.h"
 #include "platform/torrent/CTorrentEngine.h"
 
 #include <memory>

@@ -4,9 +4,9 @@
 //
 // Usage: MakeLanguagePack <pack source folder> <output folder> <file.xrc>...
 
-#include "foundation/CDiskFile.h"
-#include "ui/core/CUiLanguagePack.h"
-#include "ui/core/CUiLanguageXrc.h"
+#include "foundation/files/CDiskFile.h"
+#include "ui/core/shell/CUiLanguagePack.h"
+#include "ui/core/shell/CUiLanguageXrc.h"
 
 #include <cstdio>
 #include <set>

@@ -1,8 +1,8 @@
 #include "dbengine/plugin/dbKestrel.h"
 #include "dbengine/CDbEngineBase.h"
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CSharedObject.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/system/CSharedObject.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 

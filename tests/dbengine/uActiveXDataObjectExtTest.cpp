@@ -1,7 +1,7 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "dbengine/uDatabaseSwap.h"
-#include "platform/JetCompactor.h"
-#include "foundation/CDiskFile.h"
+#include "platform/jet/JetCompactor.h"
+#include "foundation/files/CDiskFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

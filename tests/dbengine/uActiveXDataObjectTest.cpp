@@ -1,6 +1,6 @@
 #include "dbengine/uActiveXDataObject.h"
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "platform/JetConnection.h"
+#include "platform/jet/JetConnection.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>

@@ -12,7 +12,7 @@
 #include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/CSysSemaphore.h"
+#include "foundation/system/CSysSemaphore.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"

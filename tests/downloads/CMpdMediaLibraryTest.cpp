@@ -2,7 +2,7 @@
 
 #include "downloads/CLibraryPlayer.h"
 #include "downloads/LibraryPlayerCheck.h"
-#include "foundation/CSysProcess.h"
+#include "foundation/system/CSysProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "downloads/CM3uPlayer.h"
 #include "downloads/IMediaLibrary.h"
 #include "web/IShellOpenPort.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

@@ -17,7 +17,7 @@
 #include "feeds/FrameMessages.h"
 #include "downloads/IDownloadTimerPort.h"
 #include "feeds/IFrameMessagePort.h"
-#include "foundation/CSysSemaphore.h"
+#include "foundation/system/CSysSemaphore.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "feeds/CDocumentProbe.h"
 
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "feeds/CBaseHrefSink.h"
 #include "settings/CConfig.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

@@ -20,7 +20,7 @@
 #include "feeds/CPageFetchTask.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"

@@ -11,7 +11,7 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"

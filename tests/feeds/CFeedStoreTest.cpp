@@ -10,7 +10,7 @@
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"

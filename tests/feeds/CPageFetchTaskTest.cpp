@@ -1,7 +1,7 @@
 #include "feeds/CPageFetchTask.h"
 
 #include "settings/CConfig.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

@@ -19,7 +19,7 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FeedMaintenance.h"
-#include "foundation/CMd5Digest.h"
+#include "foundation/codecs/CMd5Digest.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"

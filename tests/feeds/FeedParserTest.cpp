@@ -16,9 +16,9 @@
 #include <xercesc/dom/DOMText.hpp>
 
 #include "feeds/CFeedStore.h"
-#include "foundation/CDiskFile.h"
-#include "foundation/CXmlDocument.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/EntityFanOut.h"
 #include "tests/support/TempDir.h"
 

@@ -6,8 +6,8 @@
 #include "feeds/CItemQuery.h"
 #include "feeds/ItemQuerySql.h"
 #include "feeds/SqlText.h"
-#include "platform/JetConnection.h"
-#include "platform/JetError.h"
+#include "platform/jet/JetConnection.h"
+#include "platform/jet/JetError.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "settings/UserFolders.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

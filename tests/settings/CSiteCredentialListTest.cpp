@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/TempDir.h"
 
 using quenlark::test::ReadFileText;

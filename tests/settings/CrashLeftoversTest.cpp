@@ -1,6 +1,6 @@
 #include "settings/CrashLeftovers.h"
 
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

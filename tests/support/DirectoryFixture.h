@@ -3,7 +3,7 @@
 // What the directory collection's tests share: a directory's OPML document, directory lists, file
 // ages for the one-day cache, and the tree as one line of text.
 
-#include "ui/core/ITreePort.h"
+#include "ui/core/frame/ITreePort.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // notifier, and what was posted to it.
 
 #include "feeds/IFrameMessagePort.h"
-#include "ui/core/IFrameWindowPort.h"
-#include "ui/core/IItemListPort.h"
-#include "ui/core/IStatusBarPort.h"
-#include "ui/core/ITaskbarNotifierPort.h"
-#include "ui/core/ITimerDriver.h"
-#include "ui/core/ITrayIconPort.h"
+#include "ui/core/frame/IFrameWindowPort.h"
+#include "ui/core/frame/IItemListPort.h"
+#include "ui/core/frame/IStatusBarPort.h"
+#include "ui/core/shell/ITaskbarNotifierPort.h"
+#include "ui/core/frame/ITimerDriver.h"
+#include "ui/core/frame/ITrayIconPort.h"
 
 #include <map>
 #include <string>

@@ -12,10 +12,10 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
-#include "ui/core/CMainFrameCore.h"
-#include "ui/core/CTreeModel.h"
-#include "ui/core/ItemPage.h"
-#include "ui/core/ItemRows.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/items/ItemPage.h"
+#include "ui/core/items/ItemRows.h"
 
 #include <fstream>
 #include <memory>

@@ -3,7 +3,7 @@
 // Recording stand-ins for the browser pane and the desktop's "open", for tests of what the frame
 // shows for the item list: the pages written, the addresses navigated to, the files opened.
 
-#include "ui/core/IBrowserPanePort.h"
+#include "ui/core/frame/IBrowserPanePort.h"
 #include "web/IShellOpenPort.h"
 
 #include <string>

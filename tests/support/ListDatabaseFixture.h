@@ -15,7 +15,7 @@
 #include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"

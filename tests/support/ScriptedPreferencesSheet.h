@@ -3,8 +3,8 @@
 // The Preferences sheet as a test runs it: a function plays the user on the pages and answers OK
 // (true) or Cancel (false); the pages shown and the page in front are recorded.
 
-#include "ui/core/CPreferences.h"
-#include "ui/core/IPreferencesSheetPort.h"
+#include "ui/core/preferences/CPreferences.h"
+#include "ui/core/preferences/IPreferencesSheetPort.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 //
 //   TEST(MyTreeTest, Contract) { MyTree tree; quenlark::test::CheckTreePortContract(tree); }
 
-#include "ui/core/ITreePort.h"
+#include "ui/core/frame/ITreePort.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 // an empty tree and leaves it empty.
 
 #include "feeds/FrameMessages.h"
-#include "foundation/IMessageBoxPort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/IconFiles.h"
 #include "tests/support/TreePortContract.h"
-#include "ui/core/CFrameMessageRouter.h"
-#include "ui/core/CTreeViewCore.h"
-#include "ui/core/FrameCommandIds.h"
-#include "ui/core/MessageBoxStyles.h"
-#include "ui/core/TreeEditing.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/tree/CTreeViewCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/tree/TreeEditing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "feeds/CFrameMessageQueue.h"
 #include "web/CVersionFileTask.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/CUrlTransfer.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

@@ -2,7 +2,7 @@
 #include "web/CSocketSmtpConnection.h"
 #include "web/MailDelivery.h"
 #include "web/MailExchangers.h"
-#include "foundation/Base64.h"
+#include "foundation/codecs/Base64.h"
 #include "tests/support/DnsTestServer.h"
 #include "tests/support/SmtpTestServer.h"
 

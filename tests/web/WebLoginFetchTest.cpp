@@ -2,8 +2,8 @@
 
 #include "settings/CConfig.h"
 #include "web/ICredentialPromptPort.h"
-#include "foundation/CUrlTransfer.h"
-#include "foundation/CXercesPlatformGuard.h"
+#include "foundation/transfer/CUrlTransfer.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "tests/support/HttpTestProxy.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"

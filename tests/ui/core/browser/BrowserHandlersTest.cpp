@@ -1,0 +1,484 @@
+#include "ui/core/browser/CAddressHistory.h"
+#include "feeds/CHeadLinkSink.h"
+#include "ui/core/browser/CMailForwarder.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/IBrowserPanePort.h"
+#include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/frame/ISubscriptionPort.h"
+#include "ui/core/frame/MessageBoxStyles.h"
+
+#include "feeds/FrameMessages.h"
+#include "settings/StringTable.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SmtpTestServer.h"
+#include "tests/support/WaitFor.h"
+#include "web/CVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+using namespace quenlark::test;
+
+namespace
+{
+
+TEST(HeadLinkSinkTest, OnlyAlternateFeedLinksWithTitleAndAddressInTheHeadCount)
+{
+    const std::vector<CPageFeed> feeds = ScanHeadFeedLinks(
+        "<html><HEAD><title>t</title>"
+        "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"News\" href=\"/news.xml\">"
+        "<LINK REL=alternate TYPE=\"application/atom+xml\" TITLE=\"Atom\" HREF=\"http://x.test/a\">"
+        "<link rel=\"alternate stylesheet\" type=\"application/rss+xml\" title=\"Two words\" href=\"/2.xml\">"
+        "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/untitled.xml\">"
+        "<link rel=\"alternate\" type=\"text/css\" title=\"Style\" href=\"/s.css\">"
+        "</head><body>"
+        "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Late\" href=\"/late.xml\">"
+        "</body></html>");
+    ASSERT_EQ(2u, feeds.size());
+    EXPECT_STREQ("News", feeds[0].title.GetString());
+    EXPECT_STREQ("/news.xml", feeds[0].href.GetString());
+    EXPECT_STREQ("http://x.test/a", feeds[1].href.GetString());
+
+    std::string many = "<head>";
+    for (std::size_t n = 0; n < CHeadLinkSink::kMaxFeeds + 10; ++n)
+        many += "<link rel=alternate type=application/rss+xml title=t href=/" + std::to_string(n) + ">";
+    EXPECT_EQ(CHeadLinkSink::kMaxFeeds, ScanHeadFeedLinks(many.c_str()).size());
+}
+
+TEST(AddressHistoryTest, NewestFirstAndTheTwentyFirstDropsTheOldest)
+{
+    CAddressHistory history;
+    for (int n = 1; n <= 21; ++n)
+        history.Add(("http://x.test/" + std::to_string(n)).c_str());
+    ASSERT_EQ(20u, history.GetEntries().size());
+    EXPECT_STREQ("http://x.test/21", history.GetEntries().front().GetString());
+    EXPECT_STREQ("http://x.test/2", history.GetEntries().back().GetString());
+}
+
+TEST(SourcePageTest, TextIsShownExactlyAsItIsInsideAPreformattedBlock)
+{
+    EXPECT_STREQ("<pre>\n&lt;b&gt;a &amp;amp; b&lt;/b&gt;\n</pre>", MakeSourcePage("<b>a &amp; b</b>").GetString());
+}
+
+class FakeBrowser final : public IBrowserPanePort
+{
+public:
+    void Navigate(const CUtf8String& url) override { navigated.emplace_back(url.GetString()); }
+    bool WriteHtml(const CUtf8String& html) override
+    {
+        written.emplace_back(html.GetString());
+        return true;
+    }
+    void SetAddressText(const CUtf8String& text) override { address = text.GetString(); }
+    CUtf8String GetAddressText() const override { return address.c_str(); }
+    CUtf8String GetCurrentUrl() const override { return address.c_str(); }
+    CUtf8String GetPageTitle() const override { return title.c_str(); }
+    bool GetPageSource(CUtf8String& out) const override
+    {
+        out = source.c_str();
+        return !source.empty();
+    }
+    bool IsBusy() const override { return false; }
+    bool CanCut() const override { return false; }
+    bool CanCopy() const override { return false; }
+    bool CanPaste() const override { return false; }
+    void Cut() override {}
+    void Copy() override {}
+    void Paste() override {}
+    std::vector<CPageFeed> GetPageFeeds() const override { return feeds; }
+
+    std::vector<std::string> navigated;
+    std::vector<std::string> written;
+    std::string address;
+    std::string title;
+    std::string source;
+    std::vector<CPageFeed> feeds;
+};
+
+class FakeSubscriptions final : public ISubscriptionPort
+{
+public:
+    int ChooseList(const std::vector<CUtf8String>& labels) override
+    {
+        ++listChoices;
+        return labels.empty() ? -1 : 0;
+    }
+    bool ChooseFeeds(const std::vector<CFoundFeed>& feeds, const std::vector<CUtf8String>&,
+                     std::vector<std::size_t>& chosen, int& list) override
+    {
+        offered = feeds;
+        for (std::size_t n = 0; n < feeds.size(); ++n)
+            chosen.push_back(n);
+        list = 0;
+        return true;
+    }
+    bool ChooseOutlineFeeds(const CUtf8String& path, const std::vector<CUtf8String>&, std::vector<CFoundFeed>& chosen,
+                            int& list) override
+    {
+        outlineReadable = CDiskFile::FileExists(path.GetString());
+        chosen.push_back(CFoundFeed{"http://127.0.0.1:1/outlined.xml", "Outlined", ""});
+        list = 0;
+        return true;
+    }
+    bool ShowChannel(TreeItem list, const CUtf8String& url, const CUtf8String&) override
+    {
+        shown.emplace_back(list, url.GetString());
+        return true;
+    }
+
+    int listChoices = 0;
+    std::vector<CFoundFeed> offered;
+    bool outlineReadable = false;
+    std::vector<std::pair<TreeItem, std::string>> shown;
+};
+
+class RecordingPrompts final : public IMessageBoxPort
+{
+public:
+    int Show(const char* text, const char*, unsigned style) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        texts.emplace_back(text);
+        return (style & kMessageBoxButtonMask) == kMessageBoxYesNo ? answer : kMessageBoxResultOk;
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return texts;
+    }
+    int answer = kMessageBoxResultNo;
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Quenlark>
+  <channel name="Main" type="newsfeed" status="expand">
+    <newsfeed name="News" url="default.mdb" status="expand"/>
+  </channel>
+</Quenlark>
+)";
+
+const char* const kFeed = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Found Feed</title>"
+                          "<link>http://127.0.0.1:1/</link><description>About it</description></channel></rss>";
+
+std::string Redirect(const std::string& to)
+{
+    return "<?xml version=\"1.0\"?><redirect><newLocation>" + to + "</newLocation></redirect>";
+}
+
+class BrowserHandlersTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        SetMessageBoxPort(&m_prompts);
+        SetSubscriptionPort(&m_subscriptions);
+        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
+        m_frame = std::make_unique<CMainFrameCore>();
+        CFramePanes panes;
+        panes.tree = &m_tree;
+        panes.browser = &m_browser;
+        m_frame->AttachPanes(panes);
+        m_frame->RegisterHandlers();
+        m_frame->LoadFeedTree();
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        SetSubscriptionPort(nullptr);
+        ListDatabaseTest::TearDown();
+    }
+
+    template <typename Condition> bool Pump(Condition condition)
+    {
+        return WaitFor([&] {
+            m_frame->GetRouter().Drain();
+            return condition();
+        });
+    }
+    // Lets everything queued settle: the next message through the queue is handled after it.
+    bool Prompted(std::size_t count)
+    {
+        return Pump([&] { return m_prompts.Texts().size() >= count; });
+    }
+    std::intptr_t Send(unsigned message, const std::string& text)
+    {
+        return m_frame->GetRouter().Send(message, 0, 0, CUtf8String(text.c_str()));
+    }
+
+    HttpTestServer m_server;
+    ScopedEnv m_updateHost{"QUENLARK_UPDATE_HOST", m_server.BaseUrl()};
+    RecordingPrompts m_prompts;
+    FakeSubscriptions m_subscriptions;
+    CTreeModel m_tree;
+    FakeBrowser m_browser;
+    std::unique_ptr<CMainFrameCore> m_frame;
+};
+
+TEST_F(BrowserHandlersTest, NewerVersionsOfferTheDownloadPageAndOthersStaySilent)
+{
+    const CVersion built = CVersion::BuiltIn();
+    const struct
+    {
+        std::string file;
+        bool fetched;
+        bool offered;
+    } cases[] = {
+        {"major=" + std::to_string(built.GetMajor()) + "\nminor=" + std::to_string(built.GetMinor()) +
+             "\nrelease=" + std::to_string(built.GetRelease() + 1) + "\n",
+         true, true},
+        {"major=" + std::to_string(built.GetMajor()) + "\nminor=" + std::to_string(built.GetMinor()) +
+             "\nrelease=" + std::to_string(built.GetRelease()) + "\n",
+         true, false},
+        {"major=" + std::to_string(built.GetMajor() + 1) + "\nminor=0\n", true, true},
+        {"nothing here\n", true, false},
+        {"major=99\n", false, false},
+    };
+    CDiskFile(GetConfig()->GetTempFolder()).CreateDirectories();
+    const std::string path = std::string(GetConfig()->GetTempFolder().GetPath().GetString()) + "/version.txt";
+    m_prompts.answer = kMessageBoxResultYes;
+    for (const auto& c : cases)
+    {
+        std::ofstream(path, std::ios::trunc) << c.file;
+        m_prompts.texts.clear();
+        m_browser.navigated.clear();
+        m_frame->GetRouter().Send(FrameMessages::WM_APP_VERSION_CHECKED, c.fetched ? 1 : 0);
+        EXPECT_EQ(c.offered ? 1u : 0u, m_prompts.texts.size()) << c.file;
+        EXPECT_EQ(c.offered ? std::vector<std::string>{m_server.Url("/download/")} : std::vector<std::string>{},
+                  m_browser.navigated);
+    }
+    m_prompts.answer = kMessageBoxResultNo;
+    std::ofstream(path, std::ios::trunc) << "major=99\n";
+    m_browser.navigated.clear();
+    m_frame->GetRouter().Send(FrameMessages::WM_APP_VERSION_CHECKED, 1);
+    EXPECT_TRUE(m_browser.navigated.empty());
+}
+
+TEST_F(BrowserHandlersTest, ViewSourceFetchesAwayFromTheWindowAndShowsTheTextEscaped)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> hold(gate);
+        opened.wait(hold, [&] { return open; });
+        response.set_content("<rss>a & b</rss>", "text/xml");
+    });
+    // Posted with the text of a dialog that is gone before the message is handled.
+    {
+        CUtf8String dialogText(m_server.Url("/slow.xml").c_str());
+        m_frame->GetRouter().Post(FrameMessages::WM_APP_VIEW_SOURCE, 0, dialogText);
+        dialogText = "overwritten";
+    }
+    m_frame->GetRouter().Drain();
+    // The handler has returned while the server still holds the answer back.
+    EXPECT_TRUE(m_browser.written.empty());
+    EXPECT_TRUE(WaitFor([&] { return m_server.HitCount("/slow.xml") == 1; }));
+    {
+        std::lock_guard<std::mutex> hold(gate);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(Pump([&] { return !m_browser.written.empty(); }));
+    EXPECT_EQ("<pre>\n&lt;rss&gt;a &amp; b&lt;/rss&gt;\n</pre>", m_browser.written.back());
+    EXPECT_EQ(m_server.Url("/slow.xml"), m_browser.address);
+
+    Send(FrameMessages::WM_APP_VIEW_SOURCE, m_server.Url("/missing.xml"));
+    ASSERT_TRUE(Prompted(1));
+    EXPECT_EQ(FormatResourceString(kIdsDownloadFailed, m_server.Url("/missing.xml").c_str()).GetString(),
+              m_prompts.Texts().back());
+}
+
+TEST_F(BrowserHandlersTest, SubscribingHandlesEachKindOfDocument)
+{
+    m_server.ServeText("/feed.xml", kFeed, "application/rss+xml");
+    m_server.ServeText("/odd.bin", "<<not a feed>> & more", "application/octet-stream");
+    m_server.ServeText("/outline.opml",
+                       "<?xml version=\"1.0\"?><opml version=\"1.0\"><head/><body>"
+                       "<outline text=\"x\" xmlUrl=\"http://127.0.0.1:1/x.xml\"/></body></opml>",
+                       "text/xml");
+    m_server.ServeText("/page.html",
+                       "<html><head><title>P</title></head><body><a href=\"feed.xml\">feed</a></body></html>",
+                       "text/html");
+    const TreeItem list = m_tree.GetChildItem(m_tree.GetRootItem());
+
+    EXPECT_EQ(-1, Send(FrameMessages::WM_APP_SUBSCRIBE_URL, ""));
+
+    EXPECT_EQ(0, Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/feed.xml")));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 1; }));
+    EXPECT_EQ(list, m_subscriptions.shown[0].first);
+    EXPECT_EQ(m_server.Url("/feed.xml"), m_subscriptions.shown[0].second);
+
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/outline.opml"));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 2; }));
+    EXPECT_TRUE(m_subscriptions.outlineReadable);
+    EXPECT_EQ("http://127.0.0.1:1/outlined.xml", m_subscriptions.shown[1].second);
+    EXPECT_EQ(FormatResourceString(kIdsOnlyOpmlOutline, m_server.Url("/outline.opml").c_str()).GetString(),
+              m_prompts.Texts().back());
+
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/odd.bin"));
+    ASSERT_TRUE(Pump([&] { return !m_browser.written.empty(); }));
+    EXPECT_EQ("<pre>\n&lt;&lt;not a feed&gt;&gt; &amp; more\n</pre>", m_browser.written.back());
+    EXPECT_EQ(FormatResourceString(kIdsUnknownFormat, m_server.Url("/odd.bin").c_str()).GetString(),
+              m_prompts.Texts().back());
+
+    // A web page: the browser goes there itself, and the feeds it links to are offered.
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/page.html"));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 3; }));
+    EXPECT_EQ(std::vector<std::string>{m_server.Url("/page.html")}, m_browser.navigated);
+    ASSERT_EQ(1u, m_subscriptions.offered.size());
+    EXPECT_STREQ("Found Feed", m_subscriptions.offered[0].title.GetString());
+    EXPECT_STREQ("About it", m_subscriptions.offered[0].description.GetString());
+
+    const std::size_t prompts = m_prompts.Texts().size();
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/missing.xml"));
+    ASSERT_TRUE(Prompted(prompts + 1));
+    EXPECT_EQ(FormatResourceString(kIdsDownloadFailed, m_server.Url("/missing.xml").c_str()).GetString(),
+              m_prompts.Texts().back());
+}
+
+TEST_F(BrowserHandlersTest, DocumentsNamingNewLocationsAreFollowedABoundedNumberOfTimes)
+{
+    // Two documents that name each other, and a chain longer than the bound.
+    m_server.ServeText("/a.xml", Redirect(m_server.Url("/b.xml")), "text/xml");
+    m_server.ServeText("/b.xml", Redirect(m_server.Url("/a.xml")), "text/xml");
+    auto link = [](int n) { return "/chain" + std::to_string(n) + ".xml"; };
+    for (int n = 0; n < 10; ++n)
+        m_server.ServeText(link(n), Redirect(m_server.Url(link(n + 1))), "text/xml");
+    m_server.ServeText("/feed.xml", kFeed, "application/rss+xml");
+    m_server.ServeText("/near.xml", Redirect(m_server.Url("/feed.xml")), "text/xml");
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/a.xml"));
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url(link(0)));
+    ASSERT_TRUE(Pump([&] { return m_server.HitCount(link(kMaxSubscribeRedirects)) == 1; }));
+
+    // The work runs in order: once a subscription posted after the last allowed fetch has been
+    // shown, whatever that fetch led to has been asked for; a second one shows it has been done.
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/near.xml"));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 1; }));
+    Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/feed.xml"));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 2; }));
+    EXPECT_EQ(m_server.Url("/feed.xml"), m_subscriptions.shown[0].second);
+    EXPECT_EQ(1u, m_server.HitCount("/a.xml"));
+    EXPECT_EQ(1u, m_server.HitCount("/b.xml"));
+    EXPECT_EQ(0u, m_server.HitCount(link(kMaxSubscribeRedirects + 1)));
+}
+
+TEST_F(BrowserHandlersTest, LookingForFeedsOffersThePagesAndTheAnnouncedOnesOrSaysThereAreNone)
+{
+    m_server.ServeText("/plain.html", "<html><body>nothing</body></html>", "text/html");
+    m_browser.address = m_server.Url("/plain.html");
+    ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kLookForFeeds));
+    ASSERT_TRUE(Prompted(1));
+    EXPECT_EQ(LoadResourceString(kIdsNoFeedsOnPage).GetString(), m_prompts.Texts().back());
+
+    // The page's head announced a feed (relative to the page): it is offered, resolved.
+    m_browser.feeds = {CPageFeed{"Announced", "/announced.xml"}};
+    ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kLookForFeeds));
+    ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 1; }));
+    EXPECT_EQ(m_server.Url("/announced.xml"), m_subscriptions.shown[0].second);
+}
+
+class ScriptedForwardDialog final : public IForwardMailDialogPort
+{
+public:
+    bool Run(CUtf8String& recipient, bool& attach) override
+    {
+        offeredRecipient = recipient.GetString();
+        offeredAttach = attach;
+        recipient = answer.c_str();
+        attach = attachAnswer;
+        return ok;
+    }
+    std::string answer;
+    bool attachAnswer = true;
+    bool ok = true;
+    std::string offeredRecipient;
+    bool offeredAttach = false;
+};
+
+TEST(ForwardMessageTest, TheBodyFollowsTheAttachChoiceAndTheAddress)
+{
+    CPersonalSettings personal;
+    personal.strEmailAdress = "me@sender.test";
+    CForwardPage page{"<p>page</p>", "Title", "http://site.test/dir/page.html"};
+
+    const CMailMessage linked = BuildForwardMessage(page, "you@example.test", /*attach=*/false, personal);
+    ASSERT_EQ(2u, linked.GetParts().size());
+    EXPECT_EQ("http://site.test/dir/page.html", linked.GetParts()[0].data);
+    EXPECT_FALSE(linked.GetParts()[1].attachment);
+    EXPECT_EQ("FWD: Title", linked.GetSubject());
+    EXPECT_EQ("", linked.GetSenderName());
+
+    const CMailMessage attached = BuildForwardMessage(page, "you@example.test", /*attach=*/true, personal);
+    ASSERT_EQ(2u, attached.GetParts().size());
+    EXPECT_TRUE(attached.GetParts()[1].attachment);
+    EXPECT_EQ("<base href=\"http://site.test/dir/\">\r\n<p>page</p>", attached.GetParts()[1].data);
+    EXPECT_EQ("Quenlark Feed Forward", attached.GetParts()[1].fileName);
+    EXPECT_EQ("text/html", attached.GetParts()[1].contentType);
+
+    // No address: the page is attached even when the box was unchecked, without a base line.
+    page.url = "";
+    const CMailMessage bare = BuildForwardMessage(page, "you@example.test", /*attach=*/false, personal);
+    ASSERT_EQ(2u, bare.GetParts().size());
+    EXPECT_EQ("<p>page</p>", bare.GetParts()[1].data);
+}
+
+TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromTheWindow)
+{
+    SmtpTestServer smtp;
+    smtp.AnswerCommands();
+    ScriptedForwardDialog dialog;
+    SetForwardMailDialogPort(&dialog);
+    int personalAsked = 0;
+    CMailForwarder forwarder(
+        [this](CFrameWorkQueue::FollowUp followUp) { return m_frame->GetRouter().CallOnUiThread(std::move(followUp)); },
+        [&personalAsked]() { ++personalAsked; });
+    forwarder.SetSmtpPort(static_cast<unsigned short>(smtp.Port()));
+    const CForwardPage page{"<html><body>Story</body></html>", "Caf\xC3\xA9 story", "http://site.test/story.html"};
+
+    // No sender address: the Personal page is asked for, and nothing more happens.
+    EXPECT_FALSE(forwarder.Forward(page));
+    EXPECT_EQ(1, personalAsked);
+    EXPECT_TRUE(dialog.offeredRecipient.empty() && !dialog.offeredAttach);
+
+    CPersonalSettings personal;
+    personal.strEmailAdress = "me@sender.test";
+    personal.strServerSMTP = "127.0.0.1";
+    GetConfig()->SetPersonalSettings(personal);
+
+    dialog.answer = "nobody@localhost";
+    EXPECT_FALSE(forwarder.Forward(page));
+    EXPECT_TRUE(dialog.offeredAttach);
+    EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsInvalidEmail).GetString()}, m_prompts.Texts());
+    EXPECT_TRUE(forwarder.GetLastRecipient().IsEmpty());
+
+    dialog.answer = "friend@example.test";
+    ASSERT_TRUE(forwarder.Forward(page));
+    ASSERT_TRUE(Prompted(2));
+    EXPECT_EQ(LoadResourceString(kIdsMailSent).GetString(), m_prompts.Texts().back());
+    EXPECT_EQ(1u, smtp.MessageCount());
+    EXPECT_NE(std::string::npos, smtp.Received().find("Subject: =?UTF-8?B?"));
+    EXPECT_NE(std::string::npos, smtp.Received().find("RCPT TO:<friend@example.test>"));
+
+    // The dialog opens with the last recipient; a server that is not there fails the mail.
+    personal.strServerSMTP = "127.0.0.2";
+    GetConfig()->SetPersonalSettings(personal);
+    ASSERT_TRUE(forwarder.Forward(page));
+    EXPECT_EQ("friend@example.test", dialog.offeredRecipient);
+    ASSERT_TRUE(Prompted(3));
+    EXPECT_EQ(LoadResourceString(kIdsMailFailed).GetString(), m_prompts.Texts().back());
+    SetForwardMailDialogPort(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "ui/core/frame/CMainFrameCore.h"
+
+#include "feeds/FrameMessages.h"
+#include "tests/support/DirectoryFixture.h"
+#include "tests/support/FramePortFakes.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/WaitFor.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/directory/DirectoryCache.h"
+#include "ui/core/directory/DirectoryList.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+using namespace quenlark::test;
+
+namespace
+{
+
+class FrameHandlersDirectoryTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        ServeDirectory("/one.opml", "Daily");
+        ServeDirectory("/two.opml", "Weekly");
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        ListDatabaseTest::TearDown();
+    }
+
+    void ServeDirectory(const std::string& path, const std::string& feedTitle)
+    {
+        m_server.ServeText(path, DirectoryOpml("Directory " + path, feedTitle), "text/x-opml");
+    }
+
+    void WriteList(const std::string& xml) { std::ofstream(GetDirectoryListPath().GetString()) << xml; }
+
+    CMainFrameCore& MakeFrame()
+    {
+        m_frame = std::make_unique<CMainFrameCore>();
+        CFramePanes panes;
+        panes.tree = &m_tree;
+        panes.window = &m_window;
+        m_frame->AttachPanes(panes);
+        m_frame->GetTimers().SetDriver(&m_timers);
+        m_frame->RegisterHandlers();
+        m_frame->LoadFeedTree();
+        return *m_frame;
+    }
+
+    std::intptr_t Send(unsigned message, std::intptr_t wParam = 0, TreeItem item = kNoTreeItem)
+    {
+        return m_frame->GetRouter().Send(message, wParam, static_cast<std::intptr_t>(item));
+    }
+
+    // The directory item of the collection with that caption.
+    TreeItem Directory(const char* caption) const
+    {
+        for (TreeItem item = m_tree.GetChildItem(FindDirectoryRoot(m_tree)); item != kNoTreeItem;
+             item = m_tree.GetNextSiblingItem(item))
+        {
+            if (m_tree.GetItemText(item).Equals(caption))
+                return item;
+        }
+        return kNoTreeItem;
+    }
+
+    std::string Tree() const { return DescribeTree(m_tree, m_tree.GetRootItem()); }
+    std::string Open(const char* name, const char* path, const std::string& feedTitle) const
+    {
+        return std::string(name) + "[6:" + m_server.Url(path) + "]+{" + DirectoryBranch(feedTitle) + "};";
+    }
+    std::string Closed(const char* name, const char* path) const
+    {
+        return std::string(name) + "[6:" + m_server.Url(path) + "]{;};";
+    }
+
+    HttpTestServer m_server;
+    CTreeModel m_tree;
+    FakeWindow m_window;
+    FakeTimerDriver m_timers;
+    std::unique_ptr<CMainFrameCore> m_frame;
+};
+
+} // namespace
+
+TEST_F(FrameHandlersDirectoryTest, OpeningTheCollectionAndItsDirectoriesFillsThemThroughTheOneDayCache)
+{
+    WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
+    MakeFrame();
+    EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
+
+    Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+
+    const TreeItem two = Directory("Two");
+    Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 0, two);
+    Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, two);
+    EXPECT_EQ(m_tree.GetChildItem(FindDirectoryRoot(m_tree)), Directory("One"));
+    EXPECT_EQ(DescribeTree(m_tree, two), Open("Two", "/two.opml", "Weekly"));
+    EXPECT_EQ(m_server.HitCount("/two.opml"), 1u) << "within a day the cached document serves";
+
+    // A directory whose document cannot be had is reported and can be opened again.
+    SetFileAge(GetDirectoryCacheFile(m_server.Url("/two.opml").c_str()).GetPath().GetString(), std::time(nullptr),
+               2 * kDirectoryCacheSeconds);
+    m_server.Get("/two.opml", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, two);
+    EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Can not download the directory URL from " +
+                                                         m_server.Url("/two.opml") + "."});
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+
+    // Only directories are refreshed.
+    Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, FindDirectoryRoot(m_tree));
+    Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, kNoTreeItem);
+    EXPECT_EQ(m_messages.texts.size(), 1u);
+}
+
+TEST_F(FrameHandlersDirectoryTest, ASavedListReplacesAnOpenCollectionAndResetsAClosedOne)
+{
+    MakeFrame();
+    EXPECT_EQ(Tree(), "") << "without a list there is no collection";
+    WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}}));
+    Send(FrameMessages::WM_APP_DIRECTORY_SAVED);
+    EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
+
+    Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 0);
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Closed("One", "/one.opml") + "};");
+    WriteList(DirectoryList({{"Two", m_server.Url("/two.opml")}}, {true}));
+    Send(FrameMessages::WM_APP_DIRECTORY_SAVED);
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("Two", "/two.opml", "Weekly") + "};");
+
+    m_tree.Expand(FindDirectoryRoot(m_tree), TreeExpand::Collapse);
+    Send(FrameMessages::WM_APP_DIRECTORY_SAVED);
+    EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
+    EXPECT_TRUE(m_messages.texts.empty());
+}
+
+// The daily reload fetches and parses on the directory thread; the tree changes and messages show
+// only when the UI thread handles what the thread handed over.
+TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThreadChangesTheTree)
+{
+    WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
+    CMainFrameCore& frame = MakeFrame();
+    Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
+    const std::string before = Tree();
+    ASSERT_EQ(before, "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+
+    ServeDirectory("/one.opml", "Fresh");
+    SetFileAge(GetDirectoryCacheFile(m_server.Url("/one.opml").c_str()).GetPath().GetString(), std::time(nullptr),
+               2 * kDirectoryCacheSeconds);
+    CFrameMessageRouter& router = frame.GetRouter();
+    const auto runDaily = [&] {
+        return WaitFor([&] {
+            frame.OnTimer(CMainFrameCore::kDailyTimer);
+            return router.GetPendingCount() != 0;
+        });
+    };
+    ASSERT_TRUE(runDaily());
+    EXPECT_EQ(m_server.HitCount("/one.opml"), 2u);
+    EXPECT_EQ(m_server.HitCount("/two.opml"), 1u) << "every directory's cache is brought up to date";
+    EXPECT_EQ(Tree(), before);
+    router.Drain();
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
+
+    WriteList("<QuenlarkDirectory><directory");
+    ASSERT_TRUE(runDaily());
+    EXPECT_TRUE(m_messages.texts.empty());
+    router.Drain();
+    EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Failed to load/parse XML Document"});
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
+}
+
+TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
+{
+    // Held by the server's handler too: its thread may still be waking after the test returns.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    m_server.Get("/slow.opml", [gate](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->released.wait(hold, [&] { return gate->release; });
+        response.set_content(DirectoryOpml("Slow"), "text/x-opml");
+    });
+    WriteList(DirectoryList({{"Slow", m_server.Url("/slow.opml")}}));
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnTimer(CMainFrameCore::kDailyTimer);
+    ASSERT_TRUE(WaitFor([&] { return m_server.HitCount("/slow.opml") == 1; }));
+
+    const CShutdownReport report = frame.Shutdown();
+    EXPECT_TRUE(report.directoryThreadEnded);
+    {
+        std::lock_guard<std::mutex> hold(gate->lock);
+        gate->release = true;
+    }
+    gate->released.notify_all();
+}

@@ -1,0 +1,293 @@
+#include "ui/core/frame/CMainFrameCore.h"
+
+#include "feeds/FrameMessages.h"
+#include "tests/support/FramePortFakes.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/WaitFor.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/frame/FrameCommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+using namespace quenlark::test;
+
+namespace
+{
+
+const char* const kTwoListTree = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Quenlark>
+  <channel name="Main" type="newsfeed" status="expand">
+    <newsfeed name="News" url="default.mdb" status="expand"/>
+  </channel>
+</Quenlark>
+)";
+
+std::string Feed(int items)
+{
+    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Fresh Title</title>"
+                      "<link>http://127.0.0.1:1/</link><description>d</description>";
+    for (int n = 0; n < items; ++n)
+        xml += "<item><title>Item " + std::to_string(n) + "</title><link>http://127.0.0.1:1/item/" +
+               std::to_string(n) + "</link><description>text</description></item>";
+    return xml + "</channel></rss>";
+}
+
+class CMainFrameCoreTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpLists({"default.mdb"});
+        m_server.ServeText("/feed.xml", Feed(3), "application/rss+xml");
+        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        ListDatabaseTest::TearDown();
+    }
+
+    void WriteTree(const char* xml)
+    {
+        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << xml;
+    }
+
+    void AddChannel(const std::string& feed, const std::string& title)
+    {
+        ListFile list;
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
+    }
+
+    CMainFrameCore& MakeFrame()
+    {
+        m_frame = std::make_unique<CMainFrameCore>();
+        CFramePanes panes;
+        panes.tree = &m_tree;
+        panes.items = &m_items;
+        panes.status = &m_status;
+        panes.window = &m_window;
+        panes.tray = &m_tray;
+        m_frame->AttachPanes(panes);
+        m_frame->GetTimers().SetDriver(&m_timers);
+        m_frame->RegisterHandlers();
+        return *m_frame;
+    }
+
+    // Handles what the frame's threads posted, as the event loop would, until the condition holds.
+    template <typename Condition> bool Pump(Condition condition)
+    {
+        return WaitFor([&] {
+            m_frame->GetRouter().Drain();
+            return condition();
+        });
+    }
+
+    std::string TreeLabel(TreeItem item) { return m_tree.GetItemText(item).GetString(); }
+
+    HttpTestServer m_server;
+    ScopedEnv m_updateHost{"QUENLARK_UPDATE_HOST", m_server.BaseUrl()};
+    CTreeModel m_tree;
+    FakeItemList m_items;
+    FakeStatusBar m_status;
+    FakeWindow m_window;
+    FakeTray m_tray;
+    FakeTimerDriver m_timers;
+    std::unique_ptr<CMainFrameCore> m_frame;
+};
+
+} // namespace
+
+TEST_F(CMainFrameCoreTest, SemaphoresAndTimersFollowThePreferencesWithinTheirRules)
+{
+    struct Case
+    {
+        int scanning;
+        long slots;
+        int refreshRate;
+        unsigned long period;
+        int storedRate;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 300000, 5},
+        {9, 2, -4, 300000, 5},
+        {1, 1, 1, 60000, 1},
+        {8, 8, 30, 1800000, 30},
+    };
+    for (const Case& c : cases)
+    {
+        CDownloadSettings download = GetConfig()->GetDownloadSettings();
+        download.nMaxScanningThreads = c.scanning;
+        GetConfig()->SetDownloadSettings(download);
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.nRefreshRate = c.refreshRate;
+        GetConfig()->SetGeneralSettings(general);
+
+        CMainFrameCore& frame = MakeFrame();
+        EXPECT_EQ(frame.GetScanSemaphore()->GetInitialCount(), c.slots) << c.scanning;
+        EXPECT_EQ(frame.GetCompactSemaphore()->GetInitialCount(), 1);
+        frame.OnCreateClient();
+        frame.OnCreateBars();
+        EXPECT_EQ(m_timers.armed[CMainFrameCore::kRefreshTimer], c.period) << c.refreshRate;
+        EXPECT_EQ(GetConfig()->GetGeneralSettings().nRefreshRate, c.storedRate);
+        EXPECT_EQ(m_timers.armed[CMainFrameCore::kDailyTimer], 600000u);
+        EXPECT_TRUE(Pump([&] { return m_timers.armed.count(CMainFrameCore::kDownloadTimer) != 0; }));
+
+        // The daily timer runs every 24 hours after its first 10 minutes.
+        frame.OnTimer(CMainFrameCore::kDailyTimer);
+        EXPECT_EQ(m_timers.armed[CMainFrameCore::kDailyTimer], 86400000u);
+        frame.Shutdown();
+        EXPECT_TRUE(m_timers.armed.empty()) << "every timer is killed at close";
+    }
+}
+
+TEST_F(CMainFrameCoreTest, ATreeWithoutListsStartsNoRefreshButSetsTheFirstPassMark)
+{
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    EXPECT_FALSE(frame.IsRefreshRunning());
+    EXPECT_TRUE(frame.HasFirstPassMark());
+    // Idle once what the download run posted (its timer) has been handled.
+    EXPECT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
+    EXPECT_TRUE(frame.GetRefreshList().empty());
+    // No torrent engine beside the test program: its menu command goes.
+    EXPECT_EQ(m_window.removedCommands, std::vector<unsigned>{FrameCommandIds::kBitTorrentManager});
+
+    // Every refresh after the first saves the download queue.
+    const std::string queue = std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    std::filesystem::remove(queue);
+    frame.OnRefreshNow();
+    EXPECT_TRUE(std::filesystem::exists(queue));
+}
+
+TEST_F(CMainFrameCoreTest, TheFirstRefreshUpdatesTheListsLabelsAndTheIdleTextWhileASecondRequestIsDropped)
+{
+    // The feed answers only when the test lets it, so the pass is surely running meanwhile.
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> fetches{0};
+    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetches;
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [&] { return open; });
+        response.set_content(Feed(3), "application/rss+xml");
+    });
+    AddChannel(m_server.Url("/slow.xml"), "Old Title");
+    WriteTree(kTwoListTree);
+
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    frame.OnCreateBars();
+    const TreeItem list = m_tree.GetChildItem(m_tree.GetRootItem());
+    const TreeItem feed = m_tree.GetChildItem(list);
+    EXPECT_EQ(TreeLabel(feed), "Old Title");
+    EXPECT_EQ(m_window.listSelector, std::vector<std::string>{"News"});
+    ASSERT_TRUE(frame.IsRefreshRunning());
+    ASSERT_TRUE(WaitFor([&] { return fetches.load() == 1; }));
+    frame.OnRefreshNow();
+    frame.OnTimer(CMainFrameCore::kRefreshTimer);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+    }
+    opened.notify_all();
+
+    ASSERT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
+    EXPECT_EQ(fetches.load(), 1);
+    // The label keeps the node's title and shows the count of the items the pass stored.
+    EXPECT_EQ(TreeLabel(feed), "Old Title (3)");
+    frame.Shutdown();
+}
+
+TEST_F(CMainFrameCoreTest, MinimisingHidesTheWindowOnlyWhenATrayTakesIt)
+{
+    AddChannel(m_server.Url("/feed.xml"), "Feed");
+    WriteTree(kTwoListTree);
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    ASSERT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
+
+    frame.OnMinimized();
+    EXPECT_TRUE(m_window.visible) << "without a tray the window stays where the user can find it";
+    EXPECT_FALSE(frame.IsInTray());
+
+    m_tray.available = true;
+    frame.OnMinimized();
+    EXPECT_FALSE(m_window.visible);
+    EXPECT_TRUE(frame.IsInTray());
+    // While in the tray, status texts are not shown.
+    const std::string shown = m_status.panes[0];
+    frame.GetRouter().Send(FrameMessages::WM_APP_STATUS_TEXT, 0, 0, "hidden");
+    EXPECT_EQ(m_status.panes[0], shown);
+
+    // A restore from the tray refreshes: the pass reports its list.
+    int refreshed = 0;
+    frame.GetRouter().SetObserver([&refreshed](const CFrameCall& call) {
+        if (call.message == FrameMessages::WM_APP_FEED_REFRESHED && call.text.Equals("default.mdb"))
+            ++refreshed;
+    });
+    frame.OnRestored();
+    EXPECT_FALSE(frame.IsInTray());
+    EXPECT_FALSE(m_tray.shown);
+    EXPECT_TRUE(Pump([&] { return refreshed == 1; }));
+    frame.GetRouter().SetObserver(nullptr);
+    frame.Shutdown();
+}
+
+TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePlacementAndTheQueue)
+{
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> fetches{0};
+    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetches;
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [&] { return open; });
+        response.set_content(Feed(2), "application/rss+xml");
+    });
+    AddChannel(m_server.Url("/slow.xml"), "Slow");
+    WriteTree(kTwoListTree);
+    const std::string queue = std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    std::filesystem::remove(queue);
+
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    frame.OnCreateBars();
+    ASSERT_TRUE(WaitFor([&] { return fetches.load() == 1; }));
+
+    // The fetch the refresh waits for ends only once the close has begun: the close must wait for
+    // the refresh thread, not leave it running over freed objects.
+    std::thread releaser([&] {
+        WaitFor([&] { return frame.IsShutDown(); });
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        opened.notify_all();
+    });
+    m_window.rect = CWindowRect{40, 50, 900, 700};
+    const CShutdownReport report = frame.Shutdown();
+    releaser.join();
+
+    EXPECT_TRUE(report.AllEnded());
+    EXPECT_TRUE(report.treeFileWritten);
+    EXPECT_FALSE(frame.IsRefreshRunning());
+    EXPECT_TRUE(std::filesystem::exists(queue));
+    EXPECT_EQ(m_tree.GetRootItem(), kNoTreeItem) << "the tree's records are freed";
+    const CWindowSettings window = GetConfig()->GetWindowSettings();
+    EXPECT_EQ(window.left, 40);
+    EXPECT_EQ(window.width, 900);
+    EXPECT_EQ(window.height, 700);
+    const std::string written = ReadFileText(GetConfig()->GetTreeFile().GetPath().GetString());
+    EXPECT_NE(written.find("name=\"News\""), std::string::npos);
+    EXPECT_EQ(written.find("slow.xml"), std::string::npos);
+    // Nothing is posted or sent to a frame that has shut down.
+    EXPECT_FALSE(frame.GetRouter().Post(FrameMessages::WM_APP_STATUS_IDLE));
+}

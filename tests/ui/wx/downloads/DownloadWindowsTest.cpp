@@ -1,0 +1,283 @@
+// The Download Manager and BitTorrent windows on a virtual display over real transfers: a file from
+// a loopback web server and a torrent seeded by a loopback session appear in the windows, make
+// progress, finish and are filed; a row that is downloading shows its bar on the screen. Without
+// the engine there is no BitTorrent button and the BitTorrent window has no rows.
+
+#include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
+#include "ui/wx/downloads/CWxTorrentCtrl.h"
+#include "ui/wx/downloads/CXListCtrlView.h"
+#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/testhook/ScreenCapture.h"
+
+#include "downloads/CDownloadManager.h"
+#include "feeds/CFeedStore.h"
+#include "foundation/system/CSharedObject.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/frame/FrameCommandIds.h"
+
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/LoopbackBind.h"
+#include "tests/support/torrent/CLoopbackPeer.h"
+#include "tests/support/torrent/TorrentTestFiles.h"
+#include "tests/support/wx/WxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/settings.h>
+
+#include <condition_variable>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace quenlark::test;
+
+namespace
+{
+
+constexpr std::size_t kEpisodeBytes = 4 * 1024 * 1024;
+constexpr const char* kChannelTitle = "Show";
+
+// The second half of a response waits until the test lets it go.
+class Gate
+{
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_opened.wait_for(hold, std::chrono::seconds(60), [this] { return m_open; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+bool IsHighlight(unsigned char r, unsigned char g, unsigned char b)
+{
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    return NearColour(r, g, b, highlight.Red(), highlight.Green(), highlight.Blue(), 8);
+}
+
+std::string CellText(CXListCtrl& list, int row, int column)
+{
+    return list.GetItemText(row, column).GetString();
+}
+
+class DownloadWindowsTest : public ListDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ListDatabaseTest::SetUp();
+        CDownloadSettings download = GetConfig()->GetDownloadSettings();
+        download.nMinFreeSpace = 0;
+        GetConfig()->SetDownloadSettings(download);
+        CTorrentSettings torrent = GetConfig()->GetTorrentSettings();
+        torrent.bUseDHT = false;
+        GetConfig()->SetTorrentSettings(torrent);
+        // The menus and dialogs, as the program loads them at start-up.
+        static const bool loaded = LoadProgramResources();
+        ASSERT_TRUE(loaded);
+        m_frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(900, 700));
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        m_gate.Open();
+        delete m_frame;
+        ListDatabaseTest::TearDown();
+    }
+
+    // The engine plug-in of the program folder, listening on a port of its own.
+    std::unique_ptr<ITorrentEngine> LoadEngine()
+    {
+        if (!m_plugin.Load(CDiskFile((ProgramFolder() + "/" + kTorrentEngineFileName).c_str())))
+            return nullptr;
+        void* symbol = nullptr;
+        if (!m_plugin.GetSymbol(kTorrentEngineExportName, &symbol))
+            return nullptr;
+        m_port = FreeLoopbackPort();
+        return std::unique_ptr<ITorrentEngine>(reinterpret_cast<TorrentEngineInitializeFn>(symbol)(m_port, m_port));
+    }
+
+    // A channel whose one item carries the enclosure, queued with the manager.
+    void Subscribe(CDownloadManager& manager, const std::string& url, const char* type, std::size_t length)
+    {
+        CFeedStore store;
+        store.SetDownloadManager(&manager);
+        store.GetChannel().link = m_server.Url("/feed.xml").c_str();
+        store.GetChannel().title = kChannelTitle;
+        CFeedItem item;
+        item.title = "Episode";
+        item.link = m_server.Url("/items/1").c_str();
+        item.enclosureUrl = url.c_str();
+        item.enclosureType = type;
+        item.enclosureLength = std::to_string(length).c_str();
+        store.AddItem(item);
+        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, /*autoDownload=*/true));
+        ASSERT_EQ(manager.GetCount(), 1u);
+    }
+
+    // One download run, to its end.
+    static void RunDownloads(CDownloadManager& manager)
+    {
+        long timer = 0;
+        ASSERT_TRUE(manager.StartAll(nullptr, nullptr, timer));
+        ASSERT_TRUE(manager.WaitForWorkers(60000));
+    }
+
+    std::string Recorded(const std::string& url)
+    {
+        ListFile list;
+        return list.Text("enclosure", "localfile", "link = " + Quoted(url));
+    }
+
+    CSharedObject m_plugin; // outlives every engine it made
+    int m_port = 0;
+    Gate m_gate;
+    HttpTestServer m_server;
+    CFrameMessageRouter m_router;
+    wxFrame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadingAndIsFiled)
+{
+    m_server.Get("/episode.mp3", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kEpisodeBytes, "audio/mpeg",
+                                      [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          if (offset >= kEpisodeBytes / 4)
+                                              m_gate.Wait();
+                                          const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
+                                          return sink.write(block.data(), block.size());
+                                      });
+    });
+    CDownloadManager manager(nullptr);
+    Subscribe(manager, m_server.Url("/episode.mp3"), "audio/mpeg", kEpisodeBytes);
+
+    CWxFeedDownloadCtrl window(m_frame, &manager, &m_router);
+    ASSERT_TRUE(window.Prepare());
+    window.Show();
+    CFeedDownloadCtrl& core = window.GetCore();
+    CXListCtrl& list = core.GetList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(CellText(list, 0, CFeedDownloadCtrl::kColumnProgress), "New");
+    EXPECT_FALSE(window.GetTorrentButton()->IsShown()) << "no engine, no BitTorrent button";
+
+    // Started from the menu; the first quarter arrives and the gate holds the rest.
+    core.OnXListClick(0);
+    core.OnMenuCommand(FrameCommandIds::kTransferStart);
+    ASSERT_TRUE(PumpUntil([&] {
+        core.OnTimer(CFeedDownloadCtrl::kTimerId);
+        const CXListCell* cell = list.GetCell(0, CFeedDownloadCtrl::kColumnProgress);
+        return cell->progress && cell->progressValue >= 25;
+    }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    const wxImage shot = CaptureScreen(window.GetListView()->GetGridWindow()->GetScreenRect());
+    ASSERT_TRUE(shot.IsOk());
+    const wxRect cell = window.GetListView()->CellToRect(0, CFeedDownloadCtrl::kColumnProgress);
+    EXPECT_GT(CountPixels(shot, cell, IsHighlight), cell.height * cell.width / 8) << "the bar is on the screen";
+
+    m_gate.Open();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            core.OnTimer(CFeedDownloadCtrl::kTimerId);
+            return CellText(list, 0, CFeedDownloadCtrl::kColumnProgress) == "Complete";
+        },
+        std::chrono::seconds(60)));
+    EXPECT_FALSE(list.GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progress);
+    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" + kChannelTitle +
+                              "/episode.mp3";
+    EXPECT_EQ(fs::file_size(filed), kEpisodeBytes);
+    EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")), std::string("My Music/") + kChannelTitle + "/episode.mp3");
+}
+
+TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled)
+{
+    const std::string seedFolder = m_dir.File("seed");
+    WritePayload(seedFolder + "/episode.mp3", 3 * 1024 * 1024, 7);
+    const std::string bencoded = BencodedTorrent(seedFolder + "/episode.mp3", 256 * 1024);
+    CLoopbackPeer seed;
+    seed.AddBencoded(bencoded, seedFolder);
+    m_server.ServeText("/t/episode.torrent", bencoded, "application/x-bittorrent");
+
+    std::unique_ptr<ITorrentEngine> engine = LoadEngine();
+    ASSERT_NE(engine, nullptr) << "no " << kTorrentEngineFileName << " in " << ProgramFolder();
+    CDownloadManager manager(std::move(engine));
+    Subscribe(manager, m_server.Url("/t/episode.torrent"), "application/x-bittorrent", bencoded.size());
+
+    CWxFeedDownloadCtrl downloads(m_frame, &manager, &m_router);
+    ASSERT_TRUE(downloads.Prepare());
+    downloads.Show();
+    EXPECT_TRUE(downloads.GetTorrentButton()->IsShown());
+    CFeedDownloadCtrl& queue = downloads.GetCore();
+
+    // First run: the .torrent is fetched and handed to the engine.
+    RunDownloads(manager);
+    queue.OnTimer(CFeedDownloadCtrl::kTimerId);
+    EXPECT_TRUE(queue.GetList().GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progress);
+
+    CWxTorrentCtrl torrents(&downloads, &manager, &m_router);
+    ASSERT_TRUE(torrents.Prepare());
+    torrents.Show();
+    CTorrentCtrl& engineView = torrents.GetCore();
+    ASSERT_EQ(engineView.GetList().GetItemCount(), 1);
+    EXPECT_EQ(CellText(engineView.GetList(), 0, 0), "episode.mp3");
+
+    // The seed dials the engine until the torrent is complete; both windows follow.
+    auto lastDial = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - lastDial >= std::chrono::milliseconds(300))
+            {
+                seed.Dial(m_port);
+                lastDial = std::chrono::steady_clock::now();
+            }
+            engineView.OnTimer(CTorrentCtrl::kTimerId);
+            queue.OnTimer(CFeedDownloadCtrl::kTimerId);
+            return CellText(engineView.GetList(), 0, 2) == "100.00";
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(queue.GetList().GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progressValue, 100);
+    engineView.GetList().HandleLeftClick(0, 0);
+    ASSERT_GE(engineView.GetDetails().GetItemCount(), 13);
+    EXPECT_EQ(CellText(engineView.GetDetails(), 7, 1), "100.00%");
+
+    // Next run: the payload leaves the engine and is filed.
+    RunDownloads(manager);
+    queue.OnTimer(CFeedDownloadCtrl::kTimerId);
+    EXPECT_EQ(CellText(queue.GetList(), 0, CFeedDownloadCtrl::kColumnProgress), "Complete");
+    engineView.OnRefreshButton();
+    EXPECT_EQ(engineView.GetList().GetItemCount(), 0);
+    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" + kChannelTitle +
+                              "/episode.mp3";
+    EXPECT_TRUE(ReadFileText(filed) == ReadFileText(seedFolder + "/episode.mp3"));
+}
+
+TEST_F(DownloadWindowsTest, WithoutTheEngineThereIsNoBitTorrentButtonAndNoTorrentRows)
+{
+    CDownloadManager manager(nullptr);
+    CWxFeedDownloadCtrl downloads(m_frame, &manager, &m_router);
+    ASSERT_TRUE(downloads.Prepare());
+    downloads.Show();
+    EXPECT_FALSE(downloads.GetTorrentButton()->IsShown());
+    CWxTorrentCtrl torrents(&downloads, &manager, &m_router);
+    ASSERT_TRUE(torrents.Prepare());
+    torrents.Show();
+    EXPECT_EQ(torrents.GetCore().GetList().GetItemCount(), 0);
+    EXPECT_EQ(torrents.GetTabs()->GetPageCount(), 4u);
+}

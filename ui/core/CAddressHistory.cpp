@@ -1,8 +1,0 @@
-#include "ui/core/CAddressHistory.h"
-
-void CAddressHistory::Add(const CUtf8String& url)
-{
-    m_entries.insert(m_entries.begin(), url);
-    if (m_entries.size() > kMaxEntries)
-        m_entries.resize(kMaxEntries);
-}

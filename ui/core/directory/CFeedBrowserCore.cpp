@@ -1,0 +1,152 @@
+#include "ui/core/directory/CFeedBrowserCore.h"
+
+#include "feeds/FrameMessages.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/StringTable.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/directory/DirectoryList.h"
+#include "ui/core/frame/MessageBoxStyles.h"
+
+#include <vector>
+
+CFeedBrowserCore::CFeedBrowserCore(ITreePort& tree, CFrameMessageRouter& frame, CDirectoryNode::CaptionSink caption,
+                                   const CUtf8String& listPath)
+    : m_tree(tree), m_frame(frame), m_listPath(listPath)
+{
+    m_node.Set(listPath, &tree, kNoTreeItem, std::move(caption));
+}
+
+void CFeedBrowserCore::Open()
+{
+    if (!CDiskFile::IsFilePath(m_listPath.GetString()))
+    {
+        m_writable = true;
+    }
+    else
+    {
+        std::vector<CDirectoryEntry> entries;
+        m_writable = ReadDirectoryList(m_listPath.GetString(), entries);
+        m_fetching = true;
+        LoadSubscriptionDirectory(m_node);
+    }
+    m_node.ShowCaption(GetTitle());
+}
+
+void CFeedBrowserCore::Add(const CUtf8String& url)
+{
+    CUtf8String address(url);
+    address.Trim();
+    if (address.IsEmpty())
+        return;
+    if (AddDirectoryNode(m_node, address) != kNoTreeItem)
+        m_changed = true;
+}
+
+void CFeedBrowserCore::Subscribe()
+{
+    const TreeItem item = m_tree.GetSelectedItem();
+    if (GetItemKind(m_tree, item) == TreeNodeDirectoryFeed)
+        m_frame.Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, m_tree.GetItemData(item)->GetText());
+}
+
+void CFeedBrowserCore::Refresh()
+{
+    const TreeItem directory = SelectedDirectory();
+    if (directory == kNoTreeItem)
+        return;
+    if (m_fetching)
+        RefreshDirectoryNode(m_node, directory);
+    else
+        ResetDirectoryBranch(m_tree, directory);
+}
+
+void CFeedBrowserCore::RemoveDirectory()
+{
+    const TreeItem directory = SelectedDirectory();
+    if (directory != kNoTreeItem)
+        DeleteDirectory(directory);
+}
+
+void CFeedBrowserCore::DeleteKey()
+{
+    const TreeItem directory = SelectedDirectory();
+    if (directory == kNoTreeItem)
+        return;
+    const CUtf8String question = FormatResourceString(kIdsConfirmRemove, m_tree.GetItemText(directory));
+    if (GetMessageBoxPort().Show(question.GetString(), "", kMessageBoxYesNo | kMessageBoxIconQuestion) ==
+        kMessageBoxResultYes)
+        DeleteDirectory(directory);
+}
+
+void CFeedBrowserCore::ViewSource()
+{
+    const CTreeItemData* data = m_tree.GetItemData(m_tree.GetSelectedItem());
+    if (data != nullptr && !data->GetText().IsEmpty())
+        m_frame.Send(FrameMessages::WM_APP_VIEW_SOURCE, 0, 0, data->GetText());
+}
+
+bool CFeedBrowserCore::Expanding(TreeItem item)
+{
+    if (GetItemKind(m_tree, item) != TreeNodeDirectory)
+        return true;
+    const TreeItem first = m_tree.GetChildItem(item);
+    // A first child with its record means the branch was read.
+    if (first != kNoTreeItem && m_tree.GetItemData(first) != nullptr)
+        return true;
+    if (!m_fetching)
+    {
+        if (first != kNoTreeItem)
+            m_tree.DeleteItem(first);
+        return false;
+    }
+    RefreshDirectoryNode(m_node, item);
+    const TreeItem read = m_tree.GetChildItem(item);
+    return read != kNoTreeItem && m_tree.GetItemData(read) != nullptr;
+}
+
+void CFeedBrowserCore::SelectionChanged()
+{
+    m_node.ShowCaption(GetTitle());
+}
+
+bool CFeedBrowserCore::Close()
+{
+    if (!m_writable || !m_changed)
+        return false;
+    if (!SaveDirectoryXml(m_tree, m_listPath.GetString()))
+        return false;
+    m_frame.Post(FrameMessages::WM_APP_DIRECTORY_SAVED, 0, CUtf8String());
+    return true;
+}
+
+int CFeedBrowserCore::GetSelectedKind() const
+{
+    return GetItemKind(m_tree, m_tree.GetSelectedItem());
+}
+
+CUtf8String CFeedBrowserCore::GetTitle() const
+{
+    CUtf8String title = LoadResourceString(kIdsDirectoryService);
+    TreeItem top = m_tree.GetSelectedItem();
+    if (top == kNoTreeItem)
+        return title;
+    while (m_tree.GetParentItem(top) != kNoTreeItem)
+        top = m_tree.GetParentItem(top);
+    if (GetItemKind(m_tree, top) == TreeNodeDirectory)
+        title << " : " << m_tree.GetItemText(top);
+    return title;
+}
+
+TreeItem CFeedBrowserCore::SelectedDirectory() const
+{
+    const TreeItem item = m_tree.GetSelectedItem();
+    return GetItemKind(m_tree, item) == TreeNodeDirectory ? item : kNoTreeItem;
+}
+
+void CFeedBrowserCore::DeleteDirectory(TreeItem item)
+{
+    m_tree.DeleteItem(item);
+    m_changed = true;
+    m_node.ShowCaption(GetTitle());
+}

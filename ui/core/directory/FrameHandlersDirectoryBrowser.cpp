@@ -1,0 +1,20 @@
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/directory/IDirectoryDialogPort.h"
+
+#include "feeds/FrameMessages.h"
+
+void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame)
+{
+    const auto browse = [&frame]() {
+        if (IDirectoryDialogPort* dialog = GetDirectoryDialogPort())
+            dialog->Run(frame.GetRouter());
+    };
+    frame.GetCommands().Register(FrameCommandIds::kBrowseDirectory, browse);
+    // "Add New Directory Service" in the tree's menu opens the same dialog.
+    frame.GetRouter().Register(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE, [browse](const CFrameCall&) -> std::intptr_t {
+        browse();
+        return 0;
+    });
+}

@@ -1,0 +1,120 @@
+#include "ui/core/frame/CMainFrameCore.h"
+
+#include "dbengine/uActiveXDataObjectExt.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/FrameMessages.h"
+
+#include <list>
+
+void CMainFrameCore::OnRefreshNow()
+{
+    if (m_refreshRunning.load() || m_shutDown)
+        return;
+    // Decided here, not on the thread: the whole first pass after start-up runs without the
+    // semaphores (its feeds one after the other, nothing compacted).
+    const bool firstPass = !m_firstPassMark;
+    if (CollectRefreshList(kNoTreeItem, m_refreshList, 0))
+    {
+        PruneFinishedPasses();
+        CFeedMaintenancePass* pass = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(m_passesLock);
+            m_passes.push_back(std::make_unique<CFeedMaintenancePass>());
+            pass = m_passes.back().get();
+        }
+        m_refreshRunning = true;
+        // The thread works on its own copy: the tree's lists may change while it runs.
+        if (!m_refreshThread.Start([this, lists = m_refreshList, firstPass, pass]() {
+                RefreshThreadProc(lists, firstPass, pass);
+            }))
+            m_refreshRunning = false;
+    }
+    if (m_firstPassMark)
+    {
+        if (m_downloadManager)
+            m_downloadManager->SaveList();
+    }
+    else
+    {
+        m_firstPassMark = true;
+    }
+}
+
+void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass)
+{
+    {
+        uActiveXDataObjectExt engine;
+        // The idle message comes once, after the last list's jobs, not between two lists.
+        CFeedMaintenancePass::StartingScope starting(*pass);
+        CSysSemaphore* scan = firstPass ? nullptr : m_scanSemaphore.get();
+        CSysSemaphore* compact = firstPass ? nullptr : m_compactSemaphore.get();
+        for (const CUtf8String& list : lists)
+        {
+            if (pass->IsCancelled())
+                break;
+            // While the window sits in the tray, arrivals go to the notifier and status texts
+            // nowhere; otherwise the other way round.
+            const bool inTray = m_inTray.load();
+            RunFeedMaintenance(*pass, engine, list, &m_router, scan, compact, m_downloadManager.get(),
+                               /*postArrivals=*/inTray, /*postStatus=*/!inTray, /*showErrors=*/false);
+            if (!m_inTray.load() && !pass->IsCancelled())
+                m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
+        }
+        engine.close();
+    }
+    m_refreshRunning = false;
+}
+
+bool CMainFrameCore::StartRemoveAllOutdated()
+{
+    std::vector<CUtf8String> lists;
+    if (m_refreshRunning.load() || m_shutDown || !CollectRefreshList(kNoTreeItem, lists, 0))
+        return false;
+    m_refreshRunning = true;
+    if (m_refreshThread.Start([this, lists]() { RemoveAllOutdatedThreadProc(lists); }))
+        return true;
+    m_refreshRunning = false;
+    return false;
+}
+
+void CMainFrameCore::RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists)
+{
+    CUtf8String failed;
+    for (const CUtf8String& list : lists)
+    {
+        if (m_shutDown)
+            break;
+        CUtf8String text("Removing outdated feed from ");
+        text << list;
+        m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, text);
+        CFeedStore store;
+        store.SetDatabaseFile(list);
+        std::list<CUtf8String> feeds;
+        bool listDone = store.ListFeeds(feeds);
+        for (const CUtf8String& feed : feeds)
+        {
+            if (m_shutDown)
+                break;
+            // Each feed from an empty store, so that no other feed's items count as carried by it.
+            CFeedStore feedStore;
+            listDone = feedStore.RefreshAndPurge(feed, list, /*showErrors=*/false) && listDone;
+        }
+        if (!listDone)
+        {
+            if (!failed.IsEmpty())
+                failed << ", ";
+            failed << list;
+        }
+        // The purge changed the unread counts of the list's open feeds.
+        if (!m_inTray.load())
+            m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
+    }
+    CUtf8String outcome("done");
+    if (!failed.IsEmpty())
+    {
+        outcome = "Outdated feeds could not be removed from ";
+        outcome << failed;
+    }
+    m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, outcome);
+    m_refreshRunning = false;
+}

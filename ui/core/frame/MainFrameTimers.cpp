@@ -1,0 +1,65 @@
+#include "ui/core/frame/CMainFrameCore.h"
+
+#include "ui/core/frame/IFrameWindowPort.h"
+#include "ui/core/frame/ITrayIconPort.h"
+
+void CMainFrameCore::OnTimer(unsigned id)
+{
+    if (m_shutDown)
+        return;
+    switch (id)
+    {
+    case kRefreshTimer:
+        OnRefreshNow();
+        break;
+    case kDownloadTimer:
+        // Not re-armed here: the download run re-arms it.
+        StartDownloadThread();
+        break;
+    case kDailyTimer:
+        m_timers.KillTimer(kDailyTimer);
+        m_timers.SetTimer(kDailyTimer, kDailyMilliseconds);
+        StartDirectoryThread();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMainFrameCore::StartDownloadThread()
+{
+    if (m_shutDown || !m_downloadManager || m_downloadManager->IsBusy())
+        return false;
+    return m_downloadThread.Start([this]() { DownloadThreadProc(); });
+}
+
+void CMainFrameCore::DownloadThreadProc()
+{
+    long timerId = 0;
+    m_downloadManager->StartAll(&m_router, &m_timers, timerId);
+    m_downloadTimerId = timerId;
+}
+
+void CMainFrameCore::StartDirectoryThread()
+{
+    if (m_directoryReload)
+        m_directoryThread.Start(m_directoryReload);
+}
+
+void CMainFrameCore::OnMinimized()
+{
+    // Without a notification area the window stays minimised where the user can find it: hiding it
+    // would leave no way back.
+    if (m_panes.tray == nullptr || !m_panes.tray->IsAvailable() || !m_panes.tray->AddIcon())
+        return;
+    if (m_panes.window != nullptr)
+        m_panes.window->Hide();
+    m_inTray = true;
+}
+
+void CMainFrameCore::OnRestored()
+{
+    m_inTray = false;
+    if (m_panes.tray != nullptr && m_panes.tray->IsShown() && m_panes.tray->RemoveIcon())
+        OnRefreshNow();
+}

@@ -1,0 +1,68 @@
+#include "ui/core/items/CItemViewEvents.h"
+
+#include "feeds/FrameMessages.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/ItemAttachments.h"
+
+unsigned GetItemMenu(int kind)
+{
+    return HasDownloadableAttachment(kind) ? kItemAttachmentMenu : kItemMenu;
+}
+
+void CItemViewEvents::OnKeyDown(std::intptr_t key)
+{
+    if (key == ItemKeys::kUp || key == ItemKeys::kDown)
+        m_send(FrameMessages::WM_APP_ITEM_KEYDOWN, key, 0);
+}
+
+void CItemViewEvents::OnReturn()
+{
+    m_send(FrameMessages::WM_APP_OPEN_ITEM, 0, 0);
+}
+
+void CItemViewEvents::OnClick(bool onStateIcon)
+{
+    m_send(FrameMessages::WM_APP_ITEM_CLICKED, onStateIcon ? kClickOnStateIcon : 0, 0);
+}
+
+void CItemViewEvents::OnDoubleClick()
+{
+    m_send(FrameMessages::WM_APP_OPEN_ITEM, 1, 0);
+}
+
+unsigned CItemViewEvents::OnRightClick(int hitRow, int kind)
+{
+    m_send(FrameMessages::WM_APP_ITEM_CLICKED, 0, 0);
+    m_hitRow = hitRow < 0 ? -1 : hitRow;
+    return m_hitRow < 0 ? 0 : GetItemMenu(kind);
+}
+
+bool CItemViewEvents::OnMenuCommand(unsigned command)
+{
+    unsigned message = 0;
+    switch (command)
+    {
+    case FrameCommandIds::kItemDisplayOriginal:
+        if (m_hitRow >= 0)
+            m_send(FrameMessages::WM_APP_OPEN_ITEM, 0, 0);
+        return true;
+    case FrameCommandIds::kItemDelete:
+        message = FrameMessages::WM_APP_DELETE_ITEM;
+        break;
+    case FrameCommandIds::kItemArchive:
+        message = FrameMessages::WM_APP_ARCHIVE_ITEM;
+        break;
+    case FrameCommandIds::kItemDownloadNow:
+        message = FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_NOW;
+        break;
+    case FrameCommandIds::kItemDownloadLater:
+        message = FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_LATER;
+        break;
+    default:
+        return false;
+    }
+    // The frame reads the row through the address while the message is handled.
+    if (m_hitRow >= 0)
+        m_send(message, 0, reinterpret_cast<std::intptr_t>(&m_hitRow));
+    return true;
+}

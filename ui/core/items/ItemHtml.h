@@ -1,0 +1,26 @@
+#pragma once
+
+// Feed texts on their way into a page the program writes: a feed is a stranger's document, so its
+// plain texts are escaped, its links are kept only when they lead somewhere harmless, and its HTML
+// is rebuilt tag by tag with nothing that runs or that talks to the program.
+
+#include "foundation/text/CUtf8String.h"
+
+// &, <, >, " and ' as character references: the text shows as it is, in an element or an
+// attribute value.
+CUtf8String EscapeHtml(const CUtf8String& text);
+
+// Whether a URL (as the browser reads it: character references decoded, white space and control
+// characters ignored, any case) uses a scheme that runs script or commands the program ("app:",
+// "javascript:", "vbscript:") or, where `navigable`, makes a page of its own ("data:").
+bool IsDangerousUrl(const CUtf8String& decodedUrl, bool navigable);
+
+// A feed's link for an href: the link itself, or empty when it is dangerous.
+CUtf8String SafeLink(const CUtf8String& url);
+
+// A feed's HTML with its markup kept as far as it is inert: comments, declarations, scripts and
+// style sheets (with their contents), frames, objects, embeds, forms' targets, base, meta and
+// title elements are dropped; every other tag is written anew with its attributes quoted and
+// escaped, without event handlers ("on..."), and without any attribute whose URL is dangerous;
+// a "<" that starts no tag and every ">" become text.
+CUtf8String SanitizeFeedHtml(const CUtf8String& html);

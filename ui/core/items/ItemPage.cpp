@@ -1,0 +1,148 @@
+#include "ui/core/items/ItemPage.h"
+
+#include "feeds/CFeedChannel.h"
+#include "foundation/files/CDiskFile.h"
+#include "foundation/desktop/DesktopUtilities.h"
+#include "ui/core/items/ItemAttachments.h"
+#include "ui/core/items/ItemHtml.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kPageHead = "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\">"
+                                  "<title>";
+constexpr const char* kPageBody = "</title></head><body>";
+constexpr const char* kPageEnd = "</body></html>";
+
+CUtf8String MakePage(const CUtf8String& escapedTitle, const CUtf8String& body)
+{
+    CUtf8String page(kPageHead);
+    page << escapedTitle << kPageBody << body << kPageEnd;
+    return page;
+}
+
+// A width or height: digits only, or nothing.
+CUtf8String Dimension(const CUtf8String& text)
+{
+    for (unsigned i = 0; i < text.GetLength(); ++i)
+    {
+        if (text.GetAt(i) < '0' || text.GetAt(i) > '9')
+            return CUtf8String();
+    }
+    return text;
+}
+
+} // namespace
+
+const char* GetItemTemplateName(int kind)
+{
+    switch (kind)
+    {
+    case kItemNews:
+        return "news.template";
+    case kItemAudio:
+        return "audio.template";
+    case kItemVideo:
+    case kItemStream:
+        return "video.template";
+    case kItemFile:
+    case kItemTorrent:
+        return "cdrom.template";
+    default:
+        return nullptr;
+    }
+}
+
+CUtf8String GetProgramTemplateFolder()
+{
+    return CDiskFile(GetAppFolder().GetString(), "template").GetPath();
+}
+
+CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFields& fields)
+{
+    struct PlaceHolder
+    {
+        const char* name;
+        CUtf8String value;
+    };
+    const PlaceHolder placeHolders[] = {
+        {"##title##", EscapeHtml(fields.title)},
+        {"##description##", SanitizeFeedHtml(fields.description)},
+        {"##enclosure##", EscapeHtml(SafeLink(fields.enclosure))},
+        {"##link##", EscapeHtml(SafeLink(fields.link))},
+    };
+    CUtf8String page;
+    const char* text = templateText.GetString();
+    const unsigned length = templateText.GetLength();
+    unsigned run = 0;
+    unsigned at = 0;
+    while (at < length)
+    {
+        const PlaceHolder* found = nullptr;
+        if (text[at] == '#')
+        {
+            for (const PlaceHolder& candidate : placeHolders)
+            {
+                const unsigned size = static_cast<unsigned>(std::strlen(candidate.name));
+                if (length - at >= size && std::memcmp(text + at, candidate.name, size) == 0)
+                {
+                    found = &candidate;
+                    break;
+                }
+            }
+        }
+        if (found == nullptr)
+        {
+            ++at;
+            continue;
+        }
+        page.Append(text, run, at - run);
+        page << found->value;
+        at += static_cast<unsigned>(std::strlen(found->name));
+        run = at;
+    }
+    page.Append(text, run, length - run);
+    return page;
+}
+
+CUtf8String MakeFallbackPage(const CUtf8String& title, const CUtf8String& description)
+{
+    return MakePage(EscapeHtml(title), SanitizeFeedHtml(description));
+}
+
+CUtf8String BuildItemPage(const CUtf8String& templateFolder, int kind, const CItemPageFields& fields)
+{
+    const char* name = GetItemTemplateName(kind);
+    CUtf8String templateText;
+    if (name != nullptr)
+    {
+        CDiskFile file(templateFolder.GetString(), name);
+        if (!file.Open() || !file.ReadAll(templateText))
+            templateText.Empty();
+        file.Close();
+    }
+    if (templateText.IsEmpty())
+        return MakeFallbackPage(fields.title, fields.description);
+    return FillItemTemplate(templateText, fields);
+}
+
+CUtf8String MakeChannelImagePage(const CFeedChannel& channel)
+{
+    if (channel.imageUrl.IsEmpty() || channel.imageLink.IsEmpty())
+        return CUtf8String();
+    CUtf8String image("<center><a ");
+    if (!channel.imageTitle.IsEmpty())
+        image << "alt=\"" << EscapeHtml(channel.imageTitle) << "\"";
+    image << " href=\"" << EscapeHtml(SafeLink(channel.imageLink)) << "\"><img src=\""
+          << EscapeHtml(SafeLink(channel.imageUrl)) << "\" border=0";
+    const CUtf8String width = Dimension(channel.imageWidth);
+    const CUtf8String height = Dimension(channel.imageHeight);
+    if (!width.IsEmpty())
+        image << " width=" << width;
+    if (!height.IsEmpty())
+        image << " height=" << height;
+    image << "></a></center>\n";
+    return MakePage(EscapeHtml(channel.title), image);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The outline dialogs as a port: "Import RSS Feeds" over an OPML file and the list chooser
+// ("Select List to Export", or another caption). The window layer installs its dialogs; until then
+// every dialog answers "cancelled".
+
+#include "foundation/text/CUtf8String.h"
+
+#include <vector>
+
+class IOpmlDialogPort
+{
+public:
+    virtual ~IOpmlDialogPort() = default;
+    // The import dialog reads the file itself and lists its feeds with check boxes. True when it
+    // ended with "Import": `feeds` holds the checked feed addresses in row order (maybe none) and
+    // `list` the chosen index into `labels`.
+    virtual bool ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
+                            std::vector<CUtf8String>& feeds, int& list) = 0;
+    // The list chooser with its own caption when `caption` is empty: the chosen index into
+    // `labels`, or -1 when cancelled.
+    virtual int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) = 0;
+};
+
+// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
+void SetOpmlDialogPort(IOpmlDialogPort* port);
+IOpmlDialogPort& GetOpmlDialogPort();

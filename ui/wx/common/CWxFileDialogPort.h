@@ -1,0 +1,12 @@
+#pragma once
+
+// The file-dialog port on the native dialog (CFileDialogEx); the application installs one at
+// start-up with SetFileDialogPort.
+
+#include "ui/core/frame/IFileDialogPort.h"
+
+class CWxFileDialogPort final : public IFileDialogPort
+{
+public:
+    int DoModal(const FileDialogRequest& request, CUtf8String& path) override;
+};

@@ -1,0 +1,61 @@
+#include "ui/wx/common/ProgramResources.h"
+
+#include "foundation/desktop/DesktopUtilities.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstdio>
+
+namespace
+{
+
+wxString StripPath(const wxString& strip)
+{
+    return wxFileName(GetResourcesFolder() + "/images", strip + ".png").GetFullPath();
+}
+
+} // namespace
+
+wxString GetResourcesFolder()
+{
+    return ToWx(GetAppFolder()) + "/resources";
+}
+
+bool LoadProgramResources()
+{
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    bool loaded = true;
+    for (const char* file : {"menus.xrc", "dialogs.xrc"})
+    {
+        const wxString path = GetResourcesFolder() + "/" + file;
+        if (!wxFileName::FileExists(path) || !wxXmlResource::Get()->Load(path))
+        {
+            std::fprintf(stderr, "Quenlark: the resource file %s cannot be loaded.\n", path.utf8_str().data());
+            loaded = false;
+        }
+    }
+    return loaded;
+}
+
+wxImageList* CreateStripImageList(const wxString& strip, int size)
+{
+    auto* list = new wxImageList(size, size, true);
+    wxImage image;
+    if (!image.LoadFile(StripPath(strip), wxBITMAP_TYPE_PNG))
+        return list;
+    for (int x = 0; x + size <= image.GetWidth(); x += size)
+        list->Add(wxBitmap(image.GetSubImage(wxRect(x, 0, size, size))));
+    return list;
+}
+
+wxBitmap LoadStripImage(const wxString& strip, int index, int size)
+{
+    wxImage image;
+    if (!image.LoadFile(StripPath(strip), wxBITMAP_TYPE_PNG) || (index + 1) * size > image.GetWidth())
+        return wxBitmap();
+    return wxBitmap(image.GetSubImage(wxRect(index * size, 0, size, size)));
+}

@@ -1,0 +1,97 @@
+#include "ui/wx/opml/OPMLImport.h"
+
+#include "ui/wx/opml/OpmlDialogPorts.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+
+struct CColumn
+{
+    const char* title;
+    int width;
+};
+
+// The check box stands in the first column, beside the title.
+const CColumn kColumns[] = {
+    {"Feed Title", 160},
+    {"Feed Description", 300},
+    {"Feed Link", 300},
+    {"Feed Page", 300},
+};
+
+void CheckAll(wxListCtrl* list, bool check)
+{
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        list->CheckItem(row, check);
+}
+
+} // namespace
+
+OPMLImport::OPMLImport(const std::vector<CUtf8String>& labels, const CUtf8String& path, wxWindow* parent)
+    : m_labels(labels), m_parent(parent), m_fileMode(true), m_path(path)
+{
+}
+
+OPMLImport::OPMLImport(const std::vector<CUtf8String>& labels, const std::vector<CUtf8String>& titles,
+                       const std::vector<CUtf8String>& descriptions, const std::vector<CUtf8String>& links,
+                       wxWindow* parent)
+    : m_labels(labels), m_parent(parent), m_fileMode(false), m_rows(PageFeedRows(titles, descriptions, links))
+{
+}
+
+int OPMLImport::DoModal()
+{
+    wxDialog dialog;
+    if (!LoadOpmlDialog(dialog, m_parent, "dialog170"))
+        return wxID_CANCEL;
+    auto* list = XRCCTRL(dialog, "ID1012", wxListCtrl);
+    auto* target = XRCCTRL(dialog, "ID1019", wxChoice);
+    auto* selectAll = XRCCTRL(dialog, "ID1010", wxButton);
+    auto* unselectAll = XRCCTRL(dialog, "ID1011", wxButton);
+    if (list == nullptr || target == nullptr || selectAll == nullptr || unselectAll == nullptr)
+        return wxID_CANCEL;
+
+    for (const CUtf8String& label : m_labels)
+        target->Append(ToWx(label));
+    if (!m_labels.empty())
+        target->SetSelection(0);
+    list->EnableCheckBoxes(true);
+    for (const CColumn& column : kColumns)
+        list->AppendColumn(column.title, wxLIST_FORMAT_LEFT, column.width);
+
+    if (m_fileMode)
+    {
+        CUtf8String title;
+        ReadImportFile(m_path, m_rows, title);
+        if (!title.IsEmpty())
+            dialog.SetTitle(dialog.GetTitle() + " : " + ToWx(title));
+    }
+    for (const COpmlImportRow& row : m_rows)
+    {
+        const long index = list->InsertItem(list->GetItemCount(), ToWx(row.title));
+        list->SetItem(index, 1, ToWx(row.description));
+        list->SetItem(index, 2, ToWx(row.feedUrl));
+        list->SetItem(index, 3, ToWx(row.page));
+    }
+    selectAll->Bind(wxEVT_BUTTON, [list](wxCommandEvent&) { CheckAll(list, true); });
+    unselectAll->Bind(wxEVT_BUTTON, [list](wxCommandEvent&) { CheckAll(list, false); });
+
+    const int result = dialog.ShowModal();
+    if (result == wxID_OK)
+    {
+        m_target = target->GetSelection();
+        m_result.clear();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+        {
+            if (list->IsItemChecked(row))
+                m_result.push_back(m_rows[static_cast<std::size_t>(row)].feedUrl);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,86 @@
+#include "ui/wx/preferences/CWxPrefPage.h"
+
+#include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/StringTable.h"
+#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/wx/common/ProgramResources.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstdio>
+
+bool LoadPreferencesResources()
+{
+    static bool loaded = false;
+    if (!loaded)
+    {
+        const wxString path = GetResourcesFolder() + "/preferences.xrc";
+        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
+    }
+    return loaded;
+}
+
+wxString CWxPrefPage::GetCaption() const
+{
+    return wxString::FromUTF8(m_info.caption);
+}
+
+wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
+{
+    const wxString name = wxString::Format("dialog%u", m_info.dialog);
+    if (LoadPreferencesResources())
+        m_panel = wxXmlResource::Get()->LoadPanel(parent, name);
+    if (m_panel == nullptr)
+    {
+        std::fprintf(stderr, "Quenlark: the page %s is missing from the resources.\n",
+                     name.utf8_str().data());
+        m_panel = new wxPanel(parent);
+        return m_panel;
+    }
+    InitControls();
+    UpdateControls();
+    // Every choice, check and radio button may change what else is enabled.
+    const auto changed = [this](wxCommandEvent& event) {
+        TakeControls();
+        UpdateControls();
+        event.Skip();
+    };
+    m_panel->Bind(wxEVT_CHECKBOX, changed);
+    m_panel->Bind(wxEVT_RADIOBUTTON, changed);
+    m_panel->Bind(wxEVT_CHOICE, changed);
+    return m_panel;
+}
+
+wxWindow* CWxPrefPage::FindControl(unsigned id) const
+{
+    return m_panel != nullptr ? m_panel->FindWindow(wxString::Format("ID%u", id)) : nullptr;
+}
+
+bool CWxPrefPage::CanKillActive()
+{
+    if (m_panel == nullptr)
+        return true;
+    TakeControls();
+    return m_page.FindInvalidControl() == 0;
+}
+
+bool CWxPrefPage::OnKillActive()
+{
+    if (CanKillActive())
+        return true;
+    GetMessageBoxPort().Show(LoadResourceString(kIdsEnterInteger).GetString(), "",
+                             kMessageBoxOk | kMessageBoxIconWarning);
+    wxWindow* field = FindControl(m_page.FindInvalidControl());
+    if (field != nullptr)
+    {
+        field->SetFocus();
+        if (auto* text = dynamic_cast<wxTextCtrl*>(field))
+            text->SelectAll();
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Filling the preferences pages' controls from the pages' values and taking the user's changes
+// back, for controls that may be missing from the resources (a missing one is left alone).
+
+#include "foundation/text/CUtf8String.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+void SetText(wxTextCtrl* control, const CUtf8String& text);
+void TakeText(const wxTextCtrl* control, CUtf8String& text);
+void FillChoice(wxChoice* control, const std::vector<CUtf8String>& items, int selected);
+void TakeChoice(const wxChoice* control, int& selected);
+void SetCheck(wxCheckBox* control, bool checked);
+void SetRadio(wxRadioButton* control);
+// Whether a check box or radio button is checked.
+template <typename Button> void TakeCheck(const Button* control, bool& checked)
+{
+    if (control != nullptr)
+        checked = control->GetValue();
+}
+// The value of the radio button that is checked; unchanged when none is.
+void TakeRadioValue(std::initializer_list<std::pair<const wxRadioButton*, int>> buttons, int& value);
+void Enable(wxWindow* control, bool enabled);
+
+// Sets a control as the user would, with the events the user's change sends (a text field is also
+// left, as the user moves on): a text, a choice's index, 1 or 0 for a check box, a radio button,
+// a spin button's position, "hh:mm" for a time, a list's row. False for a kind of control it
+// cannot set. The test hook and the window tests use it.
+bool SetFieldAsUser(wxWindow* control, const std::string& value);

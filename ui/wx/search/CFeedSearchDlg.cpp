@@ -1,0 +1,88 @@
+#include "ui/wx/search/CFeedSearchDlg.h"
+
+#include "ui/core/search/ISearchDialogPort.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <ctime>
+
+namespace
+{
+
+// In the order of the query's match modes and scopes.
+const char* const kMatchTexts[] = {"Contains", "Starts with", "Ends with"};
+const char* const kFieldTexts[] = {"Any Fields", "Title and Description", "Title", "Description",
+                                   "Author", "Category", "Download"};
+
+wxDateTime FromDay(const CUtf8String& day)
+{
+    wxDateTime date;
+    date.ParseISODate(ToWx(day));
+    return date;
+}
+
+CUtf8String ToDay(const wxDatePickerCtrl* picker)
+{
+    const wxDateTime date = picker->GetValue();
+    return date.IsValid() ? ToUtf8(date.FormatISODate()) : CUtf8String();
+}
+
+} // namespace
+
+CFeedSearchDlg::CFeedSearchDlg(const std::vector<CUtf8String>& labels, wxWindow* parent)
+    : m_labels(labels), m_parent(parent)
+{
+}
+
+int CFeedSearchDlg::DoModal()
+{
+    wxDialog dialog;
+    if (!LoadOpmlDialog(dialog, m_parent, "dialog175"))
+        return wxID_CANCEL;
+    auto* phrase = XRCCTRL(dialog, "ID1021", wxTextCtrl);
+    auto* match = XRCCTRL(dialog, "ID1020", wxChoice);
+    auto* start = XRCCTRL(dialog, "ID1022", wxDatePickerCtrl);
+    auto* end = XRCCTRL(dialog, "ID1023", wxDatePickerCtrl);
+    auto* field = XRCCTRL(dialog, "ID1025", wxChoice);
+    auto* list = XRCCTRL(dialog, "ID1019", wxChoice);
+    if (phrase == nullptr || match == nullptr || start == nullptr || end == nullptr || field == nullptr ||
+        list == nullptr)
+        return wxID_CANCEL;
+
+    for (const CUtf8String& label : m_labels)
+        list->Append(ToWx(label));
+    if (!m_labels.empty())
+        list->SetSelection(0);
+    for (const char* text : kMatchTexts)
+        match->Append(text);
+    match->SetSelection(0);
+    for (const char* text : kFieldTexts)
+        field->Append(text);
+    field->SetSelection(0);
+    CUtf8String from;
+    CUtf8String to;
+    DefaultSearchDates(static_cast<long long>(std::time(nullptr)), from, to);
+    start->SetValue(FromDay(from));
+    end->SetValue(FromDay(to));
+    dialog.Fit();
+
+    const int result = dialog.ShowModal();
+    if (result == wxID_OK)
+    {
+        m_list = list->GetSelection();
+        m_query.list = ToUtf8(list->GetStringSelection());
+        m_query.keywords = ToUtf8(phrase->GetValue());
+        if (match->GetSelection() != wxNOT_FOUND)
+            m_query.matchMode = match->GetSelection();
+        if (field->GetSelection() != wxNOT_FOUND)
+            m_query.scope = field->GetSelection();
+        m_query.fromDate = ToDay(start);
+        m_query.toDate = ToDay(end);
+    }
+    return result;
+}

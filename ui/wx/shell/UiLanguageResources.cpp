@@ -1,0 +1,47 @@
+#include "ui/wx/shell/UiLanguageResources.h"
+
+#include "ui/core/shell/CUiLanguage.h"
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/wx/frame/CMainFrame.h"
+#include "ui/wx/common/CommandIds.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <cstdio>
+
+bool LoadLanguageResources(const CUtf8String& packFolder)
+{
+    if (packFolder.IsEmpty() || !wxDir::Exists(ToWx(packFolder)))
+        return true;
+    wxArrayString files;
+    wxDir::GetAllFiles(ToWx(packFolder), &files, "*.xrc", wxDIR_FILES);
+    std::sort(files.begin(), files.end());
+    bool loaded = true;
+    for (const wxString& file : files)
+    {
+        if (!wxXmlResource::Get()->Load(file))
+        {
+            std::fprintf(stderr, "Quenlark: the language file %s cannot be loaded.\n",
+                         file.utf8_str().data());
+            loaded = false;
+        }
+    }
+    return loaded;
+}
+
+void InstallLanguageMenu(CMainFrame& frame, CUiLanguage& language)
+{
+    RegisterLanguageHandlers(frame.GetCore(), language);
+    wxMenuBar* menus = frame.GetMenuBar();
+    wxMenuItem* item = menus != nullptr ? menus->FindItem(XRCID("ID_LANGUAGE_MENU")) : nullptr;
+    if (item == nullptr || item->GetSubMenu() == nullptr)
+        return;
+    wxMenu* menu = item->GetSubMenu();
+    for (const CLanguageMenuEntry& entry : language.BuildLanguageMenu())
+        menu->AppendRadioItem(ToWxId(entry.command), ToWx(entry.label))->Check(entry.checked);
+}

@@ -1,0 +1,36 @@
+#include "ui/wx/subscriptions/CNewsWatchDlg.h"
+
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/textctrl.h>
+
+CNewsWatchDlg::CNewsWatchDlg(wxWindow* parent) : m_parent(parent)
+{
+}
+
+CNewsWatchDlg::CNewsWatchDlg(const CNewsWatch& watch, wxWindow* parent) : m_parent(parent), m_watch(watch)
+{
+}
+
+int CNewsWatchDlg::DoModal()
+{
+    wxDialog dialog;
+    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog207"))
+        return wxID_CANCEL;
+    auto* title = FindControl<wxTextCtrl>(dialog, 1067);
+    auto* keywords = FindControl<wxTextCtrl>(dialog, 1066);
+    if (title == nullptr || keywords == nullptr)
+        return wxID_CANCEL;
+    title->ChangeValue(ToWx(m_watch.title));
+    keywords->ChangeValue(ToWx(m_watch.keywords));
+
+    dialog.Fit();
+    title->SetFocus();
+    return ShowCheckedModal(
+        dialog,
+        [&]() {
+            return AcceptNewsWatch(CNewsWatch{ToUtf8(title->GetValue()), ToUtf8(keywords->GetValue())}, m_watch);
+        },
+        [&](FormField field) -> wxWindow* { return field == FormField::Keywords ? keywords : title; });
+}

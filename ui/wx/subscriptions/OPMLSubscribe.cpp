@@ -1,0 +1,32 @@
+#include "ui/wx/subscriptions/OPMLSubscribe.h"
+
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
+#include "ui/wx/common/WxText.h"
+
+#include <wx/choice.h>
+
+OPMLSubscribe::OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* parent, const CUtf8String& caption)
+    : m_parent(parent), m_lists(lists), m_caption(caption)
+{
+}
+
+int OPMLSubscribe::DoModal()
+{
+    wxDialog dialog;
+    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog209"))
+        return wxID_CANCEL;
+    auto* list = FindControl<wxChoice>(dialog, 1020);
+    if (list == nullptr)
+        return wxID_CANCEL;
+    if (!m_caption.IsEmpty())
+        dialog.SetTitle(ToWx(m_caption));
+    for (const CUtf8String& label : m_lists)
+        list->Append(ToWx(label));
+    if (!m_lists.empty())
+        list->SetSelection(0);
+    dialog.Fit();
+    const int result = dialog.ShowModal();
+    if (result == wxID_OK)
+        m_selected = list->GetSelection();
+    return result;
+}

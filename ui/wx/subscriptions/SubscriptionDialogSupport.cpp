@@ -1,0 +1,49 @@
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
+
+#include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/StringTable.h"
+#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/wx/common/ProgramResources.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+
+namespace
+{
+constexpr const char* kResourceFile = "subscriptions.xrc";
+}
+
+bool LoadSubscriptionDialog(wxDialog& dialog, wxWindow* parent, const char* name)
+{
+    static bool loaded = false;
+    if (!loaded)
+    {
+        const wxString path = GetResourcesFolder() + "/" + kResourceFile;
+        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
+    }
+    return loaded && wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
+}
+
+int ShowCheckedModal(wxDialog& dialog, const std::function<CFormRefusal()>& accept,
+                     const std::function<wxWindow*(FormField field)>& field)
+{
+    bool accepted = false;
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent&) {
+            const CFormRefusal refusal = accept();
+            accepted = refusal.Accepted();
+            if (accepted)
+            {
+                dialog.EndModal(wxID_OK);
+                return;
+            }
+            GetMessageBoxPort().Show(LoadResourceString(refusal.message).GetString(), "", kMessageBoxOk);
+            if (wxWindow* window = field(refusal.field))
+                window->SetFocus();
+        },
+        wxID_OK);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxID_CANCEL;
+    return accepted || accept().Accepted() ? wxID_OK : wxID_CANCEL;
+}
