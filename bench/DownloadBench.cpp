@@ -7,11 +7,11 @@
 
 #include <httplib.h>
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
-#include "tests/support/LoopbackBind.h"
 #include "foundation/system/CSysProcess.h"
+#include "settings/CConfig.h"
+#include "tests/support/LoopbackBind.h"
 
 #include <chrono>
 #include <cstdio>
@@ -72,12 +72,10 @@ double DownloadWithManager(int slots, const std::string& base, std::size_t bytes
     }
     NoTimers timers;
     long timer = 0;
-    const double ms = Milliseconds(
-        [&]
-        {
-            manager.StartAll(nullptr, &timers, timer);
-            manager.WaitForWorkers(600000);
-        });
+    const double ms = Milliseconds([&] {
+        manager.StartAll(nullptr, &timers, timer);
+        manager.WaitForWorkers(600000);
+    });
     if (manager.CountByState(TransferComplete) != kFiles)
         std::printf("  (only %d of %d files completed)\n", manager.CountByState(TransferComplete), kFiles);
     fs::remove_all(fs::path(GetConfig()->GetMyDownloadFolder().GetPath().GetString()) / "Bench");
@@ -86,27 +84,24 @@ double DownloadWithManager(int slots, const std::string& base, std::size_t bytes
 
 double DownloadWithCurl(bool parallel, const std::string& base, const std::string& folder)
 {
-    const auto fetch = [&](int n)
-    {
+    const auto fetch = [&](int n) {
         const std::string target = folder + "/curl" + std::to_string(n) + ".bin";
         SpawnProcess({"curl", "-s", "-o", target, base + "/file" + std::to_string(n) + ".bin"},
                      /*wait=*/true);
     };
-    const double ms = Milliseconds(
-        [&]
+    const double ms = Milliseconds([&] {
+        if (!parallel)
         {
-            if (!parallel)
-            {
-                for (int n = 1; n <= kFiles; ++n)
-                    fetch(n);
-                return;
-            }
-            std::vector<std::thread> threads;
             for (int n = 1; n <= kFiles; ++n)
-                threads.emplace_back(fetch, n);
-            for (std::thread& thread : threads)
-                thread.join();
-        });
+                fetch(n);
+            return;
+        }
+        std::vector<std::thread> threads;
+        for (int n = 1; n <= kFiles; ++n)
+            threads.emplace_back(fetch, n);
+        for (std::thread& thread : threads)
+            thread.join();
+    });
     for (int n = 1; n <= kFiles; ++n)
         fs::remove(folder + "/curl" + std::to_string(n) + ".bin");
     return ms;
@@ -127,12 +122,10 @@ void QueueBench()
         }
         NoTimers timers;
         long timer = 0;
-        const double ms = Milliseconds(
-            [&]
-            {
-                manager.StartAll(nullptr, &timers, timer);
-                manager.WaitForWorkers(600000);
-            });
+        const double ms = Milliseconds([&] {
+            manager.StartAll(nullptr, &timers, timer);
+            manager.WaitForWorkers(600000);
+        });
         std::printf("StartAll over 1000 queued items, 4 slots: %.1f ms\n", ms);
     }
     for (const int count : {2500, 5000, 10000})
@@ -152,13 +145,11 @@ void QueueBench()
             saveMs = Milliseconds([&] { manager.SaveList(); });
         }
         std::size_t loaded = 0;
-        const double loadMs = Milliseconds(
-            [&]
-            {
-                CDownloadManager manager(nullptr);
-                loaded = manager.GetCount();
-                SetSlots(4);
-            });
+        const double loadMs = Milliseconds([&] {
+            CDownloadManager manager(nullptr);
+            loaded = manager.GetCount();
+            SetSlots(4);
+        });
         std::printf("%5d items: SaveList %.1f ms, LoadList (with construction and the final save) %.1f ms, "
                     "%zu loaded\n",
                     count, saveMs, loadMs, loaded);
@@ -179,18 +170,14 @@ int main(int argc, char** argv)
 
     const std::string payload(1 << 20, 'q');
     httplib::Server server;
-    server.Get(R"(/file\d\.bin)",
-               [&](const httplib::Request&, httplib::Response& response)
-               {
-                   response.set_content_provider(
-                       bytes, "application/octet-stream",
-                       [&payload](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                       {
-                           const std::size_t chunk =
-                               std::min(length, payload.size() - offset % payload.size());
-                           return sink.write(payload.data() + offset % payload.size(), chunk);
-                       });
-               });
+    server.Get(R"(/file\d\.bin)", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            bytes, "application/octet-stream",
+            [&payload](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                const std::size_t chunk = std::min(length, payload.size() - offset % payload.size());
+                return sink.write(payload.data() + offset % payload.size(), chunk);
+            });
+    });
     const int port = quenlark::test::BindLoopback(server);
     std::thread serving([&] { server.listen_after_bind(); });
     while (!server.is_running())

@@ -16,10 +16,10 @@
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -135,11 +135,12 @@ void QueueTick(wxWindow* parent, const fs::path& root)
         }));
         repaintCells += view->GetDrawnCellCount() - before;
     }
-    std::printf("Download Manager, %d queued, %d in progress: tick %.2f ms median, %.2f ms max, %.1f cells drawn; "
-                "repaint of the visible rows %.2f ms median, %.1f cells (tick/repaint %.2f)\n",
-                kQueued, kActive, Median(ticks), *std::max_element(ticks.begin(), ticks.end()),
-                static_cast<double>(tickCells) / kTicks, Median(repaints),
-                static_cast<double>(repaintCells) / kTicks, Median(ticks) / Median(repaints));
+    std::printf(
+        "Download Manager, %d queued, %d in progress: tick %.2f ms median, %.2f ms max, %.1f cells drawn; "
+        "repaint of the visible rows %.2f ms median, %.1f cells (tick/repaint %.2f)\n",
+        kQueued, kActive, Median(ticks), *std::max_element(ticks.begin(), ticks.end()),
+        static_cast<double>(tickCells) / kTicks, Median(repaints), static_cast<double>(repaintCells) / kTicks,
+        Median(ticks) / Median(repaints));
     window.Hide();
 }
 
@@ -198,11 +199,12 @@ void TransferCpu(wxWindow* parent, std::size_t megabytes)
     const std::string payload(1 << 20, 'q');
     httplib::Server server;
     server.Get("/big.bin", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(bytes, "application/octet-stream",
-                                      [&payload](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                          const std::size_t chunk = std::min(length, payload.size() - offset % payload.size());
-                                          return sink.write(payload.data() + offset % payload.size(), chunk);
-                                      });
+        response.set_content_provider(
+            bytes, "application/octet-stream",
+            [&payload](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                const std::size_t chunk = std::min(length, payload.size() - offset % payload.size());
+                return sink.write(payload.data() + offset % payload.size(), chunk);
+            });
     });
     const int port = quenlark::test::BindLoopback(server);
     std::thread serving([&] { server.listen_after_bind(); });
@@ -234,19 +236,22 @@ void TransferCpu(wxWindow* parent, std::size_t megabytes)
     const double windowCpu = median(withWindow, &TransferRun::processCpu);
     const double aloneMain = median(alone, &TransferRun::mainThreadCpu);
     const double windowMain = median(withWindow, &TransferRun::mainThreadCpu);
-    std::printf("Download of %zu MB, medians of %d runs each: manager alone %.0f MB/s, %.2f s CPU (main thread %.3f s); "
+    std::printf("Download of %zu MB, medians of %d runs each: manager alone %.0f MB/s, %.2f s CPU (main "
+                "thread %.3f s); "
                 "with the window %.0f MB/s, %.2f s CPU (main thread %.3f s)\n",
-                megabytes, kRounds, mb / aloneWall, aloneCpu, aloneMain, mb / windowWall, windowCpu, windowMain);
-    std::printf("  the window's own CPU (main thread) %.3f%% of the transfer's time; process CPU with/without the "
-                "window %.3f\n",
-                100.0 * (windowMain - aloneMain) / windowWall, windowCpu / aloneCpu);
+                megabytes, kRounds, mb / aloneWall, aloneCpu, aloneMain, mb / windowWall, windowCpu,
+                windowMain);
+    std::printf(
+        "  the window's own CPU (main thread) %.3f%% of the transfer's time; process CPU with/without the "
+        "window %.3f\n",
+        100.0 * (windowMain - aloneMain) / windowWall, windowCpu / aloneCpu);
 }
 
 void TorrentTick(wxWindow* parent, const fs::path& root)
 {
     CSharedObject plugin;
-    const fs::path pluginPath = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "program" /
-                                kTorrentEngineFileName;
+    const fs::path pluginPath =
+        fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "program" / kTorrentEngineFileName;
     void* symbol = nullptr;
     if (!plugin.Load(CDiskFile(pluginPath.c_str())) || !plugin.GetSymbol(kTorrentEngineExportName, &symbol))
     {
@@ -293,10 +298,12 @@ void TorrentTick(wxWindow* parent, const fs::path& root)
                 }
             }));
         }
-        std::printf("BitTorrent window, %d torrents in the engine (%d rows): tick %.2f ms median, %.2f ms max; "
-                    "the engine's %d status calls alone %.2f ms (tick/calls %.2f)\n",
-                    kTorrents, core.GetList().GetItemCount(), Median(ticks), *std::max_element(ticks.begin(), ticks.end()),
-                    kTorrents, Median(engineCalls), Median(ticks) / Median(engineCalls));
+        std::printf(
+            "BitTorrent window, %d torrents in the engine (%d rows): tick %.2f ms median, %.2f ms max; "
+            "the engine's %d status calls alone %.2f ms (tick/calls %.2f)\n",
+            kTorrents, core.GetList().GetItemCount(), Median(ticks),
+            *std::max_element(ticks.begin(), ticks.end()), kTorrents, Median(engineCalls),
+            Median(ticks) / Median(engineCalls));
     }
 }
 

@@ -9,15 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -153,34 +153,31 @@ double TimeParseFile(const std::string& path, unsigned expectedItems, unsigned r
 // The XML library alone, with the settings the document layer uses for a feed's first attempt.
 double TimeXercesAlone(const std::string& path, unsigned runs)
 {
-    return BestSeconds(runs,
-                       [&]
-                       {
-                           CSafeEntityResolver resolver;
-                           xercesc::SecurityManager securityManager;
-                           securityManager.setEntityExpansionLimit(
-                               CXmlDocument::EntityExpansionLimit(std::filesystem::file_size(path)));
-                           xercesc::HandlerBase errorHandler;
-                           xercesc::XercesDOMParser parser;
-                           parser.setValidationScheme(xercesc::XercesDOMParser::Val_Auto);
-                           parser.setDoNamespaces(true);
-                           parser.setDoSchema(true);
-                           parser.setValidationSchemaFullChecking(false);
-                           parser.setCreateEntityReferenceNodes(true);
-                           parser.setLoadExternalDTD(false);
-                           parser.setLoadSchema(false);
-                           parser.setDisableDefaultEntityResolution(true);
-                           parser.setXMLEntityResolver(&resolver);
-                           parser.setSecurityManager(&securityManager);
-                           parser.setErrorHandler(&errorHandler);
-                           parser.parse(path.c_str());
-                           if (parser.getDocument() == nullptr ||
-                               parser.getDocument()->getDocumentElement() == nullptr)
-                           {
-                               std::fprintf(stderr, "library parse of %s failed\n", path.c_str());
-                               std::exit(1);
-                           }
-                       });
+    return BestSeconds(runs, [&] {
+        CSafeEntityResolver resolver;
+        xercesc::SecurityManager securityManager;
+        securityManager.setEntityExpansionLimit(
+            CXmlDocument::EntityExpansionLimit(std::filesystem::file_size(path)));
+        xercesc::HandlerBase errorHandler;
+        xercesc::XercesDOMParser parser;
+        parser.setValidationScheme(xercesc::XercesDOMParser::Val_Auto);
+        parser.setDoNamespaces(true);
+        parser.setDoSchema(true);
+        parser.setValidationSchemaFullChecking(false);
+        parser.setCreateEntityReferenceNodes(true);
+        parser.setLoadExternalDTD(false);
+        parser.setLoadSchema(false);
+        parser.setDisableDefaultEntityResolution(true);
+        parser.setXMLEntityResolver(&resolver);
+        parser.setSecurityManager(&securityManager);
+        parser.setErrorHandler(&errorHandler);
+        parser.parse(path.c_str());
+        if (parser.getDocument() == nullptr || parser.getDocument()->getDocumentElement() == nullptr)
+        {
+            std::fprintf(stderr, "library parse of %s failed\n", path.c_str());
+            std::exit(1);
+        }
+    });
 }
 
 // A field of /proc/self/status ("VmRSS", "VmHWM") in bytes; -1 when it cannot be read.
@@ -348,13 +345,11 @@ void ReportEntityFanOut(const std::string& dir)
         std::vector<double> times;
         for (int run = 0; run < 5; ++run)
         {
-            times.push_back(BestSeconds(1,
-                                        [&]
-                                        {
-                                            CFeedStore store;
-                                            CDiskFile file(path.c_str());
-                                            store.ParseFile(file, /*showErrors=*/false);
-                                        }));
+            times.push_back(BestSeconds(1, [&] {
+                CFeedStore store;
+                CDiskFile file(path.c_str());
+                store.ParseFile(file, /*showErrors=*/false);
+            }));
         }
         std::fflush(stderr);
         dup2(savedStderr, STDERR_FILENO);

@@ -6,9 +6,9 @@
 // Usage: bench_FeedStoreBench [template database]; by default the template of the build's program
 // folder ("../program/template/default.mdb" beside this program's folder).
 
-#include "settings/CConfig.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
+#include "settings/CConfig.h"
 
 #include <sqlite3.h>
 
@@ -197,12 +197,10 @@ void BenchSearchLoadAndList()
         CFeedStore reader;
         std::list<CUtf8String> titles;
         std::list<CUtf8String> feeds;
-        listing.push_back(Milliseconds(
-            [&]
-            {
-                reader.SetDatabaseFile(channels.c_str());
-                reader.ListChannels(titles, feeds);
-            }));
+        listing.push_back(Milliseconds([&] {
+            reader.SetDatabaseFile(channels.c_str());
+            reader.ListChannels(titles, feeds);
+        }));
     }
     Report("ListChannels, 200 channels with unread counts (connect incl.)", Median(listing), 100);
 }
@@ -213,32 +211,30 @@ double RawInsertMilliseconds(const std::string& path, const CFeedStore& rows)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    const double ms = Milliseconds(
-        [&]
+    const double ms = Milliseconds([&] {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "insert into item (feed, title, link, description, pubdate, author, category, "
+                           "subject, attributes, createdate) values(?1,?2,?3,?4,?5,?6,?7,?8,0,"
+                           "date('now','localtime'))",
+                           -1, &insert, nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const char* feed = rows.GetChannel().link.GetString();
+        for (const CFeedItem& item : rows.GetItems())
         {
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db,
-                               "insert into item (feed, title, link, description, pubdate, author, category, "
-                               "subject, attributes, createdate) values(?1,?2,?3,?4,?5,?6,?7,?8,0,"
-                               "date('now','localtime'))",
-                               -1, &insert, nullptr);
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            const char* feed = rows.GetChannel().link.GetString();
-            for (const CFeedItem& item : rows.GetItems())
+            const CUtf8String* texts[] = {&item.title,  &item.link,     &item.description, &item.pubDate,
+                                          &item.author, &item.category, &item.subject};
+            sqlite3_bind_text(insert, 1, feed, -1, SQLITE_STATIC);
+            for (int i = 0; i < 7; ++i)
             {
-                const CUtf8String* texts[] = {&item.title,  &item.link,     &item.description, &item.pubDate,
-                                              &item.author, &item.category, &item.subject};
-                sqlite3_bind_text(insert, 1, feed, -1, SQLITE_STATIC);
-                for (int i = 0; i < 7; ++i)
-                {
-                    sqlite3_bind_text(insert, i + 2, texts[i]->GetString(), -1, SQLITE_STATIC);
-                }
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
+                sqlite3_bind_text(insert, i + 2, texts[i]->GetString(), -1, SQLITE_STATIC);
             }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_finalize(insert);
-        });
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(insert);
+    });
     sqlite3_close(db);
     return ms;
 }

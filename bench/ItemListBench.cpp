@@ -12,11 +12,11 @@
 #include "foundation/desktop/DesktopUtilities.h"
 #include "settings/CConfig.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/tree/CWxTreePort.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -59,7 +59,8 @@ double Median(std::vector<double> values)
 
 void Report(const char* what, double value, const char* unit, double goal)
 {
-    std::printf("%-66s %9.2f %s  (goal <= %.2f)%s\n", what, value, unit, goal, value <= goal ? "" : "  MISSED");
+    std::printf("%-66s %9.2f %s  (goal <= %.2f)%s\n", what, value, unit, goal,
+                value <= goal ? "" : "  MISSED");
 }
 
 // Runs the toolkit's events until the condition holds; false after the limit.
@@ -95,10 +96,11 @@ bool StoreChannel()
         const std::string n = std::to_string(i);
         item.title = ("Item number " + n + " of the benchmark feed").c_str();
         item.link = ("http://127.0.0.1:1/items/" + n + ".html").c_str();
-        item.description = ("<p>A description of item " + n +
-                            " long enough to look like the first paragraph of a real news item, with a sentence "
-                            "or two of text in it.</p>")
-                               .c_str();
+        item.description =
+            ("<p>A description of item " + n +
+             " long enough to look like the first paragraph of a real news item, with a sentence "
+             "or two of text in it.</p>")
+                .c_str();
         item.pubDate = ("2006-01-" + std::to_string(1 + i % 28) + " 15:04:05").c_str();
         item.author = "Someone";
         item.category = "News";
@@ -116,10 +118,10 @@ bool StoreChannel()
 std::size_t TextBytes(const CFeedItem& item)
 {
     std::size_t bytes = 0;
-    for (const CUtf8String* text : {&item.author, &item.category, &item.description, &item.link, &item.pubDate,
-                                    &item.subject, &item.title, &item.content, &item.status, &item.enclosureUrl,
-                                    &item.enclosureLength, &item.enclosureType, &item.enclosureFile, &item.guid,
-                                    &item.listFile})
+    for (const CUtf8String* text :
+         {&item.author, &item.category, &item.description, &item.link, &item.pubDate, &item.subject,
+          &item.title, &item.content, &item.status, &item.enclosureUrl, &item.enclosureLength,
+          &item.enclosureType, &item.enclosureFile, &item.guid, &item.listFile})
         bytes += text->GetLength();
     return bytes;
 }
@@ -183,9 +185,11 @@ void Run(CMainFrame& frame)
     }
     Report("A click until the browser pane has loaded the row's page", Median(render), "ms", 100);
 
-    std::printf("items' texts %.2f MB; the filled list holds %.2f MB\n", itemTexts / 1048576.0, listBytes / 1048576.0);
+    std::printf("items' texts %.2f MB; the filled list holds %.2f MB\n", itemTexts / 1048576.0,
+                listBytes / 1048576.0);
     Report("Memory of the filled list against the items' texts (ratio)",
-           static_cast<double>(listBytes) / static_cast<double>(std::max<std::size_t>(1, itemTexts)), "x", 2.0);
+           static_cast<double>(listBytes) / static_cast<double>(std::max<std::size_t>(1, itemTexts)), "x",
+           2.0);
 }
 
 } // namespace
@@ -213,7 +217,8 @@ int main(int argc, char** argv)
     CConfig* config = GetConfig();
     const std::string subscription = config->GetSubscriptionFolder().GetPath().GetString();
     fs::create_directories(subscription);
-    fs::copy_file(program + "/template/default.mdb", subscription + "/default.mdb", fs::copy_options::overwrite_existing);
+    fs::copy_file(program + "/template/default.mdb", subscription + "/default.mdb",
+                  fs::copy_options::overwrite_existing);
     if (!StoreChannel())
     {
         std::fprintf(stderr, "the channel could not be stored\n");
@@ -221,7 +226,8 @@ int main(int argc, char** argv)
     }
     std::ofstream(config->GetTreeFile().GetPath().GetString())
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Quenlark><channel name=\"Main\" type=\"newsfeed\" "
-           "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" status=\"expand\"/></channel></Quenlark>";
+           "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" "
+           "status=\"expand\"/></channel></Quenlark>";
 
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())

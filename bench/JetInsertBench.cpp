@@ -136,15 +136,16 @@ struct Spread
 Spread SpreadOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    const auto at = [&](double fraction)
-    { return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)]; };
+    const auto at = [&](double fraction) {
+        return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+    };
     return {at(0.5), values.front(), values.back(), at(0.25), at(0.75)};
 }
 
 void PrintSpread(const char* what, const Spread& spread, const char* format)
 {
-    const std::string line = std::string("%-30s median ") + format + "  quartiles " + format + " - " + format +
-                             "  range " + format + " - " + format + "\n";
+    const std::string line = std::string("%-30s median ") + format + "  quartiles " + format + " - " +
+                             format + "  range " + format + " - " + format + "\n";
     std::printf(line.c_str(), what, spread.median, spread.lowerQuartile, spread.upperQuartile, spread.low,
                 spread.high);
 }

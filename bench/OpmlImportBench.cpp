@@ -10,10 +10,10 @@
 #include "feeds/CFeedStore.h"
 #include "settings/CConfig.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/OpmlImportRows.h"
-#include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,7 +36,8 @@ std::string FeedXml(int feed)
 {
     const std::string id = std::to_string(feed);
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed " + id +
-                      "</title><link>http://127.0.0.1:1/" + id + "/</link><description>Bench feed</description>";
+                      "</title><link>http://127.0.0.1:1/" + id +
+                      "/</link><description>Bench feed</description>";
     for (int item = 0; item < kItemsPerFeed; ++item)
     {
         const std::string link = "http://127.0.0.1:1/" + id + "/" + std::to_string(item) + ".html";
@@ -75,13 +76,16 @@ int main(int argc, char** argv)
     fs::copy_file(templateDb, folder + "/default.mdb");
     fs::copy_file(templateDb, folder + "/baseline.mdb");
     std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString())
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quenlark><channel name=\"Quenlark\" type=\"newsfeed\" "
-           "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" status=\"expand\"/></channel></Quenlark>\n";
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quenlark><channel name=\"Quenlark\" "
+           "type=\"newsfeed\" "
+           "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" "
+           "status=\"expand\"/></channel></Quenlark>\n";
 
     // The feeds as local files, and the outline file naming them, in folders of ten.
     const std::string feeds = std::string(pattern) + "/feeds";
     fs::create_directories(feeds);
-    std::string opml = "<?xml version=\"1.0\"?>\n<opml version=\"1.1\"><head><title>Bench</title></head><body>\n";
+    std::string opml =
+        "<?xml version=\"1.0\"?>\n<opml version=\"1.1\"><head><title>Bench</title></head><body>\n";
     std::vector<CUtf8String> urls;
     for (int feed = 0; feed < outlines; ++feed)
     {
@@ -89,9 +93,10 @@ int main(int argc, char** argv)
         std::ofstream(path) << FeedXml(feed);
         urls.emplace_back(("file://" + path).c_str());
         if (feed % 10 == 0)
-            opml += std::string(feed == 0 ? "" : "</outline>") + "<outline text=\"Folder " + std::to_string(feed / 10) + "\">";
-        opml += "<outline type=\"rss\" text=\"Feed " + std::to_string(feed) + "\" xmlUrl=\"" + urls.back().GetString() +
-                "\"/>\n";
+            opml += std::string(feed == 0 ? "" : "</outline>") + "<outline text=\"Folder " +
+                    std::to_string(feed / 10) + "\">";
+        opml += "<outline type=\"rss\" text=\"Feed " + std::to_string(feed) + "\" xmlUrl=\"" +
+                urls.back().GetString() + "\"/>\n";
     }
     opml += "</outline></body></opml>\n";
     const std::string opmlPath = std::string(pattern) + "/import.opml";
@@ -122,7 +127,8 @@ int main(int argc, char** argv)
     frame.AttachPanes(panes);
     frame.RegisterHandlers();
     frame.LoadFeedTree();
-    const TreeItem list = FindTreeItem(tree, CUtf8String("News"), kNoTreeItem, TreeMatch::Label, TreeNodeList);
+    const TreeItem list =
+        FindTreeItem(tree, CUtf8String("News"), kNoTreeItem, TreeMatch::Label, TreeNodeList);
     start = std::chrono::steady_clock::now();
     std::vector<COpmlImportRow> rows;
     CUtf8String title;
@@ -137,8 +143,8 @@ int main(int argc, char** argv)
 
     std::printf("OPML import of %d outlines (%d items each, file:// feeds)\n", outlines, kItemsPerFeed);
     std::printf("  engine's own storing:        %8.2f s  (%d channels)\n", baseline, stored);
-    std::printf("  import (reading + frame):    %8.2f s  (%zu rows, %zu subscribed; reading %.3f s)\n", import,
-                rows.size(), subscribed, reading);
+    std::printf("  import (reading + frame):    %8.2f s  (%zu rows, %zu subscribed; reading %.3f s)\n",
+                import, rows.size(), subscribed, reading);
     const double ratio = baseline > 0 ? import / baseline : 0;
     std::printf("  ratio:                       %8.2fx (goal <= %.0fx)%s\n", ratio, kGoalRatio,
                 ratio <= kGoalRatio && subscribed == static_cast<std::size_t>(outlines) ? "" : "  MISSED");

@@ -8,13 +8,13 @@
 // medians of 25 runs after 3 unmeasured ones. The aim: under 200 ms.
 
 #include "downloads/LibraryPlayerCheck.h"
-#include "foundation/xml/CXercesPlatformGuard.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "ui/core/preferences/CPreferences.h"
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -93,7 +93,8 @@ std::string FeedXml(int variant, int feed, int items)
     xml.reserve(static_cast<size_t>(items) * 900 + 512);
     const std::string id = std::to_string(variant) + "-" + std::to_string(feed);
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Channel " + id +
-           "</title><link>http://127.0.0.1:1/" + id + "/</link><description>Bench channel</description>"
+           "</title><link>http://127.0.0.1:1/" + id +
+           "/</link><description>Bench channel</description>"
            "<ttl>60</ttl>\n";
     const std::string filler =
         "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
@@ -103,7 +104,8 @@ std::string FeedXml(int variant, int feed, int items)
     {
         const std::string link = "http://127.0.0.1:1/" + id + "/items/" + std::to_string(i) + ".html";
         xml += "<item><title>Item " + std::to_string(i) + " of " + id + "</title><link>" + link +
-               "</link><guid>" + link + "</guid><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate>"
+               "</link><guid>" + link +
+               "</guid><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate>"
                "<author>bench@example.org</author><category>Bench</category><description>" +
                filler + filler + "</description>";
         if (i % 5 == 0)
@@ -249,16 +251,14 @@ Figures RunPass(int slots)
     std::atomic<bool> passing{true};
     long freeSlotSamples = 0;
     long samples = 0;
-    std::thread sampler(
-        [&]
+    std::thread sampler([&] {
+        while (passing)
         {
-            while (passing)
-            {
-                freeSlotSamples += scan.GetCount();
-                ++samples;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+            freeSlotSamples += scan.GetCount();
+            ++samples;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     {
         uActiveXDataObjectExt engine;
         CFeedMaintenancePass jobs;
@@ -280,7 +280,8 @@ Figures RunPass(int slots)
     figures["lock_wait_seconds"] = waitsAfter.seconds - waitsBefore.seconds;
     // Slot time: every slot for the whole pass, idle or not.
     figures["lock_wait_percent"] = 100.0 * (waitsAfter.seconds - waitsBefore.seconds) / (slots * wall);
-    figures["idle_slot_percent"] = samples > 0 ? 100.0 * freeSlotSamples / (static_cast<double>(samples) * slots) : 0;
+    figures["idle_slot_percent"] =
+        samples > 0 ? 100.0 * freeSlotSamples / (static_cast<double>(samples) * slots) : 0;
     figures["items_stored"] = CountStoredItems();
     return figures;
 }
@@ -328,19 +329,17 @@ Figures Baseline(const std::string& host, int port, int variant, const std::vect
         std::vector<std::thread> threads;
         for (int t = 0; t < kBaselineThreads; ++t)
         {
-            threads.emplace_back(
-                [&]
+            threads.emplace_back([&] {
+                httplib::Client client(host, port);
+                client.set_tcp_nodelay(true);
+                for (int feed = next++; feed < feeds; feed = next++)
                 {
-                    httplib::Client client(host, port);
-                    client.set_tcp_nodelay(true);
-                    for (int feed = next++; feed < feeds; feed = next++)
+                    if (auto result = client.Get(FeedPath(variant, feed)))
                     {
-                        if (auto result = client.Get(FeedPath(variant, feed)))
-                        {
-                            fetched[static_cast<size_t>(feed)] = result->body;
-                        }
+                        fetched[static_cast<size_t>(feed)] = result->body;
                     }
-                });
+                }
+            });
         }
         for (std::thread& thread : threads)
         {
@@ -356,20 +355,18 @@ Figures Baseline(const std::string& host, int port, int variant, const std::vect
         std::vector<std::thread> threads;
         for (int t = 0; t < kBaselineThreads; ++t)
         {
-            threads.emplace_back(
-                [&]
+            threads.emplace_back([&] {
+                xercesc::XercesDOMParser parser;
+                parser.setLoadExternalDTD(false);
+                for (int feed = next++; feed < feeds; feed = next++)
                 {
-                    xercesc::XercesDOMParser parser;
-                    parser.setLoadExternalDTD(false);
-                    for (int feed = next++; feed < feeds; feed = next++)
-                    {
-                        const std::string& body = bodies[static_cast<size_t>(feed)];
-                        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()),
-                                                          body.size(), "feed");
-                        parser.parse(source);
-                        parser.resetDocumentPool();
-                    }
-                });
+                    const std::string& body = bodies[static_cast<size_t>(feed)];
+                    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()),
+                                                      body.size(), "feed");
+                    parser.parse(source);
+                    parser.resetDocumentPool();
+                }
+            });
         }
         for (std::thread& thread : threads)
         {
@@ -391,8 +388,9 @@ Figures Baseline(const std::string& host, int port, int variant, const std::vect
                  "description TEXT, pubdate TEXT, author TEXT, category TEXT, createdate TEXT);",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO item (feed, title, link, description, pubdate, author, category, "
-                           "createdate) VALUES (?, ?, ?, ?, ?, ?, ?, date('now'))",
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO item (feed, title, link, description, pubdate, author, category, "
+                       "createdate) VALUES (?, ?, ?, ?, ?, ?, ?, date('now'))",
                        -1, &insert, nullptr);
     const std::string description(700, 'x');
     start = std::chrono::steady_clock::now();
@@ -429,8 +427,7 @@ public:
     {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         m_server.Get(R"(/v(\d+)/(\d+)\.xml)",
-                     [&bodies](const httplib::Request& request, httplib::Response& response)
-                     {
+                     [&bodies](const httplib::Request& request, httplib::Response& response) {
                          const size_t v = std::stoul(request.matches[1]);
                          const size_t feed = std::stoul(request.matches[2]);
                          if (v < bodies.size() && feed < bodies[v].size())
@@ -579,7 +576,8 @@ std::string PassKey(int variant, int slots, int pass)
 
 std::string ReaderKey(int variant, int threads, bool again)
 {
-    return "v" + std::to_string(variant) + " newsboat " + std::to_string(threads) + (again ? " again" : " cold");
+    return "v" + std::to_string(variant) + " newsboat " + std::to_string(threads) +
+           (again ? " again" : " cold");
 }
 
 // The three passes at one slot count, each a process started by the launcher.
@@ -601,8 +599,8 @@ void RunPasses(Results& results, const fs::path& self, const Options& options, c
         }
         const std::string figuresPath = documents + "/figures-" + std::to_string(pass);
         fs::remove(figuresPath);
-        RunChild({self.string(), "--launch", figuresPath, self.string(), "--pass", std::to_string(slots), documents,
-                  figuresPath});
+        RunChild({self.string(), "--launch", figuresPath, self.string(), "--pass", std::to_string(slots),
+                  documents, figuresPath});
         const Figures figures = ReadFigures(figuresPath);
         if (figures.count("pass_wall") == 0 || figures.at("exit_status") != 0)
         {
@@ -631,8 +629,8 @@ void RunReader(Results& results, const fs::path& self, const std::string& base, 
     {
         const std::string figuresPath = dir + "/figures";
         fs::remove(figuresPath);
-        RunChild({self.string(), "--launch", figuresPath, "newsboat", "-x", "reload", "-u", dir + "/urls", "-c",
-                  dir + "/cache.db", "-C", dir + "/config"});
+        RunChild({self.string(), "--launch", figuresPath, "newsboat", "-x", "reload", "-u", dir + "/urls",
+                  "-c", dir + "/cache.db", "-C", dir + "/config"});
         Figures figures = ReadFigures(figuresPath);
         if (figures.count("exit_status") == 0 || figures.at("exit_status") != 0)
         {
@@ -669,7 +667,8 @@ void PrintVariant(const Results& results, const Options& options, int variant, b
     std::printf("  limit: fetch %s s (%d threads) + DOM parse %s s (%d threads) + SQLite %s s = %s s\n",
                 Shown(results.Of(limit, "fetch"), "%.3f").c_str(), kBaselineThreads,
                 Shown(results.Of(limit, "parse"), "%.3f").c_str(), kBaselineThreads,
-                Shown(results.Of(limit, "sqlite"), "%.3f").c_str(), Shown(results.Of(limit, "sum"), "%.3f").c_str());
+                Shown(results.Of(limit, "sqlite"), "%.3f").c_str(),
+                Shown(results.Of(limit, "sum"), "%.3f").c_str());
     if (!withReader)
     {
         return;
@@ -716,8 +715,9 @@ void PrintGoals(const Results& results, const Options& options)
     }
     if (cold8Process.any && reader8.any)
     {
-        PrintRatio("cold, 8 slots / newsboat cold, 8 threads (processes)", cold8Process.median / reader8.median, "x",
-                   "<= 0.07x", cold8Process.median / reader8.median <= 0.07);
+        PrintRatio("cold, 8 slots / newsboat cold, 8 threads (processes)",
+                   cold8Process.median / reader8.median, "x", "<= 0.07x",
+                   cold8Process.median / reader8.median <= 0.07);
     }
     const Spread cold1 = results.Of(PassKey(0, 1, 0), "pass_wall");
     if (cold1.any)
@@ -727,7 +727,8 @@ void PrintGoals(const Results& results, const Options& options)
     const Spread due8 = results.Of(PassKey(0, 8, 2), "pass_wall");
     if (due8.any)
     {
-        PrintRatio("all due and unchanged, 8 slots (pass)", due8.median, " s", "<= 0.3 s", due8.median <= 0.3);
+        PrintRatio("all due and unchanged, 8 slots (pass)", due8.median, " s", "<= 0.3 s",
+                   due8.median <= 0.3);
     }
     for (int pass : {0, 2})
     {
@@ -742,8 +743,8 @@ void PrintGoals(const Results& results, const Options& options)
     const Spread readerPeak8 = results.Of(ReaderKey(0, 8, false), "process_peak_mb");
     if (peak8.any && readerPeak8.any)
     {
-        PrintRatio("peak memory, cold 8 slots / newsboat's cold 8 threads", peak8.median / readerPeak8.median, "x",
-                   "<= 0.6x", peak8.median / readerPeak8.median <= 0.6);
+        PrintRatio("peak memory, cold 8 slots / newsboat's cold 8 threads", peak8.median / readerPeak8.median,
+                   "x", "<= 0.6x", peak8.median / readerPeak8.median <= 0.6);
     }
     // Growth: four times the feeds (or twenty times the items per feed) against the 500 x 50 shape.
     for (int variant : {1, 2})
@@ -780,7 +781,8 @@ int ParentMain(const Options& options)
         return 1;
     }
     const std::string folder = pattern;
-    const bool readerInstalled = options.reference && RunChild({"/bin/sh", "-c", "command -v newsboat >/dev/null"}) == 0;
+    const bool readerInstalled =
+        options.reference && RunChild({"/bin/sh", "-c", "command -v newsboat >/dev/null"}) == 0;
     if (options.reference && !readerInstalled)
     {
         std::printf("newsboat is not installed: the reference reader is skipped\n");
@@ -796,8 +798,9 @@ int ParentMain(const Options& options)
         {
             bytes += body.size();
         }
-        std::printf("%d feeds x %d items: %zu KB per feed, 20%% of the items with an enclosure\n", kVariants[v].feeds,
-                    kVariants[v].items, bytes / bodies[static_cast<size_t>(v)].size() / 1024);
+        std::printf("%d feeds x %d items: %zu KB per feed, 20%% of the items with an enclosure\n",
+                    kVariants[v].feeds, kVariants[v].items,
+                    bytes / bodies[static_cast<size_t>(v)].size() / 1024);
     }
     std::fflush(stdout);
 
@@ -827,8 +830,9 @@ int ParentMain(const Options& options)
         std::fflush(stdout);
     }
 
-    std::printf("\nmedians (range) over the rounds; \"pass\" is the maintenance pass inside its process, "
-                "\"process\" the whole process as the launcher saw it; peak is the pass process's own VmHWM\n");
+    std::printf(
+        "\nmedians (range) over the rounds; \"pass\" is the maintenance pass inside its process, "
+        "\"process\" the whole process as the launcher saw it; peak is the pass process's own VmHWM\n");
     for (int v : options.variants)
     {
         PrintVariant(results, options, v, readerInstalled && kVariants[v].withReference);
@@ -912,10 +916,11 @@ int main(int argc, char** argv)
                     MakeAllDue();
                 }
                 const Figures figures = RunPass(slots);
-                std::printf("%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "
-                            "%.0f%%  items %.0f\n",
-                            kPassNames[pass], slots, figures.at("pass_wall"), figures.at("lock_wait_percent"),
-                            figures.at("lock_waits"), figures.at("idle_slot_percent"), figures.at("items_stored"));
+                std::printf(
+                    "%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "
+                    "%.0f%%  items %.0f\n",
+                    kPassNames[pass], slots, figures.at("pass_wall"), figures.at("lock_wait_percent"),
+                    figures.at("lock_waits"), figures.at("idle_slot_percent"), figures.at("items_stored"));
             }
         }
         DeleteConfig();
@@ -956,9 +961,9 @@ int main(int argc, char** argv)
     }
     if (options.templ.empty())
     {
-        options.templ =
-            (fs::canonical("/proc/self/exe").parent_path().parent_path() / "program" / "template" / "default.mdb")
-                .string();
+        options.templ = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "program" /
+                         "template" / "default.mdb")
+                            .string();
     }
     if (!fs::exists(options.templ))
     {

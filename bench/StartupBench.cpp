@@ -117,16 +117,20 @@ double JsonNumber(const std::string& path, const std::string& key)
 std::string FeedXml(int list, int feed)
 {
     const std::string id = std::to_string(list) + "-" + std::to_string(feed);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Channel " + id +
-                      "</title><link>http://127.0.0.1:1/" + id + "/</link><description>Start-up bench</description>"
-                      "<ttl>60</ttl>\n";
-    const std::string text = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
-                             "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud.";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Channel " + id +
+        "</title><link>http://127.0.0.1:1/" + id +
+        "/</link><description>Start-up bench</description>"
+        "<ttl>60</ttl>\n";
+    const std::string text =
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+        "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud.";
     for (int item = 0; item < kItemsPerFeed; ++item)
     {
         const std::string link = "http://127.0.0.1:1/" + id + "/" + std::to_string(item) + ".html";
-        xml += "<item><title>Item " + std::to_string(item) + " of " + id + "</title><link>" + link + "</link><guid>" +
-               link + "</guid><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate><description>" + text + text +
+        xml += "<item><title>Item " + std::to_string(item) + " of " + id + "</title><link>" + link +
+               "</link><guid>" + link +
+               "</guid><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate><description>" + text + text +
                "</description></item>\n";
     }
     return xml + "</channel></rss>\n";
@@ -226,8 +230,8 @@ int RunEngine(const std::string& documents, const std::string& statsPath)
         for (int list = 0; list < kLists; ++list)
         {
             // As the program's first pass: no semaphores, the feeds one after the other.
-            RunFeedMaintenance(pass, engine, CUtf8String(("user" + std::to_string(list) + ".mdb").c_str()), nullptr,
-                               nullptr, nullptr, nullptr, false, false, false);
+            RunFeedMaintenance(pass, engine, CUtf8String(("user" + std::to_string(list) + ".mdb").c_str()),
+                               nullptr, nullptr, nullptr, nullptr, false, false, false);
         }
         engine.close();
     }
@@ -246,8 +250,9 @@ void Seed(const std::string& documents, const std::string& templateDatabase, int
     CConfig* config = GetConfig();
     const std::string subscription = config->GetSubscriptionFolder().GetPath().GetString();
     fs::create_directories(subscription);
-    std::string tree = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quenlark><channel name=\"Bench\" type=\"newsfeed\" "
-                       "status=\"expand\">";
+    std::string tree =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quenlark><channel name=\"Bench\" type=\"newsfeed\" "
+        "status=\"expand\">";
     for (int list = 0; list < kLists; ++list)
     {
         const std::string name = "user" + std::to_string(list) + ".mdb";
@@ -264,7 +269,8 @@ void Seed(const std::string& documents, const std::string& templateDatabase, int
         }
         engine.execute("COMMIT");
         engine.close();
-        tree += "<newsfeed name=\"List " + std::to_string(list) + "\" url=\"" + name + "\" status=\"expand\"/>";
+        tree +=
+            "<newsfeed name=\"List " + std::to_string(list) + "\" url=\"" + name + "\" status=\"expand\"/>";
     }
     tree += "</channel></Quenlark>\n";
     std::ofstream(config->GetTreeFile().GetPath().GetString()) << tree;
@@ -324,11 +330,13 @@ int RunLanguage(char* program, const std::string& statsPath)
     // Neither the user's locale nor the system's picks a language: English is the built-in texts.
     setenv("LC_ALL", "C.UTF-8", 1);
     const fs::path programFolder = fs::path(SelfPath()).parent_path().parent_path() / "program";
-    const fs::path profile = fs::temp_directory_path() / ("quenlark-language-" + std::to_string(getpid()) + ".xml");
+    const fs::path profile =
+        fs::temp_directory_path() / ("quenlark-language-" + std::to_string(getpid()) + ".xml");
     const double english = MedianLanguageLoad(programFolder, 0, profile);
     const double german = MedianLanguageLoad(programFolder, 0x0407, profile);
     fs::remove(profile);
-    std::ofstream(statsPath) << "{\"englishMilliseconds\":" << english << ",\"germanMilliseconds\":" << german << "}";
+    std::ofstream(statsPath) << "{\"englishMilliseconds\":" << english << ",\"germanMilliseconds\":" << german
+                             << "}";
     wxEntryCleanup();
     return 0;
 }
@@ -359,7 +367,8 @@ int RunNotifier(char* program, const std::string& statsPath)
         for (const unsigned timer : {CTaskbarNotifier::kAppearTimer, CTaskbarNotifier::kDisappearTimer})
         {
             const bool appearing = timer == CTaskbarNotifier::kAppearTimer;
-            while (notifier.GetState() == (appearing ? CTaskbarNotifier::kAppearing : CTaskbarNotifier::kDisappearing))
+            while (notifier.GetState() ==
+                   (appearing ? CTaskbarNotifier::kAppearing : CTaskbarNotifier::kDisappearing))
             {
                 const std::int64_t start = MonotonicNanoseconds();
                 notifier.OnTimer(timer);
@@ -379,11 +388,12 @@ int RunNotifier(char* program, const std::string& statsPath)
     window->Destroy();
     std::sort(steps.begin(), steps.end());
     std::sort(painted.begin(), painted.end());
-    std::ofstream(statsPath) << "{\"steps\":" << steps.size() << ",\"stepMedianMilliseconds\":" << Median(steps)
-                             << ",\"stepMaxMilliseconds\":" << steps.back() << ",\"paintedMedianMilliseconds\":"
-                             << Median(painted) << ",\"paintedP99Milliseconds\":"
-                             << painted[painted.size() * 99 / 100] << ",\"paintedMaxMilliseconds\":" << painted.back()
-                             << "}";
+    std::ofstream(statsPath) << "{\"steps\":" << steps.size()
+                             << ",\"stepMedianMilliseconds\":" << Median(steps)
+                             << ",\"stepMaxMilliseconds\":" << steps.back()
+                             << ",\"paintedMedianMilliseconds\":" << Median(painted)
+                             << ",\"paintedP99Milliseconds\":" << painted[painted.size() * 99 / 100]
+                             << ",\"paintedMaxMilliseconds\":" << painted.back() << "}";
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;
@@ -434,8 +444,8 @@ int main(int argc, char** argv)
     const fs::path pristine = root / "pristine";
     Seed(pristine.string(), templateDatabase, port);
 
-    std::vector<double> bareSeconds, bareMegabytes, engineSeconds, engineMegabytes, windowSeconds, idleSeconds,
-        programMegabytes, latencyMax, latencyP99;
+    std::vector<double> bareSeconds, bareMegabytes, engineSeconds, engineMegabytes, windowSeconds,
+        idleSeconds, programMegabytes, latencyMax, latencyP99;
     for (int run = 0; run < kRuns; ++run)
     {
         const fs::path folder = root / ("run" + std::to_string(run));
@@ -456,7 +466,8 @@ int main(int argc, char** argv)
         const std::string bareStats = (folder / "bare.json").string();
         std::int64_t start = MonotonicNanoseconds();
         Spawn({SelfPath(), "--bare", bareStats}, environment);
-        bareSeconds.push_back((JsonNumber(bareStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+        bareSeconds.push_back((JsonNumber(bareStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+                              1e9);
         bareMegabytes.push_back(JsonNumber(bareStats, "peakResidentKilobytes") / 1024);
 
         std::fprintf(stderr, "run %d: engine alone\n", run + 1);
@@ -482,8 +493,10 @@ int main(int argc, char** argv)
         const int status = Spawn({program}, programEnvironment);
         if (status != 0)
             std::fprintf(stderr, "the program ended with status %d\n", status);
-        windowSeconds.push_back((JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
-        idleSeconds.push_back((JsonNumber(idleStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+        windowSeconds.push_back(
+            (JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+        idleSeconds.push_back((JsonNumber(idleStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+                              1e9);
         programMegabytes.push_back(JsonNumber(idleStats, "peakResidentKilobytes") / 1024);
         latencyMax.push_back(JsonNumber(idleStats, "latencyMaxMilliseconds"));
         latencyP99.push_back(JsonNumber(idleStats, "latencyP99Milliseconds"));
@@ -523,7 +536,8 @@ int main(int argc, char** argv)
             const std::int64_t start = MonotonicNanoseconds();
             Spawn({program}, environment);
             (german ? germanWindow : englishWindow)
-                .push_back((JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+                .push_back((JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+                           1e9);
         }
     }
 
@@ -539,32 +553,38 @@ int main(int argc, char** argv)
     const double memory = Median(programMegabytes);
     std::printf("Start-up, %d feeds x %d items in %d lists, median of %d runs\n", kLists * kFeedsPerList,
                 kItemsPerFeed, kLists, kRuns);
-    std::printf("  bare frame (tree, list, web view on about:blank): %.3f s to loaded, peak %.1f MB\n", bare, bareMemory);
-    std::printf("  engine alone, the first refresh pass:             %.3f s, peak %.1f MB\n", engine, engineMemory);
+    std::printf("  bare frame (tree, list, web view on about:blank): %.3f s to loaded, peak %.1f MB\n", bare,
+                bareMemory);
+    std::printf("  engine alone, the first refresh pass:             %.3f s, peak %.1f MB\n", engine,
+                engineMemory);
     std::printf("  program, exec to window:                          %.3f s (%.2fx the bare frame)\n", window,
                 window / bare);
     std::printf("  program, exec to first refresh idle:              %.3f s (%.2fx bare + engine)\n", idle,
                 idle / (bare + engine));
-    std::printf("  program peak memory:                              %.1f MB (%.2fx bare + engine; goal 1.3x bare + "
-                "engine = %.1f MB)\n",
-                memory, memory / (bareMemory + engineMemory), 1.3 * bareMemory + engineMemory);
-    std::printf("  UI thread latency during the refresh:             max %.1f ms, p99 %.1f ms (goal: max 50 ms)\n",
-                Median(latencyMax), Median(latencyP99));
+    std::printf(
+        "  program peak memory:                              %.1f MB (%.2fx bare + engine; goal 1.3x bare + "
+        "engine = %.1f MB)\n",
+        memory, memory / (bareMemory + engineMemory), 1.3 * bareMemory + engineMemory);
+    std::printf(
+        "  UI thread latency during the refresh:             max %.1f ms, p99 %.1f ms (goal: max 50 ms)\n",
+        Median(latencyMax), Median(latencyP99));
     const double englishLoad = JsonNumber(languageStats, "englishMilliseconds");
     const double germanLoad = JsonNumber(languageStats, "germanMilliseconds");
-    std::printf("  language, built-in English against the German pack: %.2f ms, %.2f ms: the pack adds %.2f ms "
-                "(goal: under 20 ms)\n",
-                englishLoad, germanLoad, germanLoad - englishLoad);
-    std::printf("  program, exec to window on empty data:            English %.3f s, German %.3f s (%+.0f ms)\n",
-                Median(englishWindow), Median(germanWindow),
-                (Median(germanWindow) - Median(englishWindow)) * 1000);
-    std::printf("  notifier, %d steps: handler median %.3f ms, max %.3f ms (goal: max 2 ms); with painting median "
-                "%.3f ms, p99 %.3f ms, max %.3f ms\n",
-                static_cast<int>(JsonNumber(notifierStats, "steps")),
-                JsonNumber(notifierStats, "stepMedianMilliseconds"), JsonNumber(notifierStats, "stepMaxMilliseconds"),
-                JsonNumber(notifierStats, "paintedMedianMilliseconds"),
-                JsonNumber(notifierStats, "paintedP99Milliseconds"),
-                JsonNumber(notifierStats, "paintedMaxMilliseconds"));
+    std::printf(
+        "  language, built-in English against the German pack: %.2f ms, %.2f ms: the pack adds %.2f ms "
+        "(goal: under 20 ms)\n",
+        englishLoad, germanLoad, germanLoad - englishLoad);
+    std::printf(
+        "  program, exec to window on empty data:            English %.3f s, German %.3f s (%+.0f ms)\n",
+        Median(englishWindow), Median(germanWindow), (Median(germanWindow) - Median(englishWindow)) * 1000);
+    std::printf(
+        "  notifier, %d steps: handler median %.3f ms, max %.3f ms (goal: max 2 ms); with painting median "
+        "%.3f ms, p99 %.3f ms, max %.3f ms\n",
+        static_cast<int>(JsonNumber(notifierStats, "steps")),
+        JsonNumber(notifierStats, "stepMedianMilliseconds"), JsonNumber(notifierStats, "stepMaxMilliseconds"),
+        JsonNumber(notifierStats, "paintedMedianMilliseconds"),
+        JsonNumber(notifierStats, "paintedP99Milliseconds"),
+        JsonNumber(notifierStats, "paintedMaxMilliseconds"));
     fs::remove_all(root);
     return 0;
 }

@@ -6,13 +6,13 @@
 // payload filed into the media folders, timed on its own.
 // Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSharedObject.h"
 #include "foundation/system/CSysProcess.h"
+#include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 
@@ -86,8 +86,9 @@ std::vector<double> TimeFiling(TorrentEngineInitializeFn initialize, const std::
             fs::create_directories(torrentFolder, ec);
             const std::string local = torrentFolder + "/run" + std::to_string(run) + ".torrent";
             fs::copy_file(torrentPath, local, fs::copy_options::overwrite_existing, ec);
-            CTransferItem item(CTransferItem::kTypeTorrent, 0, "Bench", "default.mdb", "http://127.0.0.1/feed",
-                               "http://127.0.0.1/item", "http://127.0.0.1/payload.torrent");
+            CTransferItem item(CTransferItem::kTypeTorrent, 0, "Bench", "default.mdb",
+                               "http://127.0.0.1/feed", "http://127.0.0.1/item",
+                               "http://127.0.0.1/payload.torrent");
             item.SetLocalFile(CDiskFile(local.c_str()));
             item.SetState(TransferDownloaded);
             manager.AddItem(item);
@@ -310,8 +311,8 @@ int main(int argc, char** argv)
     if (!curlRates.empty())
     {
         std::sort(curlRates.begin(), curlRates.end());
-        std::printf("curl over loopback HTTP, same runs: median %.1f MB/s (range %.1f - %.1f)\n", Median(curlRates),
-                    curlRates.front(), curlRates.back());
+        std::printf("curl over loopback HTTP, same runs: median %.1f MB/s (range %.1f - %.1f)\n",
+                    Median(curlRates), curlRates.front(), curlRates.back());
     }
     if (!rates.empty() && !curlRates.empty())
     {

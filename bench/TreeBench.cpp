@@ -14,8 +14,8 @@
 #include "tests/support/IconFiles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/CTreeFile.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <sqlite3.h>
 
@@ -73,12 +73,14 @@ bool FillDatabase(const std::string& templatePath, const std::string& folder, in
     sqlite3_stmt* item = nullptr;
     sqlite3_stmt* icon = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO channel (feed, title) VALUES (?, ?)", -1, &channel, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO item (title, link, feed, readstatus) VALUES (?, ?, ?, ?)", -1, &item, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO item (title, link, feed, readstatus) VALUES (?, ?, ?, ?)", -1, &item,
+                       nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO icon (feed, link, localfile) VALUES (?, '', ?)", -1, &icon, nullptr);
     bool ok = channel != nullptr && item != nullptr && icon != nullptr;
     for (int c = 0; ok && c < kChannelsPerList; ++c)
     {
-        const std::string feed = "http://127.0.0.1:1/" + std::to_string(list) + "/" + std::to_string(c) + ".xml";
+        const std::string feed =
+            "http://127.0.0.1:1/" + std::to_string(list) + "/" + std::to_string(c) + ".xml";
         const std::string title = "Channel " + std::to_string(list) + "." + std::to_string(c);
         sqlite3_bind_text(channel, 1, feed.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(channel, 2, title.c_str(), -1, SQLITE_TRANSIENT);
@@ -198,9 +200,8 @@ int main(int argc, char** argv)
         }));
         CTreeModel tree;
         loading.push_back(Milliseconds([&] {
-            CTreeFile::Load(treeFile.c_str(), tree, [](ITreePort& target, TreeItem list) {
-                return FillListNode(target, list);
-            });
+            CTreeFile::Load(treeFile.c_str(), tree,
+                            [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
         }));
         channels = static_cast<int>(tree.GetCount());
         writing.push_back(Milliseconds([&] { CTreeFile::Save(treeFile.c_str(), tree); }));
@@ -229,15 +230,16 @@ int main(int argc, char** argv)
         {
             for (int list = 0; list < kLists; ++list)
                 updates.push_back(Milliseconds([&] {
-                    frame.GetRouter().Send(FrameMessages::WM_APP_FEED_REFRESHED, 0, 0, ListName(list).c_str());
+                    frame.GetRouter().Send(FrameMessages::WM_APP_FEED_REFRESHED, 0, 0,
+                                           ListName(list).c_str());
                 }));
         }
         const double longest = *std::max_element(updates.begin(), updates.end());
         std::vector<double> sorted = updates;
         std::sort(sorted.begin(), sorted.end());
         Report("progress update of one list (median)", Median(updates), "for information", true);
-        Report("progress update of one list (99th percentile)", sorted[sorted.size() * 99 / 100], "for information",
-               true);
+        Report("progress update of one list (99th percentile)", sorted[sorted.size() * 99 / 100],
+               "for information", true);
         Report("progress update of one list (longest)", longest, "goal <= 16 ms", longest <= 16.0);
         frame.Shutdown();
     }

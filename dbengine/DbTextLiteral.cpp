@@ -23,8 +23,7 @@ CUtf8String dbTextLiteral(const char* text)
     char* out = literal;
     *out++ = '0';
     *out++ = 'x';
-    const auto put = [&out](char16_t unit)
-    {
+    const auto put = [&out](char16_t unit) {
         out[0] = kHex[(unit >> 4) & 0xF];
         out[1] = kHex[unit & 0xF];
         out[2] = kHex[(unit >> 12) & 0xF];

@@ -205,14 +205,12 @@ bool uActiveXDataObject::runQuery(const char* sql, const std::function<bool(JetR
     if (!requireConnection())
         return false;
     bool result = false;
-    guard(
-        [&]
-        {
-            m_command->SetCommandText(sql);
-            *m_recordset = JetRecordset();
-            m_recordset->Open(*m_command);
-            result = read(*m_recordset);
-        });
+    guard([&] {
+        m_command->SetCommandText(sql);
+        *m_recordset = JetRecordset();
+        m_recordset->Open(*m_command);
+        result = read(*m_recordset);
+    });
     if (m_recordset->State() == kJetStateOpen)
         m_recordset->Close();
     return result;
@@ -239,12 +237,10 @@ bool uActiveXDataObject::execute(const char* sql)
 int uActiveXDataObject::executeCount(const char* sql)
 {
     long long count = 0;
-    runStatement(sql,
-                 [&](JetRecordset& rows)
-                 {
-                     count = rows.RecordCount();
-                     return true;
-                 });
+    runStatement(sql, [&](JetRecordset& rows) {
+        count = rows.RecordCount();
+        return true;
+    });
     return static_cast<int>(count);
 }
 
@@ -275,18 +271,16 @@ bool uActiveXDataObject::autoIncrementColumn(const char* table, CUtf8String& col
     CUtf8String sql("select * from ");
     sql.Append(table);
     sql.Append(" where 1=0");
-    return runQuery(sql,
-                    [&](JetRecordset& rows)
-                    {
-                        const JetFields& fields = rows.Fields();
-                        for (int i = 0; i < fields.Count(); ++i)
-                            if (fields.Item(i).IsAutoIncrement())
-                            {
-                                column.Assign(fields.Item(i).Name().c_str());
-                                break;
-                            }
-                        return true;
-                    });
+    return runQuery(sql, [&](JetRecordset& rows) {
+        const JetFields& fields = rows.Fields();
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Item(i).IsAutoIncrement())
+            {
+                column.Assign(fields.Item(i).Name().c_str());
+                break;
+            }
+        return true;
+    });
 }
 
 bool uActiveXDataObject::updateText(const char* table, const char* column, const char* value,
@@ -344,22 +338,20 @@ bool uActiveXDataObject::runSelect(const char* table, const char* column, const 
 bool uActiveXDataObject::selectText(const char* table, const char* column, CUtf8String& out,
                                     const char* where)
 {
-    return runSelect(table, column, where, nullptr,
-                     [&](JetRecordset& rows)
-                     {
-                         const JetValue& value = rows.CurrentValue(0);
-                         if (value.IsNull())
-                         {
-                             out.Empty();
-                             return true;
-                         }
-                         if (value.Kind() != JetValueKind::Text)
-                             return false;
-                         const std::string& text = value.TextRef();
-                         if (!out.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
-                             throw std::bad_alloc();
-                         return true;
-                     });
+    return runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        const JetValue& value = rows.CurrentValue(0);
+        if (value.IsNull())
+        {
+            out.Empty();
+            return true;
+        }
+        if (value.Kind() != JetValueKind::Text)
+            return false;
+        const std::string& text = value.TextRef();
+        if (!out.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
+            throw std::bad_alloc();
+        return true;
+    });
 }
 
 bool uActiveXDataObject::copyTextToBuffer(const JetValue& value, char* buffer, std::size_t bufferSize)
@@ -386,27 +378,22 @@ bool uActiveXDataObject::selectTextToBuffer(const char* table, const char* colum
         return false;
     }
     buffer[0] = '\0';
-    return runSelect(table, column, where, nullptr,
-                     [&](JetRecordset& rows)
-                     {
-                         const JetValue& value = rows.CurrentValue(0);
-                         if (value.IsNull())
-                             return true;
-                         return value.Kind() == JetValueKind::Text &&
-                                copyTextToBuffer(value, buffer, bufferSize);
-                     });
+    return runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        const JetValue& value = rows.CurrentValue(0);
+        if (value.IsNull())
+            return true;
+        return value.Kind() == JetValueKind::Text && copyTextToBuffer(value, buffer, bufferSize);
+    });
 }
 
 bool uActiveXDataObject::selectIntTo(const char* table, const char* column, int* out, const char* where)
 {
-    return runSelect(table, column, where, nullptr,
-                     [&](JetRecordset& rows)
-                     {
-                         const int value = ReadInt(rows.CurrentValue(0));
-                         if (out)
-                             *out = value;
-                         return true;
-                     });
+    return runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        const int value = ReadInt(rows.CurrentValue(0));
+        if (out)
+            *out = value;
+        return true;
+    });
 }
 
 int uActiveXDataObject::selectInt(const char* table, const char* column, const char* where)
@@ -420,31 +407,27 @@ int uActiveXDataObject::selectInt(const char* table, const char* column, const c
 int uActiveXDataObject::selectCount(const char* table, const char* column, const char* where)
 {
     long long count = 0;
-    runSelect(table, column, where, nullptr,
-              [&](JetRecordset& rows)
-              {
-                  count = rows.RecordCount();
-                  return true;
-              });
+    runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        count = rows.RecordCount();
+        return true;
+    });
     return static_cast<int>(count);
 }
 
 char* uActiveXDataObject::selectTextCopy(const char* table, const char* column, const char* where)
 {
     char* copy = nullptr;
-    runSelect(table, column, where, nullptr,
-              [&](JetRecordset& rows)
-              {
-                  const JetValue& value = rows.CurrentValue(0);
-                  if (value.Kind() != JetValueKind::Text)
-                      return false;
-                  const std::string& text = value.TextRef();
-                  copy = static_cast<char*>(std::malloc(text.size() + 1));
-                  if (!copy)
-                      throw std::bad_alloc();
-                  std::memcpy(copy, text.c_str(), text.size() + 1);
-                  return true;
-              });
+    runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        const JetValue& value = rows.CurrentValue(0);
+        if (value.Kind() != JetValueKind::Text)
+            return false;
+        const std::string& text = value.TextRef();
+        copy = static_cast<char*>(std::malloc(text.size() + 1));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+        return true;
+    });
     return copy;
 }
 
@@ -457,54 +440,46 @@ bool uActiveXDataObject::selectTextAtRow(const char* table, const char* column, 
         return false;
     }
     buffer[0] = '\0';
-    return runSelect(table, column, where, nullptr,
-                     [&](JetRecordset& rows)
-                     {
-                         if (row < 0 || row >= rows.RecordCount())
-                             return false;
-                         for (int index = 0; index < row; ++index)
-                             rows.MoveNext();
-                         const JetValue& value = rows.CurrentValue(0);
-                         return value.Kind() == JetValueKind::Text &&
-                                copyTextToBuffer(value, buffer, bufferSize);
-                     });
+    return runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        if (row < 0 || row >= rows.RecordCount())
+            return false;
+        for (int index = 0; index < row; ++index)
+            rows.MoveNext();
+        const JetValue& value = rows.CurrentValue(0);
+        return value.Kind() == JetValueKind::Text && copyTextToBuffer(value, buffer, bufferSize);
+    });
 }
 
 bool uActiveXDataObject::selectIntAtRow(const char* table, const char* column, int* out, int row,
                                         const char* where)
 {
-    return runSelect(table, column, where, nullptr,
-                     [&](JetRecordset& rows)
-                     {
-                         if (row < 0 || row >= rows.RecordCount())
-                             return false;
-                         for (int index = 0; index < row; ++index)
-                             rows.MoveNext();
-                         const int value = ReadInt(rows.CurrentValue(0));
-                         if (out)
-                             *out = value;
-                         return true;
-                     });
+    return runSelect(table, column, where, nullptr, [&](JetRecordset& rows) {
+        if (row < 0 || row >= rows.RecordCount())
+            return false;
+        for (int index = 0; index < row; ++index)
+            rows.MoveNext();
+        const int value = ReadInt(rows.CurrentValue(0));
+        if (out)
+            *out = value;
+        return true;
+    });
 }
 
 int* uActiveXDataObject::selectIntArray(const char* table, const char* column, const char* where,
                                         const char* tail)
 {
     int* values = nullptr;
-    const bool ok = runSelect(table, column, where, tail,
-                              [&](JetRecordset& rows)
-                              {
-                                  const long long count = rows.RecordCount();
-                                  if (count == 0)
-                                      return true;
-                                  values = static_cast<int*>(
-                                      std::calloc(static_cast<std::size_t>(count) * 2, sizeof(int)));
-                                  if (!values)
-                                      throw std::bad_alloc();
-                                  for (long long i = 0; !rows.IsEOF(); ++i, rows.MoveNext())
-                                      values[i] = ReadInt(rows.CurrentValue(0));
-                                  return true;
-                              });
+    const bool ok = runSelect(table, column, where, tail, [&](JetRecordset& rows) {
+        const long long count = rows.RecordCount();
+        if (count == 0)
+            return true;
+        values = static_cast<int*>(std::calloc(static_cast<std::size_t>(count) * 2, sizeof(int)));
+        if (!values)
+            throw std::bad_alloc();
+        for (long long i = 0; !rows.IsEOF(); ++i, rows.MoveNext())
+            values[i] = ReadInt(rows.CurrentValue(0));
+        return true;
+    });
     if (!ok)
     {
         std::free(values);
@@ -517,31 +492,27 @@ bool uActiveXDataObject::selectIntList(const char* table, const char* column, st
                                        const char* where, const char* tail)
 {
     out.clear();
-    return runSelect(table, column, where, tail,
-                     [&](JetRecordset& rows)
-                     {
-                         for (; !rows.IsEOF(); rows.MoveNext())
-                             out.push_back(ReadInt(rows.CurrentValue(0)));
-                         return true;
-                     });
+    return runSelect(table, column, where, tail, [&](JetRecordset& rows) {
+        for (; !rows.IsEOF(); rows.MoveNext())
+            out.push_back(ReadInt(rows.CurrentValue(0)));
+        return true;
+    });
 }
 
 bool uActiveXDataObject::selectTextList(const char* table, const char* column, std::list<CUtf8String>& out,
                                         const char* where, const char* tail)
 {
     out.clear();
-    return runSelect(table, column, where, tail,
-                     [&](JetRecordset& rows)
-                     {
-                         for (; !rows.IsEOF(); rows.MoveNext())
-                         {
-                             const std::string text = rows.CurrentValue(0).ToText();
-                             out.emplace_back();
-                             if (!out.back().Assign(text.data(), 0, static_cast<unsigned>(text.size())))
-                                 throw std::bad_alloc();
-                         }
-                         return true;
-                     });
+    return runSelect(table, column, where, tail, [&](JetRecordset& rows) {
+        for (; !rows.IsEOF(); rows.MoveNext())
+        {
+            const std::string text = rows.CurrentValue(0).ToText();
+            out.emplace_back();
+            if (!out.back().Assign(text.data(), 0, static_cast<unsigned>(text.size())))
+                throw std::bad_alloc();
+        }
+        return true;
+    });
 }
 
 bool uActiveXDataObject::getServerDate(char* buffer, std::size_t bufferSize)
@@ -552,9 +523,9 @@ bool uActiveXDataObject::getServerDate(char* buffer, std::size_t bufferSize)
         return false;
     }
     buffer[0] = '\0';
-    return runQuery(
-        "select date()", [&](JetRecordset& rows)
-        { return copyTextToBuffer(JetValue::Text(rows.CurrentValue(0).ToText()), buffer, bufferSize); });
+    return runQuery("select date()", [&](JetRecordset& rows) {
+        return copyTextToBuffer(JetValue::Text(rows.CurrentValue(0).ToText()), buffer, bufferSize);
+    });
 }
 
 bool uActiveXDataObject::selectDatabase(const char* databaseName)

@@ -14,15 +14,13 @@ bool uActiveXDataObject::executeDirect(const char* sql)
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    return guard(
-        [&]
-        {
-            // A loop of its own: a nested query leaves the loop it runs in where it was.
-            m_loops.push_back(std::make_unique<JetRecordset>(connection->Execute(sql)));
-            const CUtf8String table = insertTableOf(sql);
-            if (!table.IsEmpty())
-                m_lastInsertTable = table;
-        });
+    return guard([&] {
+        // A loop of its own: a nested query leaves the loop it runs in where it was.
+        m_loops.push_back(std::make_unique<JetRecordset>(connection->Execute(sql)));
+        const CUtf8String table = insertTableOf(sql);
+        if (!table.IsEmpty())
+            m_lastInsertTable = table;
+    });
 }
 
 JetRecordset* uActiveXDataObject::currentLoop() const
@@ -47,13 +45,11 @@ bool uActiveXDataObject::getFieldText(int index, CUtf8String& out)
     JetRecordset* rows = currentLoop();
     if (!rows || rows->IsEOF() || rows->IsBOF())
         return false;
-    return guard(
-        [&]
-        {
-            const std::string text = rows->CurrentValue(index).ToText();
-            if (!out.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
-                throw std::bad_alloc();
-        });
+    return guard([&] {
+        const std::string text = rows->CurrentValue(index).ToText();
+        if (!out.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
+            throw std::bad_alloc();
+    });
 }
 
 void uActiveXDataObject::closeRecordset()

@@ -129,13 +129,11 @@ bool uActiveXDataObject::getColumnNames(const char* table, std::list<CUtf8String
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    return guard(
-        [&]
-        {
-            JetRecordset rows = connection->OpenSchema(JetSchema::Columns, BareName(table));
-            for (; !rows.IsEOF(); rows.MoveNext())
-                names.emplace_back(Text(rows, "COLUMN_NAME").c_str());
-        });
+    return guard([&] {
+        JetRecordset rows = connection->OpenSchema(JetSchema::Columns, BareName(table));
+        for (; !rows.IsEOF(); rows.MoveNext())
+            names.emplace_back(Text(rows, "COLUMN_NAME").c_str());
+    });
 }
 
 bool uActiveXDataObject::getTableNames(std::list<CUtf8String>& names)
@@ -144,13 +142,11 @@ bool uActiveXDataObject::getTableNames(std::list<CUtf8String>& names)
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    return guard(
-        [&]
-        {
-            JetRecordset rows = connection->OpenSchema(JetSchema::Tables);
-            for (; !rows.IsEOF(); rows.MoveNext())
-                names.emplace_back(Text(rows, "TABLE_NAME").c_str());
-        });
+    return guard([&] {
+        JetRecordset rows = connection->OpenSchema(JetSchema::Tables);
+        for (; !rows.IsEOF(); rows.MoveNext())
+            names.emplace_back(Text(rows, "TABLE_NAME").c_str());
+    });
 }
 
 bool uActiveXDataObject::primaryKeyColumn(const char* table, CUtf8String& column)
@@ -159,13 +155,11 @@ bool uActiveXDataObject::primaryKeyColumn(const char* table, CUtf8String& column
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    return guard(
-        [&]
-        {
-            JetRecordset rows = connection->OpenSchema(JetSchema::PrimaryKeys, BareName(table));
-            if (!rows.IsEOF())
-                column.Assign(Text(rows, "COLUMN_NAME").c_str());
-        });
+    return guard([&] {
+        JetRecordset rows = connection->OpenSchema(JetSchema::PrimaryKeys, BareName(table));
+        if (!rows.IsEOF())
+            column.Assign(Text(rows, "COLUMN_NAME").c_str());
+    });
 }
 
 namespace
@@ -231,30 +225,28 @@ bool uActiveXDataObject::describeColumnLines(const char* table, std::vector<CUtf
     CUtf8String autoIncrement;
     if (!primaryKeyColumn(table, primaryKey) || !autoIncrementColumn(table, autoIncrement))
         return false;
-    return guard(
-        [&]
+    return guard([&] {
+        std::vector<ForeignKey> keys;
+        ReadForeignKeys(*connection, BareName(table), keys);
+        for (const ColumnInfo& column : ReadColumns(*connection, BareName(table)))
         {
-            std::vector<ForeignKey> keys;
-            ReadForeignKeys(*connection, BareName(table), keys);
-            for (const ColumnInfo& column : ReadColumns(*connection, BareName(table)))
-            {
-                std::string line = column.name + "\t" + TypeText(column);
-                line += column.nullable ? "\tYES" : "\tNO";
-                if (!primaryKey.IsEmpty() && primaryKey.EqualsNoCase(column.name.c_str()))
-                    line += "\tPRI";
-                else if (IsForeignKeyColumn(keys, column.name))
-                    line += "\tMUL";
-                else
-                    line += "\t   ";
-                line += "\t";
-                line += column.hasDefault ? "\t" + column.defaultValue : std::string("\tNULL");
-                if (!autoIncrement.IsEmpty() && autoIncrement.EqualsNoCase(column.name.c_str()))
-                    line += "\tAUTOINCREMENT";
-                lines.emplace_back();
-                if (!lines.back().Assign(line.data(), 0, static_cast<unsigned>(line.size())))
-                    throw std::bad_alloc();
-            }
-        });
+            std::string line = column.name + "\t" + TypeText(column);
+            line += column.nullable ? "\tYES" : "\tNO";
+            if (!primaryKey.IsEmpty() && primaryKey.EqualsNoCase(column.name.c_str()))
+                line += "\tPRI";
+            else if (IsForeignKeyColumn(keys, column.name))
+                line += "\tMUL";
+            else
+                line += "\t   ";
+            line += "\t";
+            line += column.hasDefault ? "\t" + column.defaultValue : std::string("\tNULL");
+            if (!autoIncrement.IsEmpty() && autoIncrement.EqualsNoCase(column.name.c_str()))
+                line += "\tAUTOINCREMENT";
+            lines.emplace_back();
+            if (!lines.back().Assign(line.data(), 0, static_cast<unsigned>(line.size())))
+                throw std::bad_alloc();
+        }
+    });
 }
 
 void uActiveXDataObject::describeColumns(const char* table, const char* lineEnd)
@@ -304,50 +296,47 @@ bool uActiveXDataObject::buildCreateTableScript(const char* newTable, const char
     JetConnection* connection = requireConnection();
     if (!connection)
         return false;
-    return guard(
-        [&]
+    return guard([&] {
+        std::vector<ForeignKey> keys;
+        ReadForeignKeys(*connection, BareName(templateTable), keys);
+        std::string text = "CREATE TABLE " + std::string(newTable ? newTable : "") + "(\n";
+        bool first = true;
+        bool keyWritten = false;
+        for (const ColumnInfo& column : ReadColumns(*connection, BareName(templateTable)))
         {
-            std::vector<ForeignKey> keys;
-            ReadForeignKeys(*connection, BareName(templateTable), keys);
-            std::string text = "CREATE TABLE " + std::string(newTable ? newTable : "") + "(\n";
-            bool first = true;
-            bool keyWritten = false;
-            for (const ColumnInfo& column : ReadColumns(*connection, BareName(templateTable)))
+            if (!first)
+                text += ",\n";
+            first = false;
+            const bool isAuto = !autoIncrement.IsEmpty() && autoIncrement.EqualsNoCase(column.name.c_str());
+            // The auto-number column exists only as the integer primary key here.
+            text += column.name + "\t" + (isAuto ? std::string("INTEGER") : TypeText(column));
+            if (!column.nullable)
+                text += "\tNOT NULL";
+            if (column.hasDefault && !column.defaultValue.empty())
+                text += "\tDEFAULT '" + column.defaultValue + "'";
+            if (!column.collation.empty() && column.collation != "BINARY" && !isAuto)
+                text += "\tCOLLATE " + column.collation;
+            if (isAuto && primaryKey.EqualsNoCase(column.name.c_str()))
             {
-                if (!first)
-                    text += ",\n";
-                first = false;
-                const bool isAuto =
-                    !autoIncrement.IsEmpty() && autoIncrement.EqualsNoCase(column.name.c_str());
-                // The auto-number column exists only as the integer primary key here.
-                text += column.name + "\t" + (isAuto ? std::string("INTEGER") : TypeText(column));
-                if (!column.nullable)
-                    text += "\tNOT NULL";
-                if (column.hasDefault && !column.defaultValue.empty())
-                    text += "\tDEFAULT '" + column.defaultValue + "'";
-                if (!column.collation.empty() && column.collation != "BINARY" && !isAuto)
-                    text += "\tCOLLATE " + column.collation;
-                if (isAuto && primaryKey.EqualsNoCase(column.name.c_str()))
-                {
-                    text += "\tPRIMARY KEY AUTOINCREMENT";
-                    keyWritten = true;
-                }
+                text += "\tPRIMARY KEY AUTOINCREMENT";
+                keyWritten = true;
             }
-            if (!primaryKey.IsEmpty() && !keyWritten)
-                text += std::string(first ? "" : ",\n") + "PRIMARY KEY(" + primaryKey.GetString() + ")";
-            for (const ForeignKey& key : keys)
-            {
-                text += ",\nFOREIGN KEY(" + key.fkColumn + ") REFERENCES " + key.pkTable + "(" +
-                        key.pkColumn + ")";
-                if (!key.updateRule.empty())
-                    text += " ON UPDATE " + key.updateRule;
-                if (!key.deleteRule.empty())
-                    text += " ON DELETE " + key.deleteRule;
-            }
-            text += "\n)";
-            if (!script.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
-                throw std::bad_alloc();
-        });
+        }
+        if (!primaryKey.IsEmpty() && !keyWritten)
+            text += std::string(first ? "" : ",\n") + "PRIMARY KEY(" + primaryKey.GetString() + ")";
+        for (const ForeignKey& key : keys)
+        {
+            text +=
+                ",\nFOREIGN KEY(" + key.fkColumn + ") REFERENCES " + key.pkTable + "(" + key.pkColumn + ")";
+            if (!key.updateRule.empty())
+                text += " ON UPDATE " + key.updateRule;
+            if (!key.deleteRule.empty())
+                text += " ON DELETE " + key.deleteRule;
+        }
+        text += "\n)";
+        if (!script.Assign(text.data(), 0, static_cast<unsigned>(text.size())))
+            throw std::bad_alloc();
+    });
 }
 
 bool uActiveXDataObject::createTable(const char* newTable, const char* templateTable)

@@ -89,8 +89,7 @@ bool uDatabaseSwap::replace()
 {
     if (m_lockFd < 0)
         return fail("The database '" + m_database + "' was not claimed for the swap.");
-    auto refuse = [this](const std::string& text)
-    {
+    auto refuse = [this](const std::string& text) {
         unlink(m_copy.c_str());
         return fail(text);
     };

@@ -1,13 +1,13 @@
 #include "downloads/CDownloadManager.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadWorker.h"
+#include "downloads/ITorrentEngine.h"
 #include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
-#include "downloads/ITorrentEngine.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "settings/CConfig.h"
 
 #include <xercesc/dom/DOMException.hpp>
 
@@ -292,12 +292,10 @@ bool CDownloadManager::SetRetryCount(const CTransferItem& item, int count)
 
 bool CDownloadManager::UpdateLocalFile(const CTransferItem& item)
 {
-    return UpdateQueued(item, nullptr,
-                        [&item](CTransferItem& queued)
-                        {
-                            queued.SetLocalFile(item.GetLocalFile());
-                            queued.SetExpectedSize(item.GetExpectedSize());
-                        });
+    return UpdateQueued(item, nullptr, [&item](CTransferItem& queued) {
+        queued.SetLocalFile(item.GetLocalFile());
+        queued.SetExpectedSize(item.GetExpectedSize());
+    });
 }
 
 bool CDownloadManager::UpdateQueued(const CTransferItem& item, const std::atomic<bool>* stop,
@@ -353,15 +351,12 @@ bool CDownloadManager::IsTorrentFileShared(const CUtf8String& path, const CUtf8S
     if (path.IsEmpty())
         return false;
     std::lock_guard<std::mutex> lock(m_lock);
-    return std::any_of(m_queue.begin(), m_queue.end(),
-                       [&](const CTransferItem& queued)
-                       {
-                           const int state = queued.GetState();
-                           return queued.IsTorrent() && !queued.GetKey().Equals(key) &&
-                                  queued.GetLocalFile().GetPath().Equals(path) &&
-                                  (state == TransferDownloading || state == TransferDownloaded ||
-                                   state == TransferStopped);
-                       });
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const CTransferItem& queued) {
+        const int state = queued.GetState();
+        return queued.IsTorrent() && !queued.GetKey().Equals(key) &&
+               queued.GetLocalFile().GetPath().Equals(path) &&
+               (state == TransferDownloading || state == TransferDownloaded || state == TransferStopped);
+    });
 }
 
 void CDownloadManager::DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const
@@ -544,8 +539,7 @@ bool CDownloadManager::LoadList()
         return false;
     // One store per list database: thousands of items share a handful of lists.
     std::map<std::string, std::unique_ptr<CFeedStore>> stores;
-    auto storeFor = [&stores](const CUtf8String& ds) -> CFeedStore*
-    {
+    auto storeFor = [&stores](const CUtf8String& ds) -> CFeedStore* {
         if (ds.IsEmpty())
             return nullptr;
         std::unique_ptr<CFeedStore>& store = stores[ds.GetString()];

@@ -1,10 +1,10 @@
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "downloads/CDownloadWorker.h"
-#include "feeds/FrameMessages.h"
 #include "downloads/IDownloadTimerPort.h"
+#include "feeds/FrameMessages.h"
 #include "feeds/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "settings/CConfig.h"
 
 #include <sys/statvfs.h>
 

@@ -1,10 +1,10 @@
 #include "downloads/CDownloadWorker.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "foundation/system/CSysProcess.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/system/CSysThread.h"
+#include "settings/CConfig.h"
 
 CDownloadWorker::CDownloadWorker(const CTransferItem& item, CDownloadManager* manager, CSysSemaphore* slot)
     : m_item(item), m_manager(manager), m_semaphore(slot), m_slotHeld(slot != nullptr)

@@ -27,23 +27,20 @@ struct CPendingConnection
 mpd_connection* ConnectBounded(const std::string& host, unsigned port, unsigned timeoutMs)
 {
     auto pending = std::make_shared<CPendingConnection>();
-    std::thread(
-        [pending, host, port, timeoutMs]
+    std::thread([pending, host, port, timeoutMs] {
+        mpd_connection* connection =
+            mpd_connection_new(host.empty() ? nullptr : host.c_str(), port, timeoutMs);
+        std::lock_guard<std::mutex> hold(pending->lock);
+        if (pending->abandoned)
         {
-            mpd_connection* connection =
-                mpd_connection_new(host.empty() ? nullptr : host.c_str(), port, timeoutMs);
-            std::lock_guard<std::mutex> hold(pending->lock);
-            if (pending->abandoned)
-            {
-                if (connection != nullptr)
-                    mpd_connection_free(connection);
-                return;
-            }
-            pending->connection = connection;
-            pending->finished = true;
-            pending->done.notify_one();
-        })
-        .detach();
+            if (connection != nullptr)
+                mpd_connection_free(connection);
+            return;
+        }
+        pending->connection = connection;
+        pending->finished = true;
+        pending->done.notify_one();
+    }).detach();
     std::unique_lock<std::mutex> hold(pending->lock);
     // The look-up, the connect and the greeting each have the time-out; allow for their sum.
     const auto limit = std::chrono::milliseconds(3 * static_cast<long>(timeoutMs));

@@ -1,11 +1,11 @@
 #include "downloads/CPodcastPlayer.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDesktopPlayer.h"
 #include "downloads/CLibraryPlayer.h"
 #include "downloads/CM3uPlayer.h"
 #include "downloads/CMpdMediaLibrary.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "settings/CConfig.h"
 
 #include <cstring>
 

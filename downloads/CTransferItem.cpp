@@ -1,9 +1,9 @@
 #include "downloads/CTransferItem.h"
 
-#include "settings/CConfig.h"
-#include "web/WebLoginFetch.h"
 #include "foundation/codecs/CMd5Digest.h"
 #include "foundation/transfer/CUrlTransfer.h"
+#include "settings/CConfig.h"
+#include "web/WebLoginFetch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +23,8 @@ bool IsStopped(const std::atomic<bool>* stop)
 int DefaultTimeout()
 {
     const CConfig* config = GetConfig();
-    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout
+                             : CGeneralSettings().nDefaultTimeout;
 }
 
 // A download of `url` into `path` with the settings every fetch of the program uses (proxy, the

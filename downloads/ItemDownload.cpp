@@ -1,13 +1,13 @@
 #include "downloads/ItemDownload.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
-#include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
-#include "web/MediaTypes.h"
+#include "feeds/CFeedStore.h"
 #include "foundation/codecs/CCrc32Digest.h"
 #include "foundation/codecs/CMd5Digest.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "settings/CConfig.h"
+#include "web/MediaTypes.h"
 
 #include <unistd.h>
 
@@ -235,8 +235,7 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                                     const std::atomic<bool>* stop)
 {
     bool result = false;
-    const auto setState = [&](int state)
-    {
+    const auto setState = [&](int state) {
         item.SetState(state);
         UpdateQueued(item, stop, [state](CTransferItem& queued) { queued.SetState(state); });
     };
@@ -260,15 +259,14 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
             setState(TransferDownloading);
             if (item.MakeLocalPath(stop))
             {
-                UpdateQueued(item, stop,
-                             [&item](CTransferItem& queued)
-                             {
-                                 queued.SetLocalFile(item.GetLocalFile());
-                                 queued.SetExpectedSize(item.GetExpectedSize());
-                             });
+                UpdateQueued(item, stop, [&item](CTransferItem& queued) {
+                    queued.SetLocalFile(item.GetLocalFile());
+                    queued.SetExpectedSize(item.GetExpectedSize());
+                });
                 const std::int64_t minimum = GetMinimumFreeBytes();
-                result = item.Download(stop, [this, minimum](const CDiskFile& file, CUtf8String& why)
-                                       { return HasRoomToWrite(file, minimum, why); });
+                result = item.Download(stop, [this, minimum](const CDiskFile& file, CUtf8String& why) {
+                    return HasRoomToWrite(file, minimum, why);
+                });
             }
             else
                 item.SetState(TransferFailed);

@@ -1,7 +1,7 @@
 #include "downloads/LibraryPlayerCheck.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CMpdMediaLibrary.h"
+#include "settings/CConfig.h"
 
 bool IsLibraryPlayerAvailable()
 {

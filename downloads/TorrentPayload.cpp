@@ -17,7 +17,9 @@ bool DeleteTorrentPayload(const CDiskFile& torrentFolder, const char* name)
     CDiskFile payload;
     if (!GetTorrentPayloadPath(torrentFolder, name, payload))
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(payload.GetPath().GetString(), &info) != 0)
         return true; // nothing there
     if (S_ISLNK(info.st_mode))

@@ -1,7 +1,7 @@
 #include "feeds/CDbConnectString.h"
 
-#include "settings/CConfig.h"
 #include "foundation/files/CDiskFile.h"
+#include "settings/CConfig.h"
 
 namespace
 {

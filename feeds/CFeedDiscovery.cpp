@@ -1,9 +1,9 @@
 #include "feeds/CFeedDiscovery.h"
 
 #include "feeds/CBaseHrefSink.h"
+#include "foundation/markup/CMarkupParser.h"
 #include "web/MediaTypes.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/markup/CMarkupParser.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,7 +32,8 @@ void CFeedDiscovery::Discover(const CUtf8String& pageText)
     {
         sink->SetPageUrl(m_pageUrl);
     }
-    parser.ParseBuffer(pageText.GetString(), static_cast<int>(std::min<unsigned>(pageText.GetLength(), INT_MAX)));
+    parser.ParseBuffer(pageText.GetString(),
+                       static_cast<int>(std::min<unsigned>(pageText.GetLength(), INT_MAX)));
     for (const CUtf8String& link : sink->GetLinks())
     {
         m_candidates.push_back(link);

@@ -20,12 +20,12 @@ CFeedItem& CFeedItem::operator=(const CFeedItem& other)
 
 CFeedItem::CFeedItem(CFeedItem&& other) noexcept
     : author(std::move(other.author)), category(std::move(other.category)),
-      description(std::move(other.description)), link(std::move(other.link)), pubDate(std::move(other.pubDate)),
-      subject(std::move(other.subject)), title(std::move(other.title)), content(std::move(other.content)),
-      status(std::move(other.status)), enclosureUrl(std::move(other.enclosureUrl)),
-      enclosureLength(std::move(other.enclosureLength)), enclosureType(std::move(other.enclosureType)),
-      enclosureFile(std::move(other.enclosureFile)), guid(std::move(other.guid)), listFile(std::move(other.listFile)),
-      read(other.read)
+      description(std::move(other.description)), link(std::move(other.link)),
+      pubDate(std::move(other.pubDate)), subject(std::move(other.subject)), title(std::move(other.title)),
+      content(std::move(other.content)), status(std::move(other.status)),
+      enclosureUrl(std::move(other.enclosureUrl)), enclosureLength(std::move(other.enclosureLength)),
+      enclosureType(std::move(other.enclosureType)), enclosureFile(std::move(other.enclosureFile)),
+      guid(std::move(other.guid)), listFile(std::move(other.listFile)), read(other.read)
 {
 }
 

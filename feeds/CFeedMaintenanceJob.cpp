@@ -1,9 +1,9 @@
 #include "feeds/CFeedMaintenanceJob.h"
 
-#include "settings/CConfig.h"
+#include "dbengine/uConnectionHold.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
-#include "dbengine/uConnectionHold.h"
+#include "settings/CConfig.h"
 
 #include <utility>
 

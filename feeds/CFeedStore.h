@@ -216,8 +216,8 @@ public:
     bool RefreshListAndPurge(const CUtf8String& listFile, bool showErrors);
     // Rewrites the list file compacted and puts the copy in its place, unless it is open anywhere
     // (its ".ldb" file exists), the download manager is starting downloads, or another compaction
-    // holds the semaphore (tried without waiting). True when the compacted copy replaced the file; the file stays as it
-    // was in every other case and no temporary file is left behind.
+    // holds the semaphore (tried without waiting). True when the compacted copy replaced the file; the file
+    // stays as it was in every other case and no temporary file is left behind.
     static bool CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
                                 CSysSemaphore* compactSemaphore);
 
@@ -251,7 +251,8 @@ public:
     // Where ArchiveItemPage keeps the page: "<md5 of link>.html" in the archive folder under a
     // folder named after the channel title (made safe; the archive folder itself when nothing
     // usable is left). The folders are created. False without an archive folder.
-    static bool GetArchivedPagePath(const CUtf8String& link, const CUtf8String& channelTitle, CDiskFile& path);
+    static bool GetArchivedPagePath(const CUtf8String& link, const CUtf8String& channelTitle,
+                                    CDiskFile& path);
 
     // Item search on the store's list file; hidden items are never results. Search counts them (-1
     // when the query is refused or fails); SearchIntoList appends them (after emptying the vector

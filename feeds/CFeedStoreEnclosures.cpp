@@ -7,14 +7,14 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
-#include "feeds/CPageFetchTask.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
-#include "foundation/transfer/CUrlTransfer.h"
-#include "web/MediaTypes.h"
+#include "feeds/CPageFetchTask.h"
 #include "feeds/SqlText.h"
+#include "foundation/transfer/CUrlTransfer.h"
+#include "settings/CConfig.h"
+#include "web/MediaTypes.h"
 #include "web/WebLoginFetch.h"
 
 #include <unistd.h>
@@ -92,9 +92,9 @@ std::vector<CDiskFile> EnclosureFolders()
     }
     for (const CDiskFile& folder : {config->GetLibraryFolder(), config->GetDownloadFolder()})
     {
-        const bool seen =
-            std::any_of(folders.begin(), folders.end(),
-                        [&](const CDiskFile& known) { return known.GetPath().Equals(folder.GetPath()); });
+        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const CDiskFile& known) {
+            return known.GetPath().Equals(folder.GetPath());
+        });
         if (!folder.GetPath().IsEmpty() && !seen)
         {
             folders.push_back(folder);
@@ -199,11 +199,10 @@ CUtf8String SafeExtension(const CUtf8String& url)
         return CUtf8String();
     }
     const std::string extension = path.substr(dot + 1);
-    const bool plain =
-        !extension.empty() && extension.size() <= kMaxExtensionLetters &&
-        std::all_of(extension.begin(), extension.end(),
-                    [](char c)
-                    { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    const bool plain = !extension.empty() && extension.size() <= kMaxExtensionLetters &&
+                       std::all_of(extension.begin(), extension.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                       });
     return plain ? CUtf8String(("." + extension).c_str()) : CUtf8String();
 }
 
@@ -364,15 +363,13 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     {
         CUtf8String select = "select localfile from enclosure where link = ";
         select << urlLiteral;
-        if (!ForEachRow(select,
-                        [&]
-                        {
-                            if (!found)
-                            {
-                                found = true;
-                                localFile = FieldText(0);
-                            }
-                        }))
+        if (!ForEachRow(select, [&] {
+                if (!found)
+                {
+                    found = true;
+                    localFile = FieldText(0);
+                }
+            }))
         {
             return !EngineLocked();
         }
@@ -501,12 +498,10 @@ bool CFeedStore::QueueEnclosures(const CUtf8String& dbFile, const CUtf8String& f
     CUtf8String sql = "SELECT e.feed, c.title, e.link, e.type, e.localfile, e.length FROM enclosure AS e, "
                       "item AS i, channel AS c WHERE e.feed = i.link and i.feed = c.feed and c.feed=";
     sql << Literal(feed);
-    const bool ran = ForEachRow(sql,
-                                [&] {
-                                    rows.push_back({FieldText(1),
-                                                    {FieldText(0), FieldText(2), FieldText(3), FieldText(5)},
-                                                    FieldText(4)});
-                                });
+    const bool ran = ForEachRow(sql, [&] {
+        rows.push_back(
+            {FieldText(1), {FieldText(0), FieldText(2), FieldText(3), FieldText(5)}, FieldText(4)});
+    });
     if (autoQueue)
     {
         for (const Row& row : rows)
@@ -543,11 +538,9 @@ bool CFeedStore::CancelEnclosureDownloads(const CUtf8String& listFile, const CUt
     CUtf8String sql = "SELECT e.feed, c.title, e.link, e.type, e.localfile FROM enclosure AS e, item AS i, "
                       "channel AS c WHERE e.feed = i.link and i.feed = c.feed and c.feed=";
     sql << Literal(feed);
-    bool ok =
-        ForEachRow(sql,
-                   [&] {
-                       rows.push_back({FieldText(0), FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
-                   });
+    bool ok = ForEachRow(sql, [&] {
+        rows.push_back({FieldText(0), FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
+    });
     for (const Row& row : rows)
     {
         if (!StoredFileExists(row.localFile))
@@ -588,8 +581,9 @@ bool CFeedStore::DeleteEnclosureRows(const CUtf8String& link, std::vector<Enclos
     std::vector<EnclosureLeftover> rows;
     CUtf8String sql = "select localfile, link, type from enclosure where ";
     sql << where;
-    if (!ForEachRow(sql,
-                    [&] { rows.push_back({link, CUtf8String(), FieldText(1), FieldText(2), FieldText(0)}); }))
+    if (!ForEachRow(sql, [&] {
+            rows.push_back({link, CUtf8String(), FieldText(1), FieldText(2), FieldText(0)});
+        }))
     {
         return false;
     }
@@ -622,8 +616,8 @@ void CFeedStore::ReleaseEnclosures(const std::vector<EnclosureLeftover>& leftove
         if (m_downloadManager != nullptr)
         {
             // A queued or running transfer of this enclosure: its key does not depend on the label.
-            CTransferItem transfer = MakeTransfer(CUtf8String(), m_databaseFile, row.channelFeed, row.itemLink,
-                                                  row.url, row.type, "0");
+            CTransferItem transfer = MakeTransfer(CUtf8String(), m_databaseFile, row.channelFeed,
+                                                  row.itemLink, row.url, row.type, "0");
             if (m_downloadManager->HasLiveWorker(transfer.GetKey()))
             {
                 m_downloadManager->CancelItem(transfer);

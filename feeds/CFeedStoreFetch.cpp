@@ -3,12 +3,12 @@
 
 #include "feeds/CFeedStore.h"
 
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "web/WebLoginFetch.h"
-#include "foundation/codecs/CMd5Digest.h"
-#include "foundation/transfer/CUrlTransfer.h"
-#include "foundation/desktop/IMessageBoxPort.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,8 +38,7 @@ bool ReserveTemporaryFile(const CUtf8String& url, CDiskFile& out, CUtf8String& e
         return false;
     }
     CDiskFile folder(config->GetTempFolder());
-    const auto failed = [&](int code)
-    {
+    const auto failed = [&](int code) {
         error = "cannot create a file in ";
         error << folder.GetPath() << ": " << std::strerror(code);
         return false;

@@ -16,9 +16,9 @@
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/SqlText.h"
-#include "settings/StringTable.h"
-#include "foundation/xml/CXmlDocument.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/xml/CXmlDocument.h"
+#include "settings/StringTable.h"
 
 using xercesc::DOMElement;
 using xercesc::DOMNode;
@@ -90,8 +90,7 @@ CUtf8String TextOf(const DOMNode* element)
     {
         return CUtf8String();
     }
-    const auto isText = [](const DOMNode* node)
-    {
+    const auto isText = [](const DOMNode* node) {
         const auto type = node->getNodeType();
         return type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE;
     };
@@ -242,8 +241,7 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     const CFeedChannel channelBefore = m_channel;
     const std::size_t itemsBefore = m_items.size();
     const int depthBefore = m_parseDepth;
-    const auto takeBack = [&]
-    {
+    const auto takeBack = [&] {
         m_channel = channelBefore;
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(itemsBefore), m_items.end());
     };
@@ -252,34 +250,32 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     CXmlDocument document;
     std::unique_ptr<CChannelWalk> walk;
     bool rootSeen = false;
-    document.SetProgressHandler(
-        [&](xercesc::DOMDocument& parsed, const DOMNode* open, bool ended)
+    document.SetProgressHandler([&](xercesc::DOMDocument& parsed, const DOMNode* open, bool ended) {
+        if (!rootSeen)
         {
-            if (!rootSeen)
+            DOMElement* root = parsed.getDocumentElement();
+            if (root == nullptr)
             {
-                DOMElement* root = parsed.getDocumentElement();
-                if (root == nullptr)
-                {
-                    return;
-                }
-                rootSeen = true;
-                if (const ChannelVisitor visit = StartDocument(root->getTagName()))
-                {
-                    walk = std::make_unique<CChannelWalk>(
-                        root, m_parseDepth,
-                        [this, visit](DOMElement* element, bool complete)
-                        { return (this->*visit)(element, complete); },
-                        /*releaseWalked=*/true);
-                }
+                return;
             }
-            if (walk)
+            rootSeen = true;
+            if (const ChannelVisitor visit = StartDocument(root->getTagName()))
             {
-                // After a fatal error, what the parser left open is not taken.
-                walk->Advance(ended, open);
+                walk = std::make_unique<CChannelWalk>(
+                    root, m_parseDepth,
+                    [this, visit](DOMElement* element, bool complete) {
+                        return (this->*visit)(element, complete);
+                    },
+                    /*releaseWalked=*/true);
             }
-        });
-    const auto load = [&](const std::function<bool()>& attempt)
-    {
+        }
+        if (walk)
+        {
+            // After a fatal error, what the parser left open is not taken.
+            walk->Advance(ended, open);
+        }
+    });
+    const auto load = [&](const std::function<bool()>& attempt) {
         walk.reset();
         rootSeen = false;
         m_parseDepth = depthBefore;
@@ -299,12 +295,10 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     bool loaded = false;
     for (const Attempt attempt : {Attempt{true, true}, Attempt{true, false}, Attempt{false, false}})
     {
-        loaded = load(
-            [&]
-            {
-                return document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
-                                         /*createEntityReferenceNodes=*/true);
-            });
+        loaded = load([&] {
+            return document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
+                                     /*createEntityReferenceNodes=*/true);
+        });
         // A document refused for what it holds (too deep, too many entity expansions, too much
         // memory) would be refused again by every other attempt.
         if (loaded || document.GetRefused())
@@ -320,13 +314,11 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
         if (CDiskFile::ReadRegularFile(path, CXmlDocument::kLoadMemoryBase, content))
         {
             const std::string stripped = WithoutDocTypes(std::move(content));
-            loaded = load(
-                [&]
-                {
-                    return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
-                                               /*doSchema=*/true,
-                                               /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
-                });
+            loaded = load([&] {
+                return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
+                                           /*doSchema=*/true,
+                                           /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
+            });
         }
     }
     // A walk stopped at a fault leaves its open levels counted.
@@ -458,18 +450,16 @@ void CFeedStore::ParseImage(CXmlNode* image)
     {
         return;
     }
-    ForEachChildElement(image->GetNode(),
-                        [this](const DOMElement* child)
-                        {
-                            for (const ChannelField& entry : kFields)
-                            {
-                                if (NameIs(child->getTagName(), entry.name))
-                                {
-                                    m_channel.*entry.field = TextOf(child);
-                                    return;
-                                }
-                            }
-                        });
+    ForEachChildElement(image->GetNode(), [this](const DOMElement* child) {
+        for (const ChannelField& entry : kFields)
+        {
+            if (NameIs(child->getTagName(), entry.name))
+            {
+                m_channel.*entry.field = TextOf(child);
+                return;
+            }
+        }
+    });
 }
 
 void CFeedStore::ParseRssItem(CXmlNode* itemNode)
@@ -486,22 +476,20 @@ void CFeedStore::ParseRssItem(CXmlNode* itemNode)
         return;
     }
     CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(itemNode->GetNode(),
-                        [&item](const DOMElement* child)
-                        {
-                            if (AssignItemText(kFields, child, item))
-                            {
-                                return;
-                            }
-                            if (NameIs(child->getTagName(), u"pubDate"))
-                            {
-                                item.pubDate = NormalizeFeedDate(TextOf(child));
-                            }
-                            else if (NameIs(child->getTagName(), u"enclosure"))
-                            {
-                                AssignEnclosure(child, u"url", item);
-                            }
-                        });
+    ForEachChildElement(itemNode->GetNode(), [&item](const DOMElement* child) {
+        if (AssignItemText(kFields, child, item))
+        {
+            return;
+        }
+        if (NameIs(child->getTagName(), u"pubDate"))
+        {
+            item.pubDate = NormalizeFeedDate(TextOf(child));
+        }
+        else if (NameIs(child->getTagName(), u"enclosure"))
+        {
+            AssignEnclosure(child, u"url", item);
+        }
+    });
     if (item.link.IsEmpty() && !item.enclosureUrl.IsEmpty())
     {
         item.link = item.enclosureUrl;
@@ -651,27 +639,25 @@ Step CFeedStore::VisitAtomElement(DOMElement* element, bool complete)
         {
             return Step::Enter;
         }
-        return TakeWhole(element, complete, Step::Enter,
-                         [this, name, element](CXmlNode*)
-                         {
-                             if (NameIs(name, u"title"))
-                             {
-                                 m_channel.title = TextOf(element);
-                             }
-                             else if (NameIs(name, u"subtitle"))
-                             {
-                                 m_channel.title.Append(" - ");
-                                 m_channel.title.Append(TextOf(element));
-                             }
-                             else
-                             {
-                                 m_channel.link = TextOf(element);
-                                 if (m_channel.link.IsEmpty())
-                                 {
-                                     m_channel.link = AttributeOf(element, u"href");
-                                 }
-                             }
-                         });
+        return TakeWhole(element, complete, Step::Enter, [this, name, element](CXmlNode*) {
+            if (NameIs(name, u"title"))
+            {
+                m_channel.title = TextOf(element);
+            }
+            else if (NameIs(name, u"subtitle"))
+            {
+                m_channel.title.Append(" - ");
+                m_channel.title.Append(TextOf(element));
+            }
+            else
+            {
+                m_channel.link = TextOf(element);
+                if (m_channel.link.IsEmpty())
+                {
+                    m_channel.link = AttributeOf(element, u"href");
+                }
+            }
+        });
     }
     for (const ChannelField& entry : kAnyDepth)
     {
@@ -702,38 +688,35 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         return;
     }
     CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(entry->GetNode(),
-                        [&item](const DOMElement* child)
-                        {
-                            if (AssignItemText(kFields, child, item))
-                            {
-                                return;
-                            }
-                            const char16_t* name = child->getTagName();
-                            if (NameIs(name, u"category"))
-                            {
-                                item.category = AttributeOf(child, u"term");
-                            }
-                            else if (NameIs(name, u"atom:link") || NameIs(name, u"link"))
-                            {
-                                const char16_t* rel = child->getAttribute(u"rel");
-                                if (NameIsNoCase(rel, u"enclosure"))
-                                {
-                                    AssignEnclosure(child, u"href", item);
-                                }
-                                // A link without a rel points at the entry itself, exactly like
-                                // rel="alternate".
-                                else if ((rel == nullptr || *rel == 0 || NameIsNoCase(rel, u"alternate")) &&
-                                         item.link.IsEmpty())
-                                {
-                                    item.link = TextOf(child);
-                                    if (item.link.IsEmpty())
-                                    {
-                                        item.link = AttributeOf(child, u"href");
-                                    }
-                                }
-                            }
-                        });
+    ForEachChildElement(entry->GetNode(), [&item](const DOMElement* child) {
+        if (AssignItemText(kFields, child, item))
+        {
+            return;
+        }
+        const char16_t* name = child->getTagName();
+        if (NameIs(name, u"category"))
+        {
+            item.category = AttributeOf(child, u"term");
+        }
+        else if (NameIs(name, u"atom:link") || NameIs(name, u"link"))
+        {
+            const char16_t* rel = child->getAttribute(u"rel");
+            if (NameIsNoCase(rel, u"enclosure"))
+            {
+                AssignEnclosure(child, u"href", item);
+            }
+            // A link without a rel points at the entry itself, exactly like
+            // rel="alternate".
+            else if ((rel == nullptr || *rel == 0 || NameIsNoCase(rel, u"alternate")) && item.link.IsEmpty())
+            {
+                item.link = TextOf(child);
+                if (item.link.IsEmpty())
+                {
+                    item.link = AttributeOf(child, u"href");
+                }
+            }
+        }
+    });
     if (item.pubDate.IsEmpty())
     {
         item.pubDate = NowAsSqlDateTime();

@@ -3,12 +3,12 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
-#include "foundation/system/CSysSemaphore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "settings/CConfig.h"
 
 #include <string>
 #include <unordered_set>

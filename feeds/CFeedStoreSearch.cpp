@@ -30,14 +30,12 @@ int CFeedStore::Search(const CItemQuery& query)
     }
     // Counted as SearchIntoList lists them: hidden items are no results.
     int count = 0;
-    const bool ran = ForEachRow(sql,
-                                [&]
-                                {
-                                    if (std::strtol(FieldText(8).GetString(), nullptr, 10) >= 0)
-                                    {
-                                        ++count;
-                                    }
-                                });
+    const bool ran = ForEachRow(sql, [&] {
+        if (std::strtol(FieldText(8).GetString(), nullptr, 10) >= 0)
+        {
+            ++count;
+        }
+    });
     return ran ? count : -1;
 }
 
@@ -61,8 +59,7 @@ bool CFeedStore::SearchIntoList(const CItemQuery& query, bool clearFirst)
     }
     const bool ran = ForEachRow(
         sql,
-        [&]
-        {
+        [&] {
             // Hidden items are never among the results.
             const CUtf8String attributes = FieldText(8);
             if (std::strtol(attributes.GetString(), nullptr, 10) < 0)

@@ -6,8 +6,8 @@
 
 #include "feeds/ItemQuerySql.h"
 #include "feeds/SqlText.h"
-#include "settings/StringTable.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/StringTable.h"
 
 #include <array>
 #include <cerrno>
@@ -250,7 +250,8 @@ bool CFeedStore::BeginWriting()
     }
 }
 
-bool CFeedStore::StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload, int& attributes)
+bool CFeedStore::StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload,
+                           int& attributes)
 {
     // Steps a and b may rewrite links; a retry starts again from the links as they came.
     std::vector<CUtf8String> links;
@@ -376,44 +377,40 @@ bool CFeedStore::LoadKnownRows()
     std::string key;
     CUtf8String sql = "SELECT link FROM item WHERE feed=";
     sql << feed;
-    bool ok = ForEachRow(sql,
-                         [&]
-                         {
-                             if (FoldedLinkKey(FieldText(0), key))
-                             {
-                                 known.itemLinks.insert(key);
-                                 known.enclosuresOfItem.try_emplace(key);
-                             }
-                         });
+    bool ok = ForEachRow(sql, [&] {
+        if (FoldedLinkKey(FieldText(0), key))
+        {
+            known.itemLinks.insert(key);
+            known.enclosuresOfItem.try_emplace(key);
+        }
+    });
     sql = "SELECT i.link, e.link, e.localfile FROM enclosure AS e, item AS i WHERE i.link=e.feed AND i.feed=";
     sql << feed;
     std::string url;
-    ok = ok && ForEachRow(sql,
-                          [&]
-                          {
-                              const bool keyedUrl = FoldedLinkKey(FieldText(1), url);
-                              if (keyedUrl)
-                              {
-                                  known.enclosureLinks.insert_or_assign(url, FieldText(2));
-                              }
-                              if (!FoldedLinkKey(FieldText(0), key))
-                              {
-                                  return;
-                              }
-                              if (!keyedUrl)
-                              {
-                                  // Its enclosures cannot all be told apart here: that item asks.
-                                  known.itemLinks.erase(key);
-                                  known.enclosuresOfItem.erase(key);
-                                  known.touched.insert(key);
-                                  return;
-                              }
-                              const auto found = known.enclosuresOfItem.find(key);
-                              if (found != known.enclosuresOfItem.end())
-                              {
-                                  found->second.insert(url);
-                              }
-                          });
+    ok = ok && ForEachRow(sql, [&] {
+             const bool keyedUrl = FoldedLinkKey(FieldText(1), url);
+             if (keyedUrl)
+             {
+                 known.enclosureLinks.insert_or_assign(url, FieldText(2));
+             }
+             if (!FoldedLinkKey(FieldText(0), key))
+             {
+                 return;
+             }
+             if (!keyedUrl)
+             {
+                 // Its enclosures cannot all be told apart here: that item asks.
+                 known.itemLinks.erase(key);
+                 known.enclosuresOfItem.erase(key);
+                 known.touched.insert(key);
+                 return;
+             }
+             const auto found = known.enclosuresOfItem.find(key);
+             if (found != known.enclosuresOfItem.end())
+             {
+                 found->second.insert(url);
+             }
+         });
     if (!ok)
     {
         // Without the knowledge every item asks the database, as it always may.
@@ -548,17 +545,15 @@ bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
     CUtf8String lastUpdate;
     CUtf8String sql = "select ttl, attributes, lastupdate from channel where feed = ";
     sql << Literal(feed);
-    const bool ran = ForEachRow(sql,
-                                [&]
-                                {
-                                    if (!found)
-                                    {
-                                        found = true;
-                                        ttl = IntegerOf(FieldText(0));
-                                        attributes = IntegerOf(FieldText(1));
-                                        lastUpdate = FieldText(2);
-                                    }
-                                });
+    const bool ran = ForEachRow(sql, [&] {
+        if (!found)
+        {
+            found = true;
+            ttl = IntegerOf(FieldText(0));
+            attributes = IntegerOf(FieldText(1));
+            lastUpdate = FieldText(2);
+        }
+    });
     if (!ran || !found)
     {
         return false;
@@ -677,8 +672,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
     sql << key;
     bool ok = ForEachRow(
         sql,
-        [&]
-        {
+        [&] {
             m_channel.description = FieldText(0);
             m_channel.title = FieldText(1);
             m_channel.copyright = FieldText(2);
@@ -700,8 +694,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
     std::vector<std::size_t> withEnclosure;
     ok = ForEachRow(
              sql,
-             [&]
-             {
+             [&] {
                  CFeedItem& item = m_items.emplace_back();
                  item.title = FieldText(0);
                  item.link = FieldText(1);
@@ -732,8 +725,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
         sql << key;
         ok = ForEachRow(
                  sql,
-                 [&]
-                 {
+                 [&] {
                      m_channel.imageLink = FieldText(0);
                      m_channel.imageTitle = FieldText(1);
                      m_channel.imageDescription = FieldText(2);
@@ -756,8 +748,7 @@ bool CFeedStore::LoadChannel(const CUtf8String& feed, const CUtf8String& dbFile)
         sql << key;
         ok = ForEachRow(
                  sql,
-                 [&]
-                 {
+                 [&] {
                      m_channel.iconUrl = FieldText(0);
                      m_channel.iconFile = FieldText(1);
                  },
@@ -781,14 +772,12 @@ void CFeedStore::LoadItemEnclosures(const std::vector<std::size_t>& indexes)
                       "WHERE i.link=e.feed AND i.feed=";
     sql << Literal(m_channel.link);
     std::string key;
-    ForEachRow(sql,
-               [&]
-               {
-                   if (FoldedLinkKey(FieldText(0), key) && firstRow.emplace(key, rows.size()).second)
-                   {
-                       rows.push_back({FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
-                   }
-               });
+    ForEachRow(sql, [&] {
+        if (FoldedLinkKey(FieldText(0), key) && firstRow.emplace(key, rows.size()).second)
+        {
+            rows.push_back({FieldText(1), FieldText(2), FieldText(3), FieldText(4)});
+        }
+    });
     for (const std::size_t index : indexes)
     {
         CFeedItem& item = m_items[index];
@@ -817,8 +806,7 @@ bool CFeedStore::ListChannels(std::list<CUtf8String>& titles, std::list<CUtf8Str
     // The counts run on this store's connection: the engine keeps the channel rows meanwhile.
     return ForEachRow(
         "select distinct title, feed from channel order by title",
-        [&]
-        {
+        [&] {
             CUtf8String title = FieldText(0);
             CUtf8String feed = FieldText(1);
             const int unread = CountUnreadItems(feed);
@@ -839,16 +827,14 @@ bool CFeedStore::ListChannelIcons(std::unordered_map<std::string, CUtf8String>& 
     {
         return false;
     }
-    return ForEachRow("select feed, localfile from icon",
-                      [&]
-                      {
-                          const CUtf8String feed = FieldText(0);
-                          CUtf8String file = FieldText(1);
-                          if (!file.IsEmpty())
-                          {
-                              icons[std::string(feed.GetString(), feed.GetLength())] = std::move(file);
-                          }
-                      });
+    return ForEachRow("select feed, localfile from icon", [&] {
+        const CUtf8String feed = FieldText(0);
+        CUtf8String file = FieldText(1);
+        if (!file.IsEmpty())
+        {
+            icons[std::string(feed.GetString(), feed.GetLength())] = std::move(file);
+        }
+    });
 }
 
 bool CFeedStore::LoadItemText(CFeedItem& item)
@@ -862,22 +848,20 @@ bool CFeedStore::LoadItemText(CFeedItem& item)
         "link = ";
     sql << Literal(item.link);
     bool found = false;
-    const bool ran = ForEachRow(sql,
-                                [&]
-                                {
-                                    if (found)
-                                    {
-                                        return;
-                                    }
-                                    found = true;
-                                    item.title = FieldText(0);
-                                    item.description = FieldText(1);
-                                    item.pubDate = FieldText(2);
-                                    item.author = FieldText(3);
-                                    item.category = FieldText(4);
-                                    item.subject = FieldText(5);
-                                    item.content = FieldText(6);
-                                });
+    const bool ran = ForEachRow(sql, [&] {
+        if (found)
+        {
+            return;
+        }
+        found = true;
+        item.title = FieldText(0);
+        item.description = FieldText(1);
+        item.pubDate = FieldText(2);
+        item.author = FieldText(3);
+        item.category = FieldText(4);
+        item.subject = FieldText(5);
+        item.content = FieldText(6);
+    });
     return ran && found;
 }
 
@@ -890,18 +874,16 @@ bool CFeedStore::LoadEnclosure(CFeedItem& item)
     CUtf8String sql = "select link, length, type, localfile from enclosure where feed = ";
     sql << Literal(item.link);
     bool found = false;
-    const bool ran = ForEachRow(sql,
-                                [&]
-                                {
-                                    if (found)
-                                    {
-                                        return;
-                                    }
-                                    found = true;
-                                    item.enclosureUrl = FieldText(0);
-                                    item.enclosureLength = FieldText(1);
-                                    item.enclosureType = FieldText(2);
-                                    item.enclosureFile = FieldText(3);
-                                });
+    const bool ran = ForEachRow(sql, [&] {
+        if (found)
+        {
+            return;
+        }
+        found = true;
+        item.enclosureUrl = FieldText(0);
+        item.enclosureLength = FieldText(1);
+        item.enclosureType = FieldText(2);
+        item.enclosureFile = FieldText(3);
+    });
     return ran && found;
 }

@@ -56,7 +56,8 @@ bool COpmlOutlineReader::ReadFile(const char* path)
         return false;
     CXmlDocument document;
     // A document the parser found broken is not read in part.
-    if (!Load(document, /*fromFile=*/true, path) || document.GetSawErrors() || document.GetDocumentElement() == nullptr)
+    if (!Load(document, /*fromFile=*/true, path) || document.GetSawErrors() ||
+        document.GetDocumentElement() == nullptr)
         return false;
     Read(document.GetDocumentElement());
     return m_result == OpmlReadResult::Ok;
@@ -66,7 +67,8 @@ bool COpmlOutlineReader::ReadMemory(std::string_view text)
 {
     Clear();
     CXmlDocument document;
-    if (!Load(document, /*fromFile=*/false, text) || document.GetSawErrors() || document.GetDocumentElement() == nullptr)
+    if (!Load(document, /*fromFile=*/false, text) || document.GetSawErrors() ||
+        document.GetDocumentElement() == nullptr)
         return false;
     Read(document.GetDocumentElement());
     return m_result == OpmlReadResult::Ok;

@@ -1,11 +1,11 @@
 #include "feeds/CPageFetchTask.h"
 
-#include "web/CLoginFormFinder.h"
-#include "web/WebLoginFetch.h"
 #include "foundation/markup/CMarkupHandler.h"
 #include "foundation/markup/CMarkupParser.h"
 #include "foundation/system/CSysThread.h"
 #include "foundation/transfer/CUrlTransfer.h"
+#include "web/CLoginFormFinder.h"
+#include "web/WebLoginFetch.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -268,7 +268,8 @@ void CPageFetchTask::Run()
     const CDiskFile file(temp.GetString());
     // Bounded in time as a feed is (and in size by the fetch itself): a trickling server must not
     // hold one of the pool's few slots for the whole run.
-    bool ok = DownloadWithLogin(m_url, file, DefaultFetchTimeout(), nullptr, /*withLogin=*/false, kNeverPrompt);
+    bool ok =
+        DownloadWithLogin(m_url, file, DefaultFetchTimeout(), nullptr, /*withLogin=*/false, kNeverPrompt);
     if (ok && m_rewrite && !m_cancelled && file.GetSize() <= static_cast<std::int64_t>(kMaxRewriteBytes))
         ok = RewritePage(file, m_url);
     // The rename replaces whatever stands at the target's name (a link too), never writes through it.

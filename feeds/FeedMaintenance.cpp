@@ -3,16 +3,16 @@
 #include "dbengine/CDbEngineBase.h"
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "dbengine/uConnectionHold.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
 #include "feeds/IFrameMessagePort.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/system/CSysThread.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
-#include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/CConfig.h"
 
 #include <chrono>
 #include <future>
@@ -175,8 +175,9 @@ int CFeedMaintenancePass::GetRunningCount() const
 // ---- the pass over one list ----
 
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
-                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore, CSysSemaphore* compactSemaphore,
-                        CDownloadManager* downloadManager, bool postArrivals, bool postStatus, bool showErrors)
+                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
+                        CSysSemaphore* compactSemaphore, CDownloadManager* downloadManager, bool postArrivals,
+                        bool postStatus, bool showErrors)
 {
     const std::shared_ptr<CFeedMaintenancePass::State>& state = pass.GetState();
     if (state->IsCancelled())

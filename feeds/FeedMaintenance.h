@@ -96,5 +96,6 @@ private:
 // jobs post new titles as WM_APP_NEW_ARRIVALS. The window, semaphores and manager may be null.
 // A list that cannot be opened or listed is skipped (the engine's text shown when showErrors).
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
-                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore, CSysSemaphore* compactSemaphore,
-                        CDownloadManager* downloadManager, bool postArrivals, bool postStatus, bool showErrors);
+                        IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
+                        CSysSemaphore* compactSemaphore, CDownloadManager* downloadManager, bool postArrivals,
+                        bool postStatus, bool showErrors);

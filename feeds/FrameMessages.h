@@ -4,7 +4,8 @@
 // and the window layer (which sends from its views and handles everything on the UI thread) share.
 // The numbers are the frame's message table, relative to the application range at 0x8000; two lie
 // just below it. They never change: tests and the single-instance hand-over rely on them.
-namespace FrameMessages {
+namespace FrameMessages
+{
 
 constexpr unsigned kAppBase = 0x8000;
 

@@ -1,7 +1,7 @@
 #include "settings/CConfig.h"
 
-#include "settings/UserFolders.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "settings/UserFolders.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,9 +10,9 @@
 // into a text that another thread may be replacing. The folders fixed at construction are handed
 // out by reference. The credential list guards itself.
 
-#include "settings/CSiteCredentialList.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/text/CUtf8String.h"
+#include "settings/CSiteCredentialList.h"
 
 #include <cstdint>
 #include <ctime>

@@ -3,11 +3,11 @@
 
 #include "settings/CConfig.h"
 
-#include "settings/SettingValues.h"
-#include "settings/UserFolders.h"
 #include "foundation/codecs/Base64.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "settings/SettingValues.h"
+#include "settings/UserFolders.h"
 
 #include <charconv>
 #include <cstdint>

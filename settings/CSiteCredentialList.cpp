@@ -1,10 +1,10 @@
 #include "settings/CSiteCredentialList.h"
 
-#include "settings/UserFolders.h"
 #include "foundation/codecs/Base64.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "settings/UserFolders.h"
 
 #include <new>
 

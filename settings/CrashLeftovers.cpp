@@ -1,7 +1,7 @@
 #include "settings/CrashLeftovers.h"
 
-#include "foundation/transfer/CUrlTransfer.h"
 #include "foundation/files/DirectoryWalk.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "platform/jet/JetLockFile.h"
 
 #include <algorithm>
@@ -31,9 +31,9 @@ using NameTest = bool (*)(std::string_view);
 
 bool IsLowerHex(std::string_view text, std::size_t digits)
 {
-    return text.size() == digits &&
-           std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool IsLetterOrDigit(char c)

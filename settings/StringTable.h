@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-constexpr unsigned kIdsDocumentTemplate = 128;    // window title, ..., registry file type name
-constexpr unsigned kIdsDirectoryRoot = 130;       // "Yellow Page"
+constexpr unsigned kIdsDocumentTemplate = 128;   // window title, ..., registry file type name
+constexpr unsigned kIdsDirectoryRoot = 130;      // "Yellow Page"
 constexpr unsigned kIdsTimeout5Minutes = 2129;   // "5 min." (the time-out choices of the preferences)
 constexpr unsigned kIdsInterval30Minutes = 2131; // "30 min." (the download scheduler's intervals)
 constexpr unsigned kIdsInterval1Hour = 2132;
@@ -21,11 +21,11 @@ constexpr unsigned kIdsTimeout15Seconds = 2136;
 constexpr unsigned kIdsTimeout30Seconds = 2137;
 constexpr unsigned kIdsTimeout5Seconds = 2138;
 constexpr unsigned kIdsTimeout1Minute = 2139;
-constexpr unsigned kIdsUnitMinute = 2140;         // "minute"
-constexpr unsigned kIdsUnitHour = 2141;           // "hour"
-constexpr unsigned kIdsUnitDays = 2142;           // "days"
-constexpr unsigned kIdsDirectoryService = 3000;   // "News Feeds Directory Service"
-constexpr unsigned kIdsParseFailed = 3001;        // "Failed to load/parse XML Document"
+constexpr unsigned kIdsUnitMinute = 2140;       // "minute"
+constexpr unsigned kIdsUnitHour = 2141;         // "hour"
+constexpr unsigned kIdsUnitDays = 2142;         // "days"
+constexpr unsigned kIdsDirectoryService = 3000; // "News Feeds Directory Service"
+constexpr unsigned kIdsParseFailed = 3001;      // "Failed to load/parse XML Document"
 constexpr unsigned kIdsDirectoryLoadFailed = 3002;
 constexpr unsigned kIdsNotADirectoryUrl = 3003;
 constexpr unsigned kIdsDirectoryDownloadFailed = 3004;

@@ -256,8 +256,7 @@ CUtf8String GetUserDocumentsFolder()
 
 bool SavePrivateXmlFile(CXmlDocument& document, const char* path, CUtf8String* error)
 {
-    auto fail = [&](const char* what, int code)
-    {
+    auto fail = [&](const char* what, int code) {
         if (error != nullptr)
         {
             error->Format("Cannot write \"%s\": %s%s%s", path != nullptr ? path : "", what,

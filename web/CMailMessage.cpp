@@ -112,7 +112,8 @@ std::string EncodeHeaderText(const std::string& text)
         std::size_t end = start;
         while (end < clean.size())
         {
-            const std::size_t next = std::min(clean.size(), end + SequenceLength(static_cast<unsigned char>(clean[end])));
+            const std::size_t next =
+                std::min(clean.size(), end + SequenceLength(static_cast<unsigned char>(clean[end])));
             if (next - start > kMaxBytesPerWord)
                 break;
             end = next;
@@ -130,7 +131,8 @@ void CMailMessage::AddText(const std::string& text)
     m_parts.push_back(Part{text, "text/plain; charset=UTF-8", {}, false});
 }
 
-void CMailMessage::AttachRaw(const std::string& data, const std::string& fileName, const std::string& contentType)
+void CMailMessage::AttachRaw(const std::string& data, const std::string& fileName,
+                             const std::string& contentType)
 {
     m_parts.push_back(Part{data, StripLineBreaks(contentType), StripLineBreaks(fileName), true});
 }

@@ -17,8 +17,7 @@ struct CurlDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-template <typename T>
-using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+template <typename T> using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 
 bool Append(CurlPtr<curl_slist>& list, const std::string& text)
 {
@@ -84,8 +83,8 @@ bool CCurlSmtpSender::Send(const std::string& host, const CMailMessage& message)
         return false;
     }
     // An IPv6 address needs its brackets in the URL.
-    const std::string url = "smtp://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-                            std::to_string(m_port);
+    const std::string url = "smtp://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) +
+                            ":" + std::to_string(m_port);
     const std::string from = "<" + message.GetSender() + ">";
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
@@ -105,8 +104,8 @@ bool CCurlSmtpSender::Send(const std::string& host, const CMailMessage& message)
     return result == CURLE_OK;
 }
 
-bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe, ISmtpSender& sender,
-                 unsigned timeoutMilliseconds)
+bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
+                 ISmtpSender& sender, unsigned timeoutMilliseconds)
 {
     if (!server.empty())
         return probe.Connect(server.c_str(), timeoutMilliseconds) && SendToConnected(probe, sender, message);

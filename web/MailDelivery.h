@@ -45,5 +45,5 @@ constexpr unsigned kMailConnectTimeoutMilliseconds = 10000;
 // then those of each shorter domain (first label dropped) while a "." remains after the first
 // character. A host that answered but took no message ends the attempt: nothing else is tried.
 // True when the message was sent.
-bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe, ISmtpSender& sender,
-                 unsigned timeoutMilliseconds = kMailConnectTimeoutMilliseconds);
+bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
+                 ISmtpSender& sender, unsigned timeoutMilliseconds = kMailConnectTimeoutMilliseconds);

@@ -5,8 +5,8 @@
 // in preference order, the lowest value first; exchangers of equal preference keep the order of
 // the answer.
 
-#include "web/ISmtpConnection.h"
 #include "foundation/text/CUtf8String.h"
+#include "web/ISmtpConnection.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "web/WebLoginFetch.h"
 
+#include "foundation/codecs/CMd5Digest.h"
+#include "foundation/text/UrlText.h"
+#include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "web/CLoginFormFinder.h"
 #include "web/ICredentialPromptPort.h"
-#include "foundation/codecs/CMd5Digest.h"
-#include "foundation/transfer/CUrlTransfer.h"
-#include "foundation/text/UrlText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,7 +30,8 @@ bool Report(bool ok, const CUrlTransfer& transfer, CUtf8String* errorOut)
     if (ok)
         errorOut->Empty();
     else
-        *errorOut = transfer.GetLastError() != 0 ? transfer.GetErrorText() : transfer.DescribeResponseStatus();
+        *errorOut =
+            transfer.GetLastError() != 0 ? transfer.GetErrorText() : transfer.DescribeResponseStatus();
     return ok;
 }
 
@@ -138,7 +139,8 @@ bool WritePage(const CUtf8String& page, const CDiskFile& path, CUtf8String* erro
 int DefaultFetchTimeout()
 {
     const CConfig* config = GetConfig();
-    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout
+                             : CGeneralSettings().nDefaultTimeout;
 }
 
 std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout)

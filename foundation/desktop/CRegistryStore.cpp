@@ -6,7 +6,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -79,9 +78,9 @@ char16_t FoldCase(char16_t c)
 
 bool EqualsNoCase(const std::u16string& a, const std::u16string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return FoldCase(x) == FoldCase(y);
+           });
 }
 
 // `path` lies strictly below `ancestor`.
@@ -242,7 +241,7 @@ ParseResult ParseModel(const CUtf8String& text, Model& model)
 {
     CXmlDocument document;
     const bool loaded = document.LoadMemory(std::string_view(text.GetString(), text.GetLength()),
-                                             /*doNamespaces=*/false, /*doSchema=*/false);
+                                            /*doNamespaces=*/false, /*doSchema=*/false);
     const DOMElement* root = document.GetDocumentElement();
     if (!loaded || document.GetSawErrors() || !root || std::u16string(root->getTagName()) != kRootTag)
         return ParseResult::Broken;
@@ -326,11 +325,9 @@ bool KeyExists(const Model& model, RegistryRoot root, const std::u16string& path
 {
     if (path.empty())
         return true;
-    return std::any_of(model.begin(), model.end(),
-                       [&](const StoredKey& key) {
-                           return key.root == root &&
-                                  (EqualsNoCase(key.path, path) || IsBelow(key.path, path));
-                       });
+    return std::any_of(model.begin(), model.end(), [&](const StoredKey& key) {
+        return key.root == root && (EqualsNoCase(key.path, path) || IsBelow(key.path, path));
+    });
 }
 
 // The stored entry of an existing key, added when the key exists only through keys below it.
@@ -381,27 +378,23 @@ template <class Action> bool Locked(Action action)
 // A read-modify-write of the file; it is saved only when the change says so.
 template <class Change> bool Update(const CUtf8String& filePath, Change change)
 {
-    return Locked(
-        [&]
-        {
-            Model model;
-            if (!LoadModel(filePath, model))
-                return false;
-            bool changed = false;
-            if (!change(model, changed))
-                return false;
-            return !changed || SaveModel(filePath, model);
-        });
+    return Locked([&] {
+        Model model;
+        if (!LoadModel(filePath, model))
+            return false;
+        bool changed = false;
+        if (!change(model, changed))
+            return false;
+        return !changed || SaveModel(filePath, model);
+    });
 }
 
 template <class Query> bool Read(const CUtf8String& filePath, Query query)
 {
-    return Locked(
-        [&]
-        {
-            Model model;
-            return LoadModel(filePath, model) && query(model);
-        });
+    return Locked([&] {
+        Model model;
+        return LoadModel(filePath, model) && query(model);
+    });
 }
 
 CUtf8String HomeFolder()
@@ -454,16 +447,14 @@ bool CRegistryStore::CreateKey(RegistryRoot root, const std::u16string& path, Re
     const std::u16string normalised = NormalisePath(path);
     if (!IsXmlSafe(normalised))
         return false;
-    const bool done = Update(m_filePath,
-                             [&](Model& model, bool& changed)
-                             {
-                                 if (!KeyExists(model, root, normalised))
-                                 {
-                                     model.push_back(StoredKey{root, normalised, {}});
-                                     changed = true;
-                                 }
-                                 return true;
-                             });
+    const bool done = Update(m_filePath, [&](Model& model, bool& changed) {
+        if (!KeyExists(model, root, normalised))
+        {
+            model.push_back(StoredKey{root, normalised, {}});
+            changed = true;
+        }
+        return true;
+    });
     if (done)
         key = RegistryKey{root, normalised};
     return done;
@@ -474,19 +465,15 @@ bool CRegistryStore::DeleteKey(RegistryRoot root, const std::u16string& path)
     const std::u16string normalised = NormalisePath(path);
     if (normalised.empty())
         return false;
-    return Update(m_filePath,
-                  [&](Model& model, bool& changed)
-                  {
-                      if (!KeyExists(model, root, normalised))
-                          return false;
-                      std::erase_if(model,
-                                    [&](const StoredKey& key) {
-                                        return key.root == root && (EqualsNoCase(key.path, normalised) ||
-                                                                    IsBelow(key.path, normalised));
-                                    });
-                      changed = true;
-                      return true;
-                  });
+    return Update(m_filePath, [&](Model& model, bool& changed) {
+        if (!KeyExists(model, root, normalised))
+            return false;
+        std::erase_if(model, [&](const StoredKey& key) {
+            return key.root == root && (EqualsNoCase(key.path, normalised) || IsBelow(key.path, normalised));
+        });
+        changed = true;
+        return true;
+    });
 }
 
 bool CRegistryStore::SetString(const RegistryKey& key, const std::u16string& name, const std::u16string& text)
@@ -494,40 +481,36 @@ bool CRegistryStore::SetString(const RegistryKey& key, const std::u16string& nam
     const std::u16string path = NormalisePath(key.path);
     if (!IsXmlSafe(name))
         return false;
-    return Update(m_filePath,
-                  [&](Model& model, bool& changed)
-                  {
-                      if (!KeyExists(model, key.root, path))
-                          return false;
-                      StoredKey& entry = EntryFor(model, key.root, path);
-                      for (StoredValue& value : entry.values)
-                      {
-                          if (EqualsNoCase(value.name, name))
-                          {
-                              changed = value.data != text;
-                              value.data = text;
-                              return true;
-                          }
-                      }
-                      entry.values.push_back(StoredValue{name, text});
-                      changed = true;
-                      return true;
-                  });
+    return Update(m_filePath, [&](Model& model, bool& changed) {
+        if (!KeyExists(model, key.root, path))
+            return false;
+        StoredKey& entry = EntryFor(model, key.root, path);
+        for (StoredValue& value : entry.values)
+        {
+            if (EqualsNoCase(value.name, name))
+            {
+                changed = value.data != text;
+                value.data = text;
+                return true;
+            }
+        }
+        entry.values.push_back(StoredValue{name, text});
+        changed = true;
+        return true;
+    });
 }
 
 bool CRegistryStore::GetString(const RegistryKey& key, const std::u16string& name, std::u16string& text) const
 {
     const std::u16string path = NormalisePath(key.path);
-    return Read(m_filePath,
-                [&](const Model& model)
-                {
-                    const StoredKey* entry = FindKey(model, key.root, path);
-                    const StoredValue* value = entry ? FindValue(*entry, name) : nullptr;
-                    if (!value)
-                        return false;
-                    text = value->data;
-                    return true;
-                });
+    return Read(m_filePath, [&](const Model& model) {
+        const StoredKey* entry = FindKey(model, key.root, path);
+        const StoredValue* value = entry ? FindValue(*entry, name) : nullptr;
+        if (!value)
+            return false;
+        text = value->data;
+        return true;
+    });
 }
 
 bool CRegistryStore::GetValueSize(const RegistryKey& key, const std::u16string& name,
@@ -543,15 +526,13 @@ bool CRegistryStore::GetValueSize(const RegistryKey& key, const std::u16string& 
 bool CRegistryStore::DeleteValue(const RegistryKey& key, const std::u16string& name)
 {
     const std::u16string path = NormalisePath(key.path);
-    return Update(m_filePath,
-                  [&](Model& model, bool& changed)
-                  {
-                      StoredKey* entry = FindKey(model, key.root, path);
-                      if (!entry)
-                          return false;
-                      const auto removed = std::erase_if(entry->values, [&](const StoredValue& value)
-                                                         { return EqualsNoCase(value.name, name); });
-                      changed = removed > 0;
-                      return changed;
-                  });
+    return Update(m_filePath, [&](Model& model, bool& changed) {
+        StoredKey* entry = FindKey(model, key.root, path);
+        if (!entry)
+            return false;
+        const auto removed = std::erase_if(
+            entry->values, [&](const StoredValue& value) { return EqualsNoCase(value.name, name); });
+        changed = removed > 0;
+        return changed;
+    });
 }

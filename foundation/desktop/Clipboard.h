@@ -3,8 +3,8 @@
 // Text on the clipboard, through the process-wide clipboard port (IClipboardPort.h). Each call
 // opens the clipboard and closes it again; when it cannot be opened the call does nothing.
 
-#include "foundation/text/CUtf8String.h"
 #include "foundation/desktop/IClipboardPort.h"
+#include "foundation/text/CUtf8String.h"
 
 // Installs the port every clipboard function uses from now on and returns the previous one; null
 // goes back to the built-in in-process clipboard. The caller keeps ownership and keeps the port

@@ -427,7 +427,8 @@ bool CDiskFile::IsContainedRelativePath(const char* path, int* components)
     while (true)
     {
         const char* end = std::strchr(start, kSep);
-        const std::size_t length = end == nullptr ? std::strlen(start) : static_cast<std::size_t>(end - start);
+        const std::size_t length =
+            end == nullptr ? std::strlen(start) : static_cast<std::size_t>(end - start);
         // A "." or ".." component, or an empty one: a leading (absolute), doubled or trailing separator.
         if (length == 0 || ((length == 1 || length == 2) && std::strncmp(start, "..", length) == 0))
         {

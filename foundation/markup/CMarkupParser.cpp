@@ -87,8 +87,7 @@ void AssignView(CUtf8String& target, std::string_view text)
 
 const std::map<std::string, char16_t>& EntityTable()
 {
-    static const std::map<std::string, char16_t> table = []
-    {
+    static const std::map<std::string, char16_t> table = [] {
         std::map<std::string, char16_t> built;
         for (const HtmlEntity& entity : GetHtmlEntities())
             built.emplace(entity.name, entity.code);

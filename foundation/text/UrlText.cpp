@@ -280,7 +280,8 @@ CUtf8String UrlUnescape(const CUtf8String& text)
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i)
     {
-        if (in[i] == '%' && i + 2 < in.size() && HexDigitValue(in[i + 1]) >= 0 && HexDigitValue(in[i + 2]) >= 0)
+        if (in[i] == '%' && i + 2 < in.size() && HexDigitValue(in[i + 1]) >= 0 &&
+            HexDigitValue(in[i + 2]) >= 0)
         {
             out.push_back(static_cast<char>(HexDigitValue(in[i + 1]) * 16 + HexDigitValue(in[i + 2])));
             i += 2;

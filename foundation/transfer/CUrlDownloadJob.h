@@ -4,8 +4,8 @@
 
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CRunnable.h"
-#include "foundation/transfer/CUrlTransfer.h"
 #include "foundation/text/CUtf8String.h"
+#include "foundation/transfer/CUrlTransfer.h"
 
 class CUrlDownloadJob : public CRunnable
 {

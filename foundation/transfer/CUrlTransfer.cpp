@@ -4,10 +4,10 @@
 
 #include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
-#include <string>
 #include <string.h>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
 namespace
 {
@@ -61,7 +61,8 @@ CUtf8String SizeBoundText(std::int64_t bytes)
         text.Format("The server's answer is larger than the limit of %lld MB",
                     static_cast<long long>(bytes / kBytesPerMegabyte));
     else
-        text.Format("The server's answer is larger than the limit of %lld bytes", static_cast<long long>(bytes));
+        text.Format("The server's answer is larger than the limit of %lld bytes",
+                    static_cast<long long>(bytes));
     return text;
 }
 
@@ -82,17 +83,17 @@ struct CUrlTransfer::Sink
     bool cookiesSet = false;                   // a response of the transfer set or cleared a cookie
     bool fileOpened = false;
     bool aborted = false;
-    std::int64_t maxBytes = 0;       // the text's or the file's size bound; 0: none
-    std::int64_t announcedSize = 0;  // of the file; 0: none
+    std::int64_t maxBytes = 0;      // the text's or the file's size bound; 0: none
+    std::int64_t announcedSize = 0; // of the file; 0: none
     const WriteCheck* writeCheck = nullptr;
-    std::int64_t bodyBytes = 0;      // every body byte that arrived, also those of answers not kept
-    std::int64_t fileBytes = 0;      // the file's size, an earlier part included
-    std::int64_t fileLimit = 0;      // the bound this response's file is held to; 0: none
-    bool limitIsAnnounced = false;   // the bound is the announced size, not the size bound
-    std::int64_t nextCheckAt = 0;    // file size at which the write check runs next
-    CURLcode failure = CURLE_OK;     // why a callback of ours ended the transfer
+    std::int64_t bodyBytes = 0;    // every body byte that arrived, also those of answers not kept
+    std::int64_t fileBytes = 0;    // the file's size, an earlier part included
+    std::int64_t fileLimit = 0;    // the bound this response's file is held to; 0: none
+    bool limitIsAnnounced = false; // the bound is the announced size, not the size bound
+    std::int64_t nextCheckAt = 0;  // file size at which the write check runs next
+    CURLcode failure = CURLE_OK;   // why a callback of ours ended the transfer
     CUtf8String failureText;
-    bool deletePart = false;         // what reached the file can never be completed
+    bool deletePart = false; // what reached the file can never be completed
 
     bool AbortRequested()
     {
@@ -233,8 +234,7 @@ bool CUrlTransfer::Finish(CURLcode result, const Sink& sink)
 
 CUtf8String CUrlTransfer::DescribeTransferFailure(CURLcode& result, const Sink& sink) const
 {
-    const auto withDetail = [this](const char* cause)
-    {
+    const auto withDetail = [this](const char* cause) {
         CUtf8String text(cause);
         if (m_errorDetail[0] != '\0')
             text << ": " << m_errorDetail;
@@ -314,7 +314,8 @@ CUtf8String CUrlTransfer::DescribeFileError(const char* action, const CUtf8Strin
 {
     const char* system = strerrordesc_np(error);
     CUtf8String text;
-    text.Format("Could not %s '%s': %s", action, path.GetString(), system != nullptr ? system : "unknown error");
+    text.Format("Could not %s '%s': %s", action, path.GetString(),
+                system != nullptr ? system : "unknown error");
     return text;
 }
 
@@ -416,8 +417,8 @@ void CUrlTransfer::ApplyLowSpeedLimit()
 {
     // A transfer slower than the limit for that many seconds is abandoned.
     SetOption(CURLOPT_LOW_SPEED_LIMIT, m_stallSeconds > 0 ? kStallBytesPerSecond : kDefaultLowSpeedLimit);
-    SetOption(CURLOPT_LOW_SPEED_TIME, m_stallSeconds > 0 ? static_cast<long>(m_stallSeconds)
-                                                         : kDefaultLowSpeedSeconds);
+    SetOption(CURLOPT_LOW_SPEED_TIME,
+              m_stallSeconds > 0 ? static_cast<long>(m_stallSeconds) : kDefaultLowSpeedSeconds);
 }
 
 void CUrlTransfer::SetCredentials(const char* user, const char* password)
@@ -541,7 +542,8 @@ std::size_t CUrlTransfer::OnBody(char* data, std::size_t size, std::size_t count
         sink.nextCheckAt = sink.fileBytes + kWriteCheckBytes;
     }
     std::size_t keep = bytes;
-    const bool over = sink.fileLimit > 0 && sink.fileBytes + static_cast<std::int64_t>(bytes) > sink.fileLimit;
+    const bool over =
+        sink.fileLimit > 0 && sink.fileBytes + static_cast<std::int64_t>(bytes) > sink.fileLimit;
     if (over)
     {
         if (!sink.limitIsAnnounced)
@@ -559,7 +561,8 @@ std::size_t CUrlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     if (over)
     {
         CUtf8String why;
-        why.Format("The server sent more than the %lld bytes it announced", static_cast<long long>(sink.fileLimit));
+        why.Format("The server sent more than the %lld bytes it announced",
+                   static_cast<long long>(sink.fileLimit));
         return sink.Stop(CURLE_FILESIZE_EXCEEDED, why);
     }
     return bytes;
@@ -583,7 +586,8 @@ bool CUrlTransfer::OpenFile(Sink& sink, long code)
     // run on past what was announced.
     curl_off_t ownLength = -1;
     curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &ownLength);
-    if (sink.announcedSize > 0 && ownLength < 0 && (sink.fileLimit == 0 || sink.announcedSize < sink.fileLimit))
+    if (sink.announcedSize > 0 && ownLength < 0 &&
+        (sink.fileLimit == 0 || sink.announcedSize < sink.fileLimit))
     {
         sink.fileLimit = sink.announcedSize;
         sink.limitIsAnnounced = true;

@@ -1,7 +1,7 @@
 #include "platform/desktop/CInstanceChannel.h"
 
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/files/CDiskFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,7 +55,8 @@ bool ReadAll(int fd, std::string& out, std::size_t limit, int milliseconds)
     char buffer[16384];
     for (;;)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd wait{fd, POLLIN, 0};
@@ -175,7 +176,8 @@ CInstanceChannel::Role CInstanceChannel::Claim(const char* name)
     // Holding the lock: a socket file here was left by an instance that is gone.
     unlink(m_socketPath.GetString());
     m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0 || bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (m_listenFd < 0 ||
+        bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(m_listenFd, 16) != 0)
     {
         if (m_listenFd >= 0)
@@ -215,7 +217,8 @@ bool CInstanceChannel::StartListening(RequestHandler handler)
                 continue;
             std::string text;
             CInstanceRequest request;
-            if (ReadAll(client, text, kMaxRequestBytes, kConnectionMilliseconds) && DecodeRequest(text, request))
+            if (ReadAll(client, text, kMaxRequestBytes, kConnectionMilliseconds) &&
+                DecodeRequest(text, request))
             {
                 handler(request);
                 WriteAll(client, kAnswer);
@@ -264,7 +267,8 @@ std::string CInstanceChannel::EncodeRequest(const CInstanceRequest& request)
 {
     if (request.restore || request.path.IsEmpty())
         return kRestoreRequest;
-    return std::string(kOpenPrefix) + std::string(request.path.GetString(), request.path.GetLength()) + kOpenSuffix;
+    return std::string(kOpenPrefix) + std::string(request.path.GetString(), request.path.GetLength()) +
+           kOpenSuffix;
 }
 
 bool CInstanceChannel::DecodeRequest(const std::string& text, CInstanceRequest& out)

@@ -1,9 +1,9 @@
 #include "platform/desktop/FileAssociations.h"
 
-#include "foundation/files/AtomicFile.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/desktop/Registry.h"
+#include "foundation/files/AtomicFile.h"
+#include "foundation/files/CDiskFile.h"
 #include "platform/desktop/CMimeAppsList.h"
 #include "platform/desktop/XdgDesktop.h"
 
@@ -32,8 +32,8 @@ constexpr FileType kFileTypes[] = {
      "application/xml"},
     {".opml", "opmlfile", "Outline Processor Markup Language File", "text/xml", 2, "text/x-opml+xml",
      "application/xml"},
-    {".torrent", "torrentfile", "BitTorrent File", "application/x-bittorrent", 3,
-     "application/x-bittorrent", nullptr},
+    {".torrent", "torrentfile", "BitTorrent File", "application/x-bittorrent", 3, "application/x-bittorrent",
+     nullptr},
 };
 
 struct MediaDefault
@@ -84,8 +84,7 @@ bool WriteClassesValue(const CUtf8String& subkey, const char* name, const CUtf8S
 bool ReadClassesValue(const std::u16string& subkey, const std::u16string& name, std::u16string& text)
 {
     RegistryKey key;
-    return CRegistryStore().OpenKey(RegistryRoot::ClassesRoot, subkey, key) &&
-           RegReadString(key, name, text);
+    return CRegistryStore().OpenKey(RegistryRoot::ClassesRoot, subkey, key) && RegReadString(key, name, text);
 }
 
 CUtf8String QuotedPathWithIcon(const CUtf8String& programPath, int iconIndex)
@@ -154,8 +153,8 @@ template <class Edit> void EditMimeApps(Edit edit)
 // Keeps a type's previous default application where the backup of the type's handler lives.
 bool KeepBackup(const char* mimeType, const CUtf8String& previous)
 {
-    return RegWriteString(RegistryRoot::ClassesRoot, kMimeTypeKeyPrefix + Wide(mimeType),
-                          kBackupValueName, Wide(previous));
+    return RegWriteString(RegistryRoot::ClassesRoot, kMimeTypeKeyPrefix + Wide(mimeType), kBackupValueName,
+                          Wide(previous));
 }
 
 bool WriteDesktopEntry(const CUtf8String& programPath)
@@ -254,17 +253,15 @@ void SetDesktopDefault(const char* mimeType)
 {
     if (!CDiskFile::IsFilePath(DesktopEntryPath().GetString()))
         return;
-    EditMimeApps(
-        [&](CMimeAppsList& list)
-        {
-            const CUtf8String previous = list.GetDefault(mimeType);
-            if (previous.Equals(kDesktopEntryId))
-                return false;
-            if (!previous.IsEmpty() && !KeepBackup(mimeType, previous))
-                return false;
-            list.SetDefault(mimeType, kDesktopEntryId);
-            return true;
-        });
+    EditMimeApps([&](CMimeAppsList& list) {
+        const CUtf8String previous = list.GetDefault(mimeType);
+        if (previous.Equals(kDesktopEntryId))
+            return false;
+        if (!previous.IsEmpty() && !KeepBackup(mimeType, previous))
+            return false;
+        list.SetDefault(mimeType, kDesktopEntryId);
+        return true;
+    });
 }
 
 } // namespace
@@ -287,9 +284,9 @@ void RegisterFileTypes(const CUtf8String& programPath, bool takeOverMediaTypes)
     }
 }
 
-void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId,
-                      const CUtf8String& description, const CUtf8String& contentTypeValueName,
-                      const CUtf8String& contentType, const CUtf8String& programPath, int iconIndex)
+void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
+                      const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
+                      const CUtf8String& programPath, int iconIndex)
 {
     CUtf8String openWith = Join(extension, "\\OpenWithList\\");
     openWith << CDiskFile(programPath.GetString()).GetFileName();
@@ -319,15 +316,13 @@ void RestoreFileTypeDefault(const CUtf8String& extension, const CUtf8String& pro
     const char* mimeType = MimeTypeOf(extension);
     if (mimeType == nullptr)
         return;
-    EditMimeApps(
-        [&](CMimeAppsList& list)
-        {
-            const CUtf8String previous = list.GetDefault(mimeType);
-            if (previous.IsEmpty() || !KeepBackup(mimeType, previous))
-                return false;
-            list.RemoveDefault(mimeType);
-            return true;
-        });
+    EditMimeApps([&](CMimeAppsList& list) {
+        const CUtf8String previous = list.GetDefault(mimeType);
+        if (previous.IsEmpty() || !KeepBackup(mimeType, previous))
+            return false;
+        list.RemoveDefault(mimeType);
+        return true;
+    });
 }
 
 void RegisterShellFileTypesEx(const CUtf8String& programPath, bool compat, bool registerTypes)

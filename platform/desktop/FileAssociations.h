@@ -29,9 +29,9 @@ void RegisterFileTypes(const CUtf8String& programPath, bool takeOverMediaTypes);
 // description, icon, open command and DDE command; and, for a type the desktop knows by a MIME
 // type of ours, the program as that type's default application, the previous one kept in the
 // type's backup value.
-void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId,
-                      const CUtf8String& description, const CUtf8String& contentTypeValueName,
-                      const CUtf8String& contentType, const CUtf8String& programPath, int iconIndex);
+void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
+                      const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
+                      const CUtf8String& programPath, int iconIndex);
 
 // Puts a media player's default back: when the extension's handler is set and is not `progId`, the
 // handler goes into the backup value and `progId` takes its place. On the desktop, a default

@@ -1,8 +1,8 @@
 #include "platform/desktop/RunAtLogon.h"
 
+#include "foundation/desktop/Registry.h"
 #include "foundation/files/AtomicFile.h"
 #include "foundation/files/CDiskFile.h"
-#include "foundation/desktop/Registry.h"
 #include "platform/desktop/XdgDesktop.h"
 
 #include <string>
@@ -71,8 +71,8 @@ bool RemoveRunAtLogon(const CUtf8String& name, bool machineWide)
     RegistryKey key;
     const std::u16string valueName(name.GetWide());
     std::u16string command;
-    const bool hadValue = store.OpenKey(RunRoot(machineWide), kRunKey, key) &&
-                          store.GetString(key, valueName, command);
+    const bool hadValue =
+        store.OpenKey(RunRoot(machineWide), kRunKey, key) && store.GetString(key, valueName, command);
     if (hadValue && !store.DeleteValue(key, valueName))
         return false;
     return hadEntry || hadValue;

@@ -112,13 +112,25 @@ CUtf8String EscapeDesktopValue(const CUtf8String& text)
         const char c = text.GetAt(i);
         switch (c)
         {
-        case '\\': escaped << "\\\\"; break;
-        case '\n': escaped << "\\n"; break;
-        case '\t': escaped << "\\t"; break;
-        case '\r': escaped << "\\r"; break;
+        case '\\':
+            escaped << "\\\\";
+            break;
+        case '\n':
+            escaped << "\\n";
+            break;
+        case '\t':
+            escaped << "\\t";
+            break;
+        case '\r':
+            escaped << "\\r";
+            break;
         // Readers drop blanks after '='; only a leading one needs saving.
-        case ' ': escaped << (i == 0 ? "\\s" : " "); break;
-        default: escaped << c; break;
+        case ' ':
+            escaped << (i == 0 ? "\\s" : " ");
+            break;
+        default:
+            escaped << c;
+            break;
         }
     }
     return escaped;

@@ -9,8 +9,8 @@
 
 // The XDG base folders. A relative value is invalid and ignored, as the base-folder rules say; an
 // empty result means there is no home folder to go by.
-CUtf8String GetXdgDataHome();   // $XDG_DATA_HOME, else ~/.local/share
-CUtf8String GetXdgConfigHome(); // $XDG_CONFIG_HOME, else ~/.config
+CUtf8String GetXdgDataHome();                // $XDG_DATA_HOME, else ~/.local/share
+CUtf8String GetXdgConfigHome();              // $XDG_CONFIG_HOME, else ~/.config
 std::vector<CUtf8String> GetXdgDataDirs();   // $XDG_DATA_DIRS, else /usr/local/share and /usr/share
 std::vector<CUtf8String> GetXdgConfigDirs(); // $XDG_CONFIG_DIRS, else /etc/xdg
 

@@ -4,8 +4,8 @@
 #include "platform/jet/JetConnectionString.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetSchemaReader.h"
-#include "platform/jet/JetSqliteErrors.h"
 #include "platform/jet/JetSqlTranslator.h"
+#include "platform/jet/JetSqliteErrors.h"
 #include "platform/jet/JetSqliteStatement.h"
 
 #include <sqlite3.h>

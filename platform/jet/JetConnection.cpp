@@ -216,9 +216,10 @@ std::unique_ptr<JetOpenDatabase> JetConnection::OpenDatabase(const std::string& 
             throw JetError(kJetErrFail, kSource, "Unrecognized database format '" + path + "'.");
         throw;
     }
-    const std::string settings = "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=" +
-                                 std::to_string(kWalCheckpointPages) +
-                                 "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    const std::string settings =
+        "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=" +
+        std::to_string(kWalCheckpointPages) +
+        "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
     JetCheckSqlite(db, sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr));
     JetRegisterDateFunctions(db);
     open->cache = std::make_unique<JetStatementCache>(db);

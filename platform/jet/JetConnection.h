@@ -26,8 +26,8 @@ struct JetOpenDatabase;
 // Waits for another connection's lock, summed over every connection of the process.
 struct JetBusyWaits
 {
-    long long waits = 0;    // statements that found the database locked and waited
-    double seconds = 0.0;   // time spent waiting in all
+    long long waits = 0;  // statements that found the database locked and waited
+    double seconds = 0.0; // time spent waiting in all
 };
 
 class JetConnection

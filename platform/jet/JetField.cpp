@@ -55,8 +55,7 @@ JetColumnType JetField::TypeFromDeclared(const std::string& declared)
         size = std::strtol(upper.c_str() + paren + 1, nullptr, 10);
 
     JetColumnType type;
-    auto set = [&type](int field, int schema)
-    {
+    auto set = [&type](int field, int schema) {
         type.fieldType = field;
         type.schemaType = schema;
     };

@@ -244,16 +244,14 @@ std::vector<JetSqlToken> JetSqlTokenizer::Tokenize(std::string_view sql)
 {
     std::vector<JetSqlToken> tokens;
     tokens.reserve(sql.size() / 6 + 4);
-    Lex(sql,
-        [&](JetTokenKind kind, std::size_t start, std::size_t end)
-        {
-            const std::string_view raw = sql.substr(start, end - start);
-            JetSqlToken& token = tokens.emplace_back(JetSqlToken{kind, raw, {}});
-            if (kind == JetTokenKind::String || kind == JetTokenKind::HexText)
-                AppendLiteralText({kind, raw}, token.value);
-            else if (kind == JetTokenKind::Name)
-                token.value.assign(raw.substr(1, raw.size() - 2));
-        });
+    Lex(sql, [&](JetTokenKind kind, std::size_t start, std::size_t end) {
+        const std::string_view raw = sql.substr(start, end - start);
+        JetSqlToken& token = tokens.emplace_back(JetSqlToken{kind, raw, {}});
+        if (kind == JetTokenKind::String || kind == JetTokenKind::HexText)
+            AppendLiteralText({kind, raw}, token.value);
+        else if (kind == JetTokenKind::Name)
+            token.value.assign(raw.substr(1, raw.size() - 2));
+    });
     return tokens;
 }
 
@@ -262,21 +260,18 @@ void JetSqlTokenizer::Shape(std::string_view sql, std::string& shape, std::vecto
     shape.clear();
     literals.clear();
     std::size_t copied = 0;
-    Lex(sql,
-        [&](JetTokenKind kind, std::size_t start, std::size_t end)
-        {
-            if (kind != JetTokenKind::String && kind != JetTokenKind::HexText && kind != JetTokenKind::Number)
-                return;
-            const std::string_view raw = sql.substr(start, end - start);
-            shape.append(sql.substr(copied, start - copied));
-            if (kind != JetTokenKind::Number)
-                shape += kTextMark;
-            else
-                shape +=
-                    raw.find_first_of(".eE") == std::string_view::npos ? kWholeNumberMark : kOtherNumberMark;
-            copied = end;
-            literals.push_back({kind, raw});
-        });
+    Lex(sql, [&](JetTokenKind kind, std::size_t start, std::size_t end) {
+        if (kind != JetTokenKind::String && kind != JetTokenKind::HexText && kind != JetTokenKind::Number)
+            return;
+        const std::string_view raw = sql.substr(start, end - start);
+        shape.append(sql.substr(copied, start - copied));
+        if (kind != JetTokenKind::Number)
+            shape += kTextMark;
+        else
+            shape += raw.find_first_of(".eE") == std::string_view::npos ? kWholeNumberMark : kOtherNumberMark;
+        copied = end;
+        literals.push_back({kind, raw});
+    });
     shape.append(sql.substr(copied));
 }
 

@@ -52,12 +52,10 @@ std::string JetSqlitePath(const std::string& path)
 void JetPrepareSqliteLibrary()
 {
     static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       // Refused (harmlessly) when something else in the process initialised the
-                       // library first.
-                       sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-                       sqlite3_initialize();
-                   });
+    std::call_once(once, [] {
+        // Refused (harmlessly) when something else in the process initialised the
+        // library first.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
 }

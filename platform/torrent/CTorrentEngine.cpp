@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -436,37 +436,30 @@ bool CTorrentEngine::WithHeldTorrent(const char* key, int keyIsHash,
 
 bool CTorrentEngine::RemoveTorrent(const char* key, int keyIsHash)
 {
-    return WithHeldTorrent(key, keyIsHash,
-                           [this](CResolvedKey& resolved)
-                           {
-                               const std::string savePath =
-                                   resolved.handle.status(lt::torrent_handle::query_save_path).save_path;
-                               m_session->remove_torrent(resolved.handle);
-                               m_pendingResumeSaves.erase(resolved.hash);
-                               std::error_code ignored;
-                               fs::remove(ResumeFilePath(savePath, resolved.hash), ignored);
-                           });
+    return WithHeldTorrent(key, keyIsHash, [this](CResolvedKey& resolved) {
+        const std::string savePath = resolved.handle.status(lt::torrent_handle::query_save_path).save_path;
+        m_session->remove_torrent(resolved.handle);
+        m_pendingResumeSaves.erase(resolved.hash);
+        std::error_code ignored;
+        fs::remove(ResumeFilePath(savePath, resolved.hash), ignored);
+    });
 }
 
 bool CTorrentEngine::ResumeTorrent(const char* key, int keyIsHash)
 {
-    return WithHeldTorrent(key, keyIsHash,
-                           [](CResolvedKey& resolved)
-                           {
-                               resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
-                               resolved.handle.resume();
-                           });
+    return WithHeldTorrent(key, keyIsHash, [](CResolvedKey& resolved) {
+        resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
+        resolved.handle.resume();
+    });
 }
 
 bool CTorrentEngine::PauseTorrent(const char* key, int keyIsHash)
 {
-    return WithHeldTorrent(key, keyIsHash,
-                           [this](CResolvedKey& resolved)
-                           {
-                               resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
-                               resolved.handle.pause();
-                               // A stopped torrent's progress is kept at once: it may stay stopped until the
-                               // program ends.
-                               RequestResumeData(resolved.handle, resolved.hash);
-                           });
+    return WithHeldTorrent(key, keyIsHash, [this](CResolvedKey& resolved) {
+        resolved.handle.unset_flags(lt::torrent_flags::auto_managed);
+        resolved.handle.pause();
+        // A stopped torrent's progress is kept at once: it may stay stopped until the
+        // program ends.
+        RequestResumeData(resolved.handle, resolved.hash);
+    });
 }

@@ -43,8 +43,8 @@ void PutChunk(std::string& png, const char* type, const std::string& data)
     PutUint32(png, static_cast<std::uint32_t>(data.size()));
     const std::string typed = std::string(type, 4) + data;
     png += typed;
-    PutUint32(png, static_cast<std::uint32_t>(
-                       crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    PutUint32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                    static_cast<uInt>(typed.size()))));
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<Pixel>& pixels)
@@ -58,8 +58,9 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
         return Fail("cannot compress " + path) == 0;
     packed.resize(packedSize);
 
@@ -144,7 +145,8 @@ int main(int argc, char** argv)
         {
             const auto found = images.find(strip.images[static_cast<std::size_t>(n)]);
             if (found == images.end())
-                return Fail("strip " + strip.name + ": no image " + strip.images[static_cast<std::size_t>(n)]);
+                return Fail("strip " + strip.name + ": no image " +
+                            strip.images[static_cast<std::size_t>(n)]);
             const Image& image = found->second;
             if (static_cast<int>(image.size()) != strip.size)
                 return Fail("image " + found->first + " has " + std::to_string(image.size()) + " rows");
@@ -158,7 +160,8 @@ int main(int argc, char** argv)
                 {
                     const auto colour = palette.find(row[static_cast<std::size_t>(x)]);
                     if (colour == palette.end())
-                        return Fail("image " + found->first + ": no colour '" + row[static_cast<std::size_t>(x)] + "'");
+                        return Fail("image " + found->first + ": no colour '" +
+                                    row[static_cast<std::size_t>(x)] + "'");
                     pixels[static_cast<std::size_t>(y * width + n * strip.size + x)] = colour->second;
                 }
             }

@@ -1,7 +1,7 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "dbengine/uDatabaseSwap.h"
-#include "platform/jet/JetCompactor.h"
 #include "foundation/files/CDiskFile.h"
+#include "platform/jet/JetCompactor.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -115,10 +115,12 @@ TEST(uActiveXDataObjectExtFolderTest, CompactionWorksInAFolderWhoseNameHoldsABac
     const CUtf8String connection = uActiveXDataObjectExt::connectionStringFor(path.c_str(), "");
     uActiveXDataObjectExt db;
     ASSERT_TRUE(db.createDatabase(connection.GetString())) << db.getErrorText().GetString();
-    ASSERT_TRUE(db.setConnection(connection.GetString(), "list.mdb", "", "")) << db.getErrorText().GetString();
+    ASSERT_TRUE(db.setConnection(connection.GetString(), "list.mdb", "", ""))
+        << db.getErrorText().GetString();
     ASSERT_TRUE(db.execute("CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, content MEMO)"));
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(db.execute(("insert into item (content) values('" + std::string(2000, 'x') + "')").c_str()));
+        ASSERT_TRUE(
+            db.execute(("insert into item (content) values('" + std::string(2000, 'x') + "')").c_str()));
     ASSERT_TRUE(db.deleteRows("item", "id > 1"));
     db.close(); // writes the log back into the file
     const std::int64_t before = CDiskFile::GetFileSizeOfPath(path.c_str());
@@ -160,13 +162,11 @@ TEST_F(uActiveXDataObjectExtTest, AConnectionOpenedDuringTheSwapWritesIntoTheNew
     {
         uDatabaseSwap swap(m_path, m_folder.File("temp0.mdb"));
         ASSERT_TRUE(swap.claim()) << swap.errorText();
-        writer = std::thread(
-            [&]
-            {
-                uActiveXDataObjectExt late;
-                inserted = late.setConnection(m_connection.GetString(), "list.mdb", "", "") &&
-                           late.execute("insert into item (link) values('http://late')");
-            });
+        writer = std::thread([&] {
+            uActiveXDataObjectExt late;
+            inserted = late.setConnection(m_connection.GetString(), "list.mdb", "", "") &&
+                       late.execute("insert into item (link) values('http://late')");
+        });
         // Let the writer reach its open while the swap holds the database.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         JetCompactor::CompactDatabase(m_connection.GetString(), DestinationConnection().GetString());
@@ -178,7 +178,8 @@ TEST_F(uActiveXDataObjectExtTest, AConnectionOpenedDuringTheSwapWritesIntoTheNew
 
     uActiveXDataObjectExt reader;
     ASSERT_TRUE(reader.setConnection(m_connection.GetString(), "list.mdb", "", ""));
-    EXPECT_EQ(reader.selectCount("item", "id", "link = 'http://late'"), 1) << "the row is in the file now in place";
+    EXPECT_EQ(reader.selectCount("item", "id", "link = 'http://late'"), 1)
+        << "the row is in the file now in place";
 }
 
 TEST_F(uActiveXDataObjectExtTest, CompactionRefusesAnExistingDestination)

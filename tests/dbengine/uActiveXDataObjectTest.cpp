@@ -199,7 +199,10 @@ TEST_F(uActiveXDataObjectTest, UpdateTextKeepsATextWithIllFormedBytesWhole)
         const char* stored;
     } cases[] = {
         {"/music/caf\xE9/show.mp3", "/music/caf\xEF\xBF\xBD/show.mp3"},
-        {"\xFF" "first byte", "\xEF\xBF\xBD" "first byte"},
+        {"\xFF"
+         "first byte",
+         "\xEF\xBF\xBD"
+         "first byte"},
         {"cut \xE2\x82", "cut \xEF\xBF\xBD"},
     };
     for (const auto& c : cases)

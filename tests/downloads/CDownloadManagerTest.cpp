@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
-#include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
+#include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -126,8 +126,8 @@ protected:
     }
     static CTransferItem Item(const char* item, const char* link, int type = CTransferItem::kTypeFile)
     {
-        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", item,
-                             link);
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb",
+                             "http://127.0.0.1:1/f/rss", item, link);
     }
     // A manager on a fake engine (`fake` points at it) and no free-space floor, so that DownloadItem
     // gets to the engine.
@@ -144,7 +144,6 @@ protected:
     {
         return std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/" + name;
     }
-
 };
 
 TEST_F(CDownloadManagerTest, ThreadLimitComesFromThePreferencesWithinOneToFour)
@@ -168,8 +167,8 @@ TEST_F(CDownloadManagerTest, QueueKeepsOneItemPerKey)
     CTransferItem first = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
     first.SetLocalFile(CDiskFile("/somewhere/e1.mp3"));
     EXPECT_TRUE(manager.AddItem(first));
-    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://127.0.0.1:1/f/rss", "http://127.0.0.1:1/f/item1",
-                             "http://127.0.0.1:1/h/e1.mp3");
+    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://127.0.0.1:1/f/rss",
+                             "http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
     relabelled.SetState(TransferFailed);
     EXPECT_TRUE(manager.AddItem(relabelled));
     ASSERT_EQ(1u, manager.GetCount());
@@ -207,19 +206,23 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
         int expected;
     };
     std::vector<Case> cases = {
-        {"file downloading", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"), TransferDownloading, 0, "",
-         TransferNew},
-        {"torrent with its file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.torrent", 1), TransferDownloading, 0,
-         fullTorrent, TransferDownloaded},
-        {"torrent with an empty file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/c.torrent", 1), TransferDownloaded, 0,
+        {"file downloading", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"),
+         TransferDownloading, 0, "", TransferNew},
+        {"torrent with its file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.torrent", 1),
+         TransferDownloading, 0, fullTorrent, TransferDownloaded},
+        {"torrent with an empty file",
+         Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/c.torrent", 1), TransferDownloaded, 0,
          emptyTorrent, TransferNew},
-        {"torrent queued", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/d.torrent", 1), TransferQueued, 0, fullTorrent,
-         TransferNew},
-        {"purged enclosure", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/e.mp3"), TransferNew, 0, "", TransferOutdated},
-        {"failed", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "", TransferFailed},
-        {"complete", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/g.mp3"), TransferComplete, 0, "", TransferComplete},
-        {"duplicated", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/h.torrent", 1), TransferDuplicated, 0, "",
-         TransferDuplicated},
+        {"torrent queued", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/d.torrent", 1),
+         TransferQueued, 0, fullTorrent, TransferNew},
+        {"purged enclosure", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/e.mp3"), TransferNew,
+         0, "", TransferOutdated},
+        {"failed", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "",
+         TransferFailed},
+        {"complete", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/g.mp3"), TransferComplete, 0,
+         "", TransferComplete},
+        {"duplicated", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/h.torrent", 1),
+         TransferDuplicated, 0, "", TransferDuplicated},
     };
     {
         CDownloadManager manager(nullptr);
@@ -260,8 +263,8 @@ TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsOnlyAFileInsideTheFolders)
     const std::string library = GetConfig()->GetLibraryFolder().GetPath().GetString();
     const std::string download = GetConfig()->GetDownloadFolder().GetPath().GetString();
     fs::create_directories(library + "/My Music/Show");
-    for (const std::string& path : {library + "/My Music/Show/e1.mp3", library + "/../outside.mp3",
-                                    download + "/../outside.mp3"})
+    for (const std::string& path :
+         {library + "/My Music/Show/e1.mp3", library + "/../outside.mp3", download + "/../outside.mp3"})
         std::ofstream(path) << "x";
     ASSERT_TRUE(fs::is_regular_file(library + "/My Music/Show/../../../outside.mp3"));
     const struct
@@ -317,7 +320,8 @@ TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
 
     TempDir files;
     const std::string path = files.Write("t.torrent", "d4:infoe");
-    CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+    CTransferItem item =
+        Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
     item.SetLocalFile(CDiskFile(path.c_str()));
     item.SetState(TransferDownloading);
     manager->AddItem(item);
@@ -364,7 +368,8 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
     {
         TempDir files;
         const std::string torrent = files.Write("t.torrent", "d4:infoe");
-        CTransferItem item = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+        CTransferItem item =
+            Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
         item.SetLocalFile(CDiskFile(torrent.c_str()));
         item.SetState(TransferDownloading);
         fake->known[torrent].finished = 1;
@@ -407,7 +412,8 @@ protected:
             item->SetExpectedSize(100); // no header request
             ASSERT_TRUE(item->MakeLocalPath());
         }
-        ASSERT_STREQ(m_first.GetLocalFile().GetPath().GetString(), m_second.GetLocalFile().GetPath().GetString());
+        ASSERT_STREQ(m_first.GetLocalFile().GetPath().GetString(),
+                     m_second.GetLocalFile().GetPath().GetString());
         m_torrent = m_first.GetLocalFile().GetPath().GetString();
         std::ofstream(m_torrent) << "d4:infoe";
         // The first list's item is in the engine's hands; the second list's was fetched since.
@@ -422,8 +428,9 @@ protected:
     FakeEngine* m_fake = nullptr;
     std::unique_ptr<CDownloadManager> m_manager;
     CTransferItem m_first = Item("http://127.0.0.1:1/f/item1", kLink, CTransferItem::kTypeTorrent);
-    CTransferItem m_second{CTransferItem::kTypeTorrent, 0, "Other", "user1.mdb", "http://127.0.0.1:1/f/rss",
-                           "http://127.0.0.1:1/f/item1", kLink};
+    CTransferItem m_second{
+        CTransferItem::kTypeTorrent,  0,    "Other", "user1.mdb", "http://127.0.0.1:1/f/rss",
+        "http://127.0.0.1:1/f/item1", kLink};
     std::string m_torrent;
 };
 

@@ -70,13 +70,11 @@ void WriteWave(const std::string& path)
 {
     const std::uint32_t dataSize = 1600;
     std::string bytes = "RIFF";
-    auto put32 = [&bytes](std::uint32_t value)
-    {
+    auto put32 = [&bytes](std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
             bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
-    auto put16 = [&bytes](std::uint16_t value)
-    {
+    auto put16 = [&bytes](std::uint16_t value) {
         bytes += static_cast<char>(value & 0xFF);
         bytes += static_cast<char>(value >> 8);
     };

@@ -1,14 +1,14 @@
 #include "downloads/CPodcastPlayer.h"
 
-#include "settings/CConfig.h"
 #include "downloads/CDesktopPlayer.h"
 #include "downloads/CLibraryPlayer.h"
 #include "downloads/CM3uPlayer.h"
 #include "downloads/IMediaLibrary.h"
-#include "web/IShellOpenPort.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "web/IShellOpenPort.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/CConfig.h"
 #include "downloads/CListItemData.h"
 #include "downloads/CTransferItem.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -30,8 +30,8 @@ protected:
     static CTransferItem Item(const char* link, int type = CTransferItem::kTypeFile,
                               const char* feed = "http://127.0.0.1:1/f/rss")
     {
-        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", feed, "http://127.0.0.1:1/f/item1",
-                             link);
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", feed,
+                             "http://127.0.0.1:1/f/item1", link);
     }
 
     TempDir m_dir;
@@ -70,7 +70,9 @@ TEST_F(CTransferItemTest, KeyIsFourDigestsAndIgnoresTheLabel)
                                              CTransferItem::HexMd5("item").GetString() + "-" +
                                              CTransferItem::HexMd5("http://127.0.0.1:1/h/x.mp3").GetString());
     EXPECT_STREQ(base.GetKey().GetString(),
-                 CTransferItem(1, 2, "Label B", "ds", "feed", "item", "http://127.0.0.1:1/h/x.mp3").GetKey().GetString());
+                 CTransferItem(1, 2, "Label B", "ds", "feed", "item", "http://127.0.0.1:1/h/x.mp3")
+                     .GetKey()
+                     .GetString());
     const CTransferItem others[] = {
         {0, 1, "Label A", "ds2", "feed", "item", "http://127.0.0.1:1/h/x.mp3"},
         {0, 1, "Label A", "ds", "feed2", "item", "http://127.0.0.1:1/h/x.mp3"},
@@ -102,7 +104,8 @@ TEST_F(CTransferItemTest, PredicatesFollowTheState)
 
 TEST_F(CTransferItemTest, TorrentLocalNameIsTheLinkDigestInTheTorrentFolder)
 {
-    CTransferItem item = Item("http://127.0.0.1:1/h/some/Name%20With.torrent?a=b", CTransferItem::kTypeTorrent);
+    CTransferItem item =
+        Item("http://127.0.0.1:1/h/some/Name%20With.torrent?a=b", CTransferItem::kTypeTorrent);
     item.SetExpectedSize(10); // known: no header request
     ASSERT_TRUE(item.MakeLocalPath());
     const std::string expected = std::string(CTransferItem::HexMd5(item.GetLink()).GetString()) + ".torrent";
@@ -130,8 +133,9 @@ TEST_F(CTransferItemTest, SameFileNameFromTwoFeedsGetsTwoTemporaryFiles)
 TEST_F(CTransferItemTest, HeaderRequestOnlyWhileTheSizeIsUnknown)
 {
     HttpTestServer server;
-    server.Get("/a.mp3", [](const httplib::Request&, httplib::Response& response)
-               { response.set_content(std::string(1234, 'x'), "audio/mpeg"); });
+    server.Get("/a.mp3", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(1234, 'x'), "audio/mpeg");
+    });
     CTransferItem item = Item(server.Url("/a.mp3").c_str());
     ASSERT_TRUE(item.MakeLocalPath());
     EXPECT_EQ(1234, item.GetExpectedSize());
@@ -165,13 +169,11 @@ TEST_F(CTransferItemTest, ContentLengthOfTheLastResponseIsKeptWholeAboveFourGiga
         EXPECT_EQ(c.length, CTransferItem::ParseContentLength(c.headers)) << c.headers;
 
     HttpTestServer server;
-    server.Get("/big.mp4",
-               [](const httplib::Request&, httplib::Response& response)
-               {
-                   // Only the headers are asked for: the provider never runs.
-                   response.set_content_provider(5368709120ULL, "video/mp4",
-                                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-               });
+    server.Get("/big.mp4", [](const httplib::Request&, httplib::Response& response) {
+        // Only the headers are asked for: the provider never runs.
+        response.set_content_provider(5368709120ULL, "video/mp4",
+                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    });
     CTransferItem item = Item(server.Url("/big.mp4").c_str());
     ASSERT_TRUE(item.MakeLocalPath());
     EXPECT_EQ(5368709120LL, item.GetExpectedSize());
@@ -180,12 +182,10 @@ TEST_F(CTransferItemTest, ContentLengthOfTheLastResponseIsKeptWholeAboveFourGiga
 TEST_F(CTransferItemTest, FailedHeaderRequestOrTransferMarksTheItemFailed)
 {
     HttpTestServer server;
-    server.Get("/gone.mp3",
-               [](const httplib::Request&, httplib::Response& response)
-               {
-                   response.status = 404;
-                   response.set_content("not here", "text/plain");
-               });
+    server.Get("/gone.mp3", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("not here", "text/plain");
+    });
     CTransferItem unknownSize = Item(server.Url("/gone.mp3").c_str());
     EXPECT_FALSE(unknownSize.MakeLocalPath());
     EXPECT_EQ(TransferFailed, unknownSize.GetState());

@@ -44,22 +44,24 @@ TEST_F(DownloadStopAllTest, AWaitingRunStartsNothingMoreAndTheRunningTransferSto
     std::atomic<bool> disconnected{false};
     for (const char* path : {"/first.mp3", "/second.mp3"})
         server.Get(path, [&disconnected](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("audio/mpeg", [&disconnected](std::size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (!sink.write("0123456789", 10))
-                {
-                    disconnected = true;
-                    return false;
-                }
-                return true;
-            });
+            response.set_chunked_content_provider(
+                "audio/mpeg", [&disconnected](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (!sink.write("0123456789", 10))
+                    {
+                        disconnected = true;
+                        return false;
+                    }
+                    return true;
+                });
         });
 
     CDownloadManager manager(nullptr);
     for (const char* path : {"/first.mp3", "/second.mp3"})
     {
         CTransferItem item(0, CTransferItem::kMediaAudio, "Show", "default.mdb", "http://127.0.0.1:1/rss",
-                           (std::string("http://127.0.0.1:1/items") + path).c_str(), server.Url(path).c_str());
+                           (std::string("http://127.0.0.1:1/items") + path).c_str(),
+                           server.Url(path).c_str());
         item.SetExpectedSize(1000000); // no header request first
         ASSERT_TRUE(manager.AddItem(item));
     }

@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "downloads/CDownloadWorker.h"
+#include "downloads/IDownloadTimerPort.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
-#include "downloads/IDownloadTimerPort.h"
 #include "feeds/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -63,24 +63,20 @@ private:
 void ServeSlowly(HttpTestServer& server, const std::string& path, std::atomic<bool>& disconnected,
                  std::atomic<std::size_t>* sent = nullptr)
 {
-    server.Get(path,
-               [&disconnected, sent](const httplib::Request&, httplib::Response& response)
-               {
-                   response.set_chunked_content_provider(
-                       "audio/mpeg",
-                       [&disconnected, sent](std::size_t offset, httplib::DataSink& sink)
-                       {
-                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                           if (offset > 1000000 || !sink.write("0123456789", 10))
-                           {
-                               disconnected = true;
-                               return false;
-                           }
-                           if (sent != nullptr)
-                               *sent += 10;
-                           return true;
-                       });
-               });
+    server.Get(path, [&disconnected, sent](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "audio/mpeg", [&disconnected, sent](std::size_t offset, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (offset > 1000000 || !sink.write("0123456789", 10))
+                {
+                    disconnected = true;
+                    return false;
+                }
+                if (sent != nullptr)
+                    *sent += 10;
+                return true;
+            });
+    });
 }
 
 class DownloadWorkerTest : public quenlark::test::ListDatabaseTest
@@ -108,8 +104,8 @@ protected:
     }
     static CTransferItem Item(const std::string& link, const char* label = "Show")
     {
-        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
-                             link.c_str());
+        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://127.0.0.1:1/f/rss",
+                             kItemLink, link.c_str());
     }
     static std::string StoredLocalFile()
     {
@@ -133,7 +129,6 @@ protected:
         ASSERT_TRUE(manager.StartAll(&window, &window, timer));
         ASSERT_TRUE(WaitFor([&] { return server.HitCount("/slow.mp3") > 0; }));
     }
-
 };
 
 TEST_F(DownloadWorkerTest, FailedItemIsRetriedUntilTwentyFourRetries)
@@ -191,7 +186,8 @@ TEST_F(DownloadWorkerTest, ATricklingServerEndsTheDownloadWithinTheTimeOut)
     EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(kTimeoutSeconds + 5));
     EXPECT_EQ(TransferFailed, item.GetState());
-    EXPECT_TRUE(item.GetStatusText().StartsWith("The transfer timed out")) << item.GetStatusText().GetString();
+    EXPECT_TRUE(item.GetStatusText().StartsWith("The transfer timed out"))
+        << item.GetStatusText().GetString();
 }
 
 TEST_F(DownloadWorkerTest, AnEndlessBodyStopsAtTheAnnouncedLength)
@@ -230,13 +226,11 @@ TEST_F(DownloadWorkerTest, ADiskFillingUpStopsTheDownloadAndItResumesOnceSpaceIs
     manager.AddItem(item);
     // Plenty of room until the part passes 2 MB while the disk is "full"; then 5 MB are left.
     std::atomic<bool> diskFull{true};
-    manager.SetFreeSpaceProbe(
-        [&](const CUtf8String&) -> std::int64_t
-        {
-            std::error_code error;
-            const std::uintmax_t size = fs::file_size(part, error);
-            return diskFull && !error && size >= 2 * kMegabyte ? 5 * kMegabyte : 1024 * kMegabyte;
-        });
+    manager.SetFreeSpaceProbe([&](const CUtf8String&) -> std::int64_t {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(part, error);
+        return diskFull && !error && size >= 2 * kMegabyte ? 5 * kMegabyte : 1024 * kMegabyte;
+    });
 
     bool changed = false;
     EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
@@ -320,8 +314,8 @@ TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
     CDownloadManager manager(nullptr);
     TempDir temp;
     const std::string local = temp.Write("abc.torrent", "d4:infoe");
-    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss", kItemLink,
-                       "http://127.0.0.1:1/h/x.torrent");
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss",
+                       kItemLink, "http://127.0.0.1:1/h/x.torrent");
     item.SetLocalFile(CDiskFile(local.c_str()));
     item.SetState(TransferDownloaded);
     bool changed = false;
@@ -353,8 +347,9 @@ TEST_F(DownloadWorkerTest, StartAllDownloadsFilesRecordsAndRunsThePostProcessCom
 {
     HttpTestServer server;
     const std::string body(20000, 'a');
-    server.Get("/ep.mp3", [&body](const httplib::Request&, httplib::Response& response)
-               { response.set_content(body, "audio/mpeg"); });
+    server.Get("/ep.mp3", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "audio/mpeg");
+    });
     const std::string script = m_dir.Write(
         "record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
                      "mv \"$0.out.tmp\" \"$0.out\"\n");
@@ -399,12 +394,10 @@ TEST_F(DownloadWorkerTest, StopEndsAWorkerWaitingForItsHeaderRequest)
     GetConfig()->SetGeneralSettings(general);
     HttpTestServer server;
     std::atomic<bool> release{false};
-    server.Get("/silent.mp3",
-               [&release](const httplib::Request&, httplib::Response& response)
-               {
-                   WaitFor([&] { return release.load(); });
-                   response.status = 503;
-               });
+    server.Get("/silent.mp3", [&release](const httplib::Request&, httplib::Response& response) {
+        WaitFor([&] { return release.load(); });
+        response.status = 503;
+    });
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/silent.mp3")); // size unknown: headers first
     manager.AddItem(item);
@@ -477,16 +470,14 @@ TEST_F(DownloadWorkerTest, StatusTextCanBeReadWhileStartAllRewritesIt)
     }
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::thread reader(
-        [&]
+    std::thread reader([&] {
+        while (!done.load())
         {
-            while (!done.load())
-            {
-                const CUtf8String text = manager.GetStatusText();
-                if (!text.IsEmpty() && !text.StartsWith(("Downloading " + prefix).c_str()))
-                    ++torn;
-            }
-        });
+            const CUtf8String text = manager.GetStatusText();
+            if (!text.IsEmpty() && !text.StartsWith(("Downloading " + prefix).c_str()))
+                ++torn;
+        }
+    });
     RecordingWindow window;
     long timer = 0;
     const bool started = manager.StartAll(&window, &window, timer);

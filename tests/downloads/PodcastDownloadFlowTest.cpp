@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FeedMaintenance.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +56,9 @@ protected:
                                 m_audioUrl + "\" length=\"" + std::to_string(m_audio.size()) +
                                 "\" type=\"audio/mpeg\"/></item></channel></rss>";
         m_server.ServeText("/show/feed.xml", rss, "application/rss+xml");
-        m_server.Get("/media/ep1.mp3", [this](const httplib::Request&, httplib::Response& response)
-                     { response.set_content(m_audio, "audio/mpeg"); });
+        m_server.Get("/media/ep1.mp3", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(m_audio, "audio/mpeg");
+        });
         m_server.Get("/favicon.ico",
                      [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
 

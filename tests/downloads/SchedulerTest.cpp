@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
+#include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

@@ -23,16 +23,16 @@
 #include <thread>
 #include <vector>
 
-#include "settings/CConfig.h"
 #include "downloads/CDownloadManager.h"
-#include "feeds/CFeedStore.h"
 #include "downloads/ITorrentEngine.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "feeds/CFeedStore.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LoopbackBind.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
-#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using quenlark::test::BencodedTorrent;
@@ -152,8 +152,7 @@ TEST_F(TorrentFlowInProgramFolder, DISABLED_SeededPayloadsAreDownloadedAndFiledI
     // The seed dials the port the preferences gave the engine until both torrents are finished.
     auto lastDial = Clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(WaitFor(
-        [&]
-        {
+        [&] {
             if (Clock::now() - lastDial >= std::chrono::milliseconds(300))
             {
                 seed.Dial(m_port);

@@ -1,12 +1,12 @@
 #include "feeds/CFeedDiscovery.h"
 
 #include "feeds/CBaseHrefSink.h"
-#include "settings/CConfig.h"
-#include "web/WebLoginFetch.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "web/WebLoginFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -192,12 +192,10 @@ TEST_F(FeedConfirmationTest, FindsTheFeedsOfAServedPage)
     ServeType("/site.rdf", "application/rdf+xml");
     ServeType("/feed", "application/atom+xml");
     ServeType("/page.xml", "text/html");
-    m_server.Get("/moved.xml",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content("<html>moved</html>", "text/html");
-                     response.set_redirect("/blog/feeds/news.xml");
-                 });
+    m_server.Get("/moved.xml", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>moved</html>", "text/html");
+        response.set_redirect("/blog/feeds/news.xml");
+    });
 
     // As the frame does it: fetch the page, scan it, confirm the candidates.
     const std::string pageUrl = m_server.Url("/index.html");
@@ -229,8 +227,9 @@ TEST_F(FeedConfirmationTest, FindsTheFeedsOfAServedPage)
 
 TEST_F(FeedConfirmationTest, AsksAboutABoundedNumberOfCandidates)
 {
-    m_server.SetFallback([](const httplib::Request&, httplib::Response& response)
-                         { response.set_content("<rss/>", "text/xml"); });
+    m_server.SetFallback([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<rss/>", "text/xml");
+    });
     std::string page;
     for (std::size_t i = 0; i < CFeedDiscovery::kMaxConfirmations + 10; ++i)
     {

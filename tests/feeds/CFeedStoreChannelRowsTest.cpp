@@ -19,10 +19,10 @@ protected:
     void AddItemWithEnclosure(const std::string& feed, const std::string& link, const std::string& enclosure)
     {
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO item (title, link, feed, enclosure) VALUES ('t', " + Quoted(link) + ", " +
-                             Quoted(feed) + ", 1)"));
-        ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, type, localfile) VALUES (" + Quoted(link) + ", " +
-                             Quoted(enclosure) + ", 'audio/mpeg', 'kept.mp3')"));
+        ASSERT_TRUE(list.Run("INSERT INTO item (title, link, feed, enclosure) VALUES ('t', " + Quoted(link) +
+                             ", " + Quoted(feed) + ", 1)"));
+        ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, type, localfile) VALUES (" + Quoted(link) +
+                             ", " + Quoted(enclosure) + ", 'audio/mpeg', 'kept.mp3')"));
     }
 };
 
@@ -32,9 +32,11 @@ TEST_F(CFeedStoreChannelRowsTest, IconsAreListedByFeedAndEnclosuresGoOnlyWithThe
 {
     {
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO icon (feed, link, localfile) VALUES ('http://a/feed', 'http://a/favicon.ico', "
-                             "'0cc175b9c0f1b6a831c399e269772661.ico')"));
-        ASSERT_TRUE(list.Run("INSERT INTO icon (feed, link, localfile) VALUES ('http://b/feed', 'http://b/x.ico', '')"));
+        ASSERT_TRUE(list.Run(
+            "INSERT INTO icon (feed, link, localfile) VALUES ('http://a/feed', 'http://a/favicon.ico', "
+            "'0cc175b9c0f1b6a831c399e269772661.ico')"));
+        ASSERT_TRUE(list.Run(
+            "INSERT INTO icon (feed, link, localfile) VALUES ('http://b/feed', 'http://b/x.ico', '')"));
     }
     AddItemWithEnclosure("http://a/feed", "http://a/1", "http://a/1.mp3");
     AddItemWithEnclosure("http://a/feed", "http://a/2", "http://a/2.mp3");

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
+#include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -31,8 +31,8 @@ protected:
 
 std::uint32_t BigEndian32(const unsigned char* bytes)
 {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           bytes[3];
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
 // Transactions committed into a list's write-ahead log so far: the frames that end one. The log
@@ -90,20 +90,18 @@ TEST_F(CFeedStoreConcurrencyTest, EightStoresWritingOneListLoseNoItem)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back(
-            [t, &stored, &failures]
+        threads.emplace_back([t, &stored, &failures] {
+            CFeedStore store;
+            for (int batch = 0; batch < kBatches; ++batch)
             {
-                CFeedStore store;
-                for (int batch = 0; batch < kBatches; ++batch)
+                Hold(store, t, batch * (kItems / kBatches), kItems / kBatches);
+                if (!store.StoreChannel("default.mdb", false, batch == 0, false, false))
                 {
-                    Hold(store, t, batch * (kItems / kBatches), kItems / kBatches);
-                    if (!store.StoreChannel("default.mdb", false, batch == 0, false, false))
-                    {
-                        ++failures[t];
-                    }
-                    stored[t] += static_cast<int>(store.GetNewTitles().size());
+                    ++failures[t];
                 }
-            });
+                stored[t] += static_cast<int>(store.GetNewTitles().size());
+            }
+        });
     }
     for (std::thread& thread : threads)
     {
@@ -151,12 +149,10 @@ TEST_F(CFeedStoreConcurrencyTest, AWriterHoldingTheListDelaysTheStoreWithoutLosi
 
     CFeedStore store;
     Hold(store, 1, 0, 20);
-    std::thread release(
-        [&other]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            other.commitTransaction();
-        });
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.commitTransaction();
+    });
     const bool ok = store.StoreChannel("default.mdb", false, true, false, false);
     release.join();
     EXPECT_TRUE(ok);

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
-#include "feeds/CDbConnectString.h"
 #include "downloads/CDownloadManager.h"
-#include "feeds/CFeedStore.h"
-#include "feeds/CPageFetchTask.h"
 #include "downloads/CTransferItem.h"
 #include "downloads/ITorrentEngine.h"
+#include "feeds/CDbConnectString.h"
+#include "feeds/CFeedStore.h"
+#include "feeds/CPageFetchTask.h"
 #include "foundation/desktop/IMessageBoxPort.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -142,10 +142,12 @@ protected:
         GetConfig()->SetGeneralSettings(general);
         m_library = GetConfig()->GetLibraryFolder().GetPath().GetString();
         m_feed = m_server.Url("/feed.xml");
-        m_server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response)
-                     { response.set_content("ICON", "image/x-icon"); });
-        m_server.Get("/show/ep.torrent", [](const httplib::Request&, httplib::Response& response)
-                     { response.set_content("d4:infoe", "application/x-bittorrent"); });
+        m_server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ICON", "image/x-icon");
+        });
+        m_server.Get("/show/ep.torrent", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("d4:infoe", "application/x-bittorrent");
+        });
     }
     void TearDown() override
     {
@@ -449,18 +451,13 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeStopsTransfersAndTakesTorrentsOutsideItsWr
     Subscribe(&manager, false, true);
     WriteFile(TorrentFile(enclosures[3].url));
     std::atomic<bool> stopped{false};
-    m_server.Get("/show/ep2.mp4",
-                 [&stopped](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_chunked_content_provider("video/mp4",
-                                                           [&stopped](std::size_t, httplib::DataSink& sink)
-                                                           {
-                                                               std::this_thread::sleep_for(
-                                                                   std::chrono::milliseconds(20));
-                                                               stopped = !sink.write("0123456789", 10);
-                                                               return !stopped;
-                                                           });
-                 });
+    m_server.Get("/show/ep2.mp4", [&stopped](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("video/mp4", [&stopped](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stopped = !sink.write("0123456789", 10);
+            return !stopped;
+        });
+    });
     CTransferItem video;
     for (const CTransferItem& queued : manager.GetItems())
     {
@@ -587,8 +584,7 @@ TEST_F(CFeedStoreEnclosuresTest, ASiteWithoutAFaviconIsAskedAgainOnlyAfterADay)
     const std::string iconUrl = m_server.Url("/missing.ico"); // 404 until served below
     const std::string note =
         std::string(GetConfig()->GetCacheFolder().GetPath().GetString()) + "/" + Md5(iconUrl) + ".nofavicon";
-    const auto refresh = [&]
-    {
+    const auto refresh = [&] {
         CFeedStore store;
         HoldFeed(store);
         store.GetChannel().iconUrl = iconUrl.c_str();
@@ -605,8 +601,9 @@ TEST_F(CFeedStoreEnclosuresTest, ASiteWithoutAFaviconIsAskedAgainOnlyAfterADay)
     fs::last_write_time(note, fs::file_time_type::clock::now() - std::chrono::hours(25));
     refresh();
     EXPECT_EQ(2u, m_server.HitCount("/missing.ico"));
-    m_server.Get("/missing.ico", [](const httplib::Request&, httplib::Response& response)
-                 { response.set_content("ICON", "image/x-icon"); });
+    m_server.Get("/missing.ico", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ICON", "image/x-icon");
+    });
     refresh();
     EXPECT_EQ(2u, m_server.HitCount("/missing.ico")) << "the renewed note holds for another day";
     fs::last_write_time(note, fs::file_time_type::clock::now() - std::chrono::hours(25));
@@ -619,17 +616,15 @@ TEST_F(CFeedStoreEnclosuresTest, AFailedFaviconFetchLeavesNoFile)
 {
     m_server.ServeEndless("/endless.ico", std::string(256 * 1024, 'i'));
     // Half the announced length, then the connection goes: a part the transfer would resume.
-    m_server.Get("/cut.ico",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content_provider(200, "image/x-icon",
-                                                   [](std::size_t offset, std::size_t, httplib::DataSink& sink)
-                                                   { return offset == 0 && sink.write(std::string(100, 'i').data(), 100); });
-                 });
+    m_server.Get("/cut.ico", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(200, "image/x-icon",
+                                      [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          return offset == 0 && sink.write(std::string(100, 'i').data(), 100);
+                                      });
+    });
     Subscribe(nullptr, false, false);
     const std::string icons = GetConfig()->GetIconsFolder().GetPath().GetString();
-    const auto names = [&]
-    {
+    const auto names = [&] {
         std::set<std::string> found;
         for (const auto& entry : fs::directory_iterator(icons))
             found.insert(entry.path().filename().string());
@@ -651,10 +646,12 @@ TEST_F(CFeedStoreEnclosuresTest, AFailedFaviconFetchLeavesNoFile)
 
 TEST_F(CFeedStoreEnclosuresTest, FaviconNamesStayInsideTheIconsFolder)
 {
-    m_server.Get("/icon.png", [](const httplib::Request&, httplib::Response& response)
-                 { response.set_content("PNG", "image/png"); });
-    m_server.Get("/icon.toolongextension", [](const httplib::Request&, httplib::Response& response)
-                 { response.set_content("X", "image/png"); });
+    m_server.Get("/icon.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("PNG", "image/png");
+    });
+    m_server.Get("/icon.toolongextension", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("X", "image/png");
+    });
     struct Case
     {
         std::string channelLink;
@@ -719,9 +716,9 @@ TEST_F(CFeedStoreEnclosuresTest, ArchiveFolderIsOneSafeFolderInsideTheArchive)
 
 TEST_F(CFeedStoreEnclosuresTest, ArchivingChannelFetchesEachPageOnce)
 {
-    m_server.SetFallback(
-        [](const httplib::Request& request, httplib::Response& response)
-        { response.set_content("<html><body>page " + request.path + "</body></html>", "text/html"); });
+    m_server.SetFallback([](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("<html><body>page " + request.path + "</body></html>", "text/html");
+    });
     Subscribe(nullptr, true, false, "..");
     ASSERT_TRUE(CPageFetchTask::WaitAll(10000));
     // The title ".." names no folder: pages land in the archive folder itself, never above it.

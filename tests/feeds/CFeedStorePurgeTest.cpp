@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
-#include "feeds/CDbConnectString.h"
 #include "downloads/CDownloadManager.h"
+#include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
-#include "foundation/system/CSysSemaphore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/system/CSysSemaphore.h"
+#include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
@@ -25,8 +25,6 @@ class CDownloadManager; // only ever passed as a pointer here
 
 namespace
 {
-
-
 
 CFeedItem Item(const std::string& link, const char* enclosure = "")
 {
@@ -87,7 +85,6 @@ protected:
         }
         return links;
     }
-
 };
 
 TEST_F(CFeedStorePurgeTest, ItemsTheFeedNoLongerCarriesGoUnlessMarkedToKeep)

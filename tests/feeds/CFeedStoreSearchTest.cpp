@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CItemQuery.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
@@ -22,7 +22,6 @@ using quenlark::test::ListDatabaseTest;
 
 namespace
 {
-
 
 struct Row
 {
@@ -93,7 +92,6 @@ protected:
         EXPECT_EQ(static_cast<int>(links.size()), store.Search(query)) << "count and list agree";
         return links;
     }
-
 };
 
 using Links = std::vector<std::string>;

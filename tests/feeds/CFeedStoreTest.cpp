@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/TestPaths.h"
@@ -22,8 +22,6 @@ using quenlark::test::LocalTimeAgo;
 
 namespace
 {
-
-
 
 CFeedItem Item(const char* title, const char* link, const char* enclosure = "")
 {
@@ -64,7 +62,6 @@ std::vector<std::string> Texts(const std::list<CUtf8String>& list)
 class CFeedStoreTest : public ListDatabaseTest
 {
 protected:
-
     // A store holding a feed as the parsers leave it.
     static void Hold(CFeedStore& store, const char* feed, std::vector<CFeedItem> items)
     {
@@ -76,7 +73,6 @@ protected:
             store.AddItem(item);
         }
     }
-
 };
 
 TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNewestFirst)

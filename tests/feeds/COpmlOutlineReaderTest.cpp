@@ -105,7 +105,8 @@ TEST(COpmlOutlineReaderTest, TellsDocumentsThatDoNotParseFromDocumentsThatAreNoO
     COpmlOutlineReader reader;
     EXPECT_FALSE(reader.ReadFile(dir.File("missing.opml").c_str()));
     EXPECT_EQ(reader.GetResult(), OpmlReadResult::NotParsed);
-    EXPECT_TRUE(reader.ReadFile(dir.Write("list.opml", "<opml><body><outline text=\"a\"/></body></opml>").c_str()));
+    EXPECT_TRUE(
+        reader.ReadFile(dir.Write("list.opml", "<opml><body><outline text=\"a\"/></body></opml>").c_str()));
     EXPECT_EQ(Describe(reader.GetOutlines()), "a;");
     // A later read replaces what the earlier one gave.
     EXPECT_FALSE(reader.ReadMemory("<html/>"));

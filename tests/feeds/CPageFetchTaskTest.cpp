@@ -1,7 +1,7 @@
 #include "feeds/CPageFetchTask.h"
 
-#include "settings/CConfig.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -39,8 +39,7 @@ class CRequestGate
 public:
     HttpTestServer::Handler Handler()
     {
-        return [this](const httplib::Request& request, httplib::Response& response)
-        {
+        return [this](const httplib::Request& request, httplib::Response& response) {
             std::unique_lock lock(m_mutex);
             m_maxInFlight = std::max(m_maxInFlight, ++m_inFlight);
             m_changed.notify_all();

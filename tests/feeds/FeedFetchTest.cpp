@@ -9,24 +9,24 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
-#include <sys/stat.h>
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/codecs/CMd5Digest.h"
+#include "settings/CConfig.h"
+#include "tests/support/FifoWait.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/FifoWait.h"
 #include "web/WebLoginFetch.h"
 
 namespace fs = std::filesystem;
@@ -96,15 +96,13 @@ protected:
     // Serves `body` at `path`, recording the temp folder's files as the request arrives.
     void ServeFeed(const std::string& path, const std::string& body)
     {
-        m_server.Get(path,
-                     [this, body](const httplib::Request&, httplib::Response& response)
-                     {
-                         {
-                             std::lock_guard lock(m_mutex);
-                             m_seen.push_back(FilesIn(m_tempFolder));
-                         }
-                         response.set_content(body, "application/rss+xml");
-                     });
+        m_server.Get(path, [this, body](const httplib::Request&, httplib::Response& response) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_seen.push_back(FilesIn(m_tempFolder));
+            }
+            response.set_content(body, "application/rss+xml");
+        });
     }
 
     static void Subscribe(const std::string& feed, const Items& items)
@@ -203,7 +201,9 @@ TEST_F(FeedFetchTest, ALeftoverTemporaryFileMakesTheFetchUseTheNextNumber)
     const std::string digest = Md5Hex(url);
     fs::create_directories(m_tempFolder);
     const std::string leftover = m_tempFolder + "/" + digest;
-    { std::ofstream(leftover) << "left by a crash"; }
+    {
+        std::ofstream(leftover) << "left by a crash";
+    }
 
     CFeedStore store;
     ASSERT_TRUE(store.FetchAndParse(url.c_str(), 0, false, false));
@@ -218,22 +218,19 @@ TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
     std::condition_variable arrived;
     int waiting = 0;
     const std::string body = Rss({{"One", "http://127.0.0.1:1/1"}});
-    m_server.Get("/feed.xml",
-                 [&](const httplib::Request&, httplib::Response& response)
-                 {
-                     std::unique_lock lock(m_mutex);
-                     ++waiting;
-                     arrived.notify_all();
-                     arrived.wait_for(lock, std::chrono::seconds(5), [&] { return waiting == 2; });
-                     m_seen.push_back(FilesIn(m_tempFolder));
-                     response.set_content(body, "application/rss+xml");
-                 });
+    m_server.Get("/feed.xml", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(m_mutex);
+        ++waiting;
+        arrived.notify_all();
+        arrived.wait_for(lock, std::chrono::seconds(5), [&] { return waiting == 2; });
+        m_seen.push_back(FilesIn(m_tempFolder));
+        response.set_content(body, "application/rss+xml");
+    });
     const std::string url = m_server.Url("/feed.xml");
     const std::string digest = Md5Hex(url);
 
     std::atomic<int> parsed{0};
-    auto fetch = [&]
-    {
+    auto fetch = [&] {
         CFeedStore store;
         if (store.FetchAndParse(url.c_str(), 0, false, false) && store.GetItems().size() == 1)
         {
@@ -272,14 +269,14 @@ TEST_F(FeedFetchTest, FailuresLeaveNothingBehind)
 TEST_F(FeedFetchTest, AFailedFetchSaysWhy)
 {
     const std::string big = Rss(Items(20000, {"Title", "http://127.0.0.1:1/x"}));
-    m_server.Get("/big.xml", [big](const httplib::Request&, httplib::Response& response)
-                 { response.set_content(big, "application/rss+xml"); });
+    m_server.Get("/big.xml", [big](const httplib::Request&, httplib::Response& response) {
+        response.set_content(big, "application/rss+xml");
+    });
     // What the fetch says on its own when it fails.
-    const auto fetchAlone = [this](const std::string& url, bool withLogin)
-    {
+    const auto fetchAlone = [this](const std::string& url, bool withLogin) {
         CUtf8String why;
-        EXPECT_FALSE(DownloadWithLogin(url.c_str(), CDiskFile(m_dir.File("alone").c_str()), 5, nullptr, withLogin,
-                                       false, &why));
+        EXPECT_FALSE(DownloadWithLogin(url.c_str(), CDiskFile(m_dir.File("alone").c_str()), 5, nullptr,
+                                       withLogin, false, &why));
         EXPECT_FALSE(why.IsEmpty());
         return std::string(why.GetString());
     };
@@ -337,12 +334,10 @@ TEST_F(FeedFetchTest, ATimeoutOfZeroUsesThePreference)
     CGeneralSettings general = GetConfig()->GetGeneralSettings();
     general.nDefaultTimeout = 1;
     GetConfig()->SetGeneralSettings(general);
-    m_server.Get("/slow.xml",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-                     response.set_content(Rss({}), "application/rss+xml");
-                 });
+    m_server.Get("/slow.xml", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        response.set_content(Rss({}), "application/rss+xml");
+    });
     CFeedStore store;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(store.FetchAndParse(m_server.Url("/slow.xml").c_str(), 0, false, false));
@@ -421,8 +416,7 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
     };
     const Caller callers[] = {
         {"the refresh job",
-         [](const std::string&)
-         {
+         [](const std::string&) {
              CFeedMaintenancePass pass;
              uActiveXDataObjectExt engine;
              RunFeedMaintenance(pass, engine, "default.mdb", nullptr, nullptr, nullptr, nullptr, false, false,
@@ -431,8 +425,7 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
          },
          false},
         {"RefreshAndPurge",
-         [](const std::string& feed)
-         {
+         [](const std::string& feed) {
              // The user asked for this one: the refused purge is shown, with the parse's error.
              quenlark::test::RecordingMessageBox messages;
              SetMessageBoxPort(&messages);
@@ -444,8 +437,7 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
          },
          true},
         {"RefreshListAndPurge",
-         [](const std::string&)
-         {
+         [](const std::string&) {
              CFeedStore store;
              EXPECT_TRUE(store.RefreshListAndPurge("default.mdb", false));
              return std::string(store.GetErrorText().GetString());
@@ -459,8 +451,9 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
                       fs::copy_options::overwrite_existing);
         const std::string feed = m_server.Url("/cut.xml");
         // A full refresh first: 50 items, the enclosure's row and its downloaded file.
-        m_server.Get("/cut.xml", [whole](const httplib::Request&, httplib::Response& response)
-                     { response.set_content(whole, "application/rss+xml"); });
+        m_server.Get("/cut.xml", [whole](const httplib::Request&, httplib::Response& response) {
+            response.set_content(whole, "application/rss+xml");
+        });
         {
             CFeedStore store;
             ASSERT_TRUE(store.FetchAndParse(feed.c_str(), 5, false, false));
@@ -474,16 +467,12 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
         }
         ASSERT_EQ(50, CountItems(feed));
 
-        m_server.Get("/cut.xml",
-                     [cut](const httplib::Request&, httplib::Response& response)
-                     {
-                         response.set_content_provider("application/rss+xml",
-                                                       [cut](std::size_t, httplib::DataSink& sink)
-                                                       {
-                                                           sink.write(cut.data(), cut.size());
-                                                           return false; // and the connection closes
-                                                       });
-                     });
+        m_server.Get("/cut.xml", [cut](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider("application/rss+xml", [cut](std::size_t, httplib::DataSink& sink) {
+                sink.write(cut.data(), cut.size());
+                return false; // and the connection closes
+            });
+        });
         const std::size_t hits = m_server.HitCount("/cut.xml");
         const std::string error = caller.refreshAndPurge(feed);
         ASSERT_EQ(hits + 1, m_server.HitCount("/cut.xml"));

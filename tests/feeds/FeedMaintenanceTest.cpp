@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CFrameMessageQueue.h"
@@ -25,6 +24,7 @@
 #include "foundation/system/CSysSemaphore.h"
 #include "platform/jet/JetConnectionPool.h"
 #include "platform/jet/JetLockFile.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScopedEnv.h"
@@ -67,7 +67,8 @@ protected:
         fs::copy_file(quenlark::test::TemplateDatabase(), folder + "/default.mdb",
                       fs::copy_options::overwrite_existing);
         // Storing a new channel looks for the site's icon; the feeds here have none.
-        m_server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.Get("/favicon.ico",
+                     [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     }
     void TearDown() override
     {
@@ -102,8 +103,8 @@ protected:
 
     void Run(CSysSemaphore* scanSlots)
     {
-        RunFeedMaintenance(m_pass, m_engine, "default.mdb", &m_frame, scanSlots, &m_compactSlot, nullptr, true,
-                           true, false);
+        RunFeedMaintenance(m_pass, m_engine, "default.mdb", &m_frame, scanSlots, &m_compactSlot, nullptr,
+                           true, true, false);
     }
 
     std::vector<CFrameMessage> Drain()
@@ -149,8 +150,7 @@ TEST_F(FeedMaintenanceTest, ThreeFeedsOnTwoSlotsStartTheThirdWhenASlotIsFree)
     {
         const std::string body = Rss(name, 2);
         m_server.Get(std::string("/") + name + ".xml",
-                     [&, body](const httplib::Request&, httplib::Response& response)
-                     {
+                     [&, body](const httplib::Request&, httplib::Response& response) {
                          std::unique_lock lock(mutex);
                          ++arrived;
                          changed.notify_all();
@@ -229,7 +229,8 @@ TEST_F(FeedMaintenanceTest, AFeedIsFetchedAgainOnlyAfterItsTtlEvenWhenItsDownloa
 
 TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenItsLastJobEnds)
 {
-    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    const std::string list =
+        std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
     for (const bool parallel : {false, true})
     {
         SCOPED_TRACE(parallel ? "side by side" : "one after the other");
@@ -253,9 +254,9 @@ TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenIt
 
 TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
 {
-    const std::string list = std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
-    const auto fileId = [&]
-    {
+    const std::string list =
+        std::string(GetConfig()->GetSubscriptionFolder().GetPath().GetString()) + "/default.mdb";
+    const auto fileId = [&] {
         struct stat info = {};
         EXPECT_EQ(0, stat(list.c_str(), &info));
         return info.st_ino;
@@ -270,8 +271,8 @@ TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
     // Rows written and deleted again leave free pages behind.
     for (int i = 0; i < 50; ++i)
     {
-        ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) + "', '" +
-                           std::string(2000, 'd') + "')"));
+        ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) +
+                           "', '" + std::string(2000, 'd') + "')"));
     }
     ASSERT_TRUE(RunSql("DELETE FROM item"));
     m_engine.close(); // an open list is never compacted
@@ -297,15 +298,13 @@ TEST_F(FeedMaintenanceTest, CancelStopsThePassAndSilencesItsJobs)
     std::condition_variable changed;
     bool open = false;
     int arrived = 0;
-    m_server.SetFallback(
-        [&](const httplib::Request&, httplib::Response& response)
-        {
-            std::unique_lock lock(mutex);
-            ++arrived;
-            changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
-            response.set_content(Rss("x", 2), "application/rss+xml");
-        });
+    m_server.SetFallback([&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+        response.set_content(Rss("x", 2), "application/rss+xml");
+    });
     Subscribe(m_server.Url("/first.xml"));
     Subscribe(m_server.Url("/second.xml"));
     CSysSemaphore scanSlots(1);
@@ -349,12 +348,10 @@ TEST_F(FeedMaintenanceTest, AThreadThatFailsToStartGivesItsSlotBack)
 
     // The pass runs on a thread made before the limit; under it no new thread stack can be mapped.
     std::promise<void> go;
-    auto pass = std::async(std::launch::async,
-                           [&]
-                           {
-                               go.get_future().wait();
-                               Run(&scanSlots);
-                           });
+    auto pass = std::async(std::launch::async, [&] {
+        go.get_future().wait();
+        Run(&scanSlots);
+    });
     rlimit saved{};
     ASSERT_EQ(0, getrlimit(RLIMIT_AS, &saved));
     long pages = 0;

@@ -16,9 +16,9 @@
 #include <xercesc/dom/DOMText.hpp>
 
 #include "feeds/CFeedStore.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "tests/support/EntityFanOut.h"
 #include "tests/support/TempDir.h"
 
@@ -466,8 +466,7 @@ struct KindLines
 
 const KindLines kKindLines[] = {
     {"RSS", "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>T</title>",
-     [](int n)
-     {
+     [](int n) {
          const std::string i = std::to_string(n);
          return "<item><title>Item " + i + "</title><link>http://x.example/" + i + "</link></item>";
      },
@@ -475,15 +474,13 @@ const KindLines kKindLines[] = {
     {"RDF",
      "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
      "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>T</title></channel>",
-     [](int n)
-     {
+     [](int n) {
          const std::string i = std::to_string(n);
          return "<item><title>Item " + i + "</title><link>http://x.example/" + i + "</link></item>";
      },
      "</rdf:RDF>\n"},
     {"Atom", "<?xml version=\"1.0\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title>",
-     [](int n)
-     {
+     [](int n) {
          const std::string i = std::to_string(n);
          return "<entry><title>Item " + i + "</title><link href=\"http://x.example/" + i + "\"/></entry>";
      },
@@ -500,8 +497,7 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
         // the parser finds fault with.
         std::function<std::string(const KindLines&, std::size_t& cut, std::size_t& line)> make;
     };
-    const auto items = [](const KindLines& kind, int from, int to)
-    {
+    const auto items = [](const KindLines& kind, int from, int to) {
         std::string text;
         for (int n = from; n <= to; ++n)
         {
@@ -509,11 +505,11 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
         }
         return text;
     };
-    const auto lineOf = [](const std::string& text, std::size_t at)
-    { return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n') + 1); };
-    const auto cutAt =
-        [&](const KindLines& kind, std::size_t& cut, std::size_t& line, const char* after, std::size_t offset)
-    {
+    const auto lineOf = [](const std::string& text, std::size_t at) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n') + 1);
+    };
+    const auto cutAt = [&](const KindLines& kind, std::size_t& cut, std::size_t& line, const char* after,
+                           std::size_t offset) {
         const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
         cut = text.find(after) + offset;
         line = lineOf(text, cut);
@@ -521,22 +517,22 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
     };
     const Break breaks[] = {
         {"cut inside the text of item 4", 3,
-         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
-         { return cutAt(kind, cut, line, "Item 4", 3); }},
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line) {
+             return cutAt(kind, cut, line, "Item 4", 3);
+         }},
         {"cut inside a tag of item 4", 3,
-         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
-         { return cutAt(kind, cut, line, "Item 4</title>", 10); }},
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line) {
+             return cutAt(kind, cut, line, "Item 4</title>", 10);
+         }},
         {"cut right after item 3", 3,
-         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
-         {
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line) {
              const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
              cut = text.find('\n', text.find("Item 3"));
              line = lineOf(text, cut);
              return text;
          }},
         {"item 4 malformed", 3,
-         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
-         {
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line) {
              std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail;
              const std::size_t at = text.find("Item 4</title>") + 6;
              text.replace(at, 8, "</titel>");
@@ -545,8 +541,7 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
              return text;
          }},
         {"rubbish after the document", 5,
-         [&](const KindLines& kind, std::size_t& cut, std::size_t& line)
-         {
+         [&](const KindLines& kind, std::size_t& cut, std::size_t& line) {
              const std::string text = kind.head + items(kind, 1, 5) + "\n" + kind.tail + "<more/>";
              cut = std::string::npos;
              line = lineOf(text, text.size());
@@ -618,8 +613,7 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
     const Kind kinds[] = {
         {"rss", "<rss><channel>\n  <title>T &desk;</title>\n  <link>http://x.example/</link>",
          "</channel></rss>",
-         [](int n)
-         {
+         [](int n) {
              const std::string i = std::to_string(n);
              return "<item>\n    <title>Item " + i + "</title>\n    <link>http://x.example/" + i +
                     "</link>\n    <description><![CDATA[<p>" + i +
@@ -633,8 +627,7 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>T &desk;</title>"
          "<link>http://x.example/</link></channel>",
          "</rdf:RDF>",
-         [](int n)
-         {
+         [](int n) {
              const std::string i = std::to_string(n);
              return "<item>\n  <title>Item " + i + "</title>\n  <link>http://x.example/" + i +
                     "</link>\n  <dc:creator>Desk " + i + "</dc:creator><dc:date>2006-01-0" +
@@ -642,8 +635,7 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
          }},
         {"feed", "<feed><title>T</title><subtitle>&desk;</subtitle><link href=\"http://x.example/\"/>",
          "</feed>",
-         [](int n)
-         {
+         [](int n) {
              const std::string i = std::to_string(n);
              return "<entry>\n  <title>Item " + i + "</title>\n  <link href=\"http://x.example/" + i +
                     "\"/>\n  <summary>Summary " + i + " &desk;</summary>\n  <updated>2006-01-0" +

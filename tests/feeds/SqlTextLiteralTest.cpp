@@ -32,7 +32,8 @@ TEST(SqlTextLiteralTest, HoldsTheWholeTextWithIllFormedSequencesReplaced)
         std::u16string units;
     } cases[] = {
         {"plain ASCII, with 'quotes' and \"doubles\"", u"plain ASCII, with 'quotes' and \"doubles\""},
-        {"mixed \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 end", u"mixed \u00e9t\u00e9 \u20ac \U0001F600 end"},
+        {"mixed \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 end",
+         u"mixed \u00e9t\u00e9 \u20ac \U0001F600 end"},
         {"cut at the end \xe2\x82", u"cut at the end \uFFFD"},
         {"lone continuation \x80 in the middle", u"lone continuation \uFFFD in the middle"},
         {"encoded surrogate \xed\xa0\x80 here", u"encoded surrogate \uFFFD\uFFFD\uFFFD here"},
@@ -49,7 +50,10 @@ TEST(SqlTextLiteralTest, HoldsTheWholeTextWithIllFormedSequencesReplaced)
         ASSERT_TRUE(text.Assign(c.bytes.data(), 0, static_cast<unsigned>(c.bytes.size())));
         EXPECT_EQ(std::string(SqlTextLiteral(text).GetString()), LiteralOf(c.units));
     }
-    EXPECT_STREQ(SqlTextLiteral(CUtf8String("\xff" "a")).GetString(), "0xFDFF6100");
+    EXPECT_STREQ(SqlTextLiteral(CUtf8String("\xff"
+                                            "a"))
+                     .GetString(),
+                 "0xFDFF6100");
     EXPECT_STREQ(SqlTextLiteral(CUtf8String()).GetString(), "''");
 }
 

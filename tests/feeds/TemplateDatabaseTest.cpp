@@ -1,9 +1,9 @@
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "platform/jet/JetConnection.h"
 #include "platform/jet/JetConnectionString.h"
 #include "platform/jet/JetError.h"
+#include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -215,8 +215,7 @@ TEST_F(ListConnectStringTest, NamesTheListFileWithTheFixedPassword)
     quenlark::test::ScopedEnv documents("QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents"));
     const std::string folder = SubscriptionFolder();
     ASSERT_FALSE(folder.empty());
-    auto text = [&folder](const char* file)
-    {
+    auto text = [&folder](const char* file) {
         return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + "/" + file +
                ";Jet OLEDB:Database Password=morvak;";
     };

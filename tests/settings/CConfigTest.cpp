@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "settings/UserFolders.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/UserFolders.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -655,17 +655,15 @@ TEST_F(CConfigTest, SettingsAndFoldersCanChangeWhileOtherThreadsReadThem)
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t)
     {
-        readers.emplace_back(
-            [&]
+        readers.emplace_back([&] {
+            while (!done.load())
             {
-                while (!done.load())
-                {
-                    const CDiskFile music = config->GetMusicFolder();
-                    const CProxySettings proxy = config->GetProxySettings();
-                    EXPECT_TRUE(proxy.strHostname.IsEmpty() || proxy.strHostname.StartsWith("proxy-"));
-                    EXPECT_FALSE(music.GetPath().IsEmpty());
-                }
-            });
+                const CDiskFile music = config->GetMusicFolder();
+                const CProxySettings proxy = config->GetProxySettings();
+                EXPECT_TRUE(proxy.strHostname.IsEmpty() || proxy.strHostname.StartsWith("proxy-"));
+                EXPECT_FALSE(music.GetPath().IsEmpty());
+            }
+        });
     }
     for (int i = 0; i < 200; ++i)
     {

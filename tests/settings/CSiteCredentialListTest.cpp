@@ -271,27 +271,25 @@ TEST_F(CSiteCredentialListTest, ConcurrentUseKeepsTheListWhole)
     std::atomic<bool> start{false};
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back(
-            [this, t, &start]
+        threads.emplace_back([this, t, &start] {
+            while (!start.load())
             {
-                while (!start.load())
+            }
+            for (int i = 0; i < 500; ++i)
+            {
+                const std::string url = "http://site" + std::to_string(i % 20) + "/";
+                CUtf8String user;
+                CUtf8String auth;
+                m_list.SetSiteCredential(url.c_str(), "user", std::to_string(t).c_str());
+                m_list.FindSiteCredential(url.c_str(), user, auth);
+                if (i % 7 == 0)
                 {
+                    m_list.RemoveSiteCredential(url.c_str());
                 }
-                for (int i = 0; i < 500; ++i)
-                {
-                    const std::string url = "http://site" + std::to_string(i % 20) + "/";
-                    CUtf8String user;
-                    CUtf8String auth;
-                    m_list.SetSiteCredential(url.c_str(), "user", std::to_string(t).c_str());
-                    m_list.FindSiteCredential(url.c_str(), user, auth);
-                    if (i % 7 == 0)
-                    {
-                        m_list.RemoveSiteCredential(url.c_str());
-                    }
-                    std::list<CSiteCredential> copy;
-                    m_list.GetSiteCredentials(copy);
-                }
-            });
+                std::list<CSiteCredential> copy;
+                m_list.GetSiteCredentials(copy);
+            }
+        });
     }
     start = true;
     for (std::thread& thread : threads)

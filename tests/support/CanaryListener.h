@@ -11,7 +11,8 @@
 
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class CanaryListener
 {
@@ -37,7 +38,10 @@ public:
     CanaryListener& operator=(const CanaryListener&) = delete;
 
     int Port() const { return m_port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
     // Whether a connection waits to be accepted (the handshake is the kernel's: a client that
     // connected at all is seen, whether or not it sent anything).
     bool WasContacted() const

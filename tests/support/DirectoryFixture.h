@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // A directory's OPML: a folder with a feed (type in capitals), a link and an outline whose address
 // is a local file; then an outline without any text whose feed is lifted to the top.
@@ -24,18 +25,22 @@ inline std::string DirectoryOpml(const std::string& title, const std::string& fe
     return "<?xml version=\"1.0\"?>\n<opml version=\"1.1\"><head><title> " + title +
            " </title></head><body>\n"
            "<outline text=\"News\">"
-           "<outline type=\"RSS\" text=\"" + feedTitle + "\" xmlUrl=\"http://a.example/daily.xml\"/>"
+           "<outline type=\"RSS\" text=\"" +
+           feedTitle +
+           "\" xmlUrl=\"http://a.example/daily.xml\"/>"
            "<outline type=\"link\" title=\"More\" url=\"http://b.example/more.opml\"/>"
            "<outline type=\"rss\" description=\"Local\" xmlUrl=\"file:///etc/passwd\"/>"
            "</outline>\n"
-           "<outline><outline type=\"rss\" text=\"Lifted\" xmlUrl=\"http://c.example/lifted.xml\"/></outline>\n"
+           "<outline><outline type=\"rss\" text=\"Lifted\" "
+           "xmlUrl=\"http://c.example/lifted.xml\"/></outline>\n"
            "</body></opml>\n";
 }
 
 // The branch DirectoryOpml gives, as DescribeTree writes it.
 inline std::string DirectoryBranch(const std::string& feedTitle = "Daily")
 {
-    return "News[7]+{" + feedTitle + "[8:http://a.example/daily.xml];More[8:http://b.example/more.opml];Local[7];};"
+    return "News[7]+{" + feedTitle +
+           "[8:http://a.example/daily.xml];More[8:http://b.example/more.opml];Local[7];};"
            "Lifted[8:http://c.example/lifted.xml];";
 }
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 struct FakeTorrent
 {
@@ -29,8 +30,7 @@ struct FakeTorrent
     std::vector<TorrentPeerEntry> peers;
 };
 
-template <std::size_t N>
-void CopyField(char (&field)[N], const std::string& text)
+template <std::size_t N> void CopyField(char (&field)[N], const std::string& text)
 {
     std::memset(field, 0, N);
     text.copy(field, N - 1);
@@ -47,7 +47,8 @@ class FakeTorrentEngine final : public ITorrentEngine
 {
 public:
     // Adds (or replaces) a torrent, with a status that names it.
-    FakeTorrent& Declare(const std::string& hash, const std::string& name, std::uint32_t state = TorrentStateDownloading)
+    FakeTorrent& Declare(const std::string& hash, const std::string& name,
+                         std::uint32_t state = TorrentStateDownloading)
     {
         FakeTorrent& torrent = torrents[hash];
         CopyField(torrent.status.infoHash, hash);
@@ -74,7 +75,10 @@ public:
     void SetProxy(const char*, int, int, const char*, const char*) override {}
     void EnableDht(bool) override {}
 
-    int GetTorrentCount() override { return reportedCount >= 0 ? reportedCount : static_cast<int>(torrents.size()); }
+    int GetTorrentCount() override
+    {
+        return reportedCount >= 0 ? reportedCount : static_cast<int>(torrents.size());
+    }
     bool GetTorrentStatus(const char* key, TorrentStatus* status, int keyIsHash) override
     {
         FakeTorrent* torrent = Find(key, keyIsHash);
@@ -101,23 +105,33 @@ public:
         FakeTorrent* torrent = Find(key, keyIsHash);
         if (torrent == nullptr || capacity <= 0)
             return false;
-        const std::size_t length = std::min<std::size_t>(torrent->payloadName.size(), static_cast<std::size_t>(capacity - 1));
+        const std::size_t length =
+            std::min<std::size_t>(torrent->payloadName.size(), static_cast<std::size_t>(capacity - 1));
         torrent->payloadName.copy(name, length);
         name[length] = '\0';
         return true;
     }
 
-    int GetFileCount(const char* key, int keyIsHash) override { return Count(key, keyIsHash, &FakeTorrent::files); }
+    int GetFileCount(const char* key, int keyIsHash) override
+    {
+        return Count(key, keyIsHash, &FakeTorrent::files);
+    }
     bool GetFiles(const char* key, TorrentFileEntry* files, int* count, int keyIsHash) override
     {
         return Copy(key, keyIsHash, &FakeTorrent::files, files, count);
     }
-    int GetTrackerCount(const char* key, int keyIsHash) override { return Count(key, keyIsHash, &FakeTorrent::trackers); }
+    int GetTrackerCount(const char* key, int keyIsHash) override
+    {
+        return Count(key, keyIsHash, &FakeTorrent::trackers);
+    }
     bool GetTrackers(const char* key, TorrentTrackerEntry* trackers, int* count, int keyIsHash) override
     {
         return Copy(key, keyIsHash, &FakeTorrent::trackers, trackers, count);
     }
-    int GetPeerCount(const char* key, int keyIsHash) override { return Count(key, keyIsHash, &FakeTorrent::peers); }
+    int GetPeerCount(const char* key, int keyIsHash) override
+    {
+        return Count(key, keyIsHash, &FakeTorrent::peers);
+    }
     bool GetPeers(const char* key, TorrentPeerEntry* peers, int* count, int keyIsHash) override
     {
         return Copy(key, keyIsHash, &FakeTorrent::peers, peers, count);
@@ -146,8 +160,14 @@ public:
         calls.push_back("remove " + HashOf(key, keyIsHash));
         return torrents.erase(HashOf(key, keyIsHash)) != 0;
     }
-    bool ResumeTorrent(const char* key, int keyIsHash) override { return SetPaused(key, keyIsHash, false, "resume "); }
-    bool PauseTorrent(const char* key, int keyIsHash) override { return SetPaused(key, keyIsHash, true, "pause "); }
+    bool ResumeTorrent(const char* key, int keyIsHash) override
+    {
+        return SetPaused(key, keyIsHash, false, "resume ");
+    }
+    bool PauseTorrent(const char* key, int keyIsHash) override
+    {
+        return SetPaused(key, keyIsHash, true, "pause ");
+    }
 
     bool GetInfoHashOfFile(const char* path, char* infoHash, int capacity) override
     {
@@ -165,7 +185,10 @@ private:
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         return text.rfind("hash:", 0) == 0 ? text.substr(5) : std::string();
     }
-    static std::string HashOf(const char* key, int keyIsHash) { return keyIsHash != 0 ? std::string(key) : ReadHash(key); }
+    static std::string HashOf(const char* key, int keyIsHash)
+    {
+        return keyIsHash != 0 ? std::string(key) : ReadHash(key);
+    }
 
     FakeTorrent* Find(const char* key, int keyIsHash)
     {
@@ -181,7 +204,8 @@ private:
     }
 
     template <typename Entry>
-    bool Copy(const char* key, int keyIsHash, std::vector<Entry> FakeTorrent::*entries, Entry* out, int* count)
+    bool Copy(const char* key, int keyIsHash, std::vector<Entry> FakeTorrent::*entries, Entry* out,
+              int* count)
     {
         FakeTorrent* torrent = Find(key, keyIsHash);
         if (torrent == nullptr || *count < 0)

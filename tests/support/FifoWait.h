@@ -21,12 +21,10 @@ bool EndsWithoutAWriter(const std::string& fifo, Work work,
                         std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     std::atomic<bool> ended{false};
-    std::thread worker(
-        [&]
-        {
-            work();
-            ended = true;
-        });
+    std::thread worker([&] {
+        work();
+        ended = true;
+    });
     const bool endedAlone = WaitFor([&] { return ended.load(); }, limit);
     while (!ended)
     {

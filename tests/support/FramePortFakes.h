@@ -8,15 +8,16 @@
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/frame/IStatusBarPort.h"
-#include "ui/core/shell/ITaskbarNotifierPort.h"
 #include "ui/core/frame/ITimerDriver.h"
 #include "ui/core/frame/ITrayIconPort.h"
+#include "ui/core/shell/ITaskbarNotifierPort.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class FakeWindow final : public IFrameWindowPort
 {

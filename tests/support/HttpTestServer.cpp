@@ -78,8 +78,9 @@ HttpTestServer::HttpTestServer(Scheme scheme)
 {
     // Keep-alive connections left by a client must not hold up the stop for long.
     m_server->set_keep_alive_timeout(1);
-    const auto dispatch = [this](const httplib::Request& request, httplib::Response& response)
-    { Dispatch(request, response); };
+    const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
+        Dispatch(request, response);
+    };
     // One catch-all per method; the routes themselves live in our own table so that a test may add
     // them while the server runs.
     m_server->Get(".*", dispatch);
@@ -116,36 +117,34 @@ void HttpTestServer::On(const std::string& method, const std::string& path, Hand
 void HttpTestServer::ServeText(const std::string& path, const std::string& body,
                                const std::string& contentType)
 {
-    Get(path, [body, contentType](const httplib::Request&, httplib::Response& response)
-        { response.set_content(body, contentType.c_str()); });
+    Get(path, [body, contentType](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, contentType.c_str());
+    });
 }
 
 void HttpTestServer::ServeEndless(const std::string& path, const std::string& chunk)
 {
-    Get(path,
-        [this, chunk](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_chunked_content_provider(
-                "application/octet-stream", [this, chunk](std::size_t, httplib::DataSink& sink)
-                { return !m_stopping && sink.write(chunk.data(), chunk.size()); });
-        });
+    Get(path, [this, chunk](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [this, chunk](std::size_t, httplib::DataSink& sink) {
+                return !m_stopping && sink.write(chunk.data(), chunk.size());
+            });
+    });
 }
 
-void HttpTestServer::ServeTrickle(const std::string& path, const std::string& body, std::size_t bytesPerSecond)
+void HttpTestServer::ServeTrickle(const std::string& path, const std::string& body,
+                                  std::size_t bytesPerSecond)
 {
-    Get(path,
-        [this, body, bytesPerSecond](const httplib::Request&, httplib::Response& response)
-        {
-            response.set_content_provider(
-                body.size(), "application/octet-stream",
-                [this, body, bytesPerSecond](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                {
-                    // In short steps, so that the server's end is not held up by a second.
-                    for (int step = 0; step < 20 && !m_stopping; ++step)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    return !m_stopping && sink.write(body.data() + offset, std::min(length, bytesPerSecond));
-                });
-        });
+    Get(path, [this, body, bytesPerSecond](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            body.size(), "application/octet-stream",
+            [this, body, bytesPerSecond](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                // In short steps, so that the server's end is not held up by a second.
+                for (int step = 0; step < 20 && !m_stopping; ++step)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return !m_stopping && sink.write(body.data() + offset, std::min(length, bytesPerSecond));
+            });
+    });
 }
 
 void HttpTestServer::SetFallback(Handler handler)

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 inline std::string IconFileBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {

@@ -13,15 +13,16 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <fstream>
 #include <memory>
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class ItemFrameTest : public ListDatabaseTest
 {
@@ -31,7 +32,8 @@ protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb"});
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_server.ServeText("/feed.xml", FeedXml(), "application/rss+xml");
         m_server.ServeText("/story", "<html><body>story</body></html>", "text/html");
         m_server.ServeText("/e.mp3", "ID3 episode", "audio/mpeg");
@@ -53,10 +55,11 @@ protected:
     // Items of every media kind, the first one the oldest (the list shows the newest first).
     virtual std::string FeedXml() const
     {
-        const auto item = [this](const std::string& title, const std::string& link, const std::string& enclosure,
-                                 const std::string& type) {
-            std::string xml = "<item><title>" + title + "</title><link>" + link + "</link><description>&lt;p&gt;About " +
-                              title + "&lt;/p&gt;</description><pubDate>Mon, 02 Jan 2006 15:04:05 GMT</pubDate>";
+        const auto item = [this](const std::string& title, const std::string& link,
+                                 const std::string& enclosure, const std::string& type) {
+            std::string xml = "<item><title>" + title + "</title><link>" + link +
+                              "</link><description>&lt;p&gt;About " + title +
+                              "&lt;/p&gt;</description><pubDate>Mon, 02 Jan 2006 15:04:05 GMT</pubDate>";
             if (!enclosure.empty())
                 xml += "<enclosure url=\"" + enclosure + "\" length=\"11\" type=\"" + type + "\"/>";
             return xml + "</item>";
@@ -64,7 +67,8 @@ protected:
         return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Fixture Feed</title><link>" +
                m_server.BaseUrl() + "/</link><description>d</description><image><url>" + Link("logo.png") +
                "</url><title>Logo</title><link>" + m_server.BaseUrl() + "/</link></image>" +
-               item("Story", Link("story"), "", "") + item("Episode", Link("episode"), Link("e.mp3"), "audio/mpeg") +
+               item("Story", Link("story"), "", "") +
+               item("Episode", Link("episode"), Link("e.mp3"), "audio/mpeg") +
                item("Movie", Link("movie"), Link("m.mp4"), "video/mp4") +
                item("Paper", Link("paper"), Link("paper.pdf"), "application/pdf") +
                item("Swarm", Link("swarm"), Link("show.torrent"), "application/x-bittorrent") +
@@ -93,7 +97,8 @@ protected:
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        EXPECT_STREQ(m_frame->GetItemWork().GetTemplateFolder().GetString(), GetProgramTemplateFolder().GetString());
+        EXPECT_STREQ(m_frame->GetItemWork().GetTemplateFolder().GetString(),
+                     GetProgramTemplateFolder().GetString());
         // The templates the build puts beside the program (the test programs lie elsewhere).
         m_frame->GetItemWork().SetTemplateFolder((ProgramFolder() + "/template").c_str());
         m_frame->RegisterHandlers();
@@ -114,7 +119,8 @@ protected:
     bool Settle()
     {
         return Pump([this] {
-            return m_frame->GetItemWork().GetPendingCount() == 0 && m_frame->GetRouter().GetPendingCount() == 0;
+            return m_frame->GetItemWork().GetPendingCount() == 0 &&
+                   m_frame->GetRouter().GetPendingCount() == 0;
         });
     }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class FakeBrowser final : public IBrowserPanePort
 {

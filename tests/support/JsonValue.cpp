@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class JsonParser
 {
@@ -22,8 +23,8 @@ public:
 private:
     void SkipBlanks()
     {
-        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\n' || m_text[m_at] == '\r' ||
-                                       m_text[m_at] == '\t'))
+        while (m_at < m_text.size() &&
+               (m_text[m_at] == ' ' || m_text[m_at] == '\n' || m_text[m_at] == '\r' || m_text[m_at] == '\t'))
             ++m_at;
     }
 
@@ -101,7 +102,8 @@ private:
                 break;
             case 'u':
             {
-                unsigned code = static_cast<unsigned>(std::strtoul(m_text.substr(m_at, 4).c_str(), nullptr, 16));
+                unsigned code =
+                    static_cast<unsigned>(std::strtoul(m_text.substr(m_at, 4).c_str(), nullptr, 16));
                 m_at += 4;
                 if (code >= 0xD800 && code < 0xDC00 && m_text.compare(m_at, 2, "\\u") == 0)
                 {

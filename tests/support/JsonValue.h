@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class JsonValue
 {

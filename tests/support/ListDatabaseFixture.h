@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "settings/CConfig.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // A text between single quotes, for arranging rows with statements written out in full.
 inline std::string Quoted(const std::string& text)

@@ -19,7 +19,8 @@
 
 extern char** environ;
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 ProgramUnderTest::ProgramUnderTest(const std::string& folder) : m_folder(folder)
 {
@@ -51,8 +52,8 @@ void ProgramUnderTest::KeepScreenshots() const
     {
         if (entry.path().extension() != ".png")
             continue;
-        const std::string name =
-            std::string(test->test_suite_name()) + "." + test->name() + "." + entry.path().filename().string();
+        const std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                                 entry.path().filename().string();
         std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / name,
                                    std::filesystem::copy_options::overwrite_existing, error);
     }

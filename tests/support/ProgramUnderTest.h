@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class ProgramUnderTest
 {
@@ -54,7 +55,8 @@ public:
 
     // Another start of the program in the same environment, without a script, run to its end: the
     // exit status, or -1 when it ran past the limit.
-    int RunOnce(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(60));
+    int RunOnce(const std::vector<std::string>& arguments,
+                std::chrono::seconds limit = std::chrono::seconds(60));
 
 private:
     std::vector<std::string> Environment(bool withScript) const;

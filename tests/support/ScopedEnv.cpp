@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : m_name(std::move(name))
 {

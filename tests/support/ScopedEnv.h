@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // Sets (or, with nullopt, unsets) an environment variable for the life of the object.
 class ScopedEnv

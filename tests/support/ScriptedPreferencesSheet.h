@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class ScriptedPreferencesSheet final : public IPreferencesSheetPort
 {

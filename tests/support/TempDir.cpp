@@ -6,7 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 TempDir::TempDir()
 {

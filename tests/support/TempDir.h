@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it when the object goes.
 class TempDir

@@ -1,6 +1,7 @@
 #include "tests/support/TestPaths.h"
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 std::string ProgramFolder()
 {

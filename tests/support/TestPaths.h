@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // The build's program folder: the template list database and the engine plug-ins lie there.
 std::string ProgramFolder();

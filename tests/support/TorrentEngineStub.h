@@ -5,7 +5,8 @@
 
 #include "downloads/ITorrentEngine.h"
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class TorrentEngineStub : public ITorrentEngine
 {

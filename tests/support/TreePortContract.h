@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 inline std::unique_ptr<CTreeItemData> Record(const char* text, TreeNodeKind kind)
 {
@@ -24,8 +25,8 @@ inline std::unique_ptr<CTreeItemData> Record(const char* text, TreeNodeKind kind
 inline std::vector<std::string> ChildLabels(const ITreePort& tree, TreeItem parent)
 {
     std::vector<std::string> labels;
-    for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent); item != kNoTreeItem;
-         item = tree.GetNextSiblingItem(item))
+    for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent);
+         item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
         labels.emplace_back(tree.GetItemText(item).GetString());
     return labels;
 }
@@ -37,7 +38,8 @@ inline void CheckTreePortContract(ITreePort& tree)
     ASSERT_EQ(tree.GetRootItem(), kNoTreeItem);
 
     // Insertion at the end, at the start and after a sibling; navigation both ways.
-    const TreeItem channel = tree.InsertItem(kNoTreeItem, kNoTreeItem, "Channel", 0, 0, Record("", TreeNodeChannel));
+    const TreeItem channel =
+        tree.InsertItem(kNoTreeItem, kNoTreeItem, "Channel", 0, 0, Record("", TreeNodeChannel));
     const TreeItem last = tree.InsertItem(kNoTreeItem, kNoTreeItem, "Last", 0, 0, nullptr);
     const TreeItem first = tree.InsertItem(kNoTreeItem, kInsertFirst, "First", 0, 0, nullptr);
     const TreeItem middle = tree.InsertItem(kNoTreeItem, channel, "Middle", 0, 0, nullptr);
@@ -48,7 +50,8 @@ inline void CheckTreePortContract(ITreePort& tree)
     EXPECT_EQ(tree.GetPrevSiblingItem(first), kNoTreeItem);
     EXPECT_EQ(tree.GetParentItem(channel), kNoTreeItem);
 
-    const TreeItem list = tree.InsertItem(channel, kNoTreeItem, "List", 5, 5, Record("user0.mdb", TreeNodeList));
+    const TreeItem list =
+        tree.InsertItem(channel, kNoTreeItem, "List", 5, 5, Record("user0.mdb", TreeNodeList));
     const TreeItem placeholder = tree.InsertItem(list, kNoTreeItem, "", 5, 5, nullptr);
     ASSERT_NE(list, kNoTreeItem);
     EXPECT_EQ(tree.GetParentItem(list), channel);
@@ -62,8 +65,10 @@ inline void CheckTreePortContract(ITreePort& tree)
     EXPECT_STREQ(tree.GetItemData(list)->GetText().GetString(), "user0.mdb");
     EXPECT_EQ(tree.GetItemData(placeholder), nullptr);
     EXPECT_EQ(GetItemKind(tree, placeholder), -1);
-    EXPECT_TRUE(tree.SetItemText(list, "Gr\xC3\xBC\xC3\x9F" "e (3)"));
-    EXPECT_STREQ(tree.GetItemText(list).GetString(), "Gr\xC3\xBC\xC3\x9F" "e (3)");
+    EXPECT_TRUE(tree.SetItemText(list, "Gr\xC3\xBC\xC3\x9F"
+                                       "e (3)"));
+    EXPECT_STREQ(tree.GetItemText(list).GetString(), "Gr\xC3\xBC\xC3\x9F"
+                                                     "e (3)");
     int image = -1;
     int selected = -1;
     EXPECT_TRUE(tree.SetItemImage(list, 6, 6));

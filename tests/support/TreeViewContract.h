@@ -9,9 +9,9 @@
 #include "tests/support/IconFiles.h"
 #include "tests/support/TreePortContract.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/tree/TreeEditing.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 // The tree as one line: labels, "[p]" for a placeholder, "+" when expanded, children in braces.
 inline std::string DescribeTree(const ITreePort& tree, TreeItem first)
@@ -30,7 +31,8 @@ inline std::string DescribeTree(const ITreePort& tree, TreeItem first)
     std::string out;
     for (TreeItem item = first; item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
     {
-        out += tree.GetItemData(item) == nullptr ? std::string("[p]") : std::string(tree.GetItemText(item).GetString());
+        out += tree.GetItemData(item) == nullptr ? std::string("[p]")
+                                                 : std::string(tree.GetItemText(item).GetString());
         if (tree.IsExpanded(item))
             out += "+";
         if (tree.ItemHasChildren(item))
@@ -75,7 +77,8 @@ public:
         shown.emplace_back(text);
         styles.push_back(style);
         if (answers.empty())
-            return (style & kMessageBoxButtonMask) == kMessageBoxYesNo ? kMessageBoxResultYes : kMessageBoxResultOk;
+            return (style & kMessageBoxButtonMask) == kMessageBoxYesNo ? kMessageBoxResultYes
+                                                                       : kMessageBoxResultOk;
         const int answer = answers.front();
         answers.pop_front();
         return answer;
@@ -103,13 +106,30 @@ struct RecordingFrame
     RecordingFrame()
     {
         using namespace FrameMessages;
-        for (unsigned message :
-             {WM_APP_TREE_SELCHANGED, WM_APP_TREE_DBLCLK, WM_APP_REFRESH_CHANNEL, WM_APP_UNSUBSCRIBE,
-              WM_APP_CHANNEL_PROPERTIES, WM_APP_TREE_RENAMED, WM_APP_MARK_ALL_READ, WM_APP_NEW_CHANNEL,
-              WM_APP_NEW_FOLDER, WM_APP_ADD_NEW_LIST, WM_APP_REMOVE_LIST, WM_APP_COMPACT_LIST, WM_APP_OPEN_LIST,
-              WM_APP_REMOVE_OUTDATED, WM_APP_ADD_SUBSCRIPTION_TO_LIST, WM_APP_NEW_WATCH, WM_APP_REFRESH_WATCH,
-              WM_APP_WATCH_PROPERTIES, WM_APP_SUBSCRIBE_URL, WM_APP_VIEW_SOURCE, WM_APP_LIST_EXPANDING,
-              WM_APP_OPEN_DIRECTORY_COLLECTION, WM_APP_ADD_DIRECTORY_SERVICE, WM_APP_REFRESH_DIRECTORY})
+        for (unsigned message : {WM_APP_TREE_SELCHANGED,
+                                 WM_APP_TREE_DBLCLK,
+                                 WM_APP_REFRESH_CHANNEL,
+                                 WM_APP_UNSUBSCRIBE,
+                                 WM_APP_CHANNEL_PROPERTIES,
+                                 WM_APP_TREE_RENAMED,
+                                 WM_APP_MARK_ALL_READ,
+                                 WM_APP_NEW_CHANNEL,
+                                 WM_APP_NEW_FOLDER,
+                                 WM_APP_ADD_NEW_LIST,
+                                 WM_APP_REMOVE_LIST,
+                                 WM_APP_COMPACT_LIST,
+                                 WM_APP_OPEN_LIST,
+                                 WM_APP_REMOVE_OUTDATED,
+                                 WM_APP_ADD_SUBSCRIPTION_TO_LIST,
+                                 WM_APP_NEW_WATCH,
+                                 WM_APP_REFRESH_WATCH,
+                                 WM_APP_WATCH_PROPERTIES,
+                                 WM_APP_SUBSCRIBE_URL,
+                                 WM_APP_VIEW_SOURCE,
+                                 WM_APP_LIST_EXPANDING,
+                                 WM_APP_OPEN_DIRECTORY_COLLECTION,
+                                 WM_APP_ADD_DIRECTORY_SERVICE,
+                                 WM_APP_REFRESH_DIRECTORY})
         {
             router.Register(message, [this](const CFrameCall& call) -> std::intptr_t {
                 sent.push_back({call.message, call.wParam, call.lParam, call.text.GetString()});
@@ -157,11 +177,13 @@ struct SampleTree
     TreeItem Find(const std::string& label) const { return FindNodeByLabel(tree, label); }
 
     ITreePort& tree;
-    TreeItem directory, service, directoryFeed, main, folder, inner, radio, beta, news, alpha, gamma, watch, second;
+    TreeItem directory, service, directoryFeed, main, folder, inner, radio, beta, news, alpha, gamma, watch,
+        second;
 };
 
-inline const std::string kSampleTree = "Yellow Page{Service{Directory Feed;};};"
-                                       "Main+{Folder{Inner;Radio{Beta;};};News+{Alpha (2);Gamma;};Watch;};Second;";
+inline const std::string kSampleTree =
+    "Yellow Page{Service{Directory Feed;};};"
+    "Main+{Folder{Inner;Radio{Beta;};};News+{Alpha (2);Gamma;};Watch;};Second;";
 
 // The drop rules as a table: source, target, Ctrl, what the frame answers for a channel, and the
 // tree afterwards (empty: as it was). The dragged node is selected, which shows it (and a moved
@@ -186,7 +208,8 @@ inline void CheckDropRules(ITreePort& port)
          "Second+{Folder+{Inner;Radio{[p];};};};",
          0},
         {"Folder", "Second", true, true, TreeDropOutcome::Copied,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Alpha (2);Gamma;};Watch;};"
+         "Yellow Page{Service{Directory Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Alpha "
+         "(2);Gamma;};Watch;};"
          "Second{Folder+{Inner;Radio{[p];};};};",
          0},
         // A branch never goes into itself, and nothing goes into or comes out of the directory.
@@ -199,18 +222,24 @@ inline void CheckDropRules(ITreePort& port)
         {"Directory Feed", "News", false, true, TreeDropOutcome::Refused, same, 0},
         // 3 and 4: a watch or a list onto a folder.
         {"Watch", "Inner", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder+{Inner+{Watch;};Radio{Beta;};};News+{Alpha (2);Gamma;};};"
+         "Yellow Page{Service{Directory Feed;};};Main+{Folder+{Inner+{Watch;};Radio{Beta;};};News+{Alpha "
+         "(2);Gamma;};};"
          "Second;",
          0},
         {"News", "Inner", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder+{Inner+{News{[p];};};Radio{Beta;};};Watch;};Second;",
+         "Yellow Page{Service{Directory "
+         "Feed;};};Main+{Folder+{Inner+{News{[p];};};Radio{Beta;};};Watch;};Second;",
          0},
         // 5: a feed onto another list (or a feed of it) is the frame's to move; the source goes only
         // when the frame stored the channel, and never on a copy.
         {"Alpha (2)", "Radio", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;", 1},
+         "Yellow Page{Service{Directory "
+         "Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;",
+         1},
         {"Alpha (2)", "Beta", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;", 1},
+         "Yellow Page{Service{Directory "
+         "Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;",
+         1},
         {"Alpha (2)", "Radio", false, false, TreeDropOutcome::ChannelNotMoved, same, 1},
         {"Alpha (2)", "Radio", true, true, TreeDropOutcome::Copied, same, 1},
         {"Alpha (2)", "Gamma", false, true, TreeDropOutcome::Refused, same, 0},
@@ -223,7 +252,9 @@ inline void CheckDropRules(ITreePort& port)
          0},
         // 7: siblings are reordered; a feed is never a sibling that moves.
         {"News", "Watch", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory Feed;};};Main+{Folder{Inner;Radio{Beta;};};Watch;News{[p];};};Second;", 0},
+         "Yellow Page{Service{Directory "
+         "Feed;};};Main+{Folder{Inner;Radio{Beta;};};Watch;News{[p];};};Second;",
+         0},
         {"Inner", "Beta", false, true, TreeDropOutcome::Refused, same, 0},
     };
     for (const Case& c : cases)
@@ -237,12 +268,12 @@ inline void CheckDropRules(ITreePort& port)
         const std::string before = DescribeTree(port);
         std::vector<CMoveChannelRequest> requests;
         std::vector<TreeItem> requestTargets;
-        const CTreeDropResult result =
-            DropTreeItem(port, source, target, c.copy, [&](TreeItem list, const CMoveChannelRequest& request) {
-                requests.push_back(request);
-                requestTargets.push_back(list);
-                return c.channelStored;
-            });
+        const CTreeDropResult result = DropTreeItem(port, source, target, c.copy,
+                                                    [&](TreeItem list, const CMoveChannelRequest& request) {
+                                                        requests.push_back(request);
+                                                        requestTargets.push_back(list);
+                                                        return c.channelStored;
+                                                    });
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(DescribeTree(port), c.tree.empty() ? before : c.tree);
         ASSERT_EQ(static_cast<int>(requests.size()), c.channelRequests);
@@ -283,7 +314,8 @@ inline void CheckRemoveAndRename(ITreePort& port)
         EXPECT_TRUE(ConfirmAndRemoveBranch(port, sample.main));
         EXPECT_EQ(boxes.shown.back(), "Are you sure you want to remove 'Main'?");
         // Both lists come back at the top level, closed, with their records and a placeholder.
-        EXPECT_EQ(DescribeTree(port), "Yellow Page{Service{Directory Feed;};};Second;Radio{[p];};News{[p];};");
+        EXPECT_EQ(DescribeTree(port),
+                  "Yellow Page{Service{Directory Feed;};};Second;Radio{[p];};News{[p];};");
         const TreeItem radio = sample.Find("Radio");
         EXPECT_STREQ(port.GetItemData(radio)->GetText().GetString(), "user1.mdb");
         EXPECT_EQ(GetItemKind(port, radio), TreeNodeList);
@@ -319,10 +351,14 @@ inline void CheckTreeViewDecisions(ITreePort& port)
     };
     const TreeItem placeholder = port.InsertItem(sample.radio, kNoTreeItem, "", 5, 5, nullptr);
     const MenuCase menus[] = {
-        {sample.main, CTreeViewCore::kChannelMenu, 0},   {sample.second, CTreeViewCore::kChannelMenu, 0},
-        {sample.folder, CTreeViewCore::kFolderMenu, 1},  {sample.inner, CTreeViewCore::kFolderMenu, 0},
-        {sample.watch, CTreeViewCore::kWatchMenu, 0},    {sample.news, CTreeViewCore::kListMenu, 0},
-        {sample.radio, CTreeViewCore::kListMenu, 1},     {sample.alpha, CTreeViewCore::kFeedMenu, 0},
+        {sample.main, CTreeViewCore::kChannelMenu, 0},
+        {sample.second, CTreeViewCore::kChannelMenu, 0},
+        {sample.folder, CTreeViewCore::kFolderMenu, 1},
+        {sample.inner, CTreeViewCore::kFolderMenu, 0},
+        {sample.watch, CTreeViewCore::kWatchMenu, 0},
+        {sample.news, CTreeViewCore::kListMenu, 0},
+        {sample.radio, CTreeViewCore::kListMenu, 1},
+        {sample.alpha, CTreeViewCore::kFeedMenu, 0},
         {sample.directory, CTreeViewCore::kDirectoryRootMenu, 0},
         {sample.service, CTreeViewCore::kDirectoryMenu, 0},
         {sample.directoryFeed, CTreeViewCore::kDirectoryFeedMenu, 0},
@@ -380,7 +416,8 @@ inline void CheckTreeViewDecisions(ITreePort& port)
     EXPECT_EQ(frame.sent[0].text, "http://127.0.0.1:1/d.xml");
 
     // Opening a node whose first child is the loader's placeholder asks the frame to fill it.
-    const TreeItem closedList = port.InsertItem(sample.second, kNoTreeItem, "Closed", 5, 5, Record("user2.mdb", TreeNodeList));
+    const TreeItem closedList =
+        port.InsertItem(sample.second, kNoTreeItem, "Closed", 5, 5, Record("user2.mdb", TreeNodeList));
     port.InsertItem(closedList, kNoTreeItem, "", 5, 5, nullptr);
     port.InsertItem(sample.directory, kInsertFirst, "", 20, 20, nullptr);
     frame.sent.clear();

@@ -1,13 +1,13 @@
 #include "web/CVersion.h"
-#include "settings/CConfig.h"
 #include "feeds/CFrameMessageQueue.h"
-#include "web/CVersionFileTask.h"
 #include "feeds/FrameMessages.h"
 #include "foundation/transfer/CUrlTransfer.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "web/CVersionFileTask.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +164,10 @@ protected:
     // Serves the version script through the gate.
     void ServeGated(const std::string& body)
     {
-        m_server.Get(kScript,
-                     [this, body](const httplib::Request&, httplib::Response& response)
-                     {
-                         m_gate.WaitOpen();
-                         response.set_content(body, "text/plain");
-                     });
+        m_server.Get(kScript, [this, body](const httplib::Request&, httplib::Response& response) {
+            m_gate.WaitOpen();
+            response.set_content(body, "text/plain");
+        });
     }
 
     static constexpr const char* kScript = "/cgi-bin/GetVersion.cgi";
@@ -197,12 +195,10 @@ TEST_F(CVersionFileTaskTest, PostsWhetherANonEmptyVersionFileCame)
     for (const auto& c : cases)
     {
         m_target.Delete();
-        m_server.Get(kScript,
-                     [c](const httplib::Request&, httplib::Response& response)
-                     {
-                         response.status = c.status;
-                         response.set_content(c.body, "text/plain");
-                     });
+        m_server.Get(kScript, [c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            response.set_content(c.body, "text/plain");
+        });
         CVersionFileTask task(m_server.Url(kScript).c_str(), m_target, &m_frame);
         ASSERT_TRUE(task.IsStarted());
         const auto message = m_frame.WaitTake(10000);

@@ -1,10 +1,10 @@
-#include "web/CMailMessage.h"
-#include "web/CSocketSmtpConnection.h"
 #include "web/MailDelivery.h"
-#include "web/MailExchangers.h"
 #include "foundation/codecs/Base64.h"
 #include "tests/support/DnsTestServer.h"
 #include "tests/support/SmtpTestServer.h"
+#include "web/CMailMessage.h"
+#include "web/CSocketSmtpConnection.h"
+#include "web/MailExchangers.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ TEST(MailMessageTest, RecipientAddressesAreCheckedBeforeAnythingIsSent)
     } cases[] = {
         {"reader@example.test", true},
         {"first.last@mail.example.test", true},
-        {"reader@localhost", false},      // no "."
-        {"first.last@localhost", false},  // the only "." stands before the "@"
+        {"reader@localhost", false},     // no "."
+        {"first.last@localhost", false}, // the only "." stands before the "@"
         {"@example.test", false},
         {"reader@example.", false},
         {"reader.example.test", false},
@@ -75,7 +75,8 @@ TEST(MailMessageTest, RecipientAddressesAreCheckedBeforeAnythingIsSent)
 TEST(MailMessageTest, HeaderTextKeepsToOneLineAndEncodesWhatIsNotAscii)
 {
     EXPECT_EQ("FWD: Plain title", EncodeHeaderText("FWD: Plain title"));
-    EXPECT_EQ("FWD: titleBcc: victim@example.test", EncodeHeaderText("FWD: title\r\nBcc: victim@example.test"));
+    EXPECT_EQ("FWD: titleBcc: victim@example.test",
+              EncodeHeaderText("FWD: title\r\nBcc: victim@example.test"));
 
     // Two- and three-byte characters over several words: none is split, each word is at most 75
     // characters, and they all stand on one line.
@@ -165,7 +166,7 @@ TEST_F(MailDeliveryTest, ConfiguredServerReceivesTheWholeMessageWithSafeHeaders)
     ASSERT_FALSE(subject.empty());
     EXPECT_EQ("FWD: Caf\xC3\xA9 newsBcc: victim@elsewhere.test", DecodeHeaderText(subject.substr(9)));
     EXPECT_EQ(std::string::npos, received.find("\r\nBcc:"));
-    EXPECT_EQ("From: =?UTF-8?B?" , HeaderLine(received, "From: ").substr(0, 16));
+    EXPECT_EQ("From: =?UTF-8?B?", HeaderLine(received, "From: ").substr(0, 16));
     EXPECT_NE(std::string::npos, received.find("<me@sender.test>"));
     EXPECT_EQ("To: <friend@mail.example.test>", HeaderLine(received, "To: "));
 
@@ -173,9 +174,9 @@ TEST_F(MailDeliveryTest, ConfiguredServerReceivesTheWholeMessageWithSafeHeaders)
     EXPECT_NE(std::string::npos, received.find("Content-Type: text/html"));
     EXPECT_NE(std::string::npos, received.find("filename=\"Quenlark Feed Forward\""));
     EXPECT_NE(std::string::npos, received.find("Content-Transfer-Encoding: base64"));
-    EXPECT_NE(std::string::npos,
-              received.find(Base64Encode(CUtf8String("<html><body>\xC3\xA9</body></html>")).GetString(), 0,
-                            20));
+    EXPECT_NE(
+        std::string::npos,
+        received.find(Base64Encode(CUtf8String("<html><body>\xC3\xA9</body></html>")).GetString(), 0, 20));
 }
 
 TEST_F(MailDeliveryTest, WithoutServerTheDomainThenItsExchangersAndThoseOfShorterDomainsAreTried)

@@ -1,7 +1,7 @@
 #include "web/MailExchangers.h"
-#include "web/CSocketSmtpConnection.h"
 #include "tests/support/DnsTestServer.h"
 #include "tests/support/SmtpTestServer.h"
+#include "web/CSocketSmtpConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,9 @@ TEST_F(MailExchangersTest, MalformedAnswersAreRefusedSafely)
     };
     for (const auto& c : cases)
     {
-        m_dns.SetResponder(domain, [count = c.answerCount, records = c.records](const std::string& query)
-                           { return D::ReplyHead(query, 0, count) + records; });
+        m_dns.SetResponder(domain, [count = c.answerCount, records = c.records](const std::string& query) {
+            return D::ReplyHead(query, 0, count) + records;
+        });
         std::vector<CUtf8String> hosts;
         EXPECT_EQ(DnsStatus::kBadPacket, Lookup(domain.c_str(), hosts)) << c.name;
         EXPECT_TRUE(hosts.empty()) << c.name;

@@ -1,7 +1,7 @@
 #include "web/MediaTypes.h"
 
-#include "settings/CConfig.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -146,18 +146,14 @@ TEST_F(TorrentResourceTest, AsksTheServerForTheDeclaredType)
 {
     m_server.ServeText("/show.torrent", "d4:infoe", "application/x-bittorrent");
     m_server.ServeText("/page.torrent", "<html></html>", "text/html");
-    m_server.Get("/moved.torrent",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content("<html>moved</html>", "text/html");
-                     response.set_redirect("/show.torrent");
-                 });
-    m_server.Get("/gone.torrent",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.status = 404;
-                     response.set_content("d4:infoe", "application/x-bittorrent");
-                 });
+    m_server.Get("/moved.torrent", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>moved</html>", "text/html");
+        response.set_redirect("/show.torrent");
+    });
+    m_server.Get("/gone.torrent", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("d4:infoe", "application/x-bittorrent");
+    });
 
     const std::string url = m_server.Url("/page.torrent");
     EXPECT_TRUE(IsTorrentType(url.c_str()));
@@ -172,8 +168,9 @@ TEST_F(TorrentResourceTest, AsksTheServerForTheDeclaredType)
 
 TEST_F(TorrentResourceTest, NamesWithoutTheExtensionAreNeverFetched)
 {
-    m_server.SetFallback([](const httplib::Request&, httplib::Response& response)
-                         { response.set_content("d4:infoe", "application/x-bittorrent"); });
+    m_server.SetFallback([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("d4:infoe", "application/x-bittorrent");
+    });
     for (const std::string path : {"/show.bin", "/torrent", "/show-torrent"})
     {
         EXPECT_FALSE(IsTorrentResource(m_server.Url(path).c_str())) << path;

@@ -1,13 +1,13 @@
 #include "web/WebLoginFetch.h"
 
-#include "settings/CConfig.h"
-#include "web/ICredentialPromptPort.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "settings/CConfig.h"
 #include "tests/support/HttpTestProxy.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "web/ICredentialPromptPort.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ namespace
 using quenlark::test::HttpHit;
 using quenlark::test::HttpTestProxy;
 using quenlark::test::HttpTestServer;
-using quenlark::test::RequiringAuthorization;
 using quenlark::test::ReadFileText;
+using quenlark::test::RequiringAuthorization;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 namespace fs = std::filesystem;
@@ -75,8 +75,8 @@ private:
 
 HttpTestServer::Handler RedirectTo(const std::string& location)
 {
-    return [location](const httplib::Request&, httplib::Response& response)
-    { response.set_redirect(location); };
+    return
+        [location](const httplib::Request&, httplib::Response& response) { response.set_redirect(location); };
 }
 
 const char kAliceAuth[] = "Basic YWxpY2U6c2VjcmV0"; // alice:secret
@@ -149,12 +149,10 @@ TEST_F(WebLoginFetchTest, RedirectTargetIsAnsweredWithItsOwnStoredCredentials)
 TEST_F(WebLoginFetchTest, ErrorAnswersFailAndKeepNothing)
 {
     m_server.Get("/locked", RequiringAuthorization(kAliceAuth, "never"));
-    m_server.Get("/broken",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.status = 500;
-                     response.set_content("500 error page", "text/html");
-                 });
+    m_server.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("500 error page", "text/html");
+    });
     struct Case
     {
         const char* path;
@@ -205,17 +203,13 @@ TEST_F(WebLoginFetchTest, AFeedPastTheSizeBoundIsRefusedAndNotKept)
 {
     constexpr std::size_t kHundredMegabytes = 100u * 1024u * 1024u;
     m_server.ServeEndless("/endless.xml", std::string(256 * 1024, '<'));
-    m_server.Get("/declared.xml",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content_provider(
-                         kHundredMegabytes, "application/rss+xml",
-                         [](std::size_t, std::size_t length, httplib::DataSink& sink)
-                         {
-                             static const std::string chunk(256 * 1024, '<');
-                             return sink.write(chunk.data(), std::min(length, chunk.size()));
-                         });
-                 });
+    m_server.Get("/declared.xml", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kHundredMegabytes, "application/rss+xml",
+                                      [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                          static const std::string chunk(256 * 1024, '<');
+                                          return sink.write(chunk.data(), std::min(length, chunk.size()));
+                                      });
+    });
     for (const char* route : {"/endless.xml", "/declared.xml"})
     {
         for (const bool withLogin : {false, true})
@@ -291,8 +285,9 @@ TEST_F(WebLoginFetchTest, CancelledPromptFailsWithoutAnotherRequest)
 // Answers every request no route matches (the form submissions) with `page`.
 void AnswerSubmissions(HttpTestServer& server, const std::string& page)
 {
-    server.SetFallback([page](const httplib::Request&, httplib::Response& response)
-                       { response.set_content(page, "text/html"); });
+    server.SetFallback([page](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html");
+    });
 }
 
 TEST_F(WebLoginFetchTest, LogInFormIsFilledInAndSubmitted)
@@ -376,25 +371,21 @@ TEST_F(WebLoginFetchTest, FormOfAnotherSiteNeverReceivesThePassword)
 TEST_F(WebLoginFetchTest, FormLogInWithoutStoredCredentials)
 {
     // The feed sends a reader without its session cookie to the log-in page.
-    m_server.Get("/feed",
-                 [](const httplib::Request& request, httplib::Response& response)
-                 {
-                     if (request.get_header_value("Cookie").find("session=ok") != std::string::npos)
-                         response.set_content("<rss>feed</rss>", "application/rss+xml");
-                     else
-                         response.set_redirect("/login/form.html");
-                 });
+    m_server.Get("/feed", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Cookie").find("session=ok") != std::string::npos)
+            response.set_content("<rss>feed</rss>", "application/rss+xml");
+        else
+            response.set_redirect("/login/form.html");
+    });
     const std::string loginPage =
         "<form method=post action=check><input name=u><input type=password name=p></form>";
     m_server.ServeText("/login/form.html", loginPage, "text/html");
-    m_server.Post("/login/check",
-                  [](const httplib::Request& request, httplib::Response& response)
-                  {
-                      if (request.body != "u=dave&p=pw4")
-                          return response.set_content("wrong", "text/plain");
-                      response.set_header("Set-Cookie", "session=ok; Path=/");
-                      response.set_redirect("/feed");
-                  });
+    m_server.Post("/login/check", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.body != "u=dave&p=pw4")
+            return response.set_content("wrong", "text/plain");
+        response.set_header("Set-Cookie", "session=ok; Path=/");
+        response.set_redirect("/feed");
+    });
     const std::string feed = m_server.Url("/feed");
     m_prompt.AnswerWith("dave", "pw4");
 
@@ -437,14 +428,13 @@ TEST_F(WebLoginFetchTest, CookieFileNamesFollowSchemeAndHost)
 
 TEST_F(WebLoginFetchTest, TwoAddressesOfOneSiteShareTheirCookies)
 {
-    m_server.Get("/set",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_header("Set-Cookie", "visit=1; Path=/; Max-Age=3600");
-                     response.set_content("set", "text/plain");
-                 });
-    m_server.Get("/other/check", [](const httplib::Request& request, httplib::Response& response)
-                 { response.set_content(request.get_header_value("Cookie"), "text/plain"); });
+    m_server.Get("/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "visit=1; Path=/; Max-Age=3600");
+        response.set_content("set", "text/plain");
+    });
+    m_server.Get("/other/check", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.get_header_value("Cookie"), "text/plain");
+    });
     CUtf8String page;
     ASSERT_TRUE(
         FetchPageWithLogin(m_server.Url("/set").c_str(), page, kTimeout, nullptr, false, kNeverPrompt));

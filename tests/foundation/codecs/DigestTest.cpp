@@ -1,7 +1,7 @@
 #include "foundation/codecs/Base64.h"
 #include "foundation/codecs/CCrc32Digest.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/codecs/CMd5Digest.h"
+#include "foundation/files/CDiskFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -231,8 +231,7 @@ TEST_F(CIconFileTest, RefusesFilesThatDoNotHoldWhatTheySay)
 {
     const std::string good = BuildDib(Plain(16, 8));
     const std::string valid = BuildIcon({good});
-    auto patched = [](std::string bytes, std::size_t at, std::uint32_t value, bool wide = true)
-    {
+    auto patched = [](std::string bytes, std::size_t at, std::uint32_t value, bool wide = true) {
         wide ? PutU32(bytes, at, value) : PutU16(bytes, at, value);
         return bytes;
     };
@@ -254,8 +253,7 @@ TEST_F(CIconFileTest, RefusesFilesThatDoNotHoldWhatTheySay)
          u"Error Reading File"},
         {"absurd size", patched(valid, kEntry + 8, 0xFFFFFFFFu), u"Error Reading File"},
         {"entries claiming the same bytes",
-         [&]
-         {
+         [&] {
              // Three entries, one image: each alone fits, together they claim three times the data.
              std::string bytes = BuildIcon({good, good, good}).substr(0, 6 + 16 * 3) + good;
              for (std::size_t i = 0; i < 3; ++i)

@@ -19,7 +19,8 @@ TEST(DesktopUtilitiesTest, AppFolderHoldsTheRunningProgramWithoutTrailingSeparat
     const CUtf8String folder = GetAppFolder();
     ASSERT_FALSE(folder.IsEmpty());
     EXPECT_FALSE(folder.EndsWith("/"));
-    const std::string program = std::string(folder.GetString()) + "/test_foundation_desktop_DesktopUtilitiesTest";
+    const std::string program =
+        std::string(folder.GetString()) + "/test_foundation_desktop_DesktopUtilitiesTest";
     struct stat expected
     {
     };
@@ -84,8 +85,7 @@ TEST(DesktopUtilitiesTest, TimeStampIsTheLocalTimeAsFourteenDigits)
     const std::time_t before = std::time(nullptr);
     const std::string stamp = FormatTimeStamp().GetString();
     const std::time_t after = std::time(nullptr);
-    auto format = [](std::time_t when)
-    {
+    auto format = [](std::time_t when) {
         std::tm local{};
         localtime_r(&when, &local);
         char text[32];

@@ -176,16 +176,14 @@ TEST_F(RegistryTest, ConcurrentWritersInOneProcessLoseNothing)
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
     {
-        writers.emplace_back(
-            [t]
+        writers.emplace_back([t] {
+            for (int v = 0; v < kValues; ++v)
             {
-                for (int v = 0; v < kValues; ++v)
-                {
-                    const std::u16string name = u"t" + std::u16string(1, char16_t(u'0' + t)) + u"v" +
-                                                std::u16string(1, char16_t(u'0' + v));
-                    EXPECT_TRUE(RegWriteString(RegistryRoot::CurrentUser, u"Shared", name, name));
-                }
-            });
+                const std::u16string name = u"t" + std::u16string(1, char16_t(u'0' + t)) + u"v" +
+                                            std::u16string(1, char16_t(u'0' + v));
+                EXPECT_TRUE(RegWriteString(RegistryRoot::CurrentUser, u"Shared", name, name));
+            }
+        });
     }
     for (std::thread& writer : writers)
         writer.join();

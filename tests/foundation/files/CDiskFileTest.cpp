@@ -447,7 +447,7 @@ TEST(CDiskFileIoTest, LockConflictsBetweenObjects)
     EXPECT_TRUE(first.IsLocked());
     EXPECT_TRUE(second.IsLocked());
     EXPECT_FALSE(second.Lock());
-    EXPECT_TRUE(first.IsLocked()); // asking did not give the lock away
+    EXPECT_TRUE(first.IsLocked());  // asking did not give the lock away
     CDiskFile reader(path.c_str()); // a reading object takes a shared lock, which the writer's excludes
     ASSERT_TRUE(reader.Open());
     EXPECT_TRUE(reader.IsLocked());

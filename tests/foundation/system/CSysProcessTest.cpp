@@ -1,6 +1,6 @@
 #include "foundation/system/CSysProcess.h"
-#include "foundation/system/CSysThread.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/system/CSysThread.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

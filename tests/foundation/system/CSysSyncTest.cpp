@@ -31,12 +31,10 @@ TEST(CSysMutexTest, StartsFreeSoAnotherThreadCanTakeIt)
     EXPECT_EQ(mutex.GetState(), CSysMutex::kStateUnknown);
     EXPECT_FALSE(mutex.HasNoHandle());
     bool taken = false;
-    OnOtherThread(
-        [&]
-        {
-            taken = mutex.TryLock();
-            mutex.Unlock();
-        });
+    OnOtherThread([&] {
+        taken = mutex.TryLock();
+        mutex.Unlock();
+    });
     EXPECT_TRUE(taken) << "the creating thread must not hold it";
 }
 
@@ -51,12 +49,10 @@ TEST(CSysMutexTest, OwnerDoesNotWaitAgainAndOneUnlockFreesIt)
     EXPECT_EQ(mutex.GetState(), CSysMutex::kStateFree);
     EXPECT_EQ(mutex.GetOwner(), 0u);
     bool taken = false;
-    OnOtherThread(
-        [&]
-        {
-            taken = mutex.TryLock();
-            mutex.Unlock();
-        });
+    OnOtherThread([&] {
+        taken = mutex.TryLock();
+        mutex.Unlock();
+    });
     EXPECT_TRUE(taken);
 }
 
@@ -80,17 +76,15 @@ TEST(CSysMutexTest, OthersFailToTakeOrUnlockItWhileItIsHeld)
         int state = 0;
         int unlockResult = 0;
         Clock::duration waited{};
-        OnOtherThread(
-            [&]
-            {
-                const auto before = Clock::now();
-                locked = attempt.milliseconds < 0 ? mutex.TryLock()
-                                                  : mutex.Lock(attempt.milliseconds, attempt.nanoseconds);
-                waited = Clock::now() - before;
-                error = mutex.GetErrorCode();
-                state = mutex.GetState();
-                unlockResult = mutex.Unlock();
-            });
+        OnOtherThread([&] {
+            const auto before = Clock::now();
+            locked = attempt.milliseconds < 0 ? mutex.TryLock()
+                                              : mutex.Lock(attempt.milliseconds, attempt.nanoseconds);
+            waited = Clock::now() - before;
+            error = mutex.GetErrorCode();
+            state = mutex.GetState();
+            unlockResult = mutex.Unlock();
+        });
         EXPECT_FALSE(locked) << attempt.what;
         EXPECT_EQ(error, CSysMutex::kErrorWait) << attempt.what;
         EXPECT_EQ(state, CSysMutex::kStateUnknown) << attempt.what;
@@ -112,14 +106,12 @@ TEST(CSysMutexTest, TimedLockGetsTheMutexWhenItIsReleasedDuringTheWait)
     std::atomic<bool> waiting{false};
     bool locked = false;
     bool lockedAfter = false;
-    std::thread other(
-        [&]
-        {
-            waiting = true;
-            locked = mutex.Lock(5000, 0);
-            lockedAfter = mutex.IsLocked();
-            mutex.Unlock();
-        });
+    std::thread other([&] {
+        waiting = true;
+        locked = mutex.Lock(5000, 0);
+        lockedAfter = mutex.IsLocked();
+        mutex.Unlock();
+    });
     while (!waiting)
         CSysThread::Yield();
     CSysThread::Sleep(20);
@@ -165,19 +157,17 @@ TEST(CSysSemaphoreTest, LimitsHowManyWorkersRunAtOnce)
     std::vector<std::thread> workers;
     for (int i = 0; i < 6; ++i)
     {
-        workers.emplace_back(
-            [&]
+        workers.emplace_back([&] {
+            ASSERT_TRUE(slots.Wait());
+            const int now = ++inside;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now))
             {
-                ASSERT_TRUE(slots.Wait());
-                const int now = ++inside;
-                int seen = most.load();
-                while (now > seen && !most.compare_exchange_weak(seen, now))
-                {
-                }
-                CSysThread::Sleep(10);
-                --inside;
-                slots.Release();
-            });
+            }
+            CSysThread::Sleep(10);
+            --inside;
+            slots.Release();
+        });
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -130,15 +130,17 @@ TEST(UtfConversionTest, ReplacingConversionKeepsTheWholeText)
         std::u16string expected;
     } cases[] = {
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z", {u'a', 0xE9, 0x20AC, kHigh, kLow, u'z'}},
-        {"\xFF" "first", u"\uFFFDfirst"},
+        {"\xFF"
+         "first",
+         u"\uFFFDfirst"},
         {"a\x80z", u"a\uFFFDz"},
-        {"a\x80\x80z", u"a\uFFFD\uFFFDz"},          // one per stray byte
-        {"a\xC0\xAFz", u"a\uFFFD\uFFFDz"},          // overlong: neither byte can start a character
+        {"a\x80\x80z", u"a\uFFFD\uFFFDz"}, // one per stray byte
+        {"a\xC0\xAFz", u"a\uFFFD\uFFFDz"}, // overlong: neither byte can start a character
         {"a\xE0\x80\xAFz", u"a\uFFFD\uFFFD\uFFFDz"},
         {"a\xED\xA0\x80z", u"a\uFFFD\uFFFD\uFFFDz"}, // encoded surrogate
         {"a\xF4\x90\x80\x80z", u"a\uFFFD\uFFFD\uFFFD\uFFFDz"},
-        {"a\xE2\x82z", u"a\uFFFDz"},                 // a cut-off sequence is one character
-        {"a\xF0\x9F\x98", u"a\uFFFD"},              // ... also at the end
+        {"a\xE2\x82z", u"a\uFFFDz"},   // a cut-off sequence is one character
+        {"a\xF0\x9F\x98", u"a\uFFFD"}, // ... also at the end
         {"a\xC3z\xC3\xA9", u"a\uFFFDz\u00e9"},
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"", u""},

@@ -66,14 +66,12 @@ protected:
                             bool honourRange)
     {
         m_server.Get(path,
-                     [this, body, sent, honourRange](const httplib::Request&, httplib::Response& response)
-                     {
+                     [this, body, sent, honourRange](const httplib::Request&, httplib::Response& response) {
                          if (m_interrupt.exchange(false))
                          {
                              response.set_content_provider(
                                  body.size(), "application/octet-stream",
-                                 [body, sent](std::size_t, std::size_t, httplib::DataSink& sink)
-                                 {
+                                 [body, sent](std::size_t, std::size_t, httplib::DataSink& sink) {
                                      sink.write(body.data(), sent);
                                      return false;
                                  });
@@ -86,8 +84,7 @@ protected:
                          }
                          response.status = 200;
                          response.set_chunked_content_provider("application/octet-stream",
-                                                               [body](std::size_t, httplib::DataSink& sink)
-                                                               {
+                                                               [body](std::size_t, httplib::DataSink& sink) {
                                                                    sink.write(body.data(), body.size());
                                                                    sink.done();
                                                                    return true;
@@ -103,12 +100,10 @@ protected:
 TEST_F(CUrlTransferTest, DownloadWritesTheBodyToTheFile)
 {
     const std::string body = Pattern(5000);
-    m_server.Get("/feed.xml",
-                 [&body](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_header("X-Feed", "yes");
-                     response.set_content(body, "application/rss+xml");
-                 });
+    m_server.Get("/feed.xml", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Feed", "yes");
+        response.set_content(body, "application/rss+xml");
+    });
     const std::string path = m_dir.File("feed.xml");
     CDiskFile target(path.c_str());
     CUrlTransfer transfer(m_server.Url("/feed.xml").c_str());
@@ -235,12 +230,10 @@ TEST_F(CUrlTransferTest, AnErrorStatusFailsTheDownloadAndKeepsNoErrorPage)
     for (int status : {401, 404, 500})
     {
         SCOPED_TRACE(status);
-        m_server.Get("/missing",
-                     [status](const httplib::Request&, httplib::Response& response)
-                     {
-                         response.status = status;
-                         response.set_content("<html>error page</html>", "text/html");
-                     });
+        m_server.Get("/missing", [status](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_content("<html>error page</html>", "text/html");
+        });
         const std::string fresh = m_dir.File("fresh-" + std::to_string(status));
         const std::string kept = m_dir.Write("kept-" + std::to_string(status), "PREVIOUS GOOD CONTENT");
         for (const std::string& path : {fresh, kept})
@@ -268,37 +261,31 @@ TEST_F(CUrlTransferTest, AnAbortFlagEndsASlowDownloadPromptlyAndLeavesItMarkedPa
     // Declared after what its handler uses, so that its threads end first. While slow, 500 bytes
     // every 20 ms: the whole body would take four seconds.
     HttpTestServer server;
-    server.Get("/slow.mp3",
-               [&](const httplib::Request&, httplib::Response& response)
-               {
-                   response.set_content_provider(
-                       body.size(), "audio/mpeg",
-                       [&](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                       {
-                           if (slow)
-                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                           const std::size_t piece = slow ? std::min<std::size_t>(length, 500) : length;
-                           if (!sink.write(body.data() + offset, piece))
-                           {
-                               disconnected = true;
-                               return false;
-                           }
-                           return true;
-                       });
-               });
+    server.Get("/slow.mp3", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            body.size(), "audio/mpeg", [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (slow)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const std::size_t piece = slow ? std::min<std::size_t>(length, 500) : length;
+                if (!sink.write(body.data() + offset, piece))
+                {
+                    disconnected = true;
+                    return false;
+                }
+                return true;
+            });
+    });
     const std::string path = m_dir.File("slow.mp3");
     const std::string url = server.Url("/slow.mp3");
     std::atomic<bool> abort{false};
     Clock::time_point abortedAt;
-    std::thread stopper(
-        [&]
-        {
-            for (int i = 0; i < 1000 && server.HitCount("/slow.mp3") == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            abortedAt = Clock::now();
-            abort = true;
-        });
+    std::thread stopper([&] {
+        for (int i = 0; i < 1000 && server.HitCount("/slow.mp3") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        abortedAt = Clock::now();
+        abort = true;
+    });
     {
         CDiskFile target(path.c_str());
         CUrlTransfer transfer(url.c_str());
@@ -345,12 +332,10 @@ TEST_F(CUrlTransferTest, AnAbortFlagEndsASlowDownloadPromptlyAndLeavesItMarkedPa
 
 TEST_F(CUrlTransferTest, DownloadToStringReturnsBodyAndHeaders)
 {
-    m_server.Get("/page",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_header("X-Custom", "42");
-                     response.set_content("<html>page</html>", "text/html");
-                 });
+    m_server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Custom", "42");
+        response.set_content("<html>page</html>", "text/html");
+    });
     CUrlTransfer transfer(m_server.Url("/page").c_str());
     CUtf8String body("stale");
     ASSERT_TRUE(transfer.DownloadToString(body)) << S(transfer.GetErrorText());
@@ -368,17 +353,13 @@ TEST_F(CUrlTransferTest, DownloadToStringReturnsBodyAndHeaders)
 TEST_F(CUrlTransferTest, DownloadToStringStopsAtItsSizeBound)
 {
     const std::size_t total = CUrlTransfer::kMaxBodyBytes + 1024 * 1024;
-    m_server.Get("/huge",
-                 [total](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content_provider(
-                         total, "application/octet-stream",
-                         [](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                         {
-                             static const std::string chunk(256 * 1024, 'x');
-                             return sink.write(chunk.data(), std::min(length, chunk.size()));
-                         });
-                 });
+    m_server.Get("/huge", [total](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(total, "application/octet-stream",
+                                      [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          static const std::string chunk(256 * 1024, 'x');
+                                          return sink.write(chunk.data(), std::min(length, chunk.size()));
+                                      });
+    });
     CUrlTransfer transfer(m_server.Url("/huge").c_str());
     CUtf8String body;
     EXPECT_FALSE(transfer.DownloadToString(body));
@@ -439,28 +420,22 @@ TEST_F(CUrlTransferTest, AFailedTransferSaysWhatWentWrong)
     SmtpTestServer badStatus("HTTQ/9 garbage\r\n\r\nhello");
     SmtpTestServer longHeader("HTTP/1.1 200 OK\r\nX-Long: " + std::string(100 * 1024, 'a') +
                               "\r\nContent-Length: 2\r\n\r\nok");
-    m_server.Get("/short",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_content_provider(100, "text/plain",
-                                                   [](std::size_t, std::size_t, httplib::DataSink& sink)
-                                                   {
-                                                       sink.write("hello", 5);
-                                                       return false;
-                                                   });
-                 });
-    m_server.Get("/cut-chunks",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_chunked_content_provider("text/plain",
-                                                           [](std::size_t, httplib::DataSink& sink)
-                                                           {
-                                                               sink.write("hello", 5);
-                                                               return false;
-                                                           });
-                 });
-    const auto raw = [](const SmtpTestServer& server)
-    { return "http://127.0.0.1:" + std::to_string(server.Port()) + "/"; };
+    m_server.Get("/short", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(100, "text/plain",
+                                      [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write("hello", 5);
+                                          return false;
+                                      });
+    });
+    m_server.Get("/cut-chunks", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+            sink.write("hello", 5);
+            return false;
+        });
+    });
+    const auto raw = [](const SmtpTestServer& server) {
+        return "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    };
     const struct
     {
         std::string url;
@@ -468,10 +443,13 @@ TEST_F(CUrlTransferTest, AFailedTransferSaysWhatWentWrong)
         const char* text;
     } cases[] = {
         {raw(badStatus), CURLE_WEIRD_SERVER_REPLY, "The server's answer was malformed"},
-        {raw(longHeader), CURLE_WEIRD_SERVER_REPLY, "The server's answer was malformed: a header line is too long"},
+        {raw(longHeader), CURLE_WEIRD_SERVER_REPLY,
+         "The server's answer was malformed: a header line is too long"},
         {m_server.Url("/short"), CURLE_PARTIAL_FILE, "The transfer ended before the whole answer arrived"},
-        {m_server.Url("/cut-chunks"), CURLE_PARTIAL_FILE, "The transfer ended before the whole answer arrived"},
-        {m_server.Url("/missing"), CURLE_HTTP_RETURNED_ERROR, "The server answered with status 404 Not Found"},
+        {m_server.Url("/cut-chunks"), CURLE_PARTIAL_FILE,
+         "The transfer ended before the whole answer arrived"},
+        {m_server.Url("/missing"), CURLE_HTTP_RETURNED_ERROR,
+         "The server answered with status 404 Not Found"},
     };
     for (const auto& c : cases)
     {
@@ -573,12 +551,10 @@ TEST_F(CUrlTransferTest, AnEmptyProxyHostLeavesTheTransferDirect)
 
 TEST_F(CUrlTransferTest, CookiesAreKeptInTheSitesCookieFile)
 {
-    m_server.Get("/login",
-                 [](const httplib::Request&, httplib::Response& response)
-                 {
-                     response.set_header("Set-Cookie", "session=abc123; Path=/");
-                     response.set_content("welcome", "text/plain");
-                 });
+    m_server.Get("/login", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=abc123; Path=/");
+        response.set_content("welcome", "text/plain");
+    });
     m_server.ServeText("/private", "members only");
     const std::string cookiePath = m_dir.File("site.cookie");
     const CDiskFile cookieFile(cookiePath.c_str());
@@ -605,8 +581,9 @@ TEST_F(CUrlTransferTest, CookiesAreKeptInTheSitesCookieFile)
 
 TEST_F(CUrlTransferTest, FormsArePostedAsEscapedPairsInOrder)
 {
-    m_server.Post("/form", [](const httplib::Request& request, httplib::Response& response)
-                  { response.set_content("echo:" + request.body, "text/plain"); });
+    m_server.Post("/form", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("echo:" + request.body, "text/plain");
+    });
     m_server.ServeText("/form", "plain get");
     const std::vector<CUtf8String> names = {"user", "pass word", "z"};
     const std::vector<CUtf8String> values = {"a&b", "p=1 2", "\xC3\xA9"};
@@ -654,18 +631,16 @@ TEST_F(CUrlTransferTest, GetWithQuerySendsThePairsInTheUrl)
 
 TEST_F(CUrlTransferTest, AuthenticationIsRequiredUntilCredentialsAreGiven)
 {
-    m_server.Get("/members",
-                 [](const httplib::Request& request, httplib::Response& response)
-                 {
-                     if (request.get_header_value("Authorization") == "Basic YWxpY2U6c2VjcmV0")
-                     {
-                         response.set_content("secret page", "text/plain");
-                         return;
-                     }
-                     response.status = 401;
-                     response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
-                     response.set_content("denied", "text/plain");
-                 });
+    m_server.Get("/members", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Authorization") == "Basic YWxpY2U6c2VjcmV0")
+        {
+            response.set_content("secret page", "text/plain");
+            return;
+        }
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
+        response.set_content("denied", "text/plain");
+    });
     m_server.Get("/forbidden",
                  [](const httplib::Request&, httplib::Response& response) { response.status = 403; });
 
@@ -700,8 +675,9 @@ TEST_F(CUrlTransferTest, RedirectsToOtherSchemesAreRefused)
           "telnet://127.0.0.1:" + port + "/", "scp://127.0.0.1:" + port + "/x"})
     {
         SCOPED_TRACE(location);
-        m_server.Get("/jump", [location](const httplib::Request&, httplib::Response& response)
-                     { response.set_redirect(location); });
+        m_server.Get("/jump", [location](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(location);
+        });
         m_server.ClearHits();
         CUrlTransfer transfer(m_server.Url("/jump").c_str());
         CUtf8String body;
@@ -752,8 +728,9 @@ TEST_F(CUrlTransferTest, AFailureStopsEverySetterUntilTheNextUrl)
 
 TEST_F(CUrlTransferTest, RedirectsAreBounded)
 {
-    m_server.Get("/loop", [](const httplib::Request&, httplib::Response& response)
-                 { response.set_redirect("/loop"); });
+    m_server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
     CUrlTransfer transfer(m_server.Url("/loop").c_str());
     CUtf8String body;
     EXPECT_FALSE(transfer.DownloadToString(body));
@@ -766,8 +743,9 @@ TEST_F(CUrlTransferTest, ARedirectToAnotherPortIsFollowed)
     HttpTestServer other;
     other.ServeText("/moved", "moved here");
     const std::string target = other.Url("/moved");
-    m_server.Get("/old", [target](const httplib::Request&, httplib::Response& response)
-                 { response.set_redirect(target); });
+    m_server.Get("/old", [target](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(target);
+    });
     CUrlTransfer transfer(m_server.Url("/old").c_str());
     EXPECT_EQ(transfer.GetPort(), m_server.Port());
     CUtf8String body;

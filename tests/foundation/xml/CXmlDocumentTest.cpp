@@ -369,23 +369,21 @@ TEST_F(CXmlDocumentTest, NothingANetworkDocumentNamesIsFetched)
     const int port = ntohs(address.sin_port);
     std::atomic<bool> stop{false};
     std::atomic<int> hits{0};
-    std::thread counting(
-        [&]
+    std::thread counting([&] {
+        while (!stop)
         {
-            while (!stop)
+            pollfd waiting = {listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) > 0)
             {
-                pollfd waiting = {listener, POLLIN, 0};
-                if (::poll(&waiting, 1, 20) > 0)
+                const int connection = ::accept(listener, nullptr, nullptr);
+                if (connection >= 0)
                 {
-                    const int connection = ::accept(listener, nullptr, nullptr);
-                    if (connection >= 0)
-                    {
-                        ++hits;
-                        ::close(connection);
-                    }
+                    ++hits;
+                    ::close(connection);
                 }
             }
-        });
+        }
+    });
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     const std::string documents[] = {
@@ -432,8 +430,7 @@ TEST_F(CXmlDocumentTest, EntityFanOutIsRefusedAndWhatItTookIsGivenBack)
     }
     // The nested ones stop at exactly the expansions their size allows (some thousands of the
     // 10^9 they ask for); the large entity at the memory ceiling (some tens of MB of its 4 GB).
-    const auto expansionBound = [](const std::string& document)
-    {
+    const auto expansionBound = [](const std::string& document) {
         return "more than '" + std::to_string(CXmlDocument::EntityExpansionLimit(document.size())) +
                "' entity expansions";
     };
@@ -566,27 +563,24 @@ TEST_F(CXmlDocumentTest, AProgressHandlerMayTakeWhatIsCompleteWhileTheParseRuns)
     int calls = 0;
     int endings = 0;
     std::size_t mostChildren = 0;
-    doc.SetProgressHandler(
-        [&](xercesc::DOMDocument& parsed, const xercesc::DOMNode* open, bool ended)
+    doc.SetProgressHandler([&](xercesc::DOMDocument& parsed, const xercesc::DOMNode* open, bool ended) {
+        ++calls;
+        EXPECT_EQ(open == nullptr, ended) << "open until the end of a whole document";
+        endings += ended ? 1 : 0;
+        xercesc::DOMElement* root = parsed.getDocumentElement();
+        if (root == nullptr)
         {
-            ++calls;
-            EXPECT_EQ(open == nullptr, ended) << "open until the end of a whole document";
-            endings += ended ? 1 : 0;
-            xercesc::DOMElement* root = parsed.getDocumentElement();
-            if (root == nullptr)
-            {
-                return;
-            }
-            mostChildren = std::max<std::size_t>(mostChildren, root->getChildNodes()->getLength());
-            // A child with a next sibling is complete; at the end all are.
-            for (xercesc::DOMNode* child = root->getFirstChild();
-                 child != nullptr && (ended || child->getNextSibling() != nullptr);
-                 child = root->getFirstChild())
-            {
-                taken += std::string(CXmlNode(child).GetTextUtf8().GetString()) + ",";
-                root->removeChild(child)->release();
-            }
-        });
+            return;
+        }
+        mostChildren = std::max<std::size_t>(mostChildren, root->getChildNodes()->getLength());
+        // A child with a next sibling is complete; at the end all are.
+        for (xercesc::DOMNode* child = root->getFirstChild();
+             child != nullptr && (ended || child->getNextSibling() != nullptr); child = root->getFirstChild())
+        {
+            taken += std::string(CXmlNode(child).GetTextUtf8().GetString()) + ",";
+            root->removeChild(child)->release();
+        }
+    });
     ASSERT_TRUE(doc.LoadMemory(text));
     EXPECT_EQ(taken, expected);
     EXPECT_EQ(endings, 1);

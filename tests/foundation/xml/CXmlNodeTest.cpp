@@ -188,19 +188,17 @@ TEST(CXmlNodeTest, WrappersOnManyThreadsShareOneLibrary)
     std::vector<int> loaded(4, 0);
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back(
-            [t, &loaded]
+        threads.emplace_back([t, &loaded] {
+            for (int i = 0; i < 50; ++i)
             {
-                for (int i = 0; i < 50; ++i)
+                CXmlDocument doc;
+                if (doc.LoadMemory(kFeed) &&
+                    CXmlNode(doc.GetDocumentElement()).GetTextUtf8().Find("by Ann") >= 0)
                 {
-                    CXmlDocument doc;
-                    if (doc.LoadMemory(kFeed) &&
-                        CXmlNode(doc.GetDocumentElement()).GetTextUtf8().Find("by Ann") >= 0)
-                    {
-                        ++loaded[t];
-                    }
+                    ++loaded[t];
                 }
-            });
+            }
+        });
     }
     for (std::thread& thread : threads)
     {

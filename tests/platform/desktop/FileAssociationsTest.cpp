@@ -89,7 +89,8 @@ protected:
     {
         RegistryKey key;
         std::u16string text;
-        if (!CRegistryStore().OpenKey(RegistryRoot::ClassesRoot, subkey, key) || !RegReadString(key, name, text))
+        if (!CRegistryStore().OpenKey(RegistryRoot::ClassesRoot, subkey, key) ||
+            !RegReadString(key, name, text))
             return "<missing>";
         return CUtf8String(text.c_str()).GetString();
     }
@@ -110,13 +111,14 @@ TEST_F(FileAssociationsTest, FirstStartRegistersEverythingAndTheNextRewritesNoth
 {
     RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
 
-    EXPECT_EQ(ReadFileText(EntryPath()), "[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Quenlark\n"
-                                         "Exec=\"/opt/quenlark/Quenlark\" %f\n"
-                                         "Terminal=false\n"
-                                         "Categories=Network;Feed;\n"
-                                         "MimeType=application/rss+xml;text/x-opml+xml;application/x-bittorrent;\n");
+    EXPECT_EQ(ReadFileText(EntryPath()),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Quenlark\n"
+              "Exec=\"/opt/quenlark/Quenlark\" %f\n"
+              "Terminal=false\n"
+              "Categories=Network;Feed;\n"
+              "MimeType=application/rss+xml;text/x-opml+xml;application/x-bittorrent;\n");
     EXPECT_EQ(ReadFileText(MimeAppsPath()), "[Default Applications]\n"
                                             "application/rss+xml=quenlark.desktop;\n"
                                             "text/x-opml+xml=quenlark.desktop;\n"
@@ -199,11 +201,13 @@ TEST_F(FileAssociationsTest, PreviousHandlersAreKeptAsBackupAndTheUsersOtherChoi
 TEST_F(FileAssociationsTest, MovingTheProgramRewritesItsPaths)
 {
     RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
-    const std::string moved = "/home/u/My \"Apps\"/$dir/Gr\xC3\xBC\xC3\x9F" "e 100%/Quenlark";
+    const std::string moved = "/home/u/My \"Apps\"/$dir/Gr\xC3\xBC\xC3\x9F"
+                              "e 100%/Quenlark";
     RegisterFileTypes(moved.c_str(), /*takeOverMediaTypes=*/false);
 
     const std::string entry = ReadFileText(EntryPath());
-    EXPECT_NE(entry.find("\nExec=\"/home/u/My \\\\\"Apps\\\\\"/\\\\$dir/Gr\xC3\xBC\xC3\x9F" "e 100%%/Quenlark\" %f\n"),
+    EXPECT_NE(entry.find("\nExec=\"/home/u/My \\\\\"Apps\\\\\"/\\\\$dir/Gr\xC3\xBC\xC3\x9F"
+                         "e 100%%/Quenlark\" %f\n"),
               std::string::npos)
         << entry;
     EXPECT_EQ(Value(u"rssfile\\DefaultIcon"), "\"" + moved + "\",1");

@@ -63,7 +63,10 @@ TEST(XdgDesktopTest, ExecArgumentsAreQuotedForTheLauncher)
         {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
         {"/opt/100%/%f", R"("/opt/100%%/%%f")"},
         {"/opt/a;b&c|d<e>f~g*h?i#j(k)l", R"("/opt/a;b&c|d<e>f~g*h?i#j(k)l")"},
-        {"/opt/Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5", "\"/opt/Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5\""},
+        {"/opt/Gr\xC3\xBC\xC3\x9F"
+         "e/\xE6\x97\xA5",
+         "\"/opt/Gr\xC3\xBC\xC3\x9F"
+         "e/\xE6\x97\xA5\""},
         {"/opt/line\nbreak\ttab", R"("/opt/line\nbreak\ttab")"},
     };
     for (const Case& c : cases)
@@ -76,7 +79,8 @@ TEST(XdgDesktopTest, ValuesAndEntryTexts)
     EXPECT_STREQ(DesktopApplicationEntry("Q\nx", "\"/p\"").GetString(),
                  "[Desktop Entry]\nType=Application\nName=Q\\nx\nExec=\"/p\"\n");
 
-    EXPECT_TRUE(IsDesktopEntryText("/opt/Gr\xC3\xBC\xC3\x9F" "e\ttab\nline"));
+    EXPECT_TRUE(IsDesktopEntryText("/opt/Gr\xC3\xBC\xC3\x9F"
+                                   "e\ttab\nline"));
     for (const char* bad : {"/opt/\xFF\xFE", "/opt/\xC3", "/opt/\x01x", "/opt/\x7F"})
         EXPECT_FALSE(IsDesktopEntryText(bad)) << bad;
 }

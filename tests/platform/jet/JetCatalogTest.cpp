@@ -142,9 +142,9 @@ TEST_F(JetCatalogTest, CompactionRefusesAnExistingDestinationOrMissingSource)
     EXPECT_EQ(ReadFileText(existing), "keep me");
 
     const std::string target = m_dir.File("temp1.mdb");
-    ExpectError(
-        kJetErrFail, [&]
-        { JetCompactor::CompactDatabase(ConnectionFor(m_dir.File("missing.mdb")), ConnectionFor(target)); });
+    ExpectError(kJetErrFail, [&] {
+        JetCompactor::CompactDatabase(ConnectionFor(m_dir.File("missing.mdb")), ConnectionFor(target));
+    });
     EXPECT_FALSE(fs::exists(target));
 
     const std::string garbage = m_dir.Write("garbage.mdb", std::string(4096, 'x'));

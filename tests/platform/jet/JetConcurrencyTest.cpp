@@ -54,8 +54,7 @@ TEST_F(JetConcurrencyTest, TwoWritersOnOneFileLoseNothing)
 {
     constexpr int kRowsPerWriter = 300;
     std::atomic<int> failures{0};
-    auto writer = [&](char prefix)
-    {
+    auto writer = [&](char prefix) {
         try
         {
             JetConnection db;
@@ -87,12 +86,10 @@ TEST_F(JetConcurrencyTest, AWriterWaitsForAShortLockAndTheWaitIsCounted)
     db.Open(m_connection);
     const JetBusyWaits before = JetConnection::BusyWaitTotals();
     LockHolder holder(m_dir.File("list.mdb"));
-    std::thread releaser(
-        [&holder]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            holder.Release();
-        });
+    std::thread releaser([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.Release();
+    });
     EXPECT_NO_THROW(db.Execute("INSERT INTO item (link) VALUES('x')"));
     releaser.join();
     const JetBusyWaits after = JetConnection::BusyWaitTotals();

@@ -1,9 +1,9 @@
 // Connections parked between their users while a database is held, as a refresh pass holds its
 // list: what is handed over, to whom, and what is left when the last hold goes.
 
+#include "platform/jet/JetConnectionPool.h"
 #include "platform/jet/JetCatalog.h"
 #include "platform/jet/JetConnection.h"
-#include "platform/jet/JetConnectionPool.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetLockFile.h"
 #include "tests/support/TempDir.h"
@@ -23,7 +23,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-const char kSchema[] = "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, link TEXT(255) COLLATE NOCASE UNIQUE)";
+const char kSchema[] =
+    "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, link TEXT(255) COLLATE NOCASE UNIQUE)";
 
 class JetConnectionPoolTest : public ::testing::Test
 {
@@ -45,7 +46,8 @@ protected:
     }
     static bool IsMarked(JetConnection& db)
     {
-        return sqlite3_exec(db.Handle(), "SELECT x FROM temp.handle_mark", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(db.Handle(), "SELECT x FROM temp.handle_mark", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
     }
 
     long long CountItems()
@@ -190,12 +192,10 @@ TEST_F(JetConnectionPoolTest, ATakenOverConnectionWaitsForLocksOnItsOwnAccount)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread releaser(
-        [other]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-        });
+    std::thread releaser([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
     EXPECT_NO_THROW(db.Execute("INSERT INTO item (link) VALUES('http://after-the-lock')"));
     releaser.join();
     sqlite3_close(other);
@@ -210,25 +210,23 @@ TEST_F(JetConnectionPoolTest, ManyThreadsShareTheParkedConnectionsAndLoseNoRow)
         JetConnectionPool::Hold hold(m_connection);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back(
-                [&, t]
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kRowsEach; ++i)
                 {
-                    for (int i = 0; i < kRowsEach; ++i)
+                    try
                     {
-                        try
-                        {
-                            JetConnection db;
-                            db.Open(m_connection);
-                            db.Execute("INSERT INTO item (link) VALUES('http://t" + std::to_string(t) + "/" +
-                                       std::to_string(i) + "')");
-                        }
-                        catch (const JetError& error)
-                        {
-                            ADD_FAILURE() << error.Report();
-                            ++failures;
-                        }
+                        JetConnection db;
+                        db.Open(m_connection);
+                        db.Execute("INSERT INTO item (link) VALUES('http://t" + std::to_string(t) + "/" +
+                                   std::to_string(i) + "')");
                     }
-                });
+                    catch (const JetError& error)
+                    {
+                        ADD_FAILURE() << error.Report();
+                        ++failures;
+                    }
+                }
+            });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_LE(JetConnectionPool::ParkedCount(m_key), JetConnectionPool::kMaxParked);

@@ -60,8 +60,9 @@ TEST_F(JetSchemaTest, TablesListsTablesAndViewsButNotSqliteInternals)
 
 TEST_F(JetSchemaTest, ColumnsGiveTheDescriptionsTheEngineReads)
 {
-    const auto columns = [this](const char* field)
-    { return Column(m_db.OpenSchema(JetSchema::Columns, "item"), field); };
+    const auto columns = [this](const char* field) {
+        return Column(m_db.OpenSchema(JetSchema::Columns, "item"), field);
+    };
     EXPECT_EQ(columns("COLUMN_NAME"), (Texts{"id", "feed", "link", "content", "enclosure", "createdate"}));
     EXPECT_EQ(columns("ORDINAL_POSITION"), (Texts{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(columns("DATA_TYPE"), (Texts{"3", "130", "130", "130", "11", "7"}));

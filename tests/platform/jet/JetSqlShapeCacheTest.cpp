@@ -104,23 +104,20 @@ TEST(JetSqlShapeCacheTest, ThreadsSharingAShapeGetTheirOwnValues)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back(
-            [t, &wrong]
+        threads.emplace_back([t, &wrong] {
+            for (int round = 0; round < kRounds; ++round)
             {
-                for (int round = 0; round < kRounds; ++round)
-                {
-                    const std::string text = "t" + std::to_string(t) + "r" + std::to_string(round);
-                    const JetTranslation translation =
-                        JetSqlTranslator::Translate("INSERT INTO item (title, attributes) VALUES('" + text +
-                                                    "', " + std::to_string(round) + ")");
-                    if (translation.parameters.size() != 2 ||
-                        translation.parameters[0] != JetValue::Text(text) ||
-                        translation.parameters[1] != JetValue::Integer(round))
-                        ++wrong[static_cast<std::size_t>(t)];
-                    if ((round % 50) == 0 && t == 0)
-                        JetSqlTranslator::ClearShapeCache();
-                }
-            });
+                const std::string text = "t" + std::to_string(t) + "r" + std::to_string(round);
+                const JetTranslation translation =
+                    JetSqlTranslator::Translate("INSERT INTO item (title, attributes) VALUES('" + text +
+                                                "', " + std::to_string(round) + ")");
+                if (translation.parameters.size() != 2 || translation.parameters[0] != JetValue::Text(text) ||
+                    translation.parameters[1] != JetValue::Integer(round))
+                    ++wrong[static_cast<std::size_t>(t)];
+                if ((round % 50) == 0 && t == 0)
+                    JetSqlTranslator::ClearShapeCache();
+            }
+        });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -7,9 +7,9 @@
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
-#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,7 @@ using Clock = std::chrono::steady_clock;
 // Every test here runs as on a machine with no locale set. libtorrent decides once per process,
 // from LANG, whether it converts file names through the C library's locale; the variables go
 // before main, so that decision is always "convert" and the engine has to cope with it.
-const bool kNoLocaleVariables = []
-{
+const bool kNoLocaleVariables = [] {
     for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"})
         ::unsetenv(name);
     return true;
@@ -131,17 +130,15 @@ protected:
     bool DownloadFrom(CLoopbackPeer& peer, const std::string& torrentPath)
     {
         auto lastDial = Clock::now() - std::chrono::seconds(1);
-        return WaitFor(
-            [&]
+        return WaitFor([&] {
+            if (Clock::now() - lastDial >= std::chrono::milliseconds(500))
             {
-                if (Clock::now() - lastDial >= std::chrono::milliseconds(500))
-                {
-                    peer.Dial(m_port);
-                    lastDial = Clock::now();
-                }
-                TorrentStatus status{};
-                return m_engine->GetTorrentStatus(torrentPath.c_str(), &status, 0) && status.finished != 0;
-            });
+                peer.Dial(m_port);
+                lastDial = Clock::now();
+            }
+            TorrentStatus status{};
+            return m_engine->GetTorrentStatus(torrentPath.c_str(), &status, 0) && status.finished != 0;
+        });
     }
 
     std::vector<TorrentFileEntry> Files(const std::string& key, int keyIsHash = 0)
@@ -390,7 +387,8 @@ TEST_F(TorrentEngineTest, SizesAboveFourGigabytesAreClampedInTheRecords)
     lt::bencode(std::back_inserter(buffer), maker.generate());
     fs::create_directories(TorrentFolder());
     const std::string torrent = TorrentFolder() + "/huge.torrent";
-    std::ofstream(torrent, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::ofstream(torrent, std::ios::binary)
+        .write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 
     // Described from the file alone, then held by the session.
     const std::vector<TorrentFileEntry> files = Files(torrent);
@@ -447,7 +445,9 @@ TEST_F(TorrentEngineTest, DownloadsNonAsciiNamesUnderTheCLocale)
 
     const std::string album = "Canci\xC3\xB3n \xE6\x97\xA5"; // "Canción 日"
     // "Ñandú.ogg", "€/café.txt"
-    const std::string names[] = {"\xC3\x91" "and\xC3\xBA.ogg", "\xE2\x82\xAC/caf\xC3\xA9.txt"};
+    const std::string names[] = {"\xC3\x91"
+                                 "and\xC3\xBA.ogg",
+                                 "\xE2\x82\xAC/caf\xC3\xA9.txt"};
     WritePayload(SeedFolder() + "/" + album + "/" + names[0], 200 * 1024 + 3, 11);
     WritePayload(SeedFolder() + "/" + album + "/" + names[1], 999, 12);
     const std::string torrent = MakeTorrent(SeedFolder() + "/" + album, saveFolder);
@@ -475,8 +475,7 @@ TEST_F(TorrentEngineTest, ReportsAConnectedPeer)
     CLoopbackPeer peer;
     peer.Add(torrent, m_dir.File("empty"), /*seed=*/false);
     ASSERT_TRUE(WaitFor(
-        [&]
-        {
+        [&] {
             peer.Dial(m_port);
             return m_engine->GetPeerCount(torrent.c_str(), 0) >= 1;
         },

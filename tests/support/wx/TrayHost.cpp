@@ -122,23 +122,21 @@ wxRect TrayHost::FindDockedIcon()
     if (embedInfo == None)
         return wxRect();
     wxRect found;
-    WalkWindows(x, DefaultRootWindow(x),
-                [&](Window window)
-                {
-                    int count = 0;
-                    Atom* properties = XListProperties(x, window, &count);
-                    bool embedded = false;
-                    for (int n = 0; n < count; ++n)
-                        embedded = embedded || properties[n] == embedInfo;
-                    if (properties != nullptr)
-                        XFree(properties);
-                    XWindowAttributes attributes;
-                    // A plug that is not viewable has not been docked (yet).
-                    if (!embedded || !IsOnScreen(x, window, attributes))
-                        return false;
-                    found = ScreenRect(x, window, attributes);
-                    return found.width > 1 && found.height > 1;
-                });
+    WalkWindows(x, DefaultRootWindow(x), [&](Window window) {
+        int count = 0;
+        Atom* properties = XListProperties(x, window, &count);
+        bool embedded = false;
+        for (int n = 0; n < count; ++n)
+            embedded = embedded || properties[n] == embedInfo;
+        if (properties != nullptr)
+            XFree(properties);
+        XWindowAttributes attributes;
+        // A plug that is not viewable has not been docked (yet).
+        if (!embedded || !IsOnScreen(x, window, attributes))
+            return false;
+        found = ScreenRect(x, window, attributes);
+        return found.width > 1 && found.height > 1;
+    });
     return found;
 }
 

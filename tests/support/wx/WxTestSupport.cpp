@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 namespace
 {
@@ -23,7 +24,8 @@ std::string& DesktopFolder()
 void UseTemporaryDesktopFolders()
 {
     const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quenlark-desktop-XXXXXX";
+    std::string pattern =
+        std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quenlark-desktop-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         return;
     DesktopFolder() = pattern;
@@ -76,7 +78,8 @@ int CountPixels(const wxImage& image, const wxRect& region,
 bool NearColour(unsigned char r, unsigned char g, unsigned char b, unsigned char wantR, unsigned char wantG,
                 unsigned char wantB, int tolerance)
 {
-    return std::abs(r - wantR) <= tolerance && std::abs(g - wantG) <= tolerance && std::abs(b - wantB) <= tolerance;
+    return std::abs(r - wantR) <= tolerance && std::abs(g - wantG) <= tolerance &&
+           std::abs(b - wantB) <= tolerance;
 }
 
 bool IsDark(unsigned char r, unsigned char g, unsigned char b)
@@ -84,8 +87,8 @@ bool IsDark(unsigned char r, unsigned char g, unsigned char b)
     return r < 96 && g < 96 && b < 96;
 }
 
-bool ShotUntil(ProgramUnderTest& program, const std::string& path, const std::function<bool(const wxImage&)>& test,
-               std::chrono::seconds limit)
+bool ShotUntil(ProgramUnderTest& program, const std::string& path,
+               const std::function<bool(const wxImage&)>& test, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do

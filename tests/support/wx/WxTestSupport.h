@@ -10,7 +10,8 @@
 #include <functional>
 #include <string>
 
-namespace quenlark::test {
+namespace quenlark::test
+{
 
 class ProgramUnderTest;
 
@@ -20,10 +21,12 @@ void UseTemporaryDesktopFolders();
 void RemoveTemporaryDesktopFolders();
 
 // Runs the toolkit's event loop until the condition holds or the limit passes; whether it held.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30));
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Pixels of the region (clipped to the image) whose colour passes the test.
-int CountPixels(const wxImage& image, const wxRect& region, const std::function<bool(unsigned char r, unsigned char g, unsigned char b)>& test);
+int CountPixels(const wxImage& image, const wxRect& region,
+                const std::function<bool(unsigned char r, unsigned char g, unsigned char b)>& test);
 // Whether a colour is within `tolerance` of (r, g, b) in every channel.
 bool NearColour(unsigned char r, unsigned char g, unsigned char b, unsigned char wantR, unsigned char wantG,
                 unsigned char wantB, int tolerance = 24);
@@ -32,7 +35,7 @@ bool IsDark(unsigned char r, unsigned char g, unsigned char b);
 
 // Has the program take screenshots of its window into `path` until one passes the test (the
 // screen follows the program's state a little later); false when none did within the limit.
-bool ShotUntil(ProgramUnderTest& program, const std::string& path, const std::function<bool(const wxImage&)>& test,
-               std::chrono::seconds limit);
+bool ShotUntil(ProgramUnderTest& program, const std::string& path,
+               const std::function<bool(const wxImage&)>& test, std::chrono::seconds limit);
 
 } // namespace quenlark::test

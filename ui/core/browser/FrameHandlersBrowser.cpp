@@ -1,8 +1,8 @@
-#include "ui/core/browser/CMailForwarder.h"
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/browser/FrameBrowser.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/browser/CMailForwarder.h"
+#include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
 #include "ui/core/frame/MessageBoxStyles.h"
@@ -62,8 +62,8 @@ struct CFetchedDocument
     std::uint16_t kind = CDocumentProbe::kKindUnknown;
     CUtf8String location; // a redirect note's new address
     bool readable = false;
-    CUtf8String text;     // a web page's or an unknown document's text
-    CDiskFile file;       // an outline, kept for its import dialog
+    CUtf8String text; // a web page's or an unknown document's text
+    CDiskFile file;   // an outline, kept for its import dialog
 };
 
 // The feeds found on a page (confirmed and parsed), then those its head announced that are not
@@ -99,8 +99,9 @@ class CBrowserHandlers
 {
 public:
     explicit CBrowserHandlers(CMainFrameCore& frame)
-        : m_frame(frame), m_work(ToUi(frame)),
-          m_forwarder(ToUi(frame), [&frame]() { frame.GetRouter().Send(FrameMessages::WM_APP_EDIT_PERSONAL_SETTINGS); })
+        : m_frame(frame), m_work(ToUi(frame)), m_forwarder(ToUi(frame), [&frame]() {
+              frame.GetRouter().Send(FrameMessages::WM_APP_EDIT_PERSONAL_SETTINGS);
+          })
     {
     }
 
@@ -160,7 +161,9 @@ public:
                 else
                     file.Delete();
             }
-            return [this, url, redirects, tried, document]() { OnDocumentFetched(url, redirects, tried, *document); };
+            return [this, url, redirects, tried, document]() {
+                OnDocumentFetched(url, redirects, tried, *document);
+            };
         });
     }
 
@@ -206,8 +209,8 @@ private:
         Browser()->SetAddressText(url);
     }
 
-    void OnDocumentFetched(const CUtf8String& url, int redirects, const std::shared_ptr<std::set<std::string>>& tried,
-                           CFetchedDocument& document)
+    void OnDocumentFetched(const CUtf8String& url, int redirects,
+                           const std::shared_ptr<std::set<std::string>>& tried, CFetchedDocument& document)
     {
         if (!document.fetched)
         {
@@ -255,7 +258,8 @@ private:
     // The chosen list's node, or kNoTreeItem.
     TreeItem ListNode(const std::vector<CUtf8String>& labels, int index) const
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= labels.size() || m_frame.GetPanes().tree == nullptr)
+        if (index < 0 || static_cast<std::size_t>(index) >= labels.size() ||
+            m_frame.GetPanes().tree == nullptr)
             return kNoTreeItem;
         return FindTreeItem(*m_frame.GetPanes().tree, labels[static_cast<std::size_t>(index)], kNoTreeItem,
                             TreeMatch::Label, TreeNodeList);
@@ -278,7 +282,8 @@ private:
         const std::vector<CUtf8String> labels = ListLabels();
         std::vector<CFoundFeed> chosen;
         int index = -1;
-        if (port == nullptr || labels.empty() || !port->ChooseOutlineFeeds(file.GetPath(), labels, chosen, index))
+        if (port == nullptr || labels.empty() ||
+            !port->ChooseOutlineFeeds(file.GetPath(), labels, chosen, index))
             return;
         const TreeItem list = ListNode(labels, index);
         for (const CFoundFeed& feed : chosen)
@@ -346,10 +351,11 @@ void RegisterBrowserHandlers(CMainFrameCore& frame)
     auto browser = [&frame]() { return frame.GetPanes().browser; };
 
     commands.Register(FrameCommandIds::kCheckForUpdate, [&frame]() { frame.CheckForUpdate(); });
-    router.Register(FrameMessages::WM_APP_VERSION_CHECKED, [handlers](const CFrameCall& call) -> std::intptr_t {
-        handlers->OnVersionChecked(call.wParam != 0);
-        return 0;
-    });
+    router.Register(FrameMessages::WM_APP_VERSION_CHECKED,
+                    [handlers](const CFrameCall& call) -> std::intptr_t {
+                        handlers->OnVersionChecked(call.wParam != 0);
+                        return 0;
+                    });
     // The address travels as the message's own text, so a sender's dialog may be gone by the time
     // a posted message is handled.
     router.Register(FrameMessages::WM_APP_VIEW_SOURCE, [handlers](const CFrameCall& call) -> std::intptr_t {
@@ -395,16 +401,22 @@ void RegisterBrowserHandlers(CMainFrameCore& frame)
             if (browser() != nullptr)
                 browser()->ToggleBrowserBar();
         },
-        [browser]() { return CCommandState{browser() != nullptr, browser() != nullptr && browser()->IsBrowserBarShown()}; });
+        [browser]() {
+            return CCommandState{browser() != nullptr,
+                                 browser() != nullptr && browser()->IsBrowserBarShown()};
+        });
 
     commands.Register(
         FrameCommandIds::kBrowserBack, [browser]() { browser()->GoBack(); },
         [&frame, browser]() { return BrowserState(frame, browser() != nullptr && browser()->CanGoBack()); });
     commands.Register(
         FrameCommandIds::kBrowserForward, [browser]() { browser()->GoForward(); },
-        [&frame, browser]() { return BrowserState(frame, browser() != nullptr && browser()->CanGoForward()); });
+        [&frame, browser]() {
+            return BrowserState(frame, browser() != nullptr && browser()->CanGoForward());
+        });
     commands.Register(
-        FrameCommandIds::kBrowserStop, [browser]() { browser()->Stop(); }, [&frame]() { return BrowserState(frame); });
+        FrameCommandIds::kBrowserStop, [browser]() { browser()->Stop(); },
+        [&frame]() { return BrowserState(frame); });
     commands.Register(
         FrameCommandIds::kBrowserRefresh, [browser]() { browser()->Reload(); },
         [&frame]() { return BrowserState(frame); });
@@ -412,7 +424,8 @@ void RegisterBrowserHandlers(CMainFrameCore& frame)
         FrameCommandIds::kBrowserHome, [&frame]() { NavigateBrowser(frame, GetProductHost() + "/"); },
         [&frame]() { return BrowserState(frame); });
     commands.Register(
-        FrameCommandIds::kBrowserSearch, [&frame]() { NavigateBrowser(frame, GetProductHost() + kSearchPagePath); },
+        FrameCommandIds::kBrowserSearch,
+        [&frame]() { NavigateBrowser(frame, GetProductHost() + kSearchPagePath); },
         [&frame]() { return BrowserState(frame); });
     commands.Register(
         FrameCommandIds::kBrowserSendEmail, [handlers]() { handlers->Forward(); },

@@ -1,8 +1,8 @@
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/browser/SearchBoxEditing.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/browser/SearchBoxEditing.h"
 
 #include "foundation/desktop/Clipboard.h"
 
@@ -17,7 +17,8 @@ void RegisterEditHandlers(CMainFrameCore& frame)
     commands.Register(
         FrameCommandIds::kEditCut,
         [=]() {
-            if ((searchBox() == nullptr || !CutSearchText(*searchBox())) && browser() != nullptr && browser()->CanCut())
+            if ((searchBox() == nullptr || !CutSearchText(*searchBox())) && browser() != nullptr &&
+                browser()->CanCut())
                 browser()->Cut();
         },
         [=]() {
@@ -49,8 +50,9 @@ void RegisterEditHandlers(CMainFrameCore& frame)
                 browser()->Paste();
         },
         [=]() {
-            const bool enabled = (searchBox() != nullptr && CanPasteIntoSearchText(*searchBox())) ||
-                                 (browser() != nullptr && browser()->CanPaste() && IsClipboardTextAvailable());
+            const bool enabled =
+                (searchBox() != nullptr && CanPasteIntoSearchText(*searchBox())) ||
+                (browser() != nullptr && browser()->CanPaste() && IsClipboardTextAvailable());
             return CCommandState{enabled, false};
         });
 }

@@ -1,17 +1,17 @@
 #include "ui/core/directory/CFeedBrowserCore.h"
 
 #include "feeds/FrameMessages.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
-#include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/directory/DirectoryList.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 
 #include <vector>
 
-CFeedBrowserCore::CFeedBrowserCore(ITreePort& tree, CFrameMessageRouter& frame, CDirectoryNode::CaptionSink caption,
-                                   const CUtf8String& listPath)
+CFeedBrowserCore::CFeedBrowserCore(ITreePort& tree, CFrameMessageRouter& frame,
+                                   CDirectoryNode::CaptionSink caption, const CUtf8String& listPath)
     : m_tree(tree), m_frame(frame), m_listPath(listPath)
 {
     m_node.Set(listPath, &tree, kNoTreeItem, std::move(caption));

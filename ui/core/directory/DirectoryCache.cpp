@@ -1,7 +1,7 @@
 #include "ui/core/directory/DirectoryCache.h"
 
-#include "foundation/files/AtomicFile.h"
 #include "foundation/codecs/CMd5Digest.h"
+#include "foundation/files/AtomicFile.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "web/WebLoginFetch.h"
@@ -16,7 +16,8 @@ int TimeoutSeconds(const CDirectoryFetch& fetch)
     if (fetch.timeoutSeconds > 0)
         return fetch.timeoutSeconds;
     const CConfig* config = GetConfig();
-    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout : CGeneralSettings().nDefaultTimeout;
+    return config != nullptr ? config->GetGeneralSettings().nDefaultTimeout
+                             : CGeneralSettings().nDefaultTimeout;
 }
 
 } // namespace
@@ -67,12 +68,13 @@ bool DownloadDirectoryCache(const CUtf8String& url, const CDirectoryFetch& fetch
     if (!PerformWebLogin(*transfer, page, fetch.allowPrompt))
     {
         if (error != nullptr)
-            *error = transfer->GetLastError() != 0 ? transfer->GetErrorText() : transfer->DescribeResponseStatus();
+            *error =
+                transfer->GetLastError() != 0 ? transfer->GetErrorText() : transfer->DescribeResponseStatus();
         cache.Delete();
         return false;
     }
-    if (!WriteFileAtomically(cache.GetPath().GetString(), std::string_view(page.GetString(), page.GetLength()),
-                             0666, error))
+    if (!WriteFileAtomically(cache.GetPath().GetString(),
+                             std::string_view(page.GetString(), page.GetLength()), 0666, error))
     {
         cache.Delete();
         return false;

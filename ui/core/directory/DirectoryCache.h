@@ -34,7 +34,9 @@ bool IsDirectoryCacheFresh(const char* path, std::time_t now);
 // Brings a directory's cache file up to date: a fresh file is kept, any other is deleted and the
 // URL fetched into it. False (with the cause in `error`, when given) for an empty URL or a failed
 // fetch; a failed fetch leaves no cache file.
-bool RefreshDirectoryCache(const CUtf8String& url, const CDirectoryFetch& fetch, CUtf8String* error = nullptr);
+bool RefreshDirectoryCache(const CUtf8String& url, const CDirectoryFetch& fetch,
+                           CUtf8String* error = nullptr);
 
 // Fetches the URL into its cache file whatever the file's age.
-bool DownloadDirectoryCache(const CUtf8String& url, const CDirectoryFetch& fetch, CUtf8String* error = nullptr);
+bool DownloadDirectoryCache(const CUtf8String& url, const CDirectoryFetch& fetch,
+                            CUtf8String* error = nullptr);

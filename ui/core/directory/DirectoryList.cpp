@@ -1,13 +1,13 @@
 #include "ui/core/directory/DirectoryList.h"
 
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
-#include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/xml/XmlWriting.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/directory/DirectoryCache.h"
-#include "foundation/xml/XmlWriting.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -66,8 +66,8 @@ void DeleteChildren(ITreePort& tree, TreeItem item)
 std::vector<TreeItem> DirectoryItems(const ITreePort& tree, TreeItem parent)
 {
     std::vector<TreeItem> items;
-    for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent); item != kNoTreeItem;
-         item = tree.GetNextSiblingItem(item))
+    for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent);
+         item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
     {
         if (GetItemKind(tree, item) == TreeNodeDirectory)
             items.push_back(item);
@@ -87,11 +87,13 @@ bool HasDirectory(const ITreePort& tree, TreeItem parent, const CUtf8String& url
 
 TreeItem InsertDirectory(ITreePort& tree, TreeItem parent, const CUtf8String& caption, const CUtf8String& url)
 {
-    return tree.InsertItem(parent, kNoTreeItem, caption, DirectoryImages::kDirectory, DirectoryImages::kDirectory,
+    return tree.InsertItem(parent, kNoTreeItem, caption, DirectoryImages::kDirectory,
+                           DirectoryImages::kDirectory,
                            std::make_unique<CTreeItemData>(url, TreeNodeDirectory));
 }
 
-void InsertDirectories(CDirectoryNode& node, const std::vector<CDirectoryEntry>& entries, const DirectoryFill& fill)
+void InsertDirectories(CDirectoryNode& node, const std::vector<CDirectoryEntry>& entries,
+                       const DirectoryFill& fill)
 {
     ITreePort& tree = *node.GetTree();
     for (const CDirectoryEntry& entry : entries)
@@ -134,10 +136,10 @@ void InsertOutlines(ITreePort& tree, const std::vector<COpmlOutline>& outlines, 
         }
         const CUtf8String url = OutlineUrl(outline);
         const bool feed = !url.IsEmpty();
-        const TreeItem item =
-            tree.InsertItem(parent, kNoTreeItem, text, feed ? DirectoryImages::kFeed : TreeImages::kFolder,
-                            feed ? DirectoryImages::kFeed : TreeImages::kFolderSelected,
-                            std::make_unique<CTreeItemData>(url, feed ? TreeNodeDirectoryFeed : TreeNodeDirectoryOutline));
+        const TreeItem item = tree.InsertItem(
+            parent, kNoTreeItem, text, feed ? DirectoryImages::kFeed : TreeImages::kFolder,
+            feed ? DirectoryImages::kFeed : TreeImages::kFolderSelected,
+            std::make_unique<CTreeItemData>(url, feed ? TreeNodeDirectoryFeed : TreeNodeDirectoryOutline));
         if (item == kNoTreeItem)
             continue;
         InsertOutlines(tree, outline.children, item);
@@ -163,7 +165,8 @@ bool ReadDirectoryDocument(const CUtf8String& url, bool afresh, COpmlOutlineRead
     CDiskFile cache = GetDirectoryCacheFile(url);
     if (reader.ReadFile(cache.GetPath().GetString()))
         return true;
-    ShowMessage(reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed, url);
+    ShowMessage(
+        reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed, url);
     cache.Delete();
     return false;
 }
@@ -180,7 +183,8 @@ CUtf8String ListPathIn(const char* folder)
 CUtf8String GetDirectoryListPath()
 {
     const CConfig* config = GetConfig();
-    return config != nullptr ? ListPathIn(config->GetSubscriptionFolder().GetPath().GetString()) : CUtf8String();
+    return config != nullptr ? ListPathIn(config->GetSubscriptionFolder().GetPath().GetString())
+                             : CUtf8String();
 }
 
 CUtf8String GetProgramDirectoryListPath()
@@ -188,7 +192,8 @@ CUtf8String GetProgramDirectoryListPath()
     const CConfig* config = GetConfig();
     if (config == nullptr || config->GetProgramFolder().IsEmpty())
         return CUtf8String();
-    return ListPathIn(CDiskFile(config->GetProgramFolder().GetString(), kSubscriptionFolder).GetPath().GetString());
+    return ListPathIn(
+        CDiskFile(config->GetProgramFolder().GetString(), kSubscriptionFolder).GetPath().GetString());
 }
 
 bool ReadDirectoryList(const char* path, std::vector<CDirectoryEntry>& entries)
@@ -215,7 +220,8 @@ bool ReadDirectoryList(const char* path, std::vector<CDirectoryEntry>& entries)
                 entries.push_back(std::move(entry));
         }
         // Children in document order: pushed last to first.
-        for (const DOMNode* child = element->getLastChild(); child != nullptr; child = child->getPreviousSibling())
+        for (const DOMNode* child = element->getLastChild(); child != nullptr;
+             child = child->getPreviousSibling())
             pending.push_back(child);
     }
     return true;
@@ -264,9 +270,9 @@ TreeItem AddDirectoryRoot(ITreePort& tree, const char* listPath)
 {
     if (listPath == nullptr || !CDiskFile::IsFilePath(listPath))
         return kNoTreeItem;
-    const TreeItem root =
-        tree.InsertItem(kNoTreeItem, kNoTreeItem, LoadResourceString(kIdsDirectoryRoot), TreeImages::kDirectoryRoot,
-                        TreeImages::kDirectoryRoot, std::make_unique<CTreeItemData>(CUtf8String(), TreeNodeDirectoryRoot));
+    const TreeItem root = tree.InsertItem(
+        kNoTreeItem, kNoTreeItem, LoadResourceString(kIdsDirectoryRoot), TreeImages::kDirectoryRoot,
+        TreeImages::kDirectoryRoot, std::make_unique<CTreeItemData>(CUtf8String(), TreeNodeDirectoryRoot));
     if (root != kNoTreeItem)
         ResetDirectoryBranch(tree, root);
     return root;
@@ -290,8 +296,9 @@ bool LoadDirectoryXml(CDirectoryNode& node, const char* path)
         ShowMessage(kIdsParseFailed);
         return false;
     }
-    InsertDirectories(node, entries,
-                      [&node](TreeItem item, const CUtf8String& url) { return FetchDirectoryOpml(node, url, item); });
+    InsertDirectories(node, entries, [&node](TreeItem item, const CUtf8String& url) {
+        return FetchDirectoryOpml(node, url, item);
+    });
     return true;
 }
 

@@ -41,7 +41,8 @@ struct CDirectoryReloadResult
     std::map<std::string, COpmlOutlineReader> documents;
 };
 
-namespace DirectoryImages {
+namespace DirectoryImages
+{
 constexpr int kDirectory = 16;
 constexpr int kFeed = 7;
 } // namespace DirectoryImages

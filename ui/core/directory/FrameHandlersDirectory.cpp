@@ -1,6 +1,6 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/directory/DirectoryList.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/directory/DirectoryList.h"
+#include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 
 #include "feeds/FrameMessages.h"
@@ -82,25 +82,27 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame)
 
     // Command 32836 (wParam 1) and the first opening of the collection (wParam 0): the directories
     // of the list, those saved open filled at once.
-    router.Register(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, [&frame](const CFrameCall&) -> std::intptr_t {
-        CDirectoryNode node;
-        if (!CollectionNode(frame, node))
-            return 0;
-        CBusyScope busy(frame.GetPanes().window);
-        ReloadDirectoryCollection(node);
-        return 0;
-    });
+    router.Register(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION,
+                    [&frame](const CFrameCall&) -> std::intptr_t {
+                        CDirectoryNode node;
+                        if (!CollectionNode(frame, node))
+                            return 0;
+                        CBusyScope busy(frame.GetPanes().window);
+                        ReloadDirectoryCollection(node);
+                        return 0;
+                    });
 
     // Command 219 on a directory (wParam 1) and the first opening of one (wParam 0): its outlines
     // again, through the one-day cache.
-    router.Register(FrameMessages::WM_APP_REFRESH_DIRECTORY, [&frame](const CFrameCall& call) -> std::intptr_t {
-        CDirectoryNode node;
-        if (!CollectionNode(frame, node))
-            return 0;
-        CBusyScope busy(frame.GetPanes().window);
-        RefreshDirectoryNode(node, static_cast<TreeItem>(call.lParam));
-        return 0;
-    });
+    router.Register(FrameMessages::WM_APP_REFRESH_DIRECTORY,
+                    [&frame](const CFrameCall& call) -> std::intptr_t {
+                        CDirectoryNode node;
+                        if (!CollectionNode(frame, node))
+                            return 0;
+                        CBusyScope busy(frame.GetPanes().window);
+                        RefreshDirectoryNode(node, static_cast<TreeItem>(call.lParam));
+                        return 0;
+                    });
 
     // The directory browser saved the list: an open collection shows the new one, a closed one reads
     // it when it is opened; a list saved for the first time brings the collection node.

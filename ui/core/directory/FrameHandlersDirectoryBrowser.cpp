@@ -1,7 +1,7 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -13,8 +13,9 @@ void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame)
     };
     frame.GetCommands().Register(FrameCommandIds::kBrowseDirectory, browse);
     // "Add New Directory Service" in the tree's menu opens the same dialog.
-    frame.GetRouter().Register(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE, [browse](const CFrameCall&) -> std::intptr_t {
-        browse();
-        return 0;
-    });
+    frame.GetRouter().Register(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE,
+                               [browse](const CFrameCall&) -> std::intptr_t {
+                                   browse();
+                                   return 0;
+                               });
 }

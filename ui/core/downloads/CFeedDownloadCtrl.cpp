@@ -2,8 +2,8 @@
 
 #include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/downloads/TransferCommandRules.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "web/IShellOpenPort.h"
 
 #include <cstring>
@@ -75,14 +75,15 @@ bool CFeedDownloadCtrl::HasTorrentButton() const
 void CFeedDownloadCtrl::OnInitDialog(int listWidth)
 {
     static const char* const kHeadings[kColumnCount] = {"", "File", "Feed", "Progress", "Source"};
-    static const CXListAlign kAlign[kColumnCount] = {CXListAlign::Centre, CXListAlign::Left, CXListAlign::Left,
-                                                     CXListAlign::Centre, CXListAlign::Left};
+    static const CXListAlign kAlign[kColumnCount] = {
+        CXListAlign::Centre, CXListAlign::Left, CXListAlign::Left, CXListAlign::Centre, CXListAlign::Left};
     // The list's two styles: the row under the mouse is selected, and selection takes the whole row.
     m_list.SetTrackSelect(true);
     const auto widths = ColumnWidths(listWidth);
     for (int column = 0; column < kColumnCount; ++column)
     {
-        m_list.InsertColumn(column, kHeadings[column], kAlign[column], widths[static_cast<std::size_t>(column)]);
+        m_list.InsertColumn(column, kHeadings[column], kAlign[column],
+                            widths[static_cast<std::size_t>(column)]);
         m_list.SetHeaderImage(column, column == kColumnCheck ? CXListCtrl::kHeaderImageUnchecked
                                                              : CXListCtrl::kHeaderImageNone);
     }
@@ -115,9 +116,9 @@ void CFeedDownloadCtrl::Fill()
         ShowState(row, item);
         m_list.SetItemText(row, kColumnSource, item.GetItem());
         m_list.SetCheck(row, kColumnCheck, 0);
-        m_list.SetItemDataAt(row, std::make_unique<CListItemData>(item.GetDs(), item.GetLabel(), item.GetItem(),
-                                                                  item.GetKey(),
-                                                                  static_cast<std::int16_t>(item.GetState()), 0));
+        m_list.SetItemDataAt(
+            row, std::make_unique<CListItemData>(item.GetDs(), item.GetLabel(), item.GetItem(), item.GetKey(),
+                                                 static_cast<std::int16_t>(item.GetState()), 0));
     }
     m_list.UnlockUpdates();
 }

@@ -6,11 +6,11 @@
 #include "foundation/files/DirectoryWalk.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
-#include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/downloads/FormatTimeLeft.h"
+#include "ui/core/downloads/TransferCommandRules.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"
-#include "ui/core/downloads/TransferCommandRules.h"
 #include "web/IShellOpenPort.h"
 
 #include <cstring>
@@ -33,7 +33,7 @@ struct ColumnSpec
 
 // Together they fit the window's list beside a vertical scroll bar, each heading whole.
 const ColumnSpec kMainColumns[CTorrentCtrl::kColumnCount] = {
-    {"File Name", 160}, {"Size", 65},      {"%", 50},          {"KB/s dn", 75}, {"KB/s up", 75},
+    {"File Name", 160}, {"Size", 65},      {"%", 50},         {"KB/s dn", 75}, {"KB/s up", 75},
     {"Time Left", 90},  {"Seed/Peer", 95}, {"U/D Radio", 95}, {"Health", 65},  {"Status", 90},
 };
 
@@ -42,7 +42,7 @@ const std::vector<ColumnSpec>& DetailColumns(int tab)
     static const std::vector<ColumnSpec> kSummary = {{"Name", 160}, {"Value", 690}};
     static const std::vector<ColumnSpec> kTrackers = {{"Tracker URL", 700}, {"Tier", 60}};
     static const std::vector<ColumnSpec> kFiles = {{"File Name", 560}, {"Size", 120}, {"Progress", 120}};
-    static const std::vector<ColumnSpec> kPeers = {{"Address:Port", 160}, {"Rate Dn", 90}, {"Rate Up", 90},
+    static const std::vector<ColumnSpec> kPeers = {{"Address:Port", 160}, {"Rate Dn", 90},  {"Rate Up", 90},
                                                    {"Downloaded", 90},    {"Uploaded", 90}, {"Status", 160}};
     switch (tab)
     {
@@ -58,8 +58,7 @@ const std::vector<ColumnSpec>& DetailColumns(int tab)
 }
 
 // A text field of an engine record, which holds its NUL within the field.
-template <std::size_t N>
-CUtf8String FieldText(const char (&field)[N])
+template <std::size_t N> CUtf8String FieldText(const char (&field)[N])
 {
     return CUtf8String(field, 0, static_cast<unsigned>(strnlen(field, N)));
 }
@@ -86,8 +85,7 @@ double Percent(double done, double total)
 
 // The records of one of the engine's array calls: `count` records at most, however many the engine
 // holds by the time it writes them.
-template <typename Entry, typename Read>
-std::vector<Entry> ReadEntries(int count, Read read)
+template <typename Entry, typename Read> std::vector<Entry> ReadEntries(int count, Read read)
 {
     std::vector<Entry> entries(static_cast<std::size_t>(std::max(0, count)));
     int written = static_cast<int>(entries.size());
@@ -99,9 +97,9 @@ std::vector<Entry> ReadEntries(int count, Read read)
 
 std::vector<TorrentTrackerEntry> ReadTrackers(ITorrentEngine& engine, const char* key)
 {
-    return ReadEntries<TorrentTrackerEntry>(engine.GetTrackerCount(key, 1), [&](TorrentTrackerEntry* out, int* count) {
-        return engine.GetTrackers(key, out, count, 1);
-    });
+    return ReadEntries<TorrentTrackerEntry>(
+        engine.GetTrackerCount(key, 1),
+        [&](TorrentTrackerEntry* out, int* count) { return engine.GetTrackers(key, out, count, 1); });
 }
 
 CDiskFile TorrentFolder()
@@ -112,9 +110,9 @@ CDiskFile TorrentFolder()
 
 // Calls `visit` with the path and info-hash of every ".torrent" file of the torrent folder and its
 // name, until it returns false.
-void ForEachTorrentFile(ITorrentEngine& engine,
-                        const std::function<bool(const std::string& name, const CDiskFile& file,
-                                                 const std::string& hash)>& visit)
+void ForEachTorrentFile(
+    ITorrentEngine& engine,
+    const std::function<bool(const std::string& name, const CDiskFile& file, const std::string& hash)>& visit)
 {
     const CDiskFile folder = TorrentFolder();
     std::vector<std::string> names;
@@ -123,7 +121,8 @@ void ForEachTorrentFile(ITorrentEngine& engine,
     for (const std::string& name : names)
     {
         if (name.size() <= std::strlen(kTorrentExtension) ||
-            name.compare(name.size() - std::strlen(kTorrentExtension), std::string::npos, kTorrentExtension) != 0)
+            name.compare(name.size() - std::strlen(kTorrentExtension), std::string::npos,
+                         kTorrentExtension) != 0)
             continue;
         const CDiskFile file(folder.GetPath().GetString(), name.c_str());
         char hash[kTorrentInfoHashSize] = {};
@@ -143,7 +142,8 @@ const std::vector<const char*>& CTorrentCtrl::GetTabNames()
 }
 
 CTorrentCtrl::CTorrentCtrl(CDownloadManager* manager, CFrameMessageRouter* frame, ITorrentWindowView* view)
-    : m_manager(manager), m_engine(manager != nullptr ? manager->GetEngine() : nullptr), m_frame(frame), m_view(view)
+    : m_manager(manager), m_engine(manager != nullptr ? manager->GetEngine() : nullptr), m_frame(frame),
+      m_view(view)
 {
     m_list.SetNotify(this);
     if (m_engine != nullptr)
@@ -159,12 +159,13 @@ void CTorrentCtrl::LoadTorrentFolder()
 {
     // Only files named after their own info-hash are the program's; any other .torrent file lying
     // there is left alone.
-    ForEachTorrentFile(*m_engine, [this](const std::string& name, const CDiskFile& file, const std::string& hash) {
-        const char* path = file.GetPath().GetString();
-        if (name == hash + kTorrentExtension && m_engine->AddTorrent(path, 0))
-            m_engine->PauseTorrent(path, 0);
-        return true;
-    });
+    ForEachTorrentFile(*m_engine,
+                       [this](const std::string& name, const CDiskFile& file, const std::string& hash) {
+                           const char* path = file.GetPath().GetString();
+                           if (name == hash + kTorrentExtension && m_engine->AddTorrent(path, 0))
+                               m_engine->PauseTorrent(path, 0);
+                           return true;
+                       });
 }
 
 // Main list --------------------------------------------------------------------------------------
@@ -212,7 +213,8 @@ std::vector<CUtf8String> CTorrentCtrl::FormatRow(const TorrentStatus& status)
 void CTorrentCtrl::OnInitDialog()
 {
     for (int column = 0; column < kColumnCount; ++column)
-        m_list.InsertColumn(column, kMainColumns[column].heading, CXListAlign::Left, kMainColumns[column].width);
+        m_list.InsertColumn(column, kMainColumns[column].heading, CXListAlign::Left,
+                            kMainColumns[column].width);
     if (m_engine != nullptr)
         FillRows();
     if (m_view != nullptr)
@@ -237,8 +239,10 @@ void CTorrentCtrl::FillRows()
     m_selectedRow = -1;
     // The engine writes at most the capacity it is given, even when torrents were added since the
     // count was read.
-    const std::vector<TorrentStatus> records = ReadEntries<TorrentStatus>(
-        m_engine->GetTorrentCount(), [this](TorrentStatus* out, int* count) { return m_engine->GetAllTorrentStatus(out, count); });
+    const std::vector<TorrentStatus> records =
+        ReadEntries<TorrentStatus>(m_engine->GetTorrentCount(), [this](TorrentStatus* out, int* count) {
+            return m_engine->GetAllTorrentStatus(out, count);
+        });
     const int count = static_cast<int>(records.size());
     for (int index = 0; index < count; ++index)
     {
@@ -265,8 +269,9 @@ void CTorrentCtrl::SetRow(int row, const TorrentStatus& status)
     CListItemData* data = m_list.GetItemDataAt(row);
     if (data == nullptr)
     {
-        m_list.SetItemDataAt(row, std::make_unique<CListItemData>(FieldText(status.infoHash), FieldText(status.name),
-                                                                  "", "", static_cast<std::int16_t>(status.state), 0));
+        m_list.SetItemDataAt(
+            row, std::make_unique<CListItemData>(FieldText(status.infoHash), FieldText(status.name), "", "",
+                                                 static_cast<std::int16_t>(status.state), 0));
         return;
     }
     data->SetValue1(static_cast<std::int16_t>(status.state));
@@ -355,7 +360,8 @@ void CTorrentCtrl::BuildDetailTab()
         m_details.DeleteColumn(0);
     const std::vector<ColumnSpec>& columns = DetailColumns(m_selectedTab);
     for (std::size_t column = 0; column < columns.size(); ++column)
-        m_details.InsertColumn(static_cast<int>(column), columns[column].heading, CXListAlign::Left, columns[column].width);
+        m_details.InsertColumn(static_cast<int>(column), columns[column].heading, CXListAlign::Left,
+                               columns[column].width);
     m_builtTab = m_selectedTab;
     RefreshDetailRows();
     m_details.UnlockUpdates();
@@ -401,7 +407,8 @@ std::vector<std::vector<CUtf8String>> CTorrentCtrl::DetailRows(const CUtf8String
         }
         const double done = status.bytesDone;
         const double total = status.bytesTotal;
-        const std::uint32_t remaining = status.bytesTotal > status.bytesDone ? status.bytesTotal - status.bytesDone : 0;
+        const std::uint32_t remaining =
+            status.bytesTotal > status.bytesDone ? status.bytesTotal - status.bytesDone : 0;
         const CUtf8String name = FieldText(status.name);
         rows = {
             {"Torrent:", name},
@@ -426,31 +433,33 @@ std::vector<std::vector<CUtf8String>> CTorrentCtrl::DetailRows(const CUtf8String
         break;
     case kTabFiles:
     {
-        const auto files = ReadEntries<TorrentFileEntry>(m_engine->GetFileCount(key, 1), [&](TorrentFileEntry* out, int* count) {
-            return m_engine->GetFiles(key, out, count, 1);
-        });
+        const auto files = ReadEntries<TorrentFileEntry>(
+            m_engine->GetFileCount(key, 1),
+            [&](TorrentFileEntry* out, int* count) { return m_engine->GetFiles(key, out, count, 1); });
         for (const TorrentFileEntry& entry : files)
         {
             const CUtf8String path = FieldText(entry.path);
             // The path comes from the .torrent file: only a name inside the folder is looked at.
             double onDisk = 0;
             if (CDiskFile::IsContainedRelativePath(path.GetString()))
-                onDisk = static_cast<double>(
-                    CDiskFile::GetFileSizeOfPath(CDiskFile(folder.GetPath().GetString(), path.GetString()).GetPath().GetString()));
-            rows.push_back({path, Unsigned("%u", entry.size), Formatted("%.2f%%", Percent(onDisk, entry.size))});
+                onDisk = static_cast<double>(CDiskFile::GetFileSizeOfPath(
+                    CDiskFile(folder.GetPath().GetString(), path.GetString()).GetPath().GetString()));
+            rows.push_back(
+                {path, Unsigned("%u", entry.size), Formatted("%.2f%%", Percent(onDisk, entry.size))});
         }
         break;
     }
     case kTabPeers:
     {
-        const auto peers = ReadEntries<TorrentPeerEntry>(m_engine->GetPeerCount(key, 1), [&](TorrentPeerEntry* out, int* count) {
-            return m_engine->GetPeers(key, out, count, 1);
-        });
+        const auto peers = ReadEntries<TorrentPeerEntry>(
+            m_engine->GetPeerCount(key, 1),
+            [&](TorrentPeerEntry* out, int* count) { return m_engine->GetPeers(key, out, count, 1); });
         for (const TorrentPeerEntry& peer : peers)
         {
             rows.push_back({FieldText(peer.address), Formatted("%.2f KB/s", peer.downloadRate / 1024.0),
-                            Formatted("%.2f KB/s", peer.uploadRate / 1024.0), Unsigned("%u KB", peer.downloaded >> 10),
-                            Unsigned("%u KB", peer.uploaded >> 10), FieldText(peer.status)});
+                            Formatted("%.2f KB/s", peer.uploadRate / 1024.0),
+                            Unsigned("%u KB", peer.downloaded >> 10), Unsigned("%u KB", peer.uploaded >> 10),
+                            FieldText(peer.status)});
         }
         break;
     }
@@ -465,14 +474,15 @@ std::vector<std::vector<CUtf8String>> CTorrentCtrl::DetailRows(const CUtf8String
 bool CTorrentCtrl::FindTorrentFile(const CUtf8String& hash, CDiskFile& out) const
 {
     bool found = false;
-    ForEachTorrentFile(*m_engine, [&](const std::string&, const CDiskFile& file, const std::string& fileHash) {
-        if (fileHash == hash.GetString())
-        {
-            out = file;
-            found = true;
-        }
-        return !found;
-    });
+    ForEachTorrentFile(*m_engine,
+                       [&](const std::string&, const CDiskFile& file, const std::string& fileHash) {
+                           if (fileHash == hash.GetString())
+                           {
+                               out = file;
+                               found = true;
+                           }
+                           return !found;
+                       });
     return found;
 }
 
@@ -560,8 +570,8 @@ void CTorrentCtrl::OnMenuCommand(unsigned command)
             GetTorrentPayloadPath(TorrentFolder(), name, payload) && payload.Exists())
         {
             const CUtf8String question = FormatResourceString(kIdsConfirmRemoveFiles, payload.GetPath());
-            if (GetMessageBoxPort().Show(question.GetString(), "", kMessageBoxYesNo | kMessageBoxIconQuestion) ==
-                kMessageBoxResultYes)
+            if (GetMessageBoxPort().Show(question.GetString(), "",
+                                         kMessageBoxYesNo | kMessageBoxIconQuestion) == kMessageBoxResultYes)
                 DeleteTorrentPayload(TorrentFolder(), name);
         }
         DeleteSelectedRow();

@@ -49,7 +49,10 @@ public:
     CXHeaderItemLayout LayOutItem(const CXHeaderRect& item, bool hasImage, bool hasBitmap) const;
 
     // The header's width with the extra-width flag applied (two border widths more).
-    int LayoutWidth(int width, int borderWidth) const { return HasExtraWidth() ? width + 2 * borderWidth : width; }
+    int LayoutWidth(int width, int borderWidth) const
+    {
+        return HasExtraWidth() ? width + 2 * borderWidth : width;
+    }
 
 private:
     int m_spacing = kDefaultSpacing;

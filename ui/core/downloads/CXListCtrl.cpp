@@ -110,7 +110,8 @@ int CXListCtrl::InsertRow(int row, Row&& record)
 
 int CXListCtrl::InsertItem(int row, const CUtf8String& text)
 {
-    return InsertItemColored(row, text, CXListColour{CXListColour::WindowText}, CXListColour{CXListColour::Window});
+    return InsertItemColored(row, text, CXListColour{CXListColour::WindowText},
+                             CXListColour{CXListColour::Window});
 }
 
 int CXListCtrl::InsertItemColored(int row, const CUtf8String& text, const CXListColour& textColour,

@@ -164,8 +164,8 @@ public:
     bool DeleteProgress(int row, int column);
     // Enabling stores the choices, the drop-down height and the selection (an index outside the
     // choices becomes 0); the cell then shows the selected choice.
-    bool SetComboBox(int row, int column, bool enable, const std::vector<CUtf8String>& choices, int dropDownHeight,
-                     int selected);
+    bool SetComboBox(int row, int column, bool enable, const std::vector<CUtf8String>& choices,
+                     int dropDownHeight, int selected);
     bool SetToolTip(int row, int column, const CUtf8String& text);
     // The cell's tip, cut to kMaxToolTipCharacters; empty for none.
     CUtf8String GetToolTip(int row, int column) const;

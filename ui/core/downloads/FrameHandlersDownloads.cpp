@@ -1,9 +1,9 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/downloads/CTorrentCtrl.h"
-#include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFileDialogPort.h"
 
 #include "feeds/FrameMessages.h"
@@ -45,22 +45,24 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
     // A .torrent handed over by the application: added, then shown in the BitTorrent window once
     // the sender has its answer (a modal window run from a message would hold the messages posted
     // behind it).
-    frame.GetRouter().Register(FrameMessages::WM_APP_OPEN_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
-        AddTorrentFile(frame.GetDownloadManager(), call.text);
-        if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
-            windows->RunTorrentManagerLater(frame.GetDownloadManager(), frame.GetRouter());
-        return 0;
-    });
+    frame.GetRouter().Register(
+        FrameMessages::WM_APP_OPEN_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
+            AddTorrentFile(frame.GetDownloadManager(), call.text);
+            if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+                windows->RunTorrentManagerLater(frame.GetDownloadManager(), frame.GetRouter());
+            return 0;
+        });
 
     // "Open Torrent" of the BitTorrent window (its address in lParam): a file is asked for and
     // added, and the window hears of it by the same message, on which it fills its rows again.
-    frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
-        CUtf8String path;
-        if (!PromptFileName(kOpenTorrentFilter, /*open=*/true, "torrent", path))
-            return 0;
-        AddTorrentFile(frame.GetDownloadManager(), path);
-        if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
-            window->OnBrowseTorrentFile();
-        return 0;
-    });
+    frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE,
+                               [&frame](const CFrameCall& call) -> std::intptr_t {
+                                   CUtf8String path;
+                                   if (!PromptFileName(kOpenTorrentFilter, /*open=*/true, "torrent", path))
+                                       return 0;
+                                   AddTorrentFile(frame.GetDownloadManager(), path);
+                                   if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
+                                       window->OnBrowseTorrentFile();
+                                   return 0;
+                               });
 }

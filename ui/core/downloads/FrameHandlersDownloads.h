@@ -7,7 +7,8 @@
 class CDownloadManager;
 
 // The open-torrent file dialog's filter.
-inline constexpr const char* kOpenTorrentFilter = "Open Torrent File (*.torrent)|*.torrent|All Files (*.*)|*.*||";
+inline constexpr const char* kOpenTorrentFilter =
+    "Open Torrent File (*.torrent)|*.torrent|All Files (*.*)|*.*||";
 
 // Adds a ".torrent" file to the manager's engine and keeps a copy in the torrent folder under the
 // torrent's info-hash. False without an engine or when the file is no torrent.

@@ -21,7 +21,8 @@ enum class TransferCommandSource
     Menu,
     DeleteButton,
 };
-bool TransferCommandActsOn(unsigned command, int state, TransferCommandSource source = TransferCommandSource::Menu);
+bool TransferCommandActsOn(unsigned command, int state,
+                           TransferCommandSource source = TransferCommandSource::Menu);
 
 // Whole percent of `done` out of `total` in 64 bits, within 0..100; `unknown` when the total is not
 // known (0 or less).

@@ -66,8 +66,9 @@ std::intptr_t CFrameMessageRouter::Send(unsigned message, std::intptr_t wParam, 
     // it and the wait below ends with a broken promise.
     auto result = std::make_shared<std::promise<std::intptr_t>>();
     std::future<std::intptr_t> answer = result->get_future();
-    if (!CallOnUiThread(
-            [this, call = std::move(call), result = std::move(result)]() { result->set_value(Dispatch(call)); }))
+    if (!CallOnUiThread([this, call = std::move(call), result = std::move(result)]() {
+            result->set_value(Dispatch(call));
+        }))
         return 0;
     try
     {

@@ -23,7 +23,8 @@ bool CItemWork::Join(unsigned milliseconds)
     bool ended = true;
     for (CFrameWorkQueue* lane : {&m_pages, &m_writes, &m_transfers})
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         ended = lane->Join(static_cast<unsigned>(std::max<long long>(0, left.count()))) && ended;
     }
     return ended;

@@ -19,8 +19,9 @@ long ScanSlots()
 } // namespace
 
 CMainFrameCore::CMainFrameCore()
-    : m_timers(m_router),
-      m_itemWork([this](CFrameWorkQueue::FollowUp followUp) { return m_router.CallOnUiThread(std::move(followUp)); })
+    : m_timers(m_router), m_itemWork([this](CFrameWorkQueue::FollowUp followUp) {
+          return m_router.CallOnUiThread(std::move(followUp));
+      })
 {
     const CConfig* config = GetConfig();
     if (config != nullptr)

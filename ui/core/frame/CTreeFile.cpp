@@ -121,14 +121,14 @@ void CTreeFile::BuildTreeFromXml(const DOMElement* element, TreeItem parent, ITr
     bool expandAfterChildren = false;
     if (NameIs(element, u"channel"))
     {
-        node = Insert(tree, kNoTreeItem, Attribute(element, u"name"), TreeImages::kChannel, TreeImages::kChannel,
-                      CUtf8String(), TreeNodeChannel);
+        node = Insert(tree, kNoTreeItem, Attribute(element, u"name"), TreeImages::kChannel,
+                      TreeImages::kChannel, CUtf8String(), TreeNodeChannel);
         expandAfterChildren = IsExpandStatus(element);
     }
     else if (NameIs(element, u"folder"))
     {
-        node = Insert(tree, parent, Attribute(element, u"name"), TreeImages::kFolder, TreeImages::kFolderSelected,
-                      CUtf8String(), TreeNodeFolder);
+        node = Insert(tree, parent, Attribute(element, u"name"), TreeImages::kFolder,
+                      TreeImages::kFolderSelected, CUtf8String(), TreeNodeFolder);
         expandAfterChildren = IsExpandStatus(element);
     }
     else if (NameIs(element, u"keyword"))
@@ -146,7 +146,8 @@ void CTreeFile::BuildTreeFromXml(const DOMElement* element, TreeItem parent, ITr
                 tree.Expand(node, TreeExpand::Expand);
             else if (!tree.ItemHasChildren(node))
                 // Shows the expand button; the feeds are read when the list is first opened.
-                tree.InsertItem(node, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList, nullptr);
+                tree.InsertItem(node, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList,
+                                nullptr);
         }
     }
 

@@ -12,7 +12,7 @@
 
 enum class TreeFileLoad
 {
-    Missing,    // no file: the tree is left as it was
+    Missing, // no file: the tree is left as it was
     Loaded,
     Unreadable, // the file did not parse; it was kept aside as "<name>.bad"
 };

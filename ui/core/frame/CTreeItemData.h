@@ -36,7 +36,8 @@ private:
 };
 
 // Indexes into the tree's image list.
-namespace TreeImages {
+namespace TreeImages
+{
 constexpr int kChannel = 0;
 constexpr int kFolder = 3;
 constexpr int kFolderSelected = 4;

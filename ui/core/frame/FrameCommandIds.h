@@ -2,7 +2,8 @@
 
 // The command numbers of the program's menus and tool bars. They never change: the menu resources
 // name them, and language packs translate menus by them.
-namespace FrameCommandIds {
+namespace FrameCommandIds
+{
 
 // Main menu and main tool bar.
 constexpr unsigned kFileSave = 129;

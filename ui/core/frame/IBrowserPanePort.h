@@ -4,8 +4,8 @@
 // page, the address text, the page's source and title, the feeds the page announces, the browser
 // bar, and the edit commands.
 
-#include "foundation/text/CUtf8String.h"
 #include "feeds/CHeadLinkSink.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <vector>
 

@@ -30,7 +30,7 @@ struct CItemRow
     std::string category;
     std::string date;
     int image = 0;
-    bool read = false; // unread rows stand out
+    bool read = false;         // unread rows stand out
     std::int16_t archived = 0; // 1 while the item's page is kept in the archive
     std::int16_t kind = 0;     // media kind (ItemAttachments.h)
     std::string link;

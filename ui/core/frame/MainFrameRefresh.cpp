@@ -40,7 +40,8 @@ void CMainFrameCore::OnRefreshNow()
     }
 }
 
-void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass)
+void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass,
+                                       CFeedMaintenancePass* pass)
 {
     {
         uActiveXDataObjectExt engine;

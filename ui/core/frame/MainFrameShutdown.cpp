@@ -58,7 +58,8 @@ CShutdownReport CMainFrameCore::Shutdown()
     }
     report.downloadThreadEnded = m_downloadThread.Join(kStopWaitMilliseconds);
     report.directoryThreadEnded = m_directoryThread.Join(kStopWaitMilliseconds);
-    report.downloadWorkersEnded = !m_downloadManager || m_downloadManager->WaitForWorkers(kStopWaitMilliseconds);
+    report.downloadWorkersEnded =
+        !m_downloadManager || m_downloadManager->WaitForWorkers(kStopWaitMilliseconds);
     report.pageFetchesEnded = CPageFetchTask::WaitAll(kStopWaitMilliseconds);
     report.versionCheckEnded = !m_versionCheck || m_versionCheck->Join(kStopWaitMilliseconds);
     report.itemWorkEnded = m_itemWork.Join(kStopWaitMilliseconds);
@@ -83,7 +84,8 @@ CShutdownReport CMainFrameCore::Shutdown()
     }
     else
     {
-        std::fprintf(stderr, "Quenlark: work still running at exit; the download queue is left as it was saved.\n");
+        std::fprintf(stderr,
+                     "Quenlark: work still running at exit; the download queue is left as it was saved.\n");
         (void)m_downloadManager.release();
     }
     if (report.refreshEnded && report.feedJobsEnded)

@@ -1,16 +1,16 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/desktop/IMessageBoxPort.h"
-#include "settings/StringTable.h"
-#include "ui/core/frame/CTreeFile.h"
-#include "ui/core/directory/DirectoryList.h"
 #include "platform/desktop/FileAssociations.h"
+#include "platform/desktop/XdgDesktop.h"
+#include "settings/StringTable.h"
+#include "ui/core/directory/DirectoryList.h"
+#include "ui/core/frame/CTreeFile.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/ProductSite.h"
 #include "ui/core/frame/RefreshPeriod.h"
 #include "ui/core/frame/SubscriptionTree.h"
-#include "platform/desktop/XdgDesktop.h"
 #include "web/CVersion.h"
 #include "web/CVersionFileTask.h"
 
@@ -65,8 +65,9 @@ void CMainFrameCore::LoadFeedTree()
     if (tree == nullptr || m_treeFile.GetPath().IsEmpty())
         return;
     AddDirectoryRoot(*tree, GetDirectoryListPath().GetString());
-    const TreeFileLoad loaded = CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
-                                                [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
+    const TreeFileLoad loaded =
+        CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
+                        [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
     if (loaded == TreeFileLoad::Unreadable)
     {
         GetMessageBoxPort().Show(LoadResourceString(kIdsTreeFileUnreadable).GetString(), "", kMessageBoxOk);
@@ -100,5 +101,6 @@ void CMainFrameCore::StartUpdateCheck()
     folder.CreateDirectories();
     CDiskFile target(config->GetTempFolder().GetPath().GetString(), CVersion::kFileName);
     target.Delete();
-    m_versionCheck = std::make_unique<CVersionFileTask>(GetProductHost() + kUpdateScriptPath, target, &m_router);
+    m_versionCheck =
+        std::make_unique<CVersionFileTask>(GetProductHost() + kUpdateScriptPath, target, &m_router);
 }

@@ -2,7 +2,8 @@
 
 #include <climits>
 
-namespace {
+namespace
+{
 constexpr int kDefaultRefreshMinutes = 5;
 constexpr unsigned long kMillisecondsPerMinute = 60000;
 // Timers take their period as an int of milliseconds: about 24.8 days is the longest one.

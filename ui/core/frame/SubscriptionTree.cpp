@@ -40,7 +40,8 @@ void CollectFrom(const ITreePort& tree, TreeItem item, TreeMatch what, std::vect
         if (!name.IsEmpty())
             out.push_back(name);
     }
-    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem; child = tree.GetNextSiblingItem(child))
+    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem;
+         child = tree.GetNextSiblingItem(child))
         CollectFrom(tree, child, what, out);
 }
 
@@ -104,7 +105,8 @@ int GetChannelIconImage(ITreePort& tree, const CUtf8String& iconFile)
     // The name comes from a list database: only one that stays inside the icons folder is read.
     if (config == nullptr || iconFile.IsEmpty() || !CDiskFile::IsContainedRelativePath(iconFile.GetString()))
         return -1;
-    return tree.GetIconImage(CDiskFile(config->GetIconsFolder().GetPath().GetString(), iconFile.GetString()).GetPath());
+    return tree.GetIconImage(
+        CDiskFile(config->GetIconsFolder().GetPath().GetString(), iconFile.GetString()).GetPath());
 }
 
 void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& listFile, TreeItem feed)
@@ -122,7 +124,8 @@ void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& l
 bool UpdateListLabels(ITreePort& tree, TreeItem list, CFeedStore& store)
 {
     const CTreeItemData* data = tree.GetItemData(list);
-    if (data == nullptr || data->GetKind() != TreeNodeList || data->GetText().IsEmpty() || !tree.IsExpanded(list))
+    if (data == nullptr || data->GetKind() != TreeNodeList || data->GetText().IsEmpty() ||
+        !tree.IsExpanded(list))
         return false;
     const CUtf8String listFile = data->GetText();
     for (TreeItem feed = tree.GetChildItem(list); feed != kNoTreeItem; feed = tree.GetNextSiblingItem(feed))
@@ -130,7 +133,8 @@ bool UpdateListLabels(ITreePort& tree, TreeItem list, CFeedStore& store)
     return true;
 }
 
-TreeItem FindTreeItem(const ITreePort& tree, const CUtf8String& text, TreeItem start, TreeMatch match, int kind)
+TreeItem FindTreeItem(const ITreePort& tree, const CUtf8String& text, TreeItem start, TreeMatch match,
+                      int kind)
 {
     if (start == kNoTreeItem)
         start = tree.GetRootItem();

@@ -37,7 +37,8 @@ enum class TreeMatch
 // Depth first from `start` (itself, its children, then its following siblings; kNoTreeItem: the
 // first top-level item): the first node of the kind whose text or label equals `text` without regard to
 // case. Nodes under the directory collection never match.
-TreeItem FindTreeItem(const ITreePort& tree, const CUtf8String& text, TreeItem start, TreeMatch match, int kind);
+TreeItem FindTreeItem(const ITreePort& tree, const CUtf8String& text, TreeItem start, TreeMatch match,
+                      int kind);
 
 // The list nodes' database names (TreeMatch::Text) or labels (TreeMatch::Label), depth first in
 // display order: `from` and its descendants, or every node for kNoTreeItem. Lists

@@ -9,7 +9,8 @@
 #include <utility>
 
 // Keys of WM_APP_ITEM_KEYDOWN (the virtual-key numbers the message carries).
-namespace ItemKeys {
+namespace ItemKeys
+{
 constexpr std::intptr_t kUp = 0x26;
 constexpr std::intptr_t kDown = 0x28;
 } // namespace ItemKeys

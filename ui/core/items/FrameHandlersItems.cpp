@@ -1,7 +1,7 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/items/CItemViewEvents.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemRendering.h"
 
 #include "feeds/FrameMessages.h"
@@ -40,13 +40,15 @@ void RegisterItemHandlers(CMainFrameCore& frame)
         ArchiveItem(frame, RowOf(call));
         return 0;
     });
-    router.Register(FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_NOW, [&frame](const CFrameCall& call) -> std::intptr_t {
-        DownloadAttachment(frame, RowOf(call), /*now=*/true);
-        return 0;
-    });
-    router.Register(FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_LATER, [&frame](const CFrameCall& call) -> std::intptr_t {
-        DownloadAttachment(frame, RowOf(call), /*now=*/false);
-        return 0;
-    });
+    router.Register(FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_NOW,
+                    [&frame](const CFrameCall& call) -> std::intptr_t {
+                        DownloadAttachment(frame, RowOf(call), /*now=*/true);
+                        return 0;
+                    });
+    router.Register(FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_LATER,
+                    [&frame](const CFrameCall& call) -> std::intptr_t {
+                        DownloadAttachment(frame, RowOf(call), /*now=*/false);
+                        return 0;
+                    });
     frame.GetCommands().Register(FrameCommandIds::kExportPodcast, [&frame]() { ExportPodcast(frame); });
 }

@@ -1,7 +1,7 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/items/CSearchHistory.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/CSearchHistory.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemRows.h"
 
@@ -80,8 +80,9 @@ void RegisterViewHandlers(CMainFrameCore& frame)
         return 0;
     });
 
-    for (unsigned command : {FrameCommandIds::kFilterAll, FrameCommandIds::kFilterRead, FrameCommandIds::kFilterUnread,
-                             FrameCommandIds::kFilterArchived, FrameCommandIds::kFilterDownloadable})
+    for (unsigned command :
+         {FrameCommandIds::kFilterAll, FrameCommandIds::kFilterRead, FrameCommandIds::kFilterUnread,
+          FrameCommandIds::kFilterArchived, FrameCommandIds::kFilterDownloadable})
         RegisterFilterCommand(frame, command);
     RegisterFolderCommand(frame, FrameCommandIds::kLibraryFolder, &CConfig::GetLibraryFolder);
     RegisterFolderCommand(frame, FrameCommandIds::kMyMusic, &CConfig::GetMusicFolder);

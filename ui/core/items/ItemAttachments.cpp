@@ -29,7 +29,8 @@ bool FindEnclosureFile(const CUtf8String& localName, CDiskFile& out)
 {
     out = CDiskFile();
     CConfig* config = GetConfig();
-    if (config == nullptr || localName.IsEmpty() || !CDiskFile::IsContainedRelativePath(localName.GetString()))
+    if (config == nullptr || localName.IsEmpty() ||
+        !CDiskFile::IsContainedRelativePath(localName.GetString()))
         return false;
     for (const CDiskFile& folder : {config->GetLibraryFolder(), config->GetDownloadFolder()})
     {
@@ -63,8 +64,8 @@ CUtf8String FileUrl(const CUtf8String& path)
     {
         const auto byte = static_cast<unsigned char>(path.GetAt(i));
         const bool plain = byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '.' || byte == '-' || byte == '_' ||
-                           byte == '~';
+                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '.' || byte == '-' ||
+                           byte == '_' || byte == '~';
         if (plain)
         {
             url << static_cast<char>(byte);

@@ -12,10 +12,10 @@ class ITorrentEngine;
 // Media kinds of an item list row.
 enum ItemMediaKind : int
 {
-    kItemNews = 0,   // no attachment
+    kItemNews = 0, // no attachment
     kItemAudio = 1,
     kItemVideo = 2,
-    kItemFile = 3,   // any other file
+    kItemFile = 3,    // any other file
     kItemUnknown = 4, // never made by the list; rendered with the fallback page
     kItemTorrent = 5,
     kItemStream = 6, // a stream or a Flash file

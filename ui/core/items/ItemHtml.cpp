@@ -13,12 +13,12 @@ namespace
 // Elements dropped with everything inside them.
 const char* const kDroppedWithContent[] = {"script", "style"};
 // Elements whose tags are dropped (their contents stay, as text and inert markup).
-const char* const kDroppedTags[] = {"iframe", "frame", "frameset", "object", "embed", "applet", "param",
-                                    "base",   "meta",  "link",     "title",  "html",  "head",   "body",
-                                    "noscript", "xmp", "plaintext", "portal"};
+const char* const kDroppedTags[] = {"iframe", "frame", "frameset", "object", "embed",     "applet",
+                                    "param",  "base",  "meta",     "link",   "title",     "html",
+                                    "head",   "body",  "noscript", "xmp",    "plaintext", "portal"};
 // Elements without an end tag.
-const char* const kVoidElements[] = {"area", "br",    "col",   "hr",   "img", "input",
-                                     "source", "track", "wbr", "keygen"};
+const char* const kVoidElements[] = {"area",  "br",     "col",   "hr",  "img",
+                                     "input", "source", "track", "wbr", "keygen"};
 // Attributes whose URL the browser navigates to.
 const char* const kNavigableAttributes[] = {"href", "action", "formaction", "xlink:href"};
 // More open elements than this and further tags are dropped: the page stays shallow.
@@ -76,7 +76,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 
 struct Attribute
 {
-    std::string name; // lower case
+    std::string name;  // lower case
     CUtf8String value; // character references decoded
 };
 
@@ -201,8 +201,8 @@ bool CHtmlRebuilder::ReadAttributes(std::vector<Attribute>& attributes, bool& se
         }
         selfClosed = false;
         const std::size_t nameStart = m_position;
-        while (!AtEnd() && !IsSpace(m_text[m_position]) && m_text[m_position] != '/' && m_text[m_position] != '>' &&
-               (m_text[m_position] != '=' || m_position == nameStart))
+        while (!AtEnd() && !IsSpace(m_text[m_position]) && m_text[m_position] != '/' &&
+               m_text[m_position] != '>' && (m_text[m_position] != '=' || m_position == nameStart))
             ++m_position;
         const std::string_view name = m_text.substr(nameStart, m_position - nameStart);
         while (!AtEnd() && IsSpace(m_text[m_position]))
@@ -425,7 +425,8 @@ bool IsDangerousUrl(const CUtf8String& decodedUrl, bool navigable)
         if (c == ':')
             break;
     }
-    return scheme == "app:" || scheme == "javascript:" || scheme == "vbscript:" || (navigable && scheme == "data:");
+    return scheme == "app:" || scheme == "javascript:" || scheme == "vbscript:" ||
+           (navigable && scheme == "data:");
 }
 
 CUtf8String SafeLink(const CUtf8String& url)

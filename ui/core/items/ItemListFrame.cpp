@@ -6,15 +6,15 @@
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
-#include "ui/core/items/ItemPage.h"
-#include "ui/core/items/ItemRows.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
+#include "ui/core/items/ItemPage.h"
+#include "ui/core/items/ItemRows.h"
+#include "ui/core/tree/FrameTreeSupport.h"
 
 #include <memory>
 
@@ -32,8 +32,8 @@ void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const 
         return;
     const CConfig* config = GetConfig();
     const CWindowSettings view = config != nullptr ? config->GetWindowSettings() : CWindowSettings();
-    list->SetRows(BuildItemRows(std::move(items), listFile, view.nSortColumn, view.nSortOrder, view.nFilterList,
-                                GetTorrentEngine(frame)));
+    list->SetRows(BuildItemRows(std::move(items), listFile, view.nSortColumn, view.nSortOrder,
+                                view.nFilterList, GetTorrentEngine(frame)));
 }
 
 void SetWindowTitle(CMainFrameCore& frame, const CUtf8String& title)
@@ -54,7 +54,8 @@ void ShowChannelImage(CMainFrameCore& frame, const CFeedChannel& channel)
 
 // A feed's stored channel in the list: rows, list mode, the channel key and the shown node, the
 // channel's image, its list's labels.
-void ShowLoadedChannel(CMainFrameCore& frame, TreeItem feedNode, const CUtf8String& listFile, CFeedStore& store)
+void ShowLoadedChannel(CMainFrameCore& frame, TreeItem feedNode, const CUtf8String& listFile,
+                       CFeedStore& store)
 {
     FillItemList(frame, store);
     frame.SetListMode(kListModeChannel);
@@ -124,7 +125,8 @@ void FillListFromDatabase(ITreePort& tree, TreeItem list, const CTreeItemData& d
         tree.Expand(list, TreeExpand::Expand);
 }
 
-TreeItem FindFeedBelow(const ITreePort& tree, TreeItem first, const CUtf8String& listFile, const CUtf8String& feedUrl)
+TreeItem FindFeedBelow(const ITreePort& tree, TreeItem first, const CUtf8String& listFile,
+                       const CUtf8String& feedUrl)
 {
     for (TreeItem item = first; item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
     {
@@ -138,10 +140,12 @@ TreeItem FindFeedBelow(const ITreePort& tree, TreeItem first, const CUtf8String&
         }
         if (!GetListDatabaseName(*data).Equals(listFile))
             continue;
-        for (TreeItem feed = tree.GetChildItem(item); feed != kNoTreeItem; feed = tree.GetNextSiblingItem(feed))
+        for (TreeItem feed = tree.GetChildItem(item); feed != kNoTreeItem;
+             feed = tree.GetNextSiblingItem(feed))
         {
             const CTreeItemData* feedData = tree.GetItemData(feed);
-            if (feedData != nullptr && feedData->GetKind() == TreeNodeFeed && feedData->GetText().Equals(feedUrl))
+            if (feedData != nullptr && feedData->GetKind() == TreeNodeFeed &&
+                feedData->GetText().Equals(feedUrl))
                 return feed;
         }
     }
@@ -240,7 +244,8 @@ void RefreshSelectedNode(CMainFrameCore& frame)
         return;
 
     const TreeItem list = GetFeedList(*tree, node);
-    const CUtf8String listFile = list != kNoTreeItem ? GetListDatabaseName(*tree->GetItemData(list)) : "default.mdb";
+    const CUtf8String listFile =
+        list != kNoTreeItem ? GetListDatabaseName(*tree->GetItemData(list)) : "default.mdb";
     const CUtf8String feed = data->GetText();
     CDownloadManager* manager = frame.GetDownloadManager();
     // Fetching and storing take as long as the server and the list's other writers let them: away
@@ -249,7 +254,8 @@ void RefreshSelectedNode(CMainFrameCore& frame)
         auto store = std::make_shared<CFeedStore>();
         store->SetDatabaseFile(listFile);
         store->SetDownloadManager(manager);
-        const bool fetched = store->FetchAndParse(feed, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false);
+        const bool fetched =
+            store->FetchAndParse(feed, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false);
         if (fetched)
         {
             store->GetChannel().link = feed;
@@ -262,7 +268,8 @@ void RefreshSelectedNode(CMainFrameCore& frame)
                 return;
             if (!fetched)
             {
-                GetMessageBoxPort().Show(store->GetErrorText().GetString(), "", kMessageBoxOk | kMessageBoxIconInformation);
+                GetMessageBoxPort().Show(store->GetErrorText().GetString(), "",
+                                         kMessageBoxOk | kMessageBoxIconInformation);
                 tree->SetItemImage(node, TreeImages::kListMissing, TreeImages::kListMissing);
                 return;
             }
@@ -303,7 +310,8 @@ void SetViewFilter(CMainFrameCore& frame)
 {
     switch (frame.GetListMode())
     {
-    case kListModeChannel: {
+    case kListModeChannel:
+    {
         const CChannelKey key = frame.GetChannelKey();
         if (key.feed.IsEmpty())
             return;
@@ -312,14 +320,16 @@ void SetViewFilter(CMainFrameCore& frame)
         FillItemList(frame, store);
         return;
     }
-    case kListModeSearch: {
+    case kListModeSearch:
+    {
         CFeedStore store;
         store.SetDatabaseFile(frame.GetItemQuery().list);
         if (store.SearchIntoList(frame.GetItemQuery(), /*clearFirst=*/true))
             FillItemList(frame, store);
         return;
     }
-    case kListModeWatch: {
+    case kListModeWatch:
+    {
         std::vector<CFeedItem> matches = CollectWatchItems(frame, frame.GetItemQuery().keywords);
         if (!matches.empty())
             FillFromItems(frame, std::move(matches), CUtf8String());
@@ -387,8 +397,9 @@ bool RunItemSearch(CMainFrameCore& frame, const CUtf8String& listLabel, const CU
         return false;
     }
     ITreePort* tree = frame.GetPanes().tree;
-    const TreeItem list = tree != nullptr ? FindTreeItem(*tree, listLabel, kNoTreeItem, TreeMatch::Label, TreeNodeList)
-                                          : kNoTreeItem;
+    const TreeItem list = tree != nullptr
+                              ? FindTreeItem(*tree, listLabel, kNoTreeItem, TreeMatch::Label, TreeNodeList)
+                              : kNoTreeItem;
     if (list == kNoTreeItem)
         return false;
     CItemQuery query;

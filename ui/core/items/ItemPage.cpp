@@ -1,8 +1,8 @@
 #include "ui/core/items/ItemPage.h"
 
 #include "feeds/CFeedChannel.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/files/CDiskFile.h"
 #include "ui/core/items/ItemAttachments.h"
 #include "ui/core/items/ItemHtml.h"
 
@@ -11,8 +11,9 @@
 namespace
 {
 
-constexpr const char* kPageHead = "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\">"
-                                  "<title>";
+constexpr const char* kPageHead =
+    "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\">"
+    "<title>";
 constexpr const char* kPageBody = "</title></head><body>";
 constexpr const char* kPageEnd = "</body></html>";
 

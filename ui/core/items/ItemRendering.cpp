@@ -7,18 +7,18 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
-#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/frame/IStatusBarPort.h"
+#include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/frame/TreeLabels.h"
+#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemAttachments.h"
 #include "ui/core/items/ItemHtml.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
-#include "ui/core/frame/SubscriptionTree.h"
-#include "ui/core/frame/TreeLabels.h"
 #include "web/IShellOpenPort.h"
 #include "web/MediaTypes.h"
 
@@ -102,7 +102,8 @@ bool GetChannelTitle(CFeedStore& store, const CUtf8String& feed, CUtf8String& ti
     if (!store.ListChannels(titles, feeds))
         return false;
     auto listed = titles.begin();
-    for (auto candidate = feeds.begin(); candidate != feeds.end() && listed != titles.end(); ++candidate, ++listed)
+    for (auto candidate = feeds.begin(); candidate != feeds.end() && listed != titles.end();
+         ++candidate, ++listed)
     {
         if (!candidate->Equals(feed))
             continue;
@@ -130,7 +131,8 @@ bool GetArchivedPage(const CItemRow& row, CDiskFile& path)
     store.SetDatabaseFile(RowListFile(row));
     CUtf8String feed;
     CUtf8String title;
-    return GetItemChannel(store, RowLink(row), feed, title) && CFeedStore::GetArchivedPagePath(RowLink(row), title, path);
+    return GetItemChannel(store, RowLink(row), feed, title) &&
+           CFeedStore::GetArchivedPagePath(RowLink(row), title, path);
 }
 
 // The UI side of a mark: the row shows as read, and the selected feed's label its new count.
@@ -180,8 +182,8 @@ void MarkRowRead(CMainFrameCore& frame, int index)
     });
 }
 
-void ShowRenderedItem(CMainFrameCore& frame, std::uint64_t page, const CUtf8String& html, const CUtf8String& link,
-                      const CUtf8String& listFile, int hint, bool attachmentHere)
+void ShowRenderedItem(CMainFrameCore& frame, std::uint64_t page, const CUtf8String& html,
+                      const CUtf8String& link, const CUtf8String& listFile, int hint, bool attachmentHere)
 {
     if (!frame.GetItemWork().IsLatestPage(page))
         return;
@@ -250,7 +252,8 @@ void RenderItems(CMainFrameCore& frame, int index)
     const CUtf8String templateFolder = work.GetTemplateFolder();
     const int kind = RowKind(row);
     ITorrentEngine* engine = GetTorrentEngine(frame);
-    work.Pages().Post([&frame, page, index, link, listFile, enclosureUrl, title, templateFolder, kind, engine]() -> FollowUp {
+    work.Pages().Post([&frame, page, index, link, listFile, enclosureUrl, title, templateFolder, kind,
+                       engine]() -> FollowUp {
         CFeedStore store;
         store.SetDatabaseFile(listFile);
         CFeedItem item;
@@ -260,7 +263,8 @@ void RenderItems(CMainFrameCore& frame, int index)
         item.enclosureUrl = enclosureUrl;
         store.LoadEnclosure(item);
         const CItemPageFields fields{item.title, item.description,
-                                     GetEnclosureReference(kind, item.enclosureUrl, item.enclosureFile), link};
+                                     GetEnclosureReference(kind, item.enclosureUrl, item.enclosureFile),
+                                     link};
         const CUtf8String html = BuildItemPage(templateFolder, kind, fields);
         const bool here = IsAttachmentHere(kind, item.enclosureUrl, item.enclosureFile, engine);
         return [&frame, page, html, link, listFile, index, here]() {
@@ -387,7 +391,8 @@ void DownloadAttachment(CMainFrameCore& frame, int index, bool now)
         OpenFolderOf(file);
         return;
     }
-    if (item.enclosureUrl.IsEmpty() || (!now && (IsStreamOrFlash(item.enclosureType) || IsStreamOrFlash(item.enclosureUrl))))
+    if (item.enclosureUrl.IsEmpty() ||
+        (!now && (IsStreamOrFlash(item.enclosureType) || IsStreamOrFlash(item.enclosureUrl))))
         return;
     CUtf8String feed;
     CUtf8String title;
@@ -445,7 +450,7 @@ void ExportPodcast(CMainFrameCore& frame)
     const int format = config->GetPodcastSettings().nFormatPlayLists;
     const char* playerName = format == CPodcastSettings::kPlayerM3u       ? "m3u"
                              : format == CPodcastSettings::kPlayerLibrary ? "apple"
-                                                                           : "microsoft";
+                                                                          : "microsoft";
     std::unique_ptr<CPodcastPlayer> player = CreatePodcastPlayer(playerName);
     if (!player)
         return;

@@ -103,9 +103,11 @@ int NextViewFilter(int filter, unsigned command)
     case FrameCommandIds::kFilterAll:
         return 0;
     case FrameCommandIds::kFilterRead:
-        return (filter & kReadOnly) == 0 ? (filter | kReadOnly) & ~kUnreadOnly : (filter & ~kReadOnly) | kUnreadOnly;
+        return (filter & kReadOnly) == 0 ? (filter | kReadOnly) & ~kUnreadOnly
+                                         : (filter & ~kReadOnly) | kUnreadOnly;
     case FrameCommandIds::kFilterUnread:
-        return (filter & kUnreadOnly) == 0 ? (filter | kUnreadOnly) & ~kReadOnly : (filter & ~kUnreadOnly) | kReadOnly;
+        return (filter & kUnreadOnly) == 0 ? (filter | kUnreadOnly) & ~kReadOnly
+                                           : (filter & ~kUnreadOnly) | kReadOnly;
     case FrameCommandIds::kFilterArchived:
         return filter ^ kArchivedOnly;
     case FrameCommandIds::kFilterDownloadable:
@@ -158,12 +160,14 @@ bool PassesViewFilter(const CFeedItem& item, int filter)
         return false;
     if ((filter & ItemFilter::kArchivedOnly) != 0 && !IsArchivedItem(item))
         return false;
-    if ((filter & ItemFilter::kDownloadableOnly) != 0 && item.enclosureUrl.IsEmpty() && item.enclosureFile.IsEmpty())
+    if ((filter & ItemFilter::kDownloadableOnly) != 0 && item.enclosureUrl.IsEmpty() &&
+        item.enclosureFile.IsEmpty())
         return false;
     return true;
 }
 
-bool IsAttachmentHere(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName, ITorrentEngine* engine)
+bool IsAttachmentHere(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName,
+                      ITorrentEngine* engine)
 {
     if (kind == kItemTorrent)
         return IsTorrentPresent(enclosureUrl, engine);
@@ -183,9 +187,12 @@ bool RowHolds(const CItemRow& row, const CUtf8String& link, const CUtf8String& l
     return row.link == link.GetString() && row.listFile && *row.listFile == listFile.GetString();
 }
 
-CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::string>& listFile, ITorrentEngine* engine)
+CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::string>& listFile,
+                     ITorrentEngine* engine)
 {
-    const auto text = [](const CUtf8String& value) { return std::string(value.GetString(), value.GetLength()); };
+    const auto text = [](const CUtf8String& value) {
+        return std::string(value.GetString(), value.GetLength());
+    };
     CItemRow row;
     row.title = text(item.title);
     row.author = text(item.author);
@@ -201,8 +208,8 @@ CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::str
     return row;
 }
 
-std::vector<CItemRow> BuildItemRows(std::vector<CFeedItem>&& items, const CUtf8String& listFile, int sortColumn,
-                                    int sortOrder, int filter, ITorrentEngine* engine)
+std::vector<CItemRow> BuildItemRows(std::vector<CFeedItem>&& items, const CUtf8String& listFile,
+                                    int sortColumn, int sortOrder, int filter, ITorrentEngine* engine)
 {
     // One name per list database, shared by its rows.
     std::shared_ptr<const std::string> shared = std::make_shared<const std::string>(listFile.GetString());

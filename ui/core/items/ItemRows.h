@@ -12,7 +12,8 @@
 class ITorrentEngine;
 
 // The view filter ("nFilterList"): a set of these bits; 0 shows every item.
-namespace ItemFilter {
+namespace ItemFilter
+{
 constexpr int kUnreadOnly = 0x1;
 constexpr int kReadOnly = 0x2;
 constexpr int kArchivedOnly = 0x4;
@@ -40,29 +41,49 @@ bool IsArchivedItem(const CFeedItem& item);
 bool PassesViewFilter(const CFeedItem& item, int filter);
 
 // The record of a row.
-inline CUtf8String RowLink(const CItemRow& row) { return row.link.c_str(); }
-inline CUtf8String RowListFile(const CItemRow& row) { return row.listFile ? row.listFile->c_str() : ""; }
-inline CUtf8String RowEnclosureUrl(const CItemRow& row) { return row.enclosureUrl.c_str(); }
-inline int RowKind(const CItemRow& row) { return row.kind; }
-inline bool RowArchived(const CItemRow& row) { return row.archived == 1; }
+inline CUtf8String RowLink(const CItemRow& row)
+{
+    return row.link.c_str();
+}
+inline CUtf8String RowListFile(const CItemRow& row)
+{
+    return row.listFile ? row.listFile->c_str() : "";
+}
+inline CUtf8String RowEnclosureUrl(const CItemRow& row)
+{
+    return row.enclosureUrl.c_str();
+}
+inline int RowKind(const CItemRow& row)
+{
+    return row.kind;
+}
+inline bool RowArchived(const CItemRow& row)
+{
+    return row.archived == 1;
+}
 // Whether the row holds this item of this list database.
 bool RowHolds(const CItemRow& row, const CUtf8String& link, const CUtf8String& listFile);
 // Whether the row's image shows its attachment here (see ItemRowImage).
-inline bool RowShowsAttachmentHere(const CItemRow& row) { return (row.image & 1) != 0; }
+inline bool RowShowsAttachmentHere(const CItemRow& row)
+{
+    return (row.image & 1) != 0;
+}
 
 // Whether the row's attachment is on this machine: a downloaded file, or a torrent the engine holds.
-bool IsAttachmentHere(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName, ITorrentEngine* engine);
+bool IsAttachmentHere(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName,
+                      ITorrentEngine* engine);
 
 // One row of the item, in the list database `listFile`.
-CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::string>& listFile, ITorrentEngine* engine);
+CItemRow MakeItemRow(const CFeedItem& item, const std::shared_ptr<const std::string>& listFile,
+                     ITorrentEngine* engine);
 // Sets the row image from the record and the attachment state.
 void SetRowImage(CItemRow& row, bool attachmentHere);
 
 // The rows of the items that pass the filter, sorted by the column when the order is not 0 (-1
 // ascending, 1 descending; equal rows keep the store's order, newest first). The items are used
 // up.
-std::vector<CItemRow> BuildItemRows(std::vector<CFeedItem>&& items, const CUtf8String& listFile, int sortColumn,
-                                    int sortOrder, int filter, ITorrentEngine* engine);
+std::vector<CItemRow> BuildItemRows(std::vector<CFeedItem>&& items, const CUtf8String& listFile,
+                                    int sortColumn, int sortOrder, int filter, ITorrentEngine* engine);
 
 // Column order: the date column by date (texts that are no date after those that are, in text
 // order), every other column by its text.

@@ -2,8 +2,8 @@
 
 #include "feeds/CFeedStore.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "ui/core/frame/ProductSite.h"
 #include "foundation/xml/XmlWriting.h"
+#include "ui/core/frame/ProductSite.h"
 
 #include <map>
 #include <memory>
@@ -35,7 +35,8 @@ DOMElement* ItemElement(DOMDocument* document, const CFeedItem& item)
     AppendField(document, element, u"link", item.link);
     AppendField(document, element, u"author", item.author);
     // An item without a description (an Atom entry's body is its content) keeps its body.
-    AppendField(document, element, u"description", !item.description.IsEmpty() ? item.description : item.content);
+    AppendField(document, element, u"description",
+                !item.description.IsEmpty() ? item.description : item.content);
     AppendField(document, element, u"pubDate", item.pubDate);
     if (!item.enclosureUrl.IsEmpty())
     {

@@ -1,12 +1,12 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/opml/FrameOpml.h"
 #include "ui/core/frame/IFileDialogPort.h"
-#include "ui/core/opml/IOpmlDialogPort.h"
-#include "ui/core/items/ItemListFrame.h"
-#include "ui/core/opml/OpmlExport.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/opml/FrameOpml.h"
+#include "ui/core/opml/IOpmlDialogPort.h"
+#include "ui/core/opml/OpmlExport.h"
 
 #include "feeds/FrameMessages.h"
 #include "foundation/files/CDiskFile.h"
@@ -17,7 +17,8 @@
 namespace
 {
 
-constexpr const char* kImportFilter = "Subscription Outline Files (*.opml; *.xml)|*.opml; *xml|All Files (*.*)|*.*||";
+constexpr const char* kImportFilter =
+    "Subscription Outline Files (*.opml; *.xml)|*.opml; *xml|All Files (*.*)|*.*||";
 
 void OnImport(CMainFrameCore& frame)
 {
@@ -35,8 +36,8 @@ void OnExport(CMainFrameCore& frame)
 {
     std::vector<CUtf8String> lists;
     std::vector<CUtf8String> labels;
-    if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) || !frame.CollectRefreshList(kNoTreeItem, labels, 1) ||
-        lists.size() != labels.size())
+    if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) ||
+        !frame.CollectRefreshList(kNoTreeItem, labels, 1) || lists.size() != labels.size())
         return;
     const int chosen = GetOpmlDialogPort().ChooseList(labels, CUtf8String());
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < lists.size())
@@ -84,9 +85,10 @@ void RegisterOpmlHandlers(CMainFrameCore& frame)
     commands.Register(FrameCommandIds::kExport, [&frame]() { OnExport(frame); });
 
     // A .opml file opened from the desktop or the command line.
-    frame.GetRouter().Register(FrameMessages::WM_APP_OPEN_OPML_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
-        if (CDiskFile::IsFilePath(call.text.GetString()))
-            ImportOpmlFile(frame, call.text);
-        return 0;
-    });
+    frame.GetRouter().Register(FrameMessages::WM_APP_OPEN_OPML_FILE,
+                               [&frame](const CFrameCall& call) -> std::intptr_t {
+                                   if (CDiskFile::IsFilePath(call.text.GetString()))
+                                       ImportOpmlFile(frame, call.text);
+                                   return 0;
+                               });
 }

@@ -1,12 +1,12 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FileDialogOptions.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/IItemListPort.h"
-#include "ui/core/opml/OpmlExport.h"
 #include "ui/core/items/RssExport.h"
+#include "ui/core/opml/OpmlExport.h"
 
 #include "foundation/files/AtomicFile.h"
 
@@ -57,7 +57,8 @@ void OnFileSave(const CFramePanes& panes)
     const int kind = selected != kNoTreeItem ? GetItemKind(*panes.tree, selected) : -1;
     const bool hasOutline = kind == TreeNodeChannel || kind == TreeNodeFolder || kind == TreeNodeList;
 
-    const unsigned offered = (hasPage ? kSavePage : 0) | (hasRows ? kSaveItems : 0) | (hasOutline ? kSaveOutline : 0);
+    const unsigned offered =
+        (hasPage ? kSavePage : 0) | (hasRows ? kSaveItems : 0) | (hasOutline ? kSaveOutline : 0);
     FileDialogRequest request;
     request.open = false;
     request.flags = kOfnOverwritePrompt | kOfnHideReadOnly;

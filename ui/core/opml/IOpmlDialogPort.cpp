@@ -8,7 +8,8 @@ namespace
 class CCancelledDialogs final : public IOpmlDialogPort
 {
 public:
-    bool ImportFile(const std::vector<CUtf8String>&, const CUtf8String&, std::vector<CUtf8String>&, int&) override
+    bool ImportFile(const std::vector<CUtf8String>&, const CUtf8String&, std::vector<CUtf8String>&,
+                    int&) override
     {
         return false;
     }

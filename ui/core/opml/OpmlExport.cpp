@@ -3,9 +3,9 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/XmlWriting.h"
 #include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
-#include "foundation/xml/XmlWriting.h"
 
 #include <list>
 
@@ -85,7 +85,8 @@ bool AppendTreeOutlines(DOMDocument* document, DOMElement* parent, const ITreePo
     default:
         return true;
     }
-    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem; child = tree.GetNextSiblingItem(child))
+    for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem;
+         child = tree.GetNextSiblingItem(child))
         AppendTreeOutlines(document, outline, tree, child);
     parent->appendChild(outline);
     return true;

@@ -1,7 +1,7 @@
 #include "ui/core/opml/OpmlImportRows.h"
 
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
 
 namespace
@@ -15,8 +15,8 @@ void AddOutlineRows(const std::vector<COpmlOutline>& outlines, std::vector<COpml
         {
             const CUtf8String& feed = outline.xmlUrl.IsEmpty() ? outline.url : outline.xmlUrl;
             if (IsImportableFeedUrl(feed) && (!outline.title.IsEmpty() || !outline.text.IsEmpty()))
-                rows.push_back({outline.title.IsEmpty() ? outline.text : outline.title, outline.description, feed,
-                                outline.htmlUrl});
+                rows.push_back({outline.title.IsEmpty() ? outline.text : outline.title, outline.description,
+                                feed, outline.htmlUrl});
         }
         else if (outline.type.EqualsNoCase("link"))
         {
@@ -35,7 +35,8 @@ bool IsImportableFeedUrl(const CUtf8String& url)
         return true;
     constexpr const char* kFileScheme = "file://";
     constexpr unsigned kFileSchemeLength = 7;
-    return url.GetLength() > kFileSchemeLength && CUtf8String(url.GetString(), 0, kFileSchemeLength).EqualsNoCase(kFileScheme);
+    return url.GetLength() > kFileSchemeLength &&
+           CUtf8String(url.GetString(), 0, kFileSchemeLength).EqualsNoCase(kFileScheme);
 }
 
 std::vector<COpmlImportRow> CollectImportRows(const COpmlOutlineReader& reader)
@@ -54,7 +55,8 @@ bool ReadImportFile(const CUtf8String& path, std::vector<COpmlImportRow>& rows, 
     COpmlOutlineReader reader;
     if (!reader.ReadFile(path.GetString()))
     {
-        const unsigned message = reader.GetResult() == OpmlReadResult::NotOpml ? kIdsInvalidOpml : kIdsParseFailed;
+        const unsigned message =
+            reader.GetResult() == OpmlReadResult::NotOpml ? kIdsInvalidOpml : kIdsParseFailed;
         GetMessageBoxPort().Show(LoadResourceString(message).GetString(), "", kMessageBoxOk);
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include "downloads/ITorrentEngine.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/files/CDiskFile.h"
 #include "settings/CConfig.h"
 #include "settings/SettingValues.h"
 #include "settings/StringTable.h"

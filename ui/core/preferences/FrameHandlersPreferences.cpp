@@ -1,9 +1,9 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/preferences/CPreferences.h"
-#include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/preferences/IPreferencesSheetPort.h"
 #include "platform/desktop/RunAtLogon.h"
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/preferences/CPreferences.h"
+#include "ui/core/preferences/IPreferencesSheetPort.h"
 
 #include "feeds/FrameMessages.h"
 

@@ -1,8 +1,8 @@
 #include "ui/core/preferences/PrefFrameDatabase.h"
 
 #include "dbengine/plugin/dbKestrel.h"
-#include "foundation/system/CSharedObject.h"
 #include "foundation/files/DirectoryWalk.h"
+#include "foundation/system/CSharedObject.h"
 
 #include <cstring>
 #include <string>

@@ -13,8 +13,8 @@ struct Timeout
 };
 
 constexpr Timeout kTimeouts[] = {
-    {kIdsTimeout5Seconds, 5},   {kIdsTimeout15Seconds, 15}, {kIdsTimeout30Seconds, 30},
-    {kIdsTimeout1Minute, 60},   {kIdsTimeout5Minutes, 300},
+    {kIdsTimeout5Seconds, 5}, {kIdsTimeout15Seconds, 15}, {kIdsTimeout30Seconds, 30},
+    {kIdsTimeout1Minute, 60}, {kIdsTimeout5Minutes, 300},
 };
 constexpr int kTimeoutCount = static_cast<int>(sizeof(kTimeouts) / sizeof(kTimeouts[0]));
 

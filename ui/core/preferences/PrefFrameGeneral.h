@@ -4,8 +4,8 @@
 // purging, and how the program starts.
 
 #include "settings/CConfig.h"
-#include "ui/core/preferences/CPrefPage.h"
 #include "ui/core/frame/IntervalDisplay.h"
+#include "ui/core/preferences/CPrefPage.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/search/ISearchDialogPort.h"
 #include "ui/core/items/ItemListFrame.h"
+#include "ui/core/search/ISearchDialogPort.h"
 
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
@@ -16,8 +16,8 @@ void OnFind(CMainFrameCore& frame)
 {
     std::vector<CUtf8String> lists;
     std::vector<CUtf8String> labels;
-    if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) || !frame.CollectRefreshList(kNoTreeItem, labels, 1) ||
-        lists.size() != labels.size())
+    if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) ||
+        !frame.CollectRefreshList(kNoTreeItem, labels, 1) || lists.size() != labels.size())
         return;
     CItemQuery query(CItemQuery::kScopeTitleAndDescription);
     int chosen = -1;

@@ -139,8 +139,7 @@ void CTaskbarNotifier::Hide()
 
 bool CTaskbarNotifier::StepTowards(int x, int y)
 {
-    const auto step = [](int from, int to)
-    {
+    const auto step = [](int from, int to) {
         const int distance = std::min(kStep, std::abs(to - from));
         return from + (to > from ? distance : -distance);
     };

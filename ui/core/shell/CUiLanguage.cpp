@@ -2,8 +2,8 @@
 
 #include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
-#include "ui/core/shell/CAppProfile.h"
 #include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/shell/CAppProfile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,8 +125,9 @@ void CUiLanguage::EnumLanguages(std::vector<LangId>& out) const
     std::list<CDiskFile> entries;
     if (m_languagesFolder.IsEmpty() || !CDiskFile(m_languagesFolder.GetString()).List(entries))
         return;
-    entries.sort([](const CDiskFile& a, const CDiskFile& b)
-                 { return std::string(a.GetPath().GetString()) < b.GetPath().GetString(); });
+    entries.sort([](const CDiskFile& a, const CDiskFile& b) {
+        return std::string(a.GetPath().GetString()) < b.GetPath().GetString();
+    });
     for (const CDiskFile& entry : entries)
     {
         CUiLanguagePack pack;

@@ -9,8 +9,8 @@
 // menus and dialogs are loaded by the window layer from GetPackFolder().
 
 #include "foundation/text/CUtf8String.h"
-#include "ui/core/shell/CUiLanguagePack.h"
 #include "foundation/text/LanguageLocales.h"
+#include "ui/core/shell/CUiLanguagePack.h"
 
 #include <vector>
 

@@ -40,11 +40,9 @@ bool HasElementChild(const DOMElement* element)
 // as letters.
 bool HasWords(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) {
-                           return std::isalpha(static_cast<unsigned char>(c)) != 0 ||
-                                  static_cast<unsigned char>(c) >= 0x80;
-                       });
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
+    });
 }
 
 bool IsTranslatable(const DOMElement* element, std::string& text)
@@ -105,12 +103,10 @@ bool CUiLanguageXrc::CollectTexts(const CUtf8String& xrcPath, std::vector<std::s
     CXmlDocument document;
     if (!LoadXrc(document, xrcPath))
         return false;
-    ForEachText(document.GetDocumentElement(),
-                [&out](DOMElement*, const std::string& text)
-                {
-                    if (std::find(out.begin(), out.end(), text) == out.end())
-                        out.push_back(text);
-                });
+    ForEachText(document.GetDocumentElement(), [&out](DOMElement*, const std::string& text) {
+        if (std::find(out.begin(), out.end(), text) == out.end())
+            out.push_back(text);
+    });
     return true;
 }
 
@@ -121,8 +117,7 @@ bool CUiLanguageXrc::Translate(const CUtf8String& xrcPath, const CUtf8String& ou
     if (!LoadXrc(document, xrcPath))
         return false;
     ForEachText(document.GetDocumentElement(),
-                [this, &missing](DOMElement* element, const std::string& text)
-                {
+                [this, &missing](DOMElement* element, const std::string& text) {
                     const auto found = m_catalogue.find(text);
                     if (found == m_catalogue.end())
                     {

@@ -1,8 +1,8 @@
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/shell/CTaskbarNotifier.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFrameWindowPort.h"
+#include "ui/core/shell/CTaskbarNotifier.h"
 
 #include "feeds/FrameMessages.h"
 #include "settings/CConfig.h"
@@ -27,18 +27,14 @@ void RegisterTrayHandlers(CMainFrameCore& frame)
 {
     // The tray menu's Restore: the window comes back and the icon goes (with the refresh of every
     // restore from the tray).
-    frame.GetCommands().Register(FrameCommandIds::kRestore,
-                                 [&frame]()
-                                 {
-                                     if (frame.GetPanes().window != nullptr)
-                                         frame.GetPanes().window->ShowNormal();
-                                     frame.OnRestored();
-                                 });
+    frame.GetCommands().Register(FrameCommandIds::kRestore, [&frame]() {
+        if (frame.GetPanes().window != nullptr)
+            frame.GetPanes().window->ShowNormal();
+        frame.OnRestored();
+    });
 
     frame.GetRouter().Register(
-        FrameMessages::WM_APP_NEW_ARRIVALS,
-        [&frame](const CFrameCall& call) -> std::intptr_t
-        {
+        FrameMessages::WM_APP_NEW_ARRIVALS, [&frame](const CFrameCall& call) -> std::intptr_t {
             if (frame.IsInTray() && NotifiesArrivals() && frame.GetPanes().notifier != nullptr)
                 frame.GetPanes().notifier->Show(call.text, kArrivalsShow, kArrivalsStay, kArrivalsHide);
             return 0;

@@ -1,7 +1,7 @@
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
 
-#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 #include "ui/core/items/ItemListFrame.h"
+#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
 int CFrameSubscriptions::ChooseList(const std::vector<CUtf8String>& labels)
 {

@@ -1,16 +1,16 @@
 // The frame's handlers that open the subscription dialogs: a new subscription, a feed added to a
 // list or its properties edited, News Watch nodes, Open URL and a local feed file opened.
 
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/browser/FrameBrowser.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
-#include "ui/core/tree/FrameTreeSupport.h"
-#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
-#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
+#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
+#include "ui/core/tree/FrameTreeSupport.h"
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
@@ -93,13 +93,15 @@ void ChannelProperties(CMainFrameCore& frame, TreeItem feed)
     // Renaming onto a feed the list holds already would merge the two channels' items.
     if (!channel.url.Equals(oldUrl) && store.RowExists("channel", "feed", channel.url) > 0)
     {
-        GetMessageBoxPort().Show(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), "", kMessageBoxOk);
+        GetMessageBoxPort().Show(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), "",
+                                 kMessageBoxOk);
         return;
     }
     if (!store.UpdateChannel(oldUrl, channel.url, channel.title, channel.autoArchive, channel.autoDownload) ||
         !store.SetChannelTtl(channel.url, channel.interval))
     {
-        GetMessageBoxPort().Show(store.GetErrorText().GetString(), "", kMessageBoxOk | kMessageBoxIconInformation);
+        GetMessageBoxPort().Show(store.GetErrorText().GetString(), "",
+                                 kMessageBoxOk | kMessageBoxIconInformation);
         return;
     }
     tree.GetItemData(feed)->SetText(channel.url);
@@ -154,7 +156,8 @@ void OpenRssFile(CMainFrameCore& frame, const CUtf8String& path)
     const std::vector<CUtf8String> labels = ListLabels(frame);
     if (path.IsEmpty() || labels.empty())
         return;
-    const int index = GetSubscriptionDialogsPort().ChooseList(labels, LoadResourceString(kIdsImportRssCaption));
+    const int index =
+        GetSubscriptionDialogsPort().ChooseList(labels, LoadResourceString(kIdsImportRssCaption));
     if (index < 0 || static_cast<std::size_t>(index) >= labels.size())
         return;
     const TreeItem list = FindListByLabel(frame, labels[static_cast<std::size_t>(index)]);
@@ -174,7 +177,8 @@ void RegisterSubscriptionHandlers(CMainFrameCore& frame)
     };
     const auto withTree = [&frame]() { return CCommandState{frame.GetPanes().tree != nullptr, false}; };
 
-    commands.Register(FrameCommandIds::kNewSubscription, [&frame]() { NewSubscription(frame); }, withTree);
+    commands.Register(
+        FrameCommandIds::kNewSubscription, [&frame]() { NewSubscription(frame); }, withTree);
     commands.Register(FrameCommandIds::kOpenUrl, [&frame]() { OpenUrl(frame); });
     router.Register(FrameMessages::WM_APP_ADD_SUBSCRIPTION_TO_LIST, onNode(AddSubscriptionToList));
     router.Register(FrameMessages::WM_APP_CHANNEL_PROPERTIES, onNode(ChannelProperties));

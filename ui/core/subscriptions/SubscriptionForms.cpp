@@ -43,7 +43,8 @@ CUtf8String InitialOpenUrl()
     if (lower.StartsWith("http://") || lower.StartsWith("https://") || lower.StartsWith("ftp://"))
         return text;
     const std::string plain = text.GetString();
-    if (!plain.empty() && plain.find_first_of(" \t\r\n") == std::string::npos && plain.find('.') != std::string::npos)
+    if (!plain.empty() && plain.find_first_of(" \t\r\n") == std::string::npos &&
+        plain.find('.') != std::string::npos)
         return text;
     return GetProductHost() + "/";
 }

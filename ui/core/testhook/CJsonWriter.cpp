@@ -138,7 +138,10 @@ std::string CJsonWriter::Quote(std::string_view text)
             continue;
         }
         // A well-formed multi-byte sequence is copied; anything else is replaced.
-        const std::size_t length = byte >= 0xF0 && byte < 0xF5 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 0;
+        const std::size_t length = byte >= 0xF0 && byte < 0xF5   ? 4
+                                   : byte >= 0xE0                ? 3
+                                   : byte >= 0xC2 && byte < 0xE0 ? 2
+                                                                 : 0;
         bool wellFormed = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; wellFormed && k < length; ++k)
             wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;

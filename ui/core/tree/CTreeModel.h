@@ -15,8 +15,8 @@ public:
     CTreeModel(const CTreeModel&) = delete;
     CTreeModel& operator=(const CTreeModel&) = delete;
 
-    TreeItem InsertItem(TreeItem parent, TreeItem after, const CUtf8String& label, int image, int selectedImage,
-                        std::unique_ptr<CTreeItemData> data) override;
+    TreeItem InsertItem(TreeItem parent, TreeItem after, const CUtf8String& label, int image,
+                        int selectedImage, std::unique_ptr<CTreeItemData> data) override;
     bool DeleteItem(TreeItem item) override;
     void DeleteAllItems() override;
 

@@ -1,8 +1,8 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/FrameTreeSupport.h"
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
@@ -47,10 +47,12 @@ void RegisterRefreshHandlers(CMainFrameCore& frame)
     CFrameMessageRouter& router = frame.GetRouter();
     router.Register(FrameMessages::WM_APP_FEED_REFRESHED,
                     [&frame](const CFrameCall& call) { return ListRefreshed(frame, call); });
-    router.Register(FrameMessages::WM_APP_REMOVE_OUTDATED, OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem feed) {
-                        RemoveOutdated(frame, tree, feed);
-                    }));
+    router.Register(
+        FrameMessages::WM_APP_REMOVE_OUTDATED,
+        OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem feed) { RemoveOutdated(frame, tree, feed); }));
     frame.GetCommands().Register(
         FrameCommandIds::kRemoveAllOutdated, [&frame]() { frame.StartRemoveAllOutdated(); },
-        [&frame]() { return CCommandState{!frame.IsRefreshRunning(), false}; });
+        [&frame]() {
+            return CCommandState{!frame.IsRefreshRunning(), false};
+        });
 }

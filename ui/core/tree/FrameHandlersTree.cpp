@@ -1,17 +1,17 @@
 // The frame's handlers for the nodes of the subscription tree: new channels and folders, renaming,
 // marking read, moving a channel between lists, and removing feeds and branches.
 
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/CTreeViewCore.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/app/FrameHandlers.h"
-#include "ui/core/tree/FrameTreeSupport.h"
-#include "ui/core/items/ItemRendering.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/frame/TreeLabels.h"
+#include "ui/core/items/ItemRendering.h"
+#include "ui/core/tree/CTreeViewCore.h"
+#include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/tree/TreeDrop.h"
 #include "ui/core/tree/TreeEditing.h"
-#include "ui/core/frame/TreeLabels.h"
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
@@ -185,9 +185,8 @@ void RegisterTreeHandlers(CMainFrameCore& frame)
         return OnTreeNode(frame, [&frame, act](ITreePort&, TreeItem item) { act(frame, item); });
     };
 
-    router.Register(FrameMessages::WM_APP_NEW_CHANNEL, OnTreeNode(frame, [](ITreePort& tree, TreeItem) {
-                        NewChannel(tree);
-                    }));
+    router.Register(FrameMessages::WM_APP_NEW_CHANNEL,
+                    OnTreeNode(frame, [](ITreePort& tree, TreeItem) { NewChannel(tree); }));
     commands.Register(FrameCommandIds::kNewChannel,
                       [&frame]() { frame.GetRouter().Send(FrameMessages::WM_APP_NEW_CHANNEL); });
     router.Register(FrameMessages::WM_APP_NEW_FOLDER, OnTreeNode(frame, NewFolder));

@@ -1,12 +1,12 @@
 // The frame's handlers for the list nodes of the subscription tree: new lists from the template,
 // removing, compacting, and opening a list to show its feeds.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/tree/TreeEditing.h"
 
 #include "feeds/CFeedStore.h"
@@ -102,7 +102,8 @@ void RegisterTreeListHandlers(CMainFrameCore& frame)
     // New List (the menu) goes under the selected node's channel or folder; Add New List (the
     // tree) under the channel or folder it was chosen on.
     frame.GetCommands().Register(FrameCommandIds::kNewList, [&frame]() { NewListUnderSelection(frame); });
-    router.Register(FrameMessages::WM_APP_ADD_NEW_LIST, OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) {
+    router.Register(FrameMessages::WM_APP_ADD_NEW_LIST,
+                    OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) {
                         const int kind = GetItemKind(tree, item);
                         if (kind == TreeNodeChannel || kind == TreeNodeFolder)
                             AddNewList(frame, item);
@@ -110,9 +111,9 @@ void RegisterTreeListHandlers(CMainFrameCore& frame)
     router.Register(FrameMessages::WM_APP_REMOVE_LIST, OnTreeNode(frame, [&frame](ITreePort&, TreeItem item) {
                         RemoveListNode(frame, item, kIdsConfirmRemove);
                     }));
-    router.Register(FrameMessages::WM_APP_COMPACT_LIST, OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) {
-                        CompactList(frame, tree, item);
-                    }));
+    router.Register(
+        FrameMessages::WM_APP_COMPACT_LIST,
+        OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem item) { CompactList(frame, tree, item); }));
     router.Register(FrameMessages::WM_APP_OPEN_LIST, OnTreeNode(frame, OpenList));
     router.Register(FrameMessages::WM_APP_LIST_EXPANDING, OnTreeNode(frame, ListExpanding));
 }

@@ -122,7 +122,8 @@ TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed
     if (!store.FetchAndParse(feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/true))
         return kNoTreeItem;
     store.GetChannel().link = feed;
-    store.StoreChannel(database, /*showErrors=*/true, /*checkExisting=*/true, archivePages, downloadEnclosures);
+    store.StoreChannel(database, /*showErrors=*/true, /*checkExisting=*/true, archivePages,
+                       downloadEnclosures);
     store.UpdateChannel(feed, feed, title, archivePages, downloadEnclosures);
     if (store.RowExists("channel", "feed", feed) <= 0)
         return kNoTreeItem;

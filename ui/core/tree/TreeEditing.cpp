@@ -1,7 +1,7 @@
 #include "ui/core/tree/TreeEditing.h"
 
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"

@@ -2,19 +2,19 @@
 
 #include "downloads/LibraryPlayerCheck.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
-#include "settings/CConfig.h"
-#include "settings/CrashLeftovers.h"
+#include "foundation/files/CDiskFile.h"
 #include "platform/desktop/FileAssociations.h"
 #include "platform/desktop/XdgDesktop.h"
+#include "settings/CConfig.h"
+#include "settings/CrashLeftovers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/shell/CUiLanguage.h"
-#include "ui/wx/frame/CMainFrame.h"
-#include "ui/wx/testhook/CScriptRunner.h"
 #include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/shell/UiLanguageResources.h"
+#include "ui/wx/testhook/CScriptRunner.h"
 
 #include <memory>
 
@@ -74,13 +74,15 @@ bool CQuenlarkApp::OnInit()
     SetMessageBoxPort(&m_messageBoxes);
     InstallClipboardPort(&m_clipboard);
     SetFileDialogPort(&m_fileDialogs);
-    m_language = std::make_unique<CUiLanguage>(m_profile, CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
+    m_language = std::make_unique<CUiLanguage>(m_profile,
+                                               CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
     m_language->LoadBestLanguage();
     LoadLanguageResources(m_language->GetPackFolder());
     LoadProgramResources();
     if (ClaimedChannel())
-        ClaimedChannel()->StartListening(
-            [this](const CInstanceRequest& request) { CallAfter([this, request]() { OnInstanceMessage(request); }); });
+        ClaimedChannel()->StartListening([this](const CInstanceRequest& request) {
+            CallAfter([this, request]() { OnInstanceMessage(request); });
+        });
 
     m_recentFiles.Load(m_profile);
     RemoveCrashLeftovers();

@@ -6,9 +6,9 @@
 
 #include "foundation/system/CComInitGuard.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
+#include "platform/desktop/CInstanceChannel.h"
 #include "ui/core/shell/CAppProfile.h"
 #include "ui/core/shell/CCommandLineInfo.h"
-#include "platform/desktop/CInstanceChannel.h"
 #include "ui/core/shell/CRecentFileList.h"
 #include "ui/core/shell/OpenFileRouting.h"
 #include "ui/wx/common/CWxFileDialogPort.h"

@@ -1,8 +1,8 @@
 #include "ui/wx/browser/CHtmlCtrl.h"
 
 #include "feeds/FrameMessages.h"
-#include "foundation/files/CDiskFile.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/files/CDiskFile.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
@@ -249,13 +249,15 @@ void CHtmlCtrl::OnLoaded(wxWebViewEvent& event)
         [](GObject* object, GAsyncResult* result, gpointer data) {
             std::unique_ptr<CSourceRequest> request(static_cast<CSourceRequest*>(data));
             gsize length = 0;
-            guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(object), result, &length, nullptr);
+            guchar* bytes =
+                webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(object), result, &length, nullptr);
             const std::shared_ptr<CHtmlCtrl*> owner = request->owner.lock();
             CHtmlCtrl* control = owner != nullptr ? *owner : nullptr;
             if (control != nullptr && control->m_loadedCount == static_cast<int>(request->loadNumber))
             {
-                control->m_loadedSource.Assign(reinterpret_cast<const char*>(bytes != nullptr ? bytes : (guchar*)""), 0,
-                                               static_cast<unsigned>(length));
+                control->m_loadedSource.Assign(
+                    reinterpret_cast<const char*>(bytes != nullptr ? bytes : (guchar*)""), 0,
+                    static_cast<unsigned>(length));
                 control->ReportFeeds(control->m_loadedSource);
             }
             g_free(bytes);

@@ -9,8 +9,8 @@
 // is shown, from its main frame) does an "app:" link run a command. A page the view navigated to
 // runs scripts as any web page does, and its "app:" links do nothing.
 
-#include "foundation/text/CUtf8String.h"
 #include "feeds/CHeadLinkSink.h"
+#include "foundation/text/CUtf8String.h"
 
 #include <wx/panel.h>
 #include <wx/webview.h>

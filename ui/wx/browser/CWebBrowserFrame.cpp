@@ -58,8 +58,10 @@ void CWebBrowserFrame::CreateBars()
     for (const CButton& button : kButtons)
     {
         const int id = button.command != 0 ? ToWxId(button.command) : wxID_PRINT;
-        m_toolBar->AddTool(id, button.tip, wxArtProvider::GetBitmap(button.art, wxART_TOOLBAR, wxSize(kButtonSize, kButtonSize)),
-                           button.tip);
+        m_toolBar->AddTool(
+            id, button.tip,
+            wxArtProvider::GetBitmap(button.art, wxART_TOOLBAR, wxSize(kButtonSize, kButtonSize)),
+            button.tip);
     }
     m_toolBar->Realize();
     m_toolBar->Bind(

@@ -13,8 +13,8 @@ class CFileDialogEx : public wxFileDialog
 public:
     // Without a parent the application's top window owns the dialog. `flags` are the caller's
     // kOfn* flags; the dialog applies its own (GetFileDialogOptions).
-    CFileDialogEx(bool open, const CUtf8String& defaultExtension, const CUtf8String& fileName,
-                  unsigned flags, const CUtf8String& filter, wxWindow* parent = nullptr);
+    CFileDialogEx(bool open, const CUtf8String& defaultExtension, const CUtf8String& fileName, unsigned flags,
+                  const CUtf8String& filter, wxWindow* parent = nullptr);
     explicit CFileDialogEx(const FileDialogRequest& request, wxWindow* parent = nullptr);
 
     // kFileDialogOk when the user chose a file, else kFileDialogCancel.

@@ -62,7 +62,8 @@ bool CWxClipboardPort::IsFormatAvailable(TextFormat)
     if (asking)
         return false;
     asking = true;
-    const bool available = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    const bool available =
+        wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
     asking = false;
     return available;
 }

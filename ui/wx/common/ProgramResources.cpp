@@ -34,7 +34,8 @@ bool LoadProgramResources()
         const wxString path = GetResourcesFolder() + "/" + file;
         if (!wxFileName::FileExists(path) || !wxXmlResource::Get()->Load(path))
         {
-            std::fprintf(stderr, "Quenlark: the resource file %s cannot be loaded.\n", path.utf8_str().data());
+            std::fprintf(stderr, "Quenlark: the resource file %s cannot be loaded.\n",
+                         path.utf8_str().data());
             loaded = false;
         }
     }

@@ -3,11 +3,11 @@
 #include "ui/core/directory/CFeedBrowserCore.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/wx/tree/CWxTreePort.h"
 #include "ui/wx/common/CommandIds.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
+#include "ui/wx/tree/CWxTreePort.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -42,7 +42,10 @@ wxMenu* MakeNodeMenu(int kind)
 
 } // namespace
 
-CFeedBrowserDlg::CFeedBrowserDlg(CFrameMessageRouter& frame, wxWindow* parent) : m_frame(frame), m_parent(parent) {}
+CFeedBrowserDlg::CFeedBrowserDlg(CFrameMessageRouter& frame, wxWindow* parent)
+    : m_frame(frame), m_parent(parent)
+{
+}
 
 int CFeedBrowserDlg::DoModal()
 {
@@ -54,12 +57,14 @@ int CFeedBrowserDlg::DoModal()
     auto* add = XRCCTRL(dialog, "ID1074", wxButton);
     auto* refresh = XRCCTRL(dialog, "ID1076", wxButton);
     auto* subscribe = XRCCTRL(dialog, "ID1077", wxButton);
-    if (control == nullptr || address == nullptr || add == nullptr || refresh == nullptr || subscribe == nullptr)
+    if (control == nullptr || address == nullptr || add == nullptr || refresh == nullptr ||
+        subscribe == nullptr)
         return wxID_CANCEL;
     control->AssignImageList(CreateStripImageList("tree"));
     CWxTreePort tree(control);
-    CFeedBrowserCore core(tree, m_frame, [&dialog](const CUtf8String& caption) { dialog.SetTitle(ToWx(caption)); },
-                          GetDirectoryListPath());
+    CFeedBrowserCore core(
+        tree, m_frame, [&dialog](const CUtf8String& caption) { dialog.SetTitle(ToWx(caption)); },
+        GetDirectoryListPath());
 
     const auto selectionChanged = [&]() {
         const int kind = core.GetSelectedKind();

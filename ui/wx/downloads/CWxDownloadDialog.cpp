@@ -1,7 +1,7 @@
 #include "ui/wx/downloads/CWxDownloadDialog.h"
 
-#include "ui/wx/downloads/CWxDownloadWindows.h"
 #include "ui/wx/common/CommandIds.h"
+#include "ui/wx/downloads/CWxDownloadWindows.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -50,7 +50,8 @@ CWxDownloadDialog::CWxDownloadDialog(wxWindow* parent, const char* resourceName,
     else
         SetSize(FromDIP(size));
     m_timer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, m_timer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, m_timer.GetId());
 }
 
 CWxDownloadDialog::~CWxDownloadDialog()

@@ -35,7 +35,8 @@ protected:
     void StopTimer() { m_timer.Stop(); }
     void EndIfModal();
     // The transfer context menu at the cursor with the commands greyed; `chosen` gets the command.
-    void PopupTransferMenu(const std::vector<unsigned>& greyed, const std::function<void(unsigned command)>& chosen);
+    void PopupTransferMenu(const std::vector<unsigned>& greyed,
+                           const std::function<void(unsigned command)>& chosen);
 
     virtual void OnTimerTick() = 0;
     // Before the window ends because the main window closes: what the window's commands left

@@ -1,8 +1,8 @@
 #include "ui/wx/downloads/CWxDownloadWindows.h"
 
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/filename.h>
 #include <wx/window.h>

@@ -1,14 +1,16 @@
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/button.h>
 #include <wx/xrc/xmlres.h>
 
-CWxFeedDownloadCtrl::CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* manager, CFrameMessageRouter* frame)
-    : CWxDownloadDialog(parent, "dialog225", wxSize(760, 440)), m_core(manager, this), m_manager(manager), m_frame(frame)
+CWxFeedDownloadCtrl::CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* manager,
+                                         CFrameMessageRouter* frame)
+    : CWxDownloadDialog(parent, "dialog225", wxSize(760, 440)), m_core(manager, this), m_manager(manager),
+      m_frame(frame)
 {
     if (!IsLoaded())
         return;
@@ -17,10 +19,14 @@ CWxFeedDownloadCtrl::CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* man
     wxXmlResource::Get()->AttachUnknownControl("ID1083", m_list, this);
     m_torrentButton = XRCCTRL(*this, "ID1116", wxButton);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnDeleteButton(); }, XRCID("ID1084"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1085"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnTorrentButton(); }, XRCID("ID1116"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnDeleteButton(); }, XRCID("ID1084"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1085"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnTorrentButton(); }, XRCID("ID1116"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_core.OnOK(); });
 }
 

@@ -1,7 +1,7 @@
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 
-#include "ui/wx/downloads/CXListCtrlView.h"
 #include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/downloads/CXListCtrlView.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -27,9 +27,12 @@ CWxTorrentCtrl::CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFra
         event.Skip();
     });
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOpenButton(); }, XRCID("ID1113"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1114"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOpenButton(); }, XRCID("ID1113"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1114"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_core.OnOK(); });
 }
 

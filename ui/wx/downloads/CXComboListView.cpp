@@ -65,8 +65,8 @@ CXComboList::Scroll ScrollOf(const wxEventType type)
 
 } // namespace
 
-CXComboListView::CXComboListView(wxWindow* owner, const std::vector<CUtf8String>& items, int selected, int visibleItems,
-                                 Done done)
+CXComboListView::CXComboListView(wxWindow* owner, const std::vector<CUtf8String>& items, int selected,
+                                 int visibleItems, Done done)
     : wxPopupWindow(owner, wxBORDER_SIMPLE), m_list(this), m_visibleItems(std::max(1, visibleItems)),
       m_done(std::move(done))
 {
@@ -137,8 +137,8 @@ void CXComboListView::Finish(int choice)
 
 void CXComboListView::SyncScrollBar()
 {
-    m_scrollBar->SetScrollbar(m_list.GetScrollPosition(), m_list.GetVisibleCount(), m_list.GetScrollMaximum() + 1,
-                              m_list.GetVisibleCount());
+    m_scrollBar->SetScrollbar(m_list.GetScrollPosition(), m_list.GetVisibleCount(),
+                              m_list.GetScrollMaximum() + 1, m_list.GetVisibleCount());
 }
 
 void CXComboListView::OnScroll(wxScrollEvent& event)
@@ -156,7 +156,8 @@ void CXComboListView::OnPaintItems(wxPaintEvent&)
     dc.Clear();
     dc.SetFont(GetFont());
     const int height = m_list.GetItemHeight();
-    for (int index = m_list.GetTopIndex(), y = 0; index < m_list.GetCount() && y < size.y; ++index, y += height)
+    for (int index = m_list.GetTopIndex(), y = 0; index < m_list.GetCount() && y < size.y;
+         ++index, y += height)
     {
         const bool selected = index == m_list.GetCurSel();
         if (selected)
@@ -165,7 +166,9 @@ void CXComboListView::OnPaintItems(wxPaintEvent&)
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(0, y, size.x, height);
         }
-        dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
-        dc.DrawText(ToWx(m_list.GetItems()[static_cast<std::size_t>(index)]), kItemPadding, y + kItemPadding / 2);
+        dc.SetTextForeground(
+            wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+        dc.DrawText(ToWx(m_list.GetItems()[static_cast<std::size_t>(index)]), kItemPadding,
+                    y + kItemPadding / 2);
     }
 }

@@ -18,7 +18,8 @@ public:
     // The outcome: the chosen entry, or -1 when the drop-down was left without a choice.
     using Done = std::function<void(int choice)>;
 
-    CXComboListView(wxWindow* owner, const std::vector<CUtf8String>& items, int selected, int visibleItems, Done done);
+    CXComboListView(wxWindow* owner, const std::vector<CUtf8String>& items, int selected, int visibleItems,
+                    Done done);
 
     // Shows the drop-down below a rectangle in screen coordinates, as wide as it.
     void ShowBelow(const wxRect& screenRect);

@@ -1,8 +1,8 @@
 #include "ui/wx/downloads/CXListCtrlView.h"
 
 #include "ui/core/downloads/CXHeaderCtrl.h"
-#include "ui/wx/downloads/CXComboListView.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/downloads/CXComboListView.h"
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -80,8 +80,10 @@ public:
     // The counts the grid knows, moved to the model's with the table messages the grid expects.
     void Sync()
     {
-        SyncCount(m_rows, m_model.GetItemCount(), wxGRIDTABLE_NOTIFY_ROWS_APPENDED, wxGRIDTABLE_NOTIFY_ROWS_DELETED);
-        SyncCount(m_columns, m_model.GetColumnCount(), wxGRIDTABLE_NOTIFY_COLS_APPENDED, wxGRIDTABLE_NOTIFY_COLS_DELETED);
+        SyncCount(m_rows, m_model.GetItemCount(), wxGRIDTABLE_NOTIFY_ROWS_APPENDED,
+                  wxGRIDTABLE_NOTIFY_ROWS_DELETED);
+        SyncCount(m_columns, m_model.GetColumnCount(), wxGRIDTABLE_NOTIFY_COLS_APPENDED,
+                  wxGRIDTABLE_NOTIFY_COLS_DELETED);
     }
 
 private:
@@ -116,7 +118,8 @@ class CXListCtrlView::CCellRenderer final : public wxGridCellRenderer
 public:
     explicit CCellRenderer(CXListCtrlView& view) : m_view(view) {}
 
-    void Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected) override
+    void Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override
     {
         ++m_view.m_drawnCells;
         const CXListCtrl& model = m_view.m_model;
@@ -130,7 +133,8 @@ public:
         {
             // A selected row shows the highlight while the list has the focus, else the face colour.
             const wxWindow* focus = wxWindow::FindFocus();
-            const bool focused = focus != nullptr && (focus == &grid || grid.IsDescendant(const_cast<wxWindow*>(focus)));
+            const bool focused =
+                focus != nullptr && (focus == &grid || grid.IsDescendant(const_cast<wxWindow*>(focus)));
             back = SystemColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNFACE);
             text = focused ? SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : SystemColour(wxSYS_COLOUR_WINDOWTEXT);
         }
@@ -180,7 +184,8 @@ private:
         const wxString label = ToWx(CXListCtrl::FormatProgressText(cell));
         const wxRect over(rect.x, rect.y, 2 + filled, rect.height);
         const wxRect rest(rect.x + over.width, rect.y, rect.width - over.width, rect.height);
-        for (const auto& [part, colour] : {std::pair{over, SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT)}, std::pair{rest, text}})
+        for (const auto& [part, colour] :
+             {std::pair{over, SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT)}, std::pair{rest, text}})
         {
             if (part.width <= 0)
                 continue;
@@ -194,13 +199,16 @@ private:
     {
         const wxSize box = wxRendererNative::Get().GetCheckBoxSize(&grid);
         const bool onlyBox = cell.text.IsEmpty();
-        const int left = onlyBox && (alignment & wxALIGN_CENTRE_HORIZONTAL) ? rect.x + (rect.width - box.x) / 2
-                                                                            : rect.x + kTextMargin;
+        const int left = onlyBox && (alignment & wxALIGN_CENTRE_HORIZONTAL)
+                             ? rect.x + (rect.width - box.x) / 2
+                             : rect.x + kTextMargin;
         const wxRect boxRect(left, rect.y + (rect.height - box.y) / 2, box.x, box.y);
-        wxRendererNative::Get().DrawCheckBox(&grid, dc, boxRect, cell.check == 1 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+        wxRendererNative::Get().DrawCheckBox(&grid, dc, boxRect,
+                                             cell.check == 1 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
         if (!onlyBox)
-            DrawFittedText(dc, ToWx(cell.text), wxRect(boxRect.GetRight() + kTextMargin, rect.y,
-                                                        rect.GetRight() - boxRect.GetRight() - kTextMargin, rect.height),
+            DrawFittedText(dc, ToWx(cell.text),
+                           wxRect(boxRect.GetRight() + kTextMargin, rect.y,
+                                  rect.GetRight() - boxRect.GetRight() - kTextMargin, rect.height),
                            wxALIGN_LEFT | wxALIGN_CENTRE_VERTICAL);
     }
 
@@ -213,7 +221,8 @@ private:
             int width = 0;
             int height = 0;
             images->GetSize(cell.image, width, height);
-            images->Draw(cell.image, dc, textRect.x, rect.y + (rect.height - height) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+            images->Draw(cell.image, dc, textRect.x, rect.y + (rect.height - height) / 2,
+                         wxIMAGELIST_DRAW_TRANSPARENT);
             textRect.x += width + kTextMargin;
             textRect.width -= width + kTextMargin;
         }
@@ -239,7 +248,8 @@ public:
         rect.Deflate(1);
     }
 
-    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int, int, int) const override
+    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int, int,
+                   int) const override
     {
         dc.SetBrush(wxBrush(SystemColour(wxSYS_COLOUR_BTNFACE)));
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -255,18 +265,20 @@ public:
             images->GetSize(0, width, height);
             header.SetImageSize(width, height);
         }
-        const CXHeaderItemLayout layout =
-            header.LayOutItem(CXHeaderRect{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1},
-                              hasImage, /*hasBitmap=*/false);
+        const CXHeaderItemLayout layout = header.LayOutItem(
+            CXHeaderRect{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1}, hasImage,
+            /*hasBitmap=*/false);
         if (layout.hasImage)
         {
             // Clipped to the item, so a narrow column cuts its image instead of covering the next one.
-            wxDCClipper clip(dc, wxRect(layout.image.left, layout.image.top, layout.image.Width(), layout.image.Height()));
+            wxDCClipper clip(
+                dc, wxRect(layout.image.left, layout.image.top, layout.image.Width(), layout.image.Height()));
             images->Draw(image, dc, layout.image.left, layout.image.top, wxIMAGELIST_DRAW_TRANSPARENT);
         }
         dc.SetFont(grid.GetLabelFont());
         dc.SetTextForeground(SystemColour(wxSYS_COLOUR_BTNTEXT));
-        DrawFittedText(dc, value, wxRect(layout.text.left, layout.text.top, layout.text.Width(), layout.text.Height()),
+        DrawFittedText(dc, value,
+                       wxRect(layout.text.left, layout.text.top, layout.text.Width(), layout.text.Height()),
                        wxALIGN_CENTRE);
     }
 
@@ -283,7 +295,8 @@ public:
     const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int col) override
     {
         while (static_cast<int>(m_headers.size()) <= col)
-            m_headers.push_back(std::make_unique<CHeaderRenderer>(m_view, static_cast<int>(m_headers.size())));
+            m_headers.push_back(
+                std::make_unique<CHeaderRenderer>(m_view, static_cast<int>(m_headers.size())));
         return *m_headers[static_cast<std::size_t>(std::max(0, col))];
     }
 
@@ -318,7 +331,8 @@ CXListCtrlView::CXListCtrlView(wxWindow* parent, wxWindowID id, CXListCtrl& mode
         SetFocus();
         m_model.HandleLeftClick(event.GetRow(), event.GetCol());
     });
-    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& event) { m_model.HandleDoubleClick(event.GetRow()); });
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK,
+         [this](wxGridEvent& event) { m_model.HandleDoubleClick(event.GetRow()); });
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& event) {
         CloseComboList();
         m_model.HandleRightClick(event.GetRow());
@@ -457,7 +471,8 @@ void CXListCtrlView::OnPaintGridWindow(wxPaintEvent& event)
     dc.Clear();
     dc.SetFont(GetDefaultCellFont());
     dc.SetTextForeground(SystemColour(wxSYS_COLOUR_WINDOWTEXT));
-    const wxRect area(kTextMargin, kEmptyTextTop, std::max(0, size.x - 2 * kTextMargin), std::max(0, size.y - kEmptyTextTop));
+    const wxRect area(kTextMargin, kEmptyTextTop, std::max(0, size.x - 2 * kTextMargin),
+                      std::max(0, size.y - kEmptyTextTop));
     const wxString text = CXListCtrl::kEmptyText;
     // Word-wrapped by hand: a window narrower than the text gets it on several lines.
     wxString lines;

@@ -53,7 +53,8 @@ void CSmartComboBox::SetInsertionPoint(long position)
 }
 
 CComboToolBar::CComboToolBar(wxWindow* parent, Submit submit)
-    : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER),
+    : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER),
       m_submit(std::move(submit))
 {
     AddTool(wxID_FIND, "Find", LoadStripImage("toolbar168", 0), "Search the list for the text");
@@ -66,7 +67,8 @@ CComboToolBar::CComboToolBar(wxWindow* parent, Submit submit)
     Realize();
 
     m_search->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SubmitSearch(); });
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SubmitSearch(); }, wxID_FIND);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SubmitSearch(); }, wxID_FIND);
 }
 
 bool CComboToolBar::FillListSelector(const std::vector<CUtf8String>& labels)

@@ -4,8 +4,8 @@
 // selector. Enter in the search box, or its find button, hands the search to the frame with
 // WM_APP_FIND; while the search box has the focus, the frame's Cut, Copy and Paste act on its text.
 
-#include "ui/core/items/CSearchHistory.h"
 #include "ui/core/frame/IEditFieldPort.h"
+#include "ui/core/items/CSearchHistory.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>

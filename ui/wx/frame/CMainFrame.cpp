@@ -1,18 +1,18 @@
 #include "ui/wx/frame/CMainFrame.h"
 
 #include "feeds/FrameMessages.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/common/CWxTimerDriver.h"
+#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/frame/CComboToolBar.h"
-#include "ui/wx/tree/CTreeViewEx.h"
+#include "ui/wx/frame/CXStatusBar.h"
 #include "ui/wx/items/CQuenlarkView.h"
 #include "ui/wx/shell/CTaskbarNotifierWindow.h"
 #include "ui/wx/shell/CTrayIcon.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
-#include "ui/wx/common/CWxTimerDriver.h"
 #include "ui/wx/subscriptions/CWxSubscriptionDialogs.h"
+#include "ui/wx/tree/CTreeViewEx.h"
 #include "ui/wx/tree/CWxTreePort.h"
-#include "ui/wx/frame/CXStatusBar.h"
-#include "ui/wx/common/ProgramResources.h"
-#include "ui/wx/common/WxText.h"
 
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -149,7 +149,8 @@ CWxTreePort& CMainFrame::GetTreePort()
 
 void CMainFrame::CreatePanes()
 {
-    m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxSP_LIVE_UPDATE | wxSP_3DSASH);
     m_tree = new CTreeViewEx(m_outer, m_core->GetRouter());
     m_tree->AssignImageList(CreateStripImageList("tree"));
 

@@ -26,7 +26,8 @@ CXStatusBar::CXStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY)
     {
         wxBitmap image = LoadStripImage("state", n);
         if (image.IsOk())
-            image = wxBitmap(image.ConvertToImage().Scale(kStateImageSize, kStateImageSize, wxIMAGE_QUALITY_HIGH));
+            image = wxBitmap(
+                image.ConvertToImage().Scale(kStateImageSize, kStateImageSize, wxIMAGE_QUALITY_HIGH));
         m_images.push_back(image);
     }
     m_picture = new wxStaticBitmap(this, wxID_ANY, m_images[static_cast<std::size_t>(m_state.Get())]);
@@ -43,8 +44,8 @@ void CXStatusBar::PlaceStateImage()
     wxRect field;
     if (!GetFieldRect(kStatePane, field))
         return;
-    m_picture->SetSize(field.x + (field.width - kStateImageSize) / 2, field.y + (field.height - kStateImageSize) / 2,
-                       kStateImageSize, kStateImageSize);
+    m_picture->SetSize(field.x + (field.width - kStateImageSize) / 2,
+                       field.y + (field.height - kStateImageSize) / 2, kStateImageSize, kStateImageSize);
 }
 
 void CXStatusBar::SetPaneText(int pane, const CUtf8String& text)

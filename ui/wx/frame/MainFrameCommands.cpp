@@ -1,15 +1,15 @@
 #include "ui/wx/frame/CMainFrame.h"
 
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/wx/frame/CAboutDialog.h"
-#include "ui/wx/frame/CComboToolBar.h"
-#include "ui/wx/preferences/CPreferencesWindow.h"
-#include "ui/wx/downloads/CWxDownloadWindows.h"
-#include "ui/wx/frame/CXStatusBar.h"
 #include "ui/wx/common/CommandIds.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/downloads/CWxDownloadWindows.h"
+#include "ui/wx/frame/CAboutDialog.h"
+#include "ui/wx/frame/CComboToolBar.h"
+#include "ui/wx/frame/CXStatusBar.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
+#include "ui/wx/preferences/CPreferencesWindow.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -54,13 +54,15 @@ void CMainFrame::CreateBars()
     wxMenuBar* menus = wxXmlResource::Get()->LoadMenuBar("menu128");
     SetMenuBar(menus != nullptr ? menus : new wxMenuBar());
 
-    m_mainBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
+    m_mainBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
     for (const ToolButton& button : kMainTools)
     {
         if (button.command == 0)
             m_mainBar->AddSeparator();
         else
-            m_mainBar->AddTool(ToWxId(button.command), button.tip, LoadStripImage("toolbar128", button.image), button.tip);
+            m_mainBar->AddTool(ToWxId(button.command), button.tip, LoadStripImage("toolbar128", button.image),
+                               button.tip);
     }
     m_mainBar->Realize();
 

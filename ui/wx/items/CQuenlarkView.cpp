@@ -50,7 +50,8 @@ wxImageList* CreateRowImages()
 } // namespace
 
 CQuenlarkView::CQuenlarkView(wxWindow* parent, CFrameMessageRouter& router)
-    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
+    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
       m_events([&router](unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
           return router.Send(message, wParam, lParam);
       })

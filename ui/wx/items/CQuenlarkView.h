@@ -6,8 +6,8 @@
 // whether its page is archived. What the user does becomes a message to the main frame
 // (CItemViewEvents); a click on a column header sorts the rows.
 
-#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/frame/IItemListPort.h"
+#include "ui/core/items/CItemViewEvents.h"
 
 #include <wx/listctrl.h>
 

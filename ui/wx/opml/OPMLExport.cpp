@@ -1,7 +1,7 @@
 #include "ui/wx/opml/OPMLExport.h"
 
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/choice.h>
 #include <wx/xrc/xmlres.h>
@@ -11,8 +11,8 @@ OPMLExport::OPMLExport(const std::vector<CUtf8String>& labels, const CUtf8String
 {
 }
 
-OPMLExport::OPMLExport(const char* resource, const std::vector<CUtf8String>& labels, const CUtf8String& caption,
-                       wxWindow* parent)
+OPMLExport::OPMLExport(const char* resource, const std::vector<CUtf8String>& labels,
+                       const CUtf8String& caption, wxWindow* parent)
     : m_resource(resource), m_labels(labels), m_caption(caption), m_parent(parent)
 {
 }

@@ -1,7 +1,7 @@
 #include "ui/wx/opml/OPMLImport.h"
 
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -3,11 +3,11 @@
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/search/ISearchDialogPort.h"
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/directory/CFeedBrowserDlg.h"
-#include "ui/wx/search/CFeedSearchDlg.h"
 #include "ui/wx/opml/OPMLExport.h"
 #include "ui/wx/opml/OPMLImport.h"
-#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/search/CFeedSearchDlg.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -26,8 +26,8 @@ wxWindow* TopWindow()
 class COpmlDialogs final : public IOpmlDialogPort
 {
 public:
-    bool ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path, std::vector<CUtf8String>& feeds,
-                    int& list) override
+    bool ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
+                    std::vector<CUtf8String>& feeds, int& list) override
     {
         OPMLImport dialog(labels, path, TopWindow());
         if (dialog.DoModal() != wxID_OK)

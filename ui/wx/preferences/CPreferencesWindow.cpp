@@ -1,8 +1,8 @@
 #include "ui/wx/preferences/CPreferencesWindow.h"
 
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
+#include "ui/core/subscriptions/CCredentialPromptRelay.h"
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/preferences/CWxPrefFrameDatabase.h"
 #include "ui/wx/preferences/CWxPrefFrameDownload.h"
 #include "ui/wx/preferences/CWxPrefFrameGeneral.h"
@@ -10,7 +10,7 @@
 #include "ui/wx/preferences/CWxPrefFramePodcast.h"
 #include "ui/wx/preferences/CWxPrefFrameProxy.h"
 #include "ui/wx/preferences/CWxPrefFrameTorrent.h"
-#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "ui/wx/preferences/CTreePropSheet.h"
 
-#include "ui/wx/preferences/CPropPageFrameTab.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/preferences/CPropPageFrameTab.h"
 
 #include <wx/bookctrl.h>
 #include <wx/notebook.h>
@@ -84,7 +84,8 @@ bool CTreePropSheet::CreateSheet(wxWindow* parent)
     GetBookCtrl()->Bind(m_treeMode ? wxEVT_TREEBOOK_PAGE_CHANGING : wxEVT_NOTEBOOK_PAGE_CHANGING,
                         &CTreePropSheet::OnPageChanging, this);
     Bind(wxEVT_CHAR_HOOK, &CTreePropSheet::OnCharHook, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TryOk(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { TryOk(); }, wxID_OK);
 
     GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(start));
     return true;

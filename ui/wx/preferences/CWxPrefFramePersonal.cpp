@@ -1,7 +1,7 @@
 #include "ui/wx/preferences/CWxPrefFramePersonal.h"
 
-#include "ui/wx/preferences/PrefControls.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/preferences/PrefControls.h"
 
 #include <wx/listctrl.h>
 

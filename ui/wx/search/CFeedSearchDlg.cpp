@@ -1,8 +1,8 @@
 #include "ui/wx/search/CFeedSearchDlg.h"
 
 #include "ui/core/search/ISearchDialogPort.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/choice.h>
 #include <wx/datectrl.h>
@@ -16,8 +16,8 @@ namespace
 
 // In the order of the query's match modes and scopes.
 const char* const kMatchTexts[] = {"Contains", "Starts with", "Ends with"};
-const char* const kFieldTexts[] = {"Any Fields", "Title and Description", "Title", "Description",
-                                   "Author", "Category", "Download"};
+const char* const kFieldTexts[] = {
+    "Any Fields", "Title and Description", "Title", "Description", "Author", "Category", "Download"};
 
 wxDateTime FromDay(const CUtf8String& day)
 {

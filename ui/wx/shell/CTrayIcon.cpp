@@ -17,13 +17,11 @@ public:
         // click when nobody takes the single one.
         Bind(wxEVT_TASKBAR_LEFT_DCLICK,
              [this](wxTaskBarIconEvent&) { m_frame.GetRouter().Send(FrameMessages::WM_APP_RESTORE_WINDOW); });
-        Bind(wxEVT_MENU,
-             [this](wxCommandEvent& event)
-             {
-                 const unsigned command = FromWxId(event.GetId());
-                 if (command == 0 || !m_frame.GetCommands().Run(command))
-                     event.Skip();
-             });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            const unsigned command = FromWxId(event.GetId());
+            if (command == 0 || !m_frame.GetCommands().Run(command))
+                event.Skip();
+        });
     }
 
 protected:

@@ -1,10 +1,10 @@
 #include "ui/wx/shell/UiLanguageResources.h"
 
-#include "ui/core/shell/CUiLanguage.h"
 #include "ui/core/app/FrameHandlers.h"
-#include "ui/wx/frame/CMainFrame.h"
+#include "ui/core/shell/CUiLanguage.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/frame/CMainFrame.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>

@@ -1,15 +1,13 @@
 #include "ui/wx/subscriptions/CChannelPropDlg.h"
 
-#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-CChannelPropDlg::CChannelPropDlg(wxWindow* parent) : m_parent(parent)
-{
-}
+CChannelPropDlg::CChannelPropDlg(wxWindow* parent) : m_parent(parent) {}
 
 CChannelPropDlg::CChannelPropDlg(const CChannelProperties& channel, wxWindow* parent)
     : m_parent(parent), m_channel(channel)
@@ -27,8 +25,8 @@ int CChannelPropDlg::DoModal()
     auto* download = FindControl<wxCheckBox>(dialog, 1072);
     auto* number = FindControl<wxTextCtrl>(dialog, 1118);
     auto* unit = FindControl<wxChoice>(dialog, 1119);
-    if (url == nullptr || title == nullptr || archive == nullptr || download == nullptr || number == nullptr ||
-        unit == nullptr)
+    if (url == nullptr || title == nullptr || archive == nullptr || download == nullptr ||
+        number == nullptr || unit == nullptr)
         return wxID_CANCEL;
 
     url->ChangeValue(ToWx(InitialFeedUrl(m_channel.url)));
@@ -46,11 +44,12 @@ int CChannelPropDlg::DoModal()
     return ShowCheckedModal(
         dialog,
         [&]() {
-            const CChannelProperties typed{ToUtf8(url->GetValue()), ToUtf8(title->GetValue()), archive->GetValue(),
-                                           download->GetValue(), 0};
+            const CChannelProperties typed{ToUtf8(url->GetValue()), ToUtf8(title->GetValue()),
+                                           archive->GetValue(), download->GetValue(), 0};
             const int choice = unit->GetSelection();
-            const CIntervalFields interval{ToUtf8(number->GetValue()),
-                                           choice > 0 ? static_cast<IntervalUnit>(choice) : IntervalUnit::Minutes};
+            const CIntervalFields interval{ToUtf8(number->GetValue()), choice > 0
+                                                                           ? static_cast<IntervalUnit>(choice)
+                                                                           : IntervalUnit::Minutes};
             return AcceptChannelProperties(typed, interval, m_channel);
         },
         [&](FormField field) -> wxWindow* { return field == FormField::Interval ? number : url; });

@@ -1,7 +1,7 @@
 #include "ui/wx/subscriptions/CNewSubscriptionDlg.h"
 
-#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -40,7 +40,8 @@ int CNewSubscriptionDlg::DoModal()
         [&]() {
             const int chosen = list->GetSelection();
             const CNewSubscription typed{ToUtf8(url->GetValue()), ToUtf8(title->GetValue()),
-                                         chosen >= 0 ? m_lists[static_cast<std::size_t>(chosen)] : CUtf8String(),
+                                         chosen >= 0 ? m_lists[static_cast<std::size_t>(chosen)]
+                                                     : CUtf8String(),
                                          archive->GetValue(), download->GetValue()};
             return AcceptNewSubscription(typed, m_subscription);
         },

@@ -1,17 +1,13 @@
 #include "ui/wx/subscriptions/CNewsWatchDlg.h"
 
-#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 
 #include <wx/textctrl.h>
 
-CNewsWatchDlg::CNewsWatchDlg(wxWindow* parent) : m_parent(parent)
-{
-}
+CNewsWatchDlg::CNewsWatchDlg(wxWindow* parent) : m_parent(parent) {}
 
-CNewsWatchDlg::CNewsWatchDlg(const CNewsWatch& watch, wxWindow* parent) : m_parent(parent), m_watch(watch)
-{
-}
+CNewsWatchDlg::CNewsWatchDlg(const CNewsWatch& watch, wxWindow* parent) : m_parent(parent), m_watch(watch) {}
 
 int CNewsWatchDlg::DoModal()
 {
@@ -30,7 +26,8 @@ int CNewsWatchDlg::DoModal()
     return ShowCheckedModal(
         dialog,
         [&]() {
-            return AcceptNewsWatch(CNewsWatch{ToUtf8(title->GetValue()), ToUtf8(keywords->GetValue())}, m_watch);
+            return AcceptNewsWatch(CNewsWatch{ToUtf8(title->GetValue()), ToUtf8(keywords->GetValue())},
+                                   m_watch);
         },
         [&](FormField field) -> wxWindow* { return field == FormField::Keywords ? keywords : title; });
 }

@@ -1,8 +1,8 @@
 #include "ui/wx/subscriptions/COpenURLDlg.h"
 
 #include "ui/core/subscriptions/SubscriptionForms.h"
-#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 
 #include <wx/combobox.h>
 

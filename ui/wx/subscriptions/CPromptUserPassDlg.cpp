@@ -1,7 +1,7 @@
 #include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
-#include "ui/wx/preferences/CWxPrefPage.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/preferences/CWxPrefPage.h"
 
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>

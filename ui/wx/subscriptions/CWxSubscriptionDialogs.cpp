@@ -1,12 +1,12 @@
 #include "ui/wx/subscriptions/CWxSubscriptionDialogs.h"
 
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
-#include "ui/wx/subscriptions/CChannelPropDlg.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"
+#include "ui/wx/subscriptions/CChannelPropDlg.h"
 #include "ui/wx/subscriptions/CNewSubscriptionDlg.h"
 #include "ui/wx/subscriptions/CNewsWatchDlg.h"
 #include "ui/wx/subscriptions/COpenURLDlg.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/subscriptions/OPMLSubscribe.h"
 
 #include <wx/defs.h>
@@ -39,7 +39,8 @@ bool CWxSubscriptionDialogs::EditChannel(CChannelProperties& channel)
     return true;
 }
 
-bool CWxSubscriptionDialogs::NewSubscription(const std::vector<CUtf8String>& lists, CNewSubscription& subscription)
+bool CWxSubscriptionDialogs::NewSubscription(const std::vector<CUtf8String>& lists,
+                                             CNewSubscription& subscription)
 {
     CNewSubscriptionDlg dialog(lists, &m_frame);
     if (dialog.DoModal() != wxID_OK)
@@ -60,7 +61,8 @@ bool CWxSubscriptionDialogs::EditNewsWatch(CNewsWatch& watch)
 bool CWxSubscriptionDialogs::OpenUrl(CUtf8String& url)
 {
     const CWxBrowserPane* browser = m_frame.GetBrowserPane();
-    COpenURLDlg dialog(&m_frame, browser != nullptr ? browser->GetHistory().GetEntries() : std::vector<CUtf8String>());
+    COpenURLDlg dialog(&m_frame,
+                       browser != nullptr ? browser->GetHistory().GetEntries() : std::vector<CUtf8String>());
     if (dialog.DoModal() != wxID_OK)
         return false;
     url = dialog.GetUrl();

@@ -1,11 +1,12 @@
 #include "ui/wx/subscriptions/OPMLSubscribe.h"
 
-#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/SubscriptionDialogSupport.h"
 
 #include <wx/choice.h>
 
-OPMLSubscribe::OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* parent, const CUtf8String& caption)
+OPMLSubscribe::OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* parent,
+                             const CUtf8String& caption)
     : m_parent(parent), m_lists(lists), m_caption(caption)
 {
 }

@@ -17,7 +17,8 @@ bool LoadSubscriptionDialog(wxDialog& dialog, wxWindow* parent, const char* name
 // The control of that number in the dialog, or null.
 template <typename Control> Control* FindControl(wxDialog& dialog, int number)
 {
-    return dynamic_cast<Control*>(dialog.FindWindow(wxXmlResource::GetXRCID(wxString::Format("ID%d", number))));
+    return dynamic_cast<Control*>(
+        dialog.FindWindow(wxXmlResource::GetXRCID(wxString::Format("ID%d", number))));
 }
 
 // Shows the dialog modally. OK runs `accept`: a refusal's message is shown (a plain message box)

@@ -60,9 +60,11 @@ CScriptRunner::CScriptRunner(CMainFrame& frame, std::string scriptPath)
     });
 
     m_stepTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); }, m_stepTimer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { Step(); }, m_stepTimer.GetId());
     m_probeTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnLatencyTick(); }, m_probeTimer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnLatencyTick(); }, m_probeTimer.GetId());
     ScheduleStep(0);
 }
 
@@ -164,7 +166,8 @@ void CScriptRunner::Step()
             break;
         }
         m_pendingLine.clear();
-        Log(result.kind == CScriptResult::Kind::Done ? "ok " + where : "failed " + where + ": " + result.error);
+        Log(result.kind == CScriptResult::Kind::Done ? "ok " + where
+                                                     : "failed " + where + ": " + result.error);
         if (line.name == "close")
         {
             m_finished = true;
@@ -189,15 +192,24 @@ void CScriptRunner::OnFrameClosed(const CShutdownReport& report)
         return;
     CJsonWriter json;
     json.BeginObject()
-        .Key("treeFileWritten").Bool(report.treeFileWritten)
-        .Key("refreshEnded").Bool(report.refreshEnded)
-        .Key("feedJobsEnded").Bool(report.feedJobsEnded)
-        .Key("downloadThreadEnded").Bool(report.downloadThreadEnded)
-        .Key("directoryThreadEnded").Bool(report.directoryThreadEnded)
-        .Key("downloadWorkersEnded").Bool(report.downloadWorkersEnded)
-        .Key("pageFetchesEnded").Bool(report.pageFetchesEnded)
-        .Key("versionCheckEnded").Bool(report.versionCheckEnded)
-        .Key("allEnded").Bool(report.AllEnded())
+        .Key("treeFileWritten")
+        .Bool(report.treeFileWritten)
+        .Key("refreshEnded")
+        .Bool(report.refreshEnded)
+        .Key("feedJobsEnded")
+        .Bool(report.feedJobsEnded)
+        .Key("downloadThreadEnded")
+        .Bool(report.downloadThreadEnded)
+        .Key("directoryThreadEnded")
+        .Bool(report.directoryThreadEnded)
+        .Key("downloadWorkersEnded")
+        .Bool(report.downloadWorkersEnded)
+        .Key("pageFetchesEnded")
+        .Bool(report.pageFetchesEnded)
+        .Key("versionCheckEnded")
+        .Bool(report.versionCheckEnded)
+        .Key("allEnded")
+        .Bool(report.AllEnded())
         .EndObject();
     WriteScriptOutput(m_context.closeReport, json.GetText());
 }

@@ -26,8 +26,9 @@ wxImage CaptureScreen(const wxRect& rect)
     if (display == nullptr)
         return wxImage();
     wxImage image;
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
-                               static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    XImage* pixels =
+        XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
     if (pixels != nullptr)
     {
         image.Create(rect.width, rect.height, false);
@@ -47,4 +48,3 @@ wxImage CaptureScreen(const wxRect& rect)
     XCloseDisplay(display);
     return image;
 }
-

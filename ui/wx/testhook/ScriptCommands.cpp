@@ -1,8 +1,8 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "ui/core/frame/MessageBoxStyles.h"
-#include "ui/wx/testhook/ScreenCapture.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/testhook/ScreenCapture.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

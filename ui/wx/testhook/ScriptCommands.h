@@ -21,9 +21,9 @@
 //   close [report file]
 
 #include "foundation/desktop/IMessageBoxPort.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/IFileDialogPort.h"
 
 #include <wx/gdicmn.h>
 
@@ -136,7 +136,8 @@ struct CScriptResult
 class CScriptCommands
 {
 public:
-    using Command = std::function<CScriptResult(CScriptContext& context, const std::vector<std::string>& arguments)>;
+    using Command =
+        std::function<CScriptResult(CScriptContext& context, const std::vector<std::string>& arguments)>;
 
     // How long a waiting command may wait unless it says otherwise.
     static constexpr std::chrono::seconds kDefaultLimit{120};

@@ -1,10 +1,10 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "ui/core/testhook/CJsonWriter.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
-#include "ui/wx/common/WxText.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -63,10 +63,16 @@ void WriteList(CJsonWriter& json, const CXListCtrl& list, CXListCtrlView* view =
     json.BeginObject().Key("columns").BeginArray();
     for (int column = 0; column < list.GetColumnCount(); ++column)
         json.BeginObject()
-            .Key("heading").String(Text(list.GetColumn(column)->heading))
-            .Key("headerImage").Number(static_cast<std::int64_t>(list.GetHeaderImage(column)))
+            .Key("heading")
+            .String(Text(list.GetColumn(column)->heading))
+            .Key("headerImage")
+            .Number(static_cast<std::int64_t>(list.GetHeaderImage(column)))
             .EndObject();
-    json.EndArray().Key("selected").Number(static_cast<std::int64_t>(list.GetSelectedItem())).Key("rows").BeginArray();
+    json.EndArray()
+        .Key("selected")
+        .Number(static_cast<std::int64_t>(list.GetSelectedItem()))
+        .Key("rows")
+        .BeginArray();
     for (int row = 0; row < list.GetItemCount(); ++row)
     {
         json.BeginObject().Key("cells").BeginArray();
@@ -85,15 +91,18 @@ void WriteList(CJsonWriter& json, const CXListCtrl& list, CXListCtrlView* view =
         json.EndArray();
         if (view != nullptr)
         {
-            const wxPoint origin = view->GetGridWindow()->GetScreenPosition() - wxGetTopLevelParent(view)->GetScreenPosition();
+            const wxPoint origin =
+                view->GetGridWindow()->GetScreenPosition() - wxGetTopLevelParent(view)->GetScreenPosition();
             json.Key("rects").BeginArray();
             for (int column = 0; column < list.GetColumnCount(); ++column)
             {
                 wxRect rect = view->CellToRect(row, column);
                 rect.SetPosition(view->CalcScrolledPosition(rect.GetPosition()) + origin);
                 json.BeginArray()
-                    .Number(static_cast<std::int64_t>(rect.x)).Number(static_cast<std::int64_t>(rect.y))
-                    .Number(static_cast<std::int64_t>(rect.width)).Number(static_cast<std::int64_t>(rect.height))
+                    .Number(static_cast<std::int64_t>(rect.x))
+                    .Number(static_cast<std::int64_t>(rect.y))
+                    .Number(static_cast<std::int64_t>(rect.width))
+                    .Number(static_cast<std::int64_t>(rect.height))
                     .EndArray();
             }
             json.EndArray();
@@ -109,7 +118,11 @@ std::string DumpWindows()
     json.BeginObject().Key("windows").BeginArray();
     for (CWxDownloadDialog* window : CWxDownloadDialog::GetShown())
     {
-        json.BeginObject().Key("kind").String(KindOf(window)).Key("title").String(ToStdUtf8(window->GetTitle()));
+        json.BeginObject()
+            .Key("kind")
+            .String(KindOf(window))
+            .Key("title")
+            .String(ToStdUtf8(window->GetTitle()));
         if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(window))
         {
             json.Key("torrentButton").Bool(manager->GetTorrentButton()->IsShown());
@@ -139,16 +152,18 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("downloads-wait manager or torrent");
         CWxDownloadDialog* window = Innermost();
-        return window != nullptr && window->IsShown() && arguments[0] == KindOf(window) ? CScriptResult::Done()
-                                                                                         : CScriptResult::Wait();
+        return window != nullptr && window->IsShown() && arguments[0] == KindOf(window)
+                   ? CScriptResult::Done()
+                   : CScriptResult::Wait();
     });
 
     // downloads-dump <file>: the shown download windows' lists as JSON, outermost first.
     commands.Register("downloads-dump", [](CScriptContext&, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpWindows()) ? CScriptResult::Done()
-                                                               : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], DumpWindows())
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 
     // downloads-wait-cell <row> <column> <text> [seconds]: the innermost window's main list shows the
@@ -164,7 +179,8 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
             list = &manager->GetCore().GetList();
         else if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(window))
             list = &torrents->GetCore().GetList();
-        return list != nullptr && list->GetItemText(static_cast<int>(row), static_cast<int>(column)).Equals(arguments[2].c_str())
+        return list != nullptr && list->GetItemText(static_cast<int>(row), static_cast<int>(column))
+                                      .Equals(arguments[2].c_str())
                    ? CScriptResult::Done()
                    : CScriptResult::Wait();
     });
@@ -213,7 +229,8 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         long row = 0;
         long command = 0;
         CXListCtrl* list = InnermostList();
-        if (arguments.size() < 2 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], command) || list == nullptr)
+        if (arguments.size() < 2 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], command) ||
+            list == nullptr)
             return CScriptResult::Fail("usage: downloads-menu <row> <command> in a download window");
         list->HandleLeftClick(static_cast<int>(row), 1);
         if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(Innermost()))

@@ -3,8 +3,8 @@
 #include "feeds/FrameMessages.h"
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/TreeLabels.h"
-#include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
 #include "ui/wx/tree/CWxTreePort.h"
 
@@ -33,7 +33,8 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
     while (start <= path.size())
     {
         const std::size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         TreeItem found = kNoTreeItem;
         for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent);
              item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
@@ -103,7 +104,8 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
     // click-row <index>: selects the item list's row and tells the frame, as a click does.
     commands.Register("click-row", [](CScriptContext& context, const Arguments& arguments) {
         long row = -1;
-        if (arguments.empty() || !ReadNumber(arguments[0], row) || !context.frame->GetItemList()->SelectRow(row))
+        if (arguments.empty() || !ReadNumber(arguments[0], row) ||
+            !context.frame->GetItemList()->SelectRow(row))
             return CScriptResult::Fail("no such row");
         context.frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_ITEM_CLICKED);
         return CScriptResult::Done();
@@ -115,7 +117,8 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         long id = 0;
         if (arguments.empty() || !ReadNumber(arguments[0], id))
             return CScriptResult::Fail("no command number");
-        const CCommandState state = context.frame->GetCore().GetCommands().GetState(static_cast<unsigned>(id));
+        const CCommandState state =
+            context.frame->GetCore().GetCommands().GetState(static_cast<unsigned>(id));
         if (!state.enabled)
             return CScriptResult::Fail("command " + arguments[0] + " is not available");
         CMainFrame* frame = context.frame;

@@ -1,10 +1,10 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
-#include "ui/core/testhook/CJsonWriter.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/testhook/CJsonWriter.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/tree/CWxTreePort.h"
 
 #include <cstdlib>
@@ -23,7 +23,8 @@ std::string DumpItems(CScriptContext& context)
 {
     CMainFrame& frame = *context.frame;
     const CQuenlarkView* view = frame.GetItemList();
-    const CWindowSettings settings = GetConfig() != nullptr ? GetConfig()->GetWindowSettings() : CWindowSettings();
+    const CWindowSettings settings =
+        GetConfig() != nullptr ? GetConfig()->GetWindowSettings() : CWindowSettings();
     CJsonWriter json;
     json.BeginObject();
     json.Key("listMode").Number(static_cast<std::int64_t>(frame.GetCore().GetListMode()));
@@ -36,26 +37,40 @@ std::string DumpItems(CScriptContext& context)
     json.Key("treeSelection").String(Text(tree.GetItemText(tree.GetSelectedItem())));
     CUtf8String source;
     frame.GetBrowserPane()->GetPageSource(source);
-    json.Key("page").BeginObject()
-        .Key("source").String(Text(source))
-        .Key("title").String(Text(frame.GetBrowserPane()->GetPageTitle()))
-        .Key("address").String(Text(frame.GetBrowserPane()->GetAddressText()))
+    json.Key("page")
+        .BeginObject()
+        .Key("source")
+        .String(Text(source))
+        .Key("title")
+        .String(Text(frame.GetBrowserPane()->GetPageTitle()))
+        .Key("address")
+        .String(Text(frame.GetBrowserPane()->GetAddressText()))
         .EndObject();
     json.Key("rows").BeginArray();
     for (int index = 0; index < view->GetRowCount(); ++index)
     {
         const CItemRow& row = *view->GetRow(index);
         json.BeginObject()
-            .Key("title").String(row.title)
-            .Key("author").String(row.author)
-            .Key("date").String(row.date)
-            .Key("link").String(Text(RowLink(row)))
-            .Key("list").String(Text(RowListFile(row)))
-            .Key("enclosure").String(Text(RowEnclosureUrl(row)))
-            .Key("kind").Number(static_cast<std::int64_t>(RowKind(row)))
-            .Key("archived").Bool(RowArchived(row))
-            .Key("read").Bool(row.read)
-            .Key("image").Number(static_cast<std::int64_t>(row.image))
+            .Key("title")
+            .String(row.title)
+            .Key("author")
+            .String(row.author)
+            .Key("date")
+            .String(row.date)
+            .Key("link")
+            .String(Text(RowLink(row)))
+            .Key("list")
+            .String(Text(RowListFile(row)))
+            .Key("enclosure")
+            .String(Text(RowEnclosureUrl(row)))
+            .Key("kind")
+            .Number(static_cast<std::int64_t>(RowKind(row)))
+            .Key("archived")
+            .Bool(RowArchived(row))
+            .Key("read")
+            .Bool(row.read)
+            .Key("image")
+            .Number(static_cast<std::int64_t>(row.image))
             .EndObject();
     }
     json.EndArray();
@@ -72,8 +87,9 @@ void RegisterItemScriptCommands(CScriptCommands& commands)
     commands.Register("items", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpItems(context)) ? CScriptResult::Done()
-                                                                   : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], DumpItems(context))
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 
     // wait-items <count> [seconds]: the item list holds that many rows and no item work is left.
@@ -82,8 +98,9 @@ void RegisterItemScriptCommands(CScriptCommands& commands)
             return CScriptResult::Fail("no count");
         const int count = std::atoi(arguments[0].c_str());
         CMainFrameCore& core = context.frame->GetCore();
-        const bool settled = core.GetItemWork().GetPendingCount() == 0 && core.GetRouter().GetPendingCount() == 0;
+        const bool settled =
+            core.GetItemWork().GetPendingCount() == 0 && core.GetRouter().GetPendingCount() == 0;
         return settled && context.frame->GetItemList()->GetRowCount() == count ? CScriptResult::Done()
-                                                                                : CScriptResult::Wait();
+                                                                               : CScriptResult::Wait();
     });
 }

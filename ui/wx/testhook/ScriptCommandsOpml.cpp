@@ -18,7 +18,6 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
-
 namespace
 {
 
@@ -47,10 +46,12 @@ wxTreeItemId FindTreeLabelPath(wxTreeCtrl* tree, const std::string& path)
     while (parent.IsOk() && start <= path.size())
     {
         const std::size_t slash = path.find('/', start);
-        const wxString part = ToWx(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        const wxString part =
+            ToWx(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         wxTreeItemIdValue cookie;
         wxTreeItemId found;
-        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie))
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie))
         {
             if (tree->GetItemText(item) == part)
             {
@@ -70,12 +71,16 @@ void WriteTree(CJsonWriter& json, wxTreeCtrl* tree, const wxTreeItemId& parent)
 {
     json.BeginArray();
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie))
+    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+         item = tree->GetNextChild(parent, cookie))
     {
         json.BeginObject()
-            .Key("label").String(ToStdUtf8(tree->GetItemText(item)))
-            .Key("expanded").Bool(tree->IsExpanded(item))
-            .Key("selected").Bool(tree->IsSelected(item))
+            .Key("label")
+            .String(ToStdUtf8(tree->GetItemText(item)))
+            .Key("expanded")
+            .Bool(tree->IsExpanded(item))
+            .Key("selected")
+            .Bool(tree->IsSelected(item))
             .Key("children");
         WriteTree(json, tree, item);
         json.EndObject();
@@ -91,10 +96,14 @@ void WriteControl(CJsonWriter& json, wxWindow* control)
     else if (auto* check = dynamic_cast<wxCheckBox*>(control))
         json.Key("value").Bool(check->GetValue());
     else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(control))
-        json.Key("value").String(date->GetValue().IsValid() ? ToStdUtf8(date->GetValue().FormatISODate()) : "");
+        json.Key("value").String(date->GetValue().IsValid() ? ToStdUtf8(date->GetValue().FormatISODate())
+                                                            : "");
     else if (auto* choice = dynamic_cast<wxChoice*>(control))
     {
-        json.Key("selection").Number(static_cast<std::int64_t>(choice->GetSelection())).Key("items").BeginArray();
+        json.Key("selection")
+            .Number(static_cast<std::int64_t>(choice->GetSelection()))
+            .Key("items")
+            .BeginArray();
         for (unsigned n = 0; n < choice->GetCount(); ++n)
             json.String(ToStdUtf8(choice->GetString(n)));
         json.EndArray();
@@ -156,7 +165,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         CScriptResult failure;
         auto* button = dynamic_cast<wxButton*>(DialogControl(arguments[0], failure));
         if (button == nullptr)
-            return failure.kind == CScriptResult::Kind::Wait ? failure : CScriptResult::Fail(arguments[0] + " is no button");
+            return failure.kind == CScriptResult::Kind::Wait
+                       ? failure
+                       : CScriptResult::Fail(arguments[0] + " is no button");
         if (!button->IsEnabled())
             return CScriptResult::Fail(arguments[0] + " is disabled");
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -173,7 +184,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         CScriptResult failure;
         auto* list = dynamic_cast<wxListCtrl*>(DialogControl(arguments[0], failure));
         if (list == nullptr)
-            return failure.kind == CScriptResult::Kind::Wait ? failure : CScriptResult::Fail(arguments[0] + " is no list");
+            return failure.kind == CScriptResult::Kind::Wait
+                       ? failure
+                       : CScriptResult::Fail(arguments[0] + " is no list");
         if (row < 0 || row >= list->GetItemCount())
             return CScriptResult::Fail("no row " + arguments[1]);
         list->CheckItem(row, arguments[2] == "1");
@@ -187,7 +200,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         CScriptResult failure;
         auto* tree = dynamic_cast<wxTreeCtrl*>(DialogControl(arguments[0], failure));
         if (tree == nullptr)
-            return failure.kind == CScriptResult::Kind::Wait ? failure : CScriptResult::Fail(arguments[0] + " is no tree");
+            return failure.kind == CScriptResult::Kind::Wait
+                       ? failure
+                       : CScriptResult::Fail(arguments[0] + " is no tree");
         const wxTreeItemId item = FindTreeLabelPath(tree, arguments[1]);
         if (!item.IsOk())
             return CScriptResult::Fail("no node " + arguments[1]);
@@ -202,7 +217,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         CScriptResult failure;
         auto* tree = dynamic_cast<wxTreeCtrl*>(DialogControl(arguments[0], failure));
         if (tree == nullptr)
-            return failure.kind == CScriptResult::Kind::Wait ? failure : CScriptResult::Fail(arguments[0] + " is no tree");
+            return failure.kind == CScriptResult::Kind::Wait
+                       ? failure
+                       : CScriptResult::Fail(arguments[0] + " is no tree");
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = WXK_DELETE;
         wxTreeEvent event(wxEVT_TREE_KEY_DOWN, tree, wxTreeItemId());
@@ -239,8 +256,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         if (arguments.empty())
             return CScriptResult::Fail("no title");
         const wxDialog* dialog = FindModalDialog();
-        return dialog != nullptr && ToUtf8(dialog->GetTitle()).Equals(arguments[0].c_str()) ? CScriptResult::Done()
-                                                                                             : CScriptResult::Wait();
+        return dialog != nullptr && ToUtf8(dialog->GetTitle()).Equals(arguments[0].c_str())
+                   ? CScriptResult::Done()
+                   : CScriptResult::Wait();
     });
 
     // dialog-dump <file>: the open dialog's title and its named controls as JSON.
@@ -254,8 +272,9 @@ void RegisterOpmlScriptCommands(CScriptCommands& commands)
         json.BeginObject().Key("title").String(ToStdUtf8(dialog->GetTitle())).Key("controls").BeginObject();
         WriteControls(json, dialog);
         json.EndObject().EndObject();
-        return WriteScriptOutput(arguments[0], json.GetText()) ? CScriptResult::Done()
-                                                                : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], json.GetText())
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 
     // dialog-shot <file>: a PNG of the open dialog as it is on the screen, once two captures in a

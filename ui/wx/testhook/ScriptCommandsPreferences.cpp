@@ -1,11 +1,11 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "ui/core/testhook/CJsonWriter.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
 #include "ui/wx/preferences/PrefControls.h"
-#include "ui/wx/common/WxText.h"
+#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -106,9 +106,12 @@ std::string DumpSheet(CTreePropSheet& sheet)
     json.Key("nodes").BeginArray();
     for (const CPageTreeNode& node : sheet.GetNodes())
         json.BeginObject()
-            .Key("text").String(node.text.GetString())
-            .Key("depth").Number(static_cast<std::int64_t>(node.depth))
-            .Key("page").Number(static_cast<std::int64_t>(node.page))
+            .Key("text")
+            .String(node.text.GetString())
+            .Key("depth")
+            .Number(static_cast<std::int64_t>(node.depth))
+            .Key("page")
+            .Number(static_cast<std::int64_t>(node.page))
             .EndObject();
     json.EndArray();
     json.Key("node").Number(static_cast<std::int64_t>(sheet.GetCurrentNode()));

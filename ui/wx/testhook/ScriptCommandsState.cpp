@@ -1,17 +1,17 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
-#include "ui/core/testhook/CJsonWriter.h"
 #include "ui/core/frame/CTreeItemData.h"
 #include "ui/core/frame/IStatusBarPort.h"
-#include "ui/wx/frame/CComboToolBar.h"
-#include "ui/wx/frame/CMainFrame.h"
-#include "ui/wx/testhook/CScriptRunner.h"
+#include "ui/core/testhook/CJsonWriter.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
-#include "ui/wx/items/CQuenlarkView.h"
-#include "ui/wx/tree/CWxTreePort.h"
-#include "ui/wx/frame/CXStatusBar.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/frame/CComboToolBar.h"
+#include "ui/wx/frame/CMainFrame.h"
+#include "ui/wx/frame/CXStatusBar.h"
+#include "ui/wx/items/CQuenlarkView.h"
+#include "ui/wx/testhook/CScriptRunner.h"
+#include "ui/wx/tree/CWxTreePort.h"
 
 #include <wx/menu.h>
 
@@ -67,10 +67,14 @@ void WriteCommands(CJsonWriter& json, const CFrameCommands& commands, wxMenu* me
             continue;
         const CCommandState state = commands.GetState(command);
         json.BeginObject()
-            .Key("id").Number(static_cast<std::int64_t>(command))
-            .Key("label").String(ToStdUtf8(item->GetItemLabelText()))
-            .Key("enabled").Bool(state.enabled)
-            .Key("checked").Bool(state.checked)
+            .Key("id")
+            .Number(static_cast<std::int64_t>(command))
+            .Key("label")
+            .String(ToStdUtf8(item->GetItemLabelText()))
+            .Key("enabled")
+            .Bool(state.enabled)
+            .Key("checked")
+            .Bool(state.checked)
             .EndObject();
     }
 }
@@ -83,11 +87,20 @@ std::string DumpState(CScriptContext& context)
     json.BeginObject();
     json.Key("title").String(ToStdUtf8(frame.GetTitle()));
     const wxRect rect = frame.GetRect();
-    json.Key("window").BeginObject()
-        .Key("x").Number(static_cast<std::int64_t>(rect.x)).Key("y").Number(static_cast<std::int64_t>(rect.y))
-        .Key("width").Number(static_cast<std::int64_t>(rect.width))
-        .Key("height").Number(static_cast<std::int64_t>(rect.height))
-        .Key("shown").Bool(frame.IsShown()).Key("minimized").Bool(frame.IsIconized())
+    json.Key("window")
+        .BeginObject()
+        .Key("x")
+        .Number(static_cast<std::int64_t>(rect.x))
+        .Key("y")
+        .Number(static_cast<std::int64_t>(rect.y))
+        .Key("width")
+        .Number(static_cast<std::int64_t>(rect.width))
+        .Key("height")
+        .Number(static_cast<std::int64_t>(rect.height))
+        .Key("shown")
+        .Bool(frame.IsShown())
+        .Key("minimized")
+        .Bool(frame.IsIconized())
         .EndObject();
 
     json.Key("tree");
@@ -99,11 +112,16 @@ std::string DumpState(CScriptContext& context)
     {
         const CItemRow* entry = items->GetRow(row);
         json.BeginObject()
-            .Key("title").String(entry->title)
-            .Key("author").String(entry->author)
-            .Key("category").String(entry->category)
-            .Key("date").String(entry->date)
-            .Key("image").Number(static_cast<std::int64_t>(entry->image))
+            .Key("title")
+            .String(entry->title)
+            .Key("author")
+            .String(entry->author)
+            .Key("category")
+            .String(entry->category)
+            .Key("date")
+            .String(entry->date)
+            .Key("image")
+            .Number(static_cast<std::int64_t>(entry->image))
             .EndObject();
     }
     json.EndArray();
@@ -119,12 +137,18 @@ std::string DumpState(CScriptContext& context)
     CWxBrowserPane* browser = frame.GetBrowserPane();
     CUtf8String source;
     browser->GetPageSource(source);
-    json.Key("browser").BeginObject()
-        .Key("url").String(Text(browser->GetCurrentUrl()))
-        .Key("address").String(Text(browser->GetAddressText()))
-        .Key("title").String(Text(browser->GetPageTitle()))
-        .Key("loaded").Number(static_cast<std::int64_t>(browser->GetLoadedCount()))
-        .Key("source").String(Text(source))
+    json.Key("browser")
+        .BeginObject()
+        .Key("url")
+        .String(Text(browser->GetCurrentUrl()))
+        .Key("address")
+        .String(Text(browser->GetAddressText()))
+        .Key("title")
+        .String(Text(browser->GetPageTitle()))
+        .Key("loaded")
+        .Number(static_cast<std::int64_t>(browser->GetLoadedCount()))
+        .Key("source")
+        .String(Text(source))
         .EndObject();
 
     wxChoice* lists = frame.GetComboToolBar()->GetListSelector();
@@ -137,17 +161,23 @@ std::string DumpState(CScriptContext& context)
         json.String(Text(entry));
     json.EndArray();
 
-    json.Key("refresh").BeginObject()
-        .Key("running").Bool(core.IsRefreshRunning())
-        .Key("idle").Bool(core.IsRefreshIdle())
-        .Key("firstPassMark").Bool(core.HasFirstPassMark())
-        .Key("lists").BeginArray();
+    json.Key("refresh")
+        .BeginObject()
+        .Key("running")
+        .Bool(core.IsRefreshRunning())
+        .Key("idle")
+        .Bool(core.IsRefreshIdle())
+        .Key("firstPassMark")
+        .Bool(core.HasFirstPassMark())
+        .Key("lists")
+        .BeginArray();
     for (const CUtf8String& list : core.GetRefreshList())
         json.String(Text(list));
     json.EndArray().EndObject();
 
     json.Key("timers").BeginObject();
-    for (unsigned id : {CMainFrameCore::kRefreshTimer, CMainFrameCore::kDownloadTimer, CMainFrameCore::kDailyTimer})
+    for (unsigned id :
+         {CMainFrameCore::kRefreshTimer, CMainFrameCore::kDownloadTimer, CMainFrameCore::kDailyTimer})
         json.Key(std::to_string(id)).Number(static_cast<std::int64_t>(core.GetTimers().GetPeriod(id)));
     json.EndObject();
 
@@ -160,27 +190,36 @@ std::string DumpState(CScriptContext& context)
     json.Key("messages").BeginArray();
     for (const CScriptContext::Message& message : context.messages)
         json.BeginObject()
-            .Key("message").Number(static_cast<std::int64_t>(message.call.message))
-            .Key("wParam").Number(static_cast<std::int64_t>(message.call.wParam))
-            .Key("text").String(Text(message.call.text))
-            .Key("windowShown").Bool(message.windowShown)
+            .Key("message")
+            .Number(static_cast<std::int64_t>(message.call.message))
+            .Key("wParam")
+            .Number(static_cast<std::int64_t>(message.call.wParam))
+            .Key("text")
+            .String(Text(message.call.text))
+            .Key("windowShown")
+            .Bool(message.windowShown)
             .EndObject();
     json.EndArray();
 
     json.Key("prompts").BeginArray();
     for (const CScriptPrompts::Prompt& prompt : context.prompts.GetShown())
         json.BeginObject()
-            .Key("text").String(prompt.text)
-            .Key("style").Number(static_cast<std::int64_t>(prompt.style))
+            .Key("text")
+            .String(prompt.text)
+            .Key("style")
+            .Number(static_cast<std::int64_t>(prompt.style))
             .EndObject();
     json.EndArray();
 
     json.Key("fileDialogs").BeginArray();
     for (const CScriptFileDialogs::Dialog& dialog : context.fileDialogs.GetShown())
         json.BeginObject()
-            .Key("open").Bool(dialog.request.open)
-            .Key("filter").String(Text(dialog.request.filter))
-            .Key("answer").String(dialog.answer)
+            .Key("open")
+            .Bool(dialog.request.open)
+            .Key("filter")
+            .String(Text(dialog.request.filter))
+            .Key("answer")
+            .String(dialog.answer)
             .EndObject();
     json.EndArray();
     json.EndObject();
@@ -208,8 +247,9 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
     commands.Register("dump", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpState(context)) ? CScriptResult::Done()
-                                                                   : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], DumpState(context))
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 
     // shot <file> [seconds]: a PNG of the main window as it is on the screen, once two captures in
@@ -240,18 +280,27 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
         std::vector<double> late = context.probe.lateMilliseconds;
         std::sort(late.begin(), late.end());
         const auto percentile = [&late](double share) {
-            return late.empty() ? 0.0 : late[static_cast<std::size_t>(share * static_cast<double>(late.size() - 1))];
+            return late.empty()
+                       ? 0.0
+                       : late[static_cast<std::size_t>(share * static_cast<double>(late.size() - 1))];
         };
         CJsonWriter json;
         json.BeginObject()
-            .Key("monotonicNanoseconds").Number(static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec)
-            .Key("peakResidentKilobytes").Number(static_cast<std::int64_t>(PeakResidentKilobytes()))
-            .Key("latencySamples").Number(static_cast<std::int64_t>(late.size()))
-            .Key("latencyMaxMilliseconds").Number(late.empty() ? 0.0 : late.back())
-            .Key("latencyP99Milliseconds").Number(percentile(0.99))
-            .Key("latencyMedianMilliseconds").Number(percentile(0.5))
+            .Key("monotonicNanoseconds")
+            .Number(static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec)
+            .Key("peakResidentKilobytes")
+            .Number(static_cast<std::int64_t>(PeakResidentKilobytes()))
+            .Key("latencySamples")
+            .Number(static_cast<std::int64_t>(late.size()))
+            .Key("latencyMaxMilliseconds")
+            .Number(late.empty() ? 0.0 : late.back())
+            .Key("latencyP99Milliseconds")
+            .Number(percentile(0.99))
+            .Key("latencyMedianMilliseconds")
+            .Number(percentile(0.5))
             .EndObject();
-        return WriteScriptOutput(arguments[0], json.GetText()) ? CScriptResult::Done()
-                                                                : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptOutput(arguments[0], json.GetText())
+                   ? CScriptResult::Done()
+                   : CScriptResult::Fail("cannot write " + arguments[0]);
     });
 }

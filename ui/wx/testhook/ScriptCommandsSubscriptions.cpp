@@ -1,11 +1,11 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "ui/core/testhook/CJsonWriter.h"
+#include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
 #include "ui/wx/tree/CTreeViewEx.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
-#include "ui/wx/common/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -130,7 +130,8 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
         const TreeItem item = FindTreeNodeByPath(view->GetPort(), arguments[0]);
         if (view->GetCore().OnContextMenu(item).menu == 0)
             return CScriptResult::Fail("no menu on " + arguments[0]);
-        context.frame->CallAfter([view, command]() { view->GetCore().OnCommand(static_cast<unsigned>(command)); });
+        context.frame->CallAfter(
+            [view, command]() { view->GetCore().OnCommand(static_cast<unsigned>(command)); });
         return CScriptResult::Done();
     });
 
@@ -145,8 +146,9 @@ void RegisterSubscriptionScriptCommands(CScriptCommands& commands)
     commands.Register("wait-title", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no title");
-        return context.frame->GetBrowserPane()->GetPageTitle().Equals(arguments[0].c_str()) ? CScriptResult::Done()
-                                                                                         : CScriptResult::Wait();
+        return context.frame->GetBrowserPane()->GetPageTitle().Equals(arguments[0].c_str())
+                   ? CScriptResult::Done()
+                   : CScriptResult::Wait();
     });
 
     // send-after <message> [text]: a frame message with a text, sent after this script step.

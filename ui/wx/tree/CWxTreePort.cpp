@@ -222,7 +222,8 @@ bool CWxTreePort::Expand(TreeItem item, TreeExpand action)
         return false;
     if (!m_tree->ItemHasChildren(id))
         return true;
-    const bool expand = action == TreeExpand::Expand || (action == TreeExpand::Toggle && !m_tree->IsExpanded(id));
+    const bool expand =
+        action == TreeExpand::Expand || (action == TreeExpand::Toggle && !m_tree->IsExpanded(id));
     if (expand)
         m_tree->Expand(id);
     else

@@ -22,8 +22,8 @@ public:
 
     wxTreeCtrl* GetControl() const { return m_tree; }
 
-    TreeItem InsertItem(TreeItem parent, TreeItem after, const CUtf8String& label, int image, int selectedImage,
-                        std::unique_ptr<CTreeItemData> data) override;
+    TreeItem InsertItem(TreeItem parent, TreeItem after, const CUtf8String& label, int image,
+                        int selectedImage, std::unique_ptr<CTreeItemData> data) override;
     bool DeleteItem(TreeItem item) override;
     void DeleteAllItems() override;
 

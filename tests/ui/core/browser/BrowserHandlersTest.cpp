@@ -1,14 +1,14 @@
-#include "ui/core/browser/CAddressHistory.h"
 #include "feeds/CHeadLinkSink.h"
+#include "ui/core/browser/CAddressHistory.h"
 #include "ui/core/browser/CMailForwarder.h"
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/browser/IForwardMailDialogPort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
 #include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include "feeds/FrameMessages.h"
 #include "settings/StringTable.h"
@@ -65,7 +65,8 @@ TEST(AddressHistoryTest, NewestFirstAndTheTwentyFirstDropsTheOldest)
 
 TEST(SourcePageTest, TextIsShownExactlyAsItIsInsideAPreformattedBlock)
 {
-    EXPECT_STREQ("<pre>\n&lt;b&gt;a &amp;amp; b&lt;/b&gt;\n</pre>", MakeSourcePage("<b>a &amp; b</b>").GetString());
+    EXPECT_STREQ("<pre>\n&lt;b&gt;a &amp;amp; b&lt;/b&gt;\n</pre>",
+                 MakeSourcePage("<b>a &amp; b</b>").GetString());
 }
 
 class FakeBrowser final : public IBrowserPanePort
@@ -120,8 +121,8 @@ public:
         list = 0;
         return true;
     }
-    bool ChooseOutlineFeeds(const CUtf8String& path, const std::vector<CUtf8String>&, std::vector<CFoundFeed>& chosen,
-                            int& list) override
+    bool ChooseOutlineFeeds(const CUtf8String& path, const std::vector<CUtf8String>&,
+                            std::vector<CFoundFeed>& chosen, int& list) override
     {
         outlineReadable = CDiskFile::FileExists(path.GetString());
         chosen.push_back(CFoundFeed{"http://127.0.0.1:1/outlined.xml", "Outlined", ""});
@@ -167,8 +168,9 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Quenlark>
 )";
 
-const char* const kFeed = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Found Feed</title>"
-                          "<link>http://127.0.0.1:1/</link><description>About it</description></channel></rss>";
+const char* const kFeed =
+    "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Found Feed</title>"
+    "<link>http://127.0.0.1:1/</link><description>About it</description></channel></rss>";
 
 std::string Redirect(const std::string& to)
 {
@@ -183,7 +185,8 @@ protected:
         ListDatabaseTest::SetUp();
         SetMessageBoxPort(&m_prompts);
         SetSubscriptionPort(&m_subscriptions);
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         m_frame = std::make_unique<CMainFrameCore>();
         CFramePanes panes;
@@ -255,7 +258,8 @@ TEST_F(BrowserHandlersTest, NewerVersionsOfferTheDownloadPageAndOthersStaySilent
         m_browser.navigated.clear();
         m_frame->GetRouter().Send(FrameMessages::WM_APP_VERSION_CHECKED, c.fetched ? 1 : 0);
         EXPECT_EQ(c.offered ? 1u : 0u, m_prompts.texts.size()) << c.file;
-        EXPECT_EQ(c.offered ? std::vector<std::string>{m_server.Url("/download/")} : std::vector<std::string>{},
+        EXPECT_EQ(c.offered ? std::vector<std::string>{m_server.Url("/download/")}
+                            : std::vector<std::string>{},
                   m_browser.navigated);
     }
     m_prompts.answer = kMessageBoxResultNo;
@@ -442,10 +446,13 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     SetForwardMailDialogPort(&dialog);
     int personalAsked = 0;
     CMailForwarder forwarder(
-        [this](CFrameWorkQueue::FollowUp followUp) { return m_frame->GetRouter().CallOnUiThread(std::move(followUp)); },
+        [this](CFrameWorkQueue::FollowUp followUp) {
+            return m_frame->GetRouter().CallOnUiThread(std::move(followUp));
+        },
         [&personalAsked]() { ++personalAsked; });
     forwarder.SetSmtpPort(static_cast<unsigned short>(smtp.Port()));
-    const CForwardPage page{"<html><body>Story</body></html>", "Caf\xC3\xA9 story", "http://site.test/story.html"};
+    const CForwardPage page{"<html><body>Story</body></html>", "Caf\xC3\xA9 story",
+                            "http://site.test/story.html"};
 
     // No sender address: the Personal page is asked for, and nothing more happens.
     EXPECT_FALSE(forwarder.Forward(page));

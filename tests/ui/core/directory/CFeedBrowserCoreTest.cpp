@@ -9,16 +9,16 @@
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
+#include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 using namespace quenlark::test;
@@ -205,14 +205,16 @@ TEST_F(CFeedBrowserCoreTest, ADirectoryIsFetchedOnItsFirstOpeningOnly)
     core->ViewSource();
     core->Subscribe();
     const std::string feed = "http://a.example/daily.xml";
-    EXPECT_EQ(m_sent, (std::vector<std::string>{std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + ":" + feed,
-                                                std::to_string(FrameMessages::WM_APP_VIEW_SOURCE) + ":" + feed}));
+    EXPECT_EQ(m_sent,
+              (std::vector<std::string>{std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + ":" + feed,
+                                        std::to_string(FrameMessages::WM_APP_VIEW_SOURCE) + ":" + feed}));
 
     // Refresh fetches the selected directory again; it needs a directory selected.
     core->Refresh();
     EXPECT_EQ(m_server.HitCount("/one.opml"), 1u);
     ASSERT_TRUE(Select("One"));
-    std::filesystem::remove(GetDirectoryCacheFile(CUtf8String(m_server.Url("/one.opml").c_str())).GetPath().GetString());
+    std::filesystem::remove(
+        GetDirectoryCacheFile(CUtf8String(m_server.Url("/one.opml").c_str())).GetPath().GetString());
     core->Refresh();
     EXPECT_EQ(m_server.HitCount("/one.opml"), 2u);
     EXPECT_FALSE(core->Close()) << "fetching changes no list";

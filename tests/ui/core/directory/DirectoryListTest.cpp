@@ -3,8 +3,8 @@
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/directory/DirectoryCache.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +24,19 @@ protected:
         ListDatabaseTest::SetUp();
         m_server.ServeText("/one.opml", DirectoryOpml("First Directory"), "text/x-opml");
         m_server.ServeText("/two.opml", DirectoryOpml("Second Directory", "Weekly"), "text/x-opml");
-        m_server.ServeText("/feed.rss", "<rss version=\"2.0\"><channel><title>a feed</title></channel></rss>");
+        m_server.ServeText("/feed.rss",
+                           "<rss version=\"2.0\"><channel><title>a feed</title></channel></rss>");
         m_server.ServeText("/broken.opml", "<opml><body><outline text=\"cut");
         m_server.ServeText("/untitled.opml", "<opml><body><outline text=\"x\"/></body></opml>");
-        m_node.Set(GetDirectoryListPath(), &m_tree, kNoTreeItem, [this](const CUtf8String& caption) {
-            m_captions.emplace_back(caption.GetString());
-        });
+        m_node.Set(GetDirectoryListPath(), &m_tree, kNoTreeItem,
+                   [this](const CUtf8String& caption) { m_captions.emplace_back(caption.GetString()); });
     }
 
     CUtf8String Url(const char* path) const { return CUtf8String(m_server.Url(path).c_str()); }
-    std::string CacheFile(const char* path) const { return GetDirectoryCacheFile(Url(path)).GetPath().GetString(); }
+    std::string CacheFile(const char* path) const
+    {
+        return GetDirectoryCacheFile(Url(path)).GetPath().GetString();
+    }
     std::string WriteList(const char* name, const std::string& xml) const
     {
         const std::string path = m_subscription + "/" + name;
@@ -135,7 +138,8 @@ TEST_F(DirectoryListTest, AFailedFetchIsReportedWithTheAddressAndLeavesTheTreeAs
 
 TEST_F(DirectoryListTest, TheListShowsEachDirectoryOnceOpenWhenSavedOpenAndComesBackAsSaved)
 {
-    EXPECT_EQ(AddDirectoryRoot(m_tree, GetDirectoryListPath().GetString()), kNoTreeItem) << "no list, no collection";
+    EXPECT_EQ(AddDirectoryRoot(m_tree, GetDirectoryListPath().GetString()), kNoTreeItem)
+        << "no list, no collection";
     const std::string first = WriteList(
         "directory.xml",
         "<QuenlarkDirectory><directory name=\"One\" url=\"" + m_server.Url("/one.opml") +
@@ -143,8 +147,8 @@ TEST_F(DirectoryListTest, TheListShowsEachDirectoryOnceOpenWhenSavedOpenAndComes
             "\"/><group><directory name=\"Nested\" url=\"" + m_server.Url("/nested.opml") +
             "\"/></group><directory name=\"\" url=\"http://x.example/\"/><directory name=\"No address\"/>"
             "</QuenlarkDirectory>");
-    const std::string second = WriteList(
-        "more.xml", DirectoryList({{"Two again", m_server.Url("/two.opml")}, {"Four", m_server.Url("/four.opml")}}));
+    const std::string second = WriteList("more.xml", DirectoryList({{"Two again", m_server.Url("/two.opml")},
+                                                                    {"Four", m_server.Url("/four.opml")}}));
 
     const TreeItem root = AddDirectoryRoot(m_tree, first.c_str());
     ASSERT_NE(root, kNoTreeItem);
@@ -155,7 +159,8 @@ TEST_F(DirectoryListTest, TheListShowsEachDirectoryOnceOpenWhenSavedOpenAndComes
     ASSERT_TRUE(LoadDirectoryXml(m_node, first.c_str()));
     ASSERT_TRUE(LoadDirectoryXml(m_node, second.c_str()));
     const std::string one = "One[6:" + m_server.Url("/one.opml") + "]+{" + DirectoryBranch() + "};";
-    const std::string closed = "[6:" + m_server.Url("/two.opml") + "]{;};Nested[6:" + m_server.Url("/nested.opml") +
+    const std::string closed = "[6:" + m_server.Url("/two.opml") +
+                               "]{;};Nested[6:" + m_server.Url("/nested.opml") +
                                "]{;};Four[6:" + m_server.Url("/four.opml") + "]{;};";
     EXPECT_EQ(Tree(), "Yellow Page[5]{" + one + "Two" + closed + "};");
     EXPECT_EQ(m_server.HitCount("/two.opml"), 0u) << "a closed directory is fetched when it is opened";

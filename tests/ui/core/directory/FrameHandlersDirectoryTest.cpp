@@ -6,9 +6,9 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/WaitFor.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -96,12 +96,14 @@ protected:
 
 TEST_F(FrameHandlersDirectoryTest, OpeningTheCollectionAndItsDirectoriesFillsThemThroughTheOneDayCache)
 {
-    WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
+    WriteList(
+        DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
     MakeFrame();
     EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
 
     Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
-    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+    EXPECT_EQ(Tree(),
+              "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
 
     const TreeItem two = Directory("Two");
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 0, two);
@@ -111,13 +113,15 @@ TEST_F(FrameHandlersDirectoryTest, OpeningTheCollectionAndItsDirectoriesFillsThe
     EXPECT_EQ(m_server.HitCount("/two.opml"), 1u) << "within a day the cached document serves";
 
     // A directory whose document cannot be had is reported and can be opened again.
-    SetFileAge(GetDirectoryCacheFile(m_server.Url("/two.opml").c_str()).GetPath().GetString(), std::time(nullptr),
-               2 * kDirectoryCacheSeconds);
-    m_server.Get("/two.opml", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    SetFileAge(GetDirectoryCacheFile(m_server.Url("/two.opml").c_str()).GetPath().GetString(),
+               std::time(nullptr), 2 * kDirectoryCacheSeconds);
+    m_server.Get("/two.opml",
+                 [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, two);
     EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Can not download the directory URL from " +
                                                          m_server.Url("/two.opml") + "."});
-    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+    EXPECT_EQ(Tree(),
+              "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
 
     // Only directories are refreshed.
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, FindDirectoryRoot(m_tree));
@@ -149,15 +153,17 @@ TEST_F(FrameHandlersDirectoryTest, ASavedListReplacesAnOpenCollectionAndResetsAC
 // only when the UI thread handles what the thread handed over.
 TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThreadChangesTheTree)
 {
-    WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
+    WriteList(
+        DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
     CMainFrameCore& frame = MakeFrame();
     Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
     const std::string before = Tree();
-    ASSERT_EQ(before, "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
+    ASSERT_EQ(before,
+              "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
 
     ServeDirectory("/one.opml", "Fresh");
-    SetFileAge(GetDirectoryCacheFile(m_server.Url("/one.opml").c_str()).GetPath().GetString(), std::time(nullptr),
-               2 * kDirectoryCacheSeconds);
+    SetFileAge(GetDirectoryCacheFile(m_server.Url("/one.opml").c_str()).GetPath().GetString(),
+               std::time(nullptr), 2 * kDirectoryCacheSeconds);
     CFrameMessageRouter& router = frame.GetRouter();
     const auto runDaily = [&] {
         return WaitFor([&] {
@@ -170,14 +176,16 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
     EXPECT_EQ(m_server.HitCount("/two.opml"), 1u) << "every directory's cache is brought up to date";
     EXPECT_EQ(Tree(), before);
     router.Drain();
-    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
+    EXPECT_EQ(Tree(),
+              "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
 
     WriteList("<QuenlarkDirectory><directory");
     ASSERT_TRUE(runDaily());
     EXPECT_TRUE(m_messages.texts.empty());
     router.Drain();
     EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Failed to load/parse XML Document"});
-    EXPECT_EQ(Tree(), "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
+    EXPECT_EQ(Tree(),
+              "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
 }
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)

@@ -5,8 +5,8 @@
 #include "ui/core/downloads/CFeedDownloadCtrl.h"
 
 #include "downloads/CDownloadManager.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/downloads/TransferCommandRules.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "web/IShellOpenPort.h"
 
 #include "tests/support/FakeTorrentEngine.h"
@@ -117,7 +117,8 @@ protected:
         return item;
     }
 
-    CTransferItem Queue(CDownloadManager& manager, const std::string& name, int state, const std::string& label = "Show")
+    CTransferItem Queue(CDownloadManager& manager, const std::string& name, int state,
+                        const std::string& label = "Show")
     {
         CTransferItem item = Item(name, state, label);
         EXPECT_TRUE(manager.AddItem(item));
@@ -155,10 +156,12 @@ TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
     {
         EXPECT_STREQ(list.GetColumn(column)->heading.GetString(), headings[column]);
         EXPECT_EQ(list.GetColumn(column)->width, widths[column]) << column;
-        EXPECT_EQ(list.GetHeaderImage(column), column == 0 ? CXListCtrl::kHeaderImageUnchecked : CXListCtrl::kHeaderImageNone);
+        EXPECT_EQ(list.GetHeaderImage(column),
+                  column == 0 ? CXListCtrl::kHeaderImageUnchecked : CXListCtrl::kHeaderImageNone);
     }
     ASSERT_EQ(list.GetItemCount(), 2);
-    EXPECT_STREQ(list.GetItemText(0, 1).GetString(), "one.mp3") << "the link's file name while nothing is on disk";
+    EXPECT_STREQ(list.GetItemText(0, 1).GetString(), "one.mp3")
+        << "the link's file name while nothing is on disk";
     EXPECT_STREQ(list.GetItemText(0, 2).GetString(), "Morning Show");
     EXPECT_EQ(ProgressText(window, 0), "New");
     EXPECT_EQ(ProgressText(window, 1), "Failed");
@@ -274,7 +277,8 @@ TEST_F(CFeedDownloadCtrlTest, StartActsOnlyOnNewStoppedFailedAndCancelledItems)
         CTransferItem item = Item("held", state);
         // One link per state; every one of them is held by the server.
         item = CTransferItem(item.GetType(), item.GetMediaKind(), "Show", "default.mdb", item.GetFeed(),
-                             (m_server.Url("/item/") + std::to_string(state)).c_str(), m_server.Url("/held.mp3").c_str());
+                             (m_server.Url("/item/") + std::to_string(state)).c_str(),
+                             m_server.Url("/held.mp3").c_str());
         item.SetState(state);
         item.SetExpectedSize(7);
         manager.AddItem(item);
@@ -301,13 +305,14 @@ TEST_F(CFeedDownloadCtrlTest, CancelIsLeftToAnotherThreadAndTheRowFollowsTheQueu
 {
     CDownloadManager manager(nullptr);
     CTransferItem item = Item("held", TransferNew);
-    item = CTransferItem(item.GetType(), item.GetMediaKind(), "Show", "default.mdb", item.GetFeed(), item.GetItem(),
-                         m_server.Url("/held.mp3").c_str());
+    item = CTransferItem(item.GetType(), item.GetMediaKind(), "Show", "default.mdb", item.GetFeed(),
+                         item.GetItem(), m_server.Url("/held.mp3").c_str());
     item.SetExpectedSize(7);
     manager.AddItem(item);
     CFeedDownloadCtrl window(&manager, &m_view);
     std::vector<CTransferJobQueue::Job> handedOver;
-    window.GetJobs().SetExecutor([&handedOver](CTransferJobQueue::Job job) { handedOver.push_back(std::move(job)); });
+    window.GetJobs().SetExecutor(
+        [&handedOver](CTransferJobQueue::Job job) { handedOver.push_back(std::move(job)); });
     window.OnInitDialog(600);
     window.OnXListClick(0);
     window.OnMenuCommand(kTransferStart);
@@ -396,8 +401,9 @@ TEST_F(CFeedDownloadCtrlTest, ShowFileLocationAndLaunchFileOpenTheFileTheListRec
     CTransferItem done = Queue(manager, "done", TransferComplete);
     Queue(manager, "missing", TransferComplete);
     ListFile list;
-    ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, localfile) VALUES (" + Quoted(done.GetItem().GetString()) +
-                         ", " + Quoted(done.GetLink().GetString()) + ", 'My Music/Show/done.mp3')"));
+    ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, localfile) VALUES (" +
+                         Quoted(done.GetItem().GetString()) + ", " + Quoted(done.GetLink().GetString()) +
+                         ", 'My Music/Show/done.mp3')"));
     list.Close();
     const std::string library = GetConfig()->GetLibraryFolder().GetPath().GetString();
     std::filesystem::create_directories(library + "/My Music/Show");

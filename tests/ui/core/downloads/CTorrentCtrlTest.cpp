@@ -128,8 +128,8 @@ TEST_F(CTorrentCtrlTest, RowsShowTheEnginesStatusAndTheListIsReadWithinTheCountA
     EXPECT_EQ(m_engine->statusCapacities, std::vector<int>{2});
     CXListCtrl& list = window.GetList();
     ASSERT_EQ(list.GetItemCount(), 2);
-    EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"Torrent a", "2.00MB", "25.00", "1.00", "0.50", "25m 34s", "3/7",
-                                                      "INF", "0.50", "Downloading"}));
+    EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"Torrent a", "2.00MB", "25.00", "1.00", "0.50",
+                                                      "25m 34s", "3/7", "INF", "0.50", "Downloading"}));
     EXPECT_EQ(list.GetItemImage(0, 0), 4);
     ASSERT_NE(list.GetItemDataAt(0), nullptr);
     EXPECT_EQ(list.GetItemDataAt(0)->GetValue1(), TorrentStateDownloading);
@@ -202,8 +202,8 @@ TEST_F(CTorrentCtrlTest, TheDetailTabsShowTheSelectedTorrent)
     EXPECT_EQ(Row(details, 0), (std::vector<std::string>{"Episode/part1.mp3", "2000", "25.00%"}));
     EXPECT_EQ(Row(details, 1)[2], "0.00%") << "a path out of the folder is not looked at";
     window.OnTabSelected(CTorrentCtrl::kTabPeers);
-    EXPECT_EQ(Row(details, 0), (std::vector<std::string>{"127.0.0.1:6881", "2.00 KB/s", "0.00 KB/s", "5 KB", "1 KB",
-                                                         "interested"}));
+    EXPECT_EQ(Row(details, 0), (std::vector<std::string>{"127.0.0.1:6881", "2.00 KB/s", "0.00 KB/s", "5 KB",
+                                                         "1 KB", "interested"}));
 
     // A tick refreshes the shown tab in place.
     m_engine->torrents[kHashA].peers[0].uploaded = 3 << 10;
@@ -264,7 +264,8 @@ TEST_F(CTorrentCtrlTest, DeleteFromListRefusesPayloadNamesThatLeaveTheTorrentFol
         window.OnMenuCommand(kTransferDelete);
         EXPECT_EQ(fs::exists(m_folder + "/Episode"), answer == kMessageBoxResultNo);
     }
-    EXPECT_EQ(m_answers.asked.back(), "Are you sure you want to remove the file(s) '" + m_folder + "/Episode'");
+    EXPECT_EQ(m_answers.asked.back(),
+              "Are you sure you want to remove the file(s) '" + m_folder + "/Episode'");
     EXPECT_EQ(m_answers.styles.back() & kMessageBoxButtonMask, kMessageBoxYesNo);
 }
 
@@ -284,7 +285,8 @@ TEST_F(CTorrentCtrlTest, CommandsGoToTheEngineOrToTheQueuedTransferWhoseCancelWa
 
     CTorrentCtrl window(m_manager.get(), nullptr, &m_view);
     std::vector<CTransferJobQueue::Job> handedOver;
-    window.GetJobs().SetExecutor([&handedOver](CTransferJobQueue::Job job) { handedOver.push_back(std::move(job)); });
+    window.GetJobs().SetExecutor(
+        [&handedOver](CTransferJobQueue::Job job) { handedOver.push_back(std::move(job)); });
     window.OnInitDialog();
     m_engine->calls.clear();
 

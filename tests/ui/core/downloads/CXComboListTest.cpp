@@ -22,8 +22,8 @@ public:
 
 std::vector<CUtf8String> Entries(int count)
 {
-    static const char* const kNames[] = {"Apple", "Banana", "Cherry", "Damson", "Elder", "Fig", "Grape", "Avocado",
-                                         "Blueberry", "Cranberry"};
+    static const char* const kNames[] = {"Apple", "Banana", "Cherry",  "Damson",    "Elder",
+                                         "Fig",   "Grape",  "Avocado", "Blueberry", "Cranberry"};
     std::vector<CUtf8String> entries;
     for (int n = 0; n < count; ++n)
         entries.emplace_back(kNames[n % 10]);
@@ -79,9 +79,11 @@ TEST(CXComboListTest, NavigationKeysMoveTheSelectionWithinTheEntriesAndTellTheOw
         int to;
     };
     const Case cases[] = {
-        {CXComboList::Key::Down, 3, 4},     {CXComboList::Key::Up, 3, 2},   {CXComboList::Key::Up, 0, 0},
-        {CXComboList::Key::PageDown, 3, 6}, {CXComboList::Key::PageDown, 9, 9}, {CXComboList::Key::PageUp, 6, 2},
-        {CXComboList::Key::PageUp, 1, 0},   {CXComboList::Key::Home, 7, 0}, {CXComboList::Key::End, 2, 9},
+        {CXComboList::Key::Down, 3, 4},     {CXComboList::Key::Up, 3, 2},
+        {CXComboList::Key::Up, 0, 0},       {CXComboList::Key::PageDown, 3, 6},
+        {CXComboList::Key::PageDown, 9, 9}, {CXComboList::Key::PageUp, 6, 2},
+        {CXComboList::Key::PageUp, 1, 0},   {CXComboList::Key::Home, 7, 0},
+        {CXComboList::Key::End, 2, 9},
     };
     for (const Case& entry : cases)
     {

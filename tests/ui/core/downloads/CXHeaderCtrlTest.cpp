@@ -8,12 +8,14 @@ TEST(CXHeaderCtrlTest, TheImageSitsLeftCentredAndTheCaptionTakesTheRest)
 {
     CXHeaderCtrl header;
     header.SetImageSize(16, 16);
-    const CXHeaderItemLayout layout = header.LayOutItem(CXHeaderRect{100, 0, 220, 24}, /*hasImage=*/true, /*hasBitmap=*/false);
+    const CXHeaderItemLayout layout =
+        header.LayOutItem(CXHeaderRect{100, 0, 220, 24}, /*hasImage=*/true, /*hasBitmap=*/false);
     ASSERT_TRUE(layout.hasImage);
     EXPECT_EQ(layout.image, (CXHeaderRect{106, 4, 122, 20})) << "inside the spacing, vertically centred";
     EXPECT_EQ(layout.text, (CXHeaderRect{128, 0, 214, 24}));
 
-    const CXHeaderItemLayout both = header.LayOutItem(CXHeaderRect{100, 0, 220, 24}, true, /*hasBitmap=*/true);
+    const CXHeaderItemLayout both =
+        header.LayOutItem(CXHeaderRect{100, 0, 220, 24}, true, /*hasBitmap=*/true);
     ASSERT_TRUE(both.hasBitmap);
     EXPECT_EQ(both.bitmap, (CXHeaderRect{206, 8, 214, 16}));
     EXPECT_EQ(both.text, (CXHeaderRect{128, 0, 200, 24}));

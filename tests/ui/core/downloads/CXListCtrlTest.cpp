@@ -85,14 +85,16 @@ TEST_F(CXListCtrlTest, CheckingTheLastUncheckedBoxShowsTheCheckedHeaderImage)
     EXPECT_EQ(m_list.GetCheck(2, 0), 1);
     EXPECT_EQ(m_list.CountChecked(0), 3);
     EXPECT_EQ(m_list.GetHeaderImage(0), CXListCtrl::kHeaderImageChecked);
-    EXPECT_EQ(m_parent.heard, (std::vector<std::string>{"checkbox 1,0", "click 1,-1", "checkbox 2,0", "click 2,-1"}));
+    EXPECT_EQ(m_parent.heard,
+              (std::vector<std::string>{"checkbox 1,0", "click 1,-1", "checkbox 2,0", "click 2,-1"}));
 
     // Clearing any box takes the header back to the unchecked image.
     m_list.HandleLeftClick(0, 0);
     EXPECT_EQ(m_list.GetCheck(0, 0), 0);
     EXPECT_EQ(m_list.GetHeaderImage(0), CXListCtrl::kHeaderImageUnchecked);
     m_list.SetCheck(0, 0, 1);
-    EXPECT_EQ(m_list.GetHeaderImage(0), CXListCtrl::kHeaderImageChecked) << "SetCheck updates the header as a click does";
+    EXPECT_EQ(m_list.GetHeaderImage(0), CXListCtrl::kHeaderImageChecked)
+        << "SetCheck updates the header as a click does";
 }
 
 TEST_F(CXListCtrlTest, AHeaderClickTogglesEveryBoxOfTheColumnAndIsPassedOn)
@@ -105,7 +107,8 @@ TEST_F(CXListCtrlTest, AHeaderClickTogglesEveryBoxOfTheColumnAndIsPassedOn)
     m_list.HandleHeaderClick(0);
     EXPECT_EQ(m_list.CountChecked(0), 0);
     EXPECT_EQ(m_list.GetHeaderImage(0), CXListCtrl::kHeaderImageUnchecked);
-    EXPECT_EQ(m_parent.heard, (std::vector<std::string>{"column -1,0", "column -1,0"})) << "the parent may sort";
+    EXPECT_EQ(m_parent.heard, (std::vector<std::string>{"column -1,0", "column -1,0"}))
+        << "the parent may sort";
 
     // A column without a check-box header only reports the click.
     m_list.SetCheck(0, 1, 0);
@@ -194,17 +197,15 @@ TEST_F(CXListCtrlTest, ProgressTextsUseOnlyTheirNumberAndTheBarStaysWithin0To100
         const char* shown;
     };
     const Case cases[] = {
-        {"", 42, "42%"},
-        {"%d of 100", 7, "7 of 100"},
-        {"%s %n %x %d%%", 100, "%s %n %x 100%"},
-        {"%d/%d", 3, "3/%d"},
-        {"done", 0, "done"},
+        {"", 42, "42%"},      {"%d of 100", 7, "7 of 100"}, {"%s %n %x %d%%", 100, "%s %n %x 100%"},
+        {"%d/%d", 3, "3/%d"}, {"done", 0, "done"},
     };
     for (const Case& entry : cases)
     {
         m_list.SetProgress(0, 1, true, entry.format);
         m_list.UpdateProgress(0, 1, entry.value);
-        EXPECT_STREQ(CXListCtrl::FormatProgressText(*m_list.GetCell(0, 1)).GetString(), entry.shown) << entry.format;
+        EXPECT_STREQ(CXListCtrl::FormatProgressText(*m_list.GetCell(0, 1)).GetString(), entry.shown)
+            << entry.format;
     }
     m_list.UpdateProgress(0, 1, 250);
     EXPECT_EQ(m_list.GetCell(0, 1)->progressValue, 100);
@@ -254,7 +255,8 @@ TEST_F(CXListCtrlTest, OnlyRealChangesReachTheViewAndALockFoldsThemIntoOne)
 TEST_F(CXListCtrlTest, SortingMovesRowDataAndTheSelectionWithTheirRows)
 {
     for (int row = 0; row < 3; ++row)
-        m_list.SetItemDataAt(row, std::make_unique<CListItemData>("", ("data " + std::to_string(row)).c_str(), "", "", 0, 0));
+        m_list.SetItemDataAt(
+            row, std::make_unique<CListItemData>("", ("data " + std::to_string(row)).c_str(), "", "", 0, 0));
     m_list.SetSelectedItem(0);
     m_list.SortItems([this](int first, int second) {
         return m_list.GetItemText(first, 1).Compare(m_list.GetItemText(second, 1)) > 0;

@@ -1,12 +1,12 @@
 // The frame's download handlers: the two window commands, a .torrent handed to the frame, and
 // AddTorrentFile keeping the file under its info-hash.
 
-#include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/downloads/CTorrentCtrl.h"
-#include "ui/core/frame/IFileDialogPort.h"
-#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
+#include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/IFileDialogPort.h"
 
 #include "feeds/FrameMessages.h"
 #include "tests/support/FakeTorrentEngine.h"
@@ -27,9 +27,18 @@ const std::string kHash(40, 'd');
 class RecordingWindows final : public IDownloadWindowsPort
 {
 public:
-    void RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter&) override { Add("manager", manager); }
-    void RunTorrentManager(CDownloadManager* manager, CFrameMessageRouter&) override { Add("torrent", manager); }
-    void RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter&) override { Add("torrent later", manager); }
+    void RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter&) override
+    {
+        Add("manager", manager);
+    }
+    void RunTorrentManager(CDownloadManager* manager, CFrameMessageRouter&) override
+    {
+        Add("torrent", manager);
+    }
+    void RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter&) override
+    {
+        Add("torrent later", manager);
+    }
 
     std::vector<std::string> runs;
     std::vector<CDownloadManager*> managers;

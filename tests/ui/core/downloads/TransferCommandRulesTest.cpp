@@ -1,9 +1,9 @@
 // The download windows' tables: which context-menu commands are greyed for a row, which states each
 // command acts on, the progress a bar shows, and the BitTorrent window's time-left and ratio texts.
 
+#include "ui/core/downloads/TransferCommandRules.h"
 #include "ui/core/downloads/FormatTimeLeft.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/downloads/TransferCommandRules.h"
 
 #include "downloads/ITorrentEngine.h"
 #include "downloads/TransferState.h"
@@ -18,8 +18,8 @@ using namespace FrameCommandIds;
 namespace
 {
 
-constexpr unsigned kMenu[] = {kTransferShowLocation, kTransferLaunch, kTransferStart, kTransferStop,
-                              kTransferCancel, kTransferDelete};
+constexpr unsigned kMenu[] = {kTransferShowLocation, kTransferLaunch, kTransferStart,
+                              kTransferStop,         kTransferCancel, kTransferDelete};
 
 // "+" for an enabled command, "-" for a greyed one, in the order of kMenu.
 std::string Row(const std::vector<unsigned>& greyed)
@@ -96,25 +96,25 @@ TEST(TransferCommandRulesTest, ProgressIsComputedIn64BitsAndStaysWithinTheBar)
         int percent;
     };
     const Case cases[] = {
-        {kGiB * 5 / 2, kGiB * 5, 50},      // the 32-bit product wrapped past 21 MB
+        {kGiB * 5 / 2, kGiB * 5, 50}, // the 32-bit product wrapped past 21 MB
         {kGiB * 5 - 1, kGiB * 5, 99},
         {30 * 1024 * 1024, 40 * 1024 * 1024, 75},
         {0, 100, 0},
-        {150, 100, 100},                   // a file larger than announced
+        {150, 100, 100}, // a file larger than announced
         {-5, 100, 0},
-        {123, 0, 1},                       // size unknown
+        {123, 0, 1}, // size unknown
         {123, -1, 1},
     };
     for (const Case& entry : cases)
-        EXPECT_EQ(ProgressPercent(entry.done, entry.total, /*unknown=*/1), entry.percent) << entry.done << "/" << entry.total;
+        EXPECT_EQ(ProgressPercent(entry.done, entry.total, /*unknown=*/1), entry.percent)
+            << entry.done << "/" << entry.total;
 }
 
 TEST(TransferCommandRulesTest, TimeLeftAndTheShareRatioReadAsTheWindowShowsThem)
 {
     const std::pair<double, const char*> cases[] = {
-        {59.5, "59.50 s"}, {60, "60.00 s"},    {0, "0.00 s"},        {-3, "0.00 s"},
-        {125, "2m 5s"},    {3600, "60m 0s"},   {7200, "2h 0m"},      {86400, "24h 0m"},
-        {90000, "1d 1h"},  {4294967295.0, "49710d 6h"},
+        {59.5, "59.50 s"}, {60, "60.00 s"}, {0, "0.00 s"},     {-3, "0.00 s"},   {125, "2m 5s"},
+        {3600, "60m 0s"},  {7200, "2h 0m"}, {86400, "24h 0m"}, {90000, "1d 1h"}, {4294967295.0, "49710d 6h"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_STREQ(FormatTimeLeft(seconds).GetString(), text) << seconds;

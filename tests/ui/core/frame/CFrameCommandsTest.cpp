@@ -16,7 +16,10 @@ TEST(CFrameCommandsTest, UnregisteredCommandsAreGreyedAndRunOnlyWhenEnabled)
     bool available = false;
     int downloads = 0;
     commands.Register(
-        32791, [&downloads]() { ++downloads; }, [&available]() { return CCommandState{available, available}; });
+        32791, [&downloads]() { ++downloads; },
+        [&available]() {
+            return CCommandState{available, available};
+        });
     EXPECT_FALSE(commands.Run(32791));
     available = true;
     EXPECT_TRUE(commands.Run(32791));

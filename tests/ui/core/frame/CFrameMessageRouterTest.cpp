@@ -103,23 +103,53 @@ TEST(CFrameMessageRouterTest, MessageNumbersAreTheTablesNumbers)
 {
     using namespace FrameMessages;
     const std::map<unsigned, unsigned> numbers = {
-        {WM_APP_OPEN_ITEM, 0x7FFE}, {WM_APP_FEED_REFRESHED, 0x7FFF}, {WM_APP_ADD_SUBSCRIPTION_TO_LIST, 0x8001},
-        {WM_APP_TREE_DBLCLK, 0x8005}, {WM_APP_TREE_SELCHANGED, 0x8007}, {WM_APP_REFRESH_CHANNEL, 0x8009},
-        {WM_APP_UNSUBSCRIBE, 0x800A}, {WM_APP_CHANNEL_PROPERTIES, 0x800B}, {WM_APP_ITEM_CLICKED, 0x800C},
-        {WM_APP_TREE_RENAMED, 0x800D}, {WM_APP_MARK_ALL_READ, 0x800E}, {WM_APP_NEW_CHANNEL, 0x800F},
-        {WM_APP_NEW_FOLDER, 0x8010}, {WM_APP_ITEM_KEYDOWN, 0x8012}, {WM_APP_ADD_NEW_LIST, 0x8013},
-        {WM_APP_REMOVE_LIST, 0x8014}, {WM_APP_COMPACT_LIST, 0x8015}, {WM_APP_OPEN_LIST, 0x8016},
-        {WM_APP_FIND, 0x801A}, {WM_APP_REMOVE_OUTDATED, 0x801C}, {WM_APP_NEW_ARRIVALS, 0x801D},
-        {WM_APP_MOVE_CHANNEL, 0x801F}, {WM_APP_SETTINGS_CHANGED, 0x8020}, {WM_APP_DELETE_ITEM, 0x8021},
-        {WM_APP_ARCHIVE_ITEM, 0x8022}, {WM_APP_DOWNLOAD_ATTACHMENT_NOW, 0x8023},
-        {WM_APP_DOWNLOAD_ATTACHMENT_LATER, 0x8024}, {WM_APP_RESTORE_WINDOW, 0x8025}, {WM_APP_NEW_WATCH, 0x8026},
-        {WM_APP_REFRESH_WATCH, 0x8027}, {WM_APP_WATCH_PROPERTIES, 0x8028}, {WM_APP_SUBSCRIBE_URL, 0x8029},
-        {WM_APP_VIEW_SOURCE, 0x802A}, {WM_APP_LIST_EXPANDING, 0x802B}, {WM_APP_STATUS_TEXT, 0x802D},
-        {WM_APP_BROWSE_TORRENT_FILE, 0x802E}, {WM_APP_OPEN_RSS_FILE, 0x802F}, {WM_APP_OPEN_OPML_FILE, 0x8030},
-        {WM_APP_OPEN_TORRENT_FILE, 0x8031}, {WM_APP_PAGE_FEEDS, 0x8032}, {WM_APP_STATUS_IDLE, 0x8034},
-        {WM_APP_EDIT_PERSONAL_SETTINGS, 0x8035}, {WM_APP_VERSION_CHECKED, 0x803C},
-        {WM_APP_OPEN_DIRECTORY_COLLECTION, 0x8045}, {WM_APP_ADD_DIRECTORY_SERVICE, 0x8046},
-        {WM_APP_DIRECTORY_SAVED, 0x8047}, {WM_APP_REFRESH_DIRECTORY, 0x8048},
+        {WM_APP_OPEN_ITEM, 0x7FFE},
+        {WM_APP_FEED_REFRESHED, 0x7FFF},
+        {WM_APP_ADD_SUBSCRIPTION_TO_LIST, 0x8001},
+        {WM_APP_TREE_DBLCLK, 0x8005},
+        {WM_APP_TREE_SELCHANGED, 0x8007},
+        {WM_APP_REFRESH_CHANNEL, 0x8009},
+        {WM_APP_UNSUBSCRIBE, 0x800A},
+        {WM_APP_CHANNEL_PROPERTIES, 0x800B},
+        {WM_APP_ITEM_CLICKED, 0x800C},
+        {WM_APP_TREE_RENAMED, 0x800D},
+        {WM_APP_MARK_ALL_READ, 0x800E},
+        {WM_APP_NEW_CHANNEL, 0x800F},
+        {WM_APP_NEW_FOLDER, 0x8010},
+        {WM_APP_ITEM_KEYDOWN, 0x8012},
+        {WM_APP_ADD_NEW_LIST, 0x8013},
+        {WM_APP_REMOVE_LIST, 0x8014},
+        {WM_APP_COMPACT_LIST, 0x8015},
+        {WM_APP_OPEN_LIST, 0x8016},
+        {WM_APP_FIND, 0x801A},
+        {WM_APP_REMOVE_OUTDATED, 0x801C},
+        {WM_APP_NEW_ARRIVALS, 0x801D},
+        {WM_APP_MOVE_CHANNEL, 0x801F},
+        {WM_APP_SETTINGS_CHANGED, 0x8020},
+        {WM_APP_DELETE_ITEM, 0x8021},
+        {WM_APP_ARCHIVE_ITEM, 0x8022},
+        {WM_APP_DOWNLOAD_ATTACHMENT_NOW, 0x8023},
+        {WM_APP_DOWNLOAD_ATTACHMENT_LATER, 0x8024},
+        {WM_APP_RESTORE_WINDOW, 0x8025},
+        {WM_APP_NEW_WATCH, 0x8026},
+        {WM_APP_REFRESH_WATCH, 0x8027},
+        {WM_APP_WATCH_PROPERTIES, 0x8028},
+        {WM_APP_SUBSCRIBE_URL, 0x8029},
+        {WM_APP_VIEW_SOURCE, 0x802A},
+        {WM_APP_LIST_EXPANDING, 0x802B},
+        {WM_APP_STATUS_TEXT, 0x802D},
+        {WM_APP_BROWSE_TORRENT_FILE, 0x802E},
+        {WM_APP_OPEN_RSS_FILE, 0x802F},
+        {WM_APP_OPEN_OPML_FILE, 0x8030},
+        {WM_APP_OPEN_TORRENT_FILE, 0x8031},
+        {WM_APP_PAGE_FEEDS, 0x8032},
+        {WM_APP_STATUS_IDLE, 0x8034},
+        {WM_APP_EDIT_PERSONAL_SETTINGS, 0x8035},
+        {WM_APP_VERSION_CHECKED, 0x803C},
+        {WM_APP_OPEN_DIRECTORY_COLLECTION, 0x8045},
+        {WM_APP_ADD_DIRECTORY_SERVICE, 0x8046},
+        {WM_APP_DIRECTORY_SAVED, 0x8047},
+        {WM_APP_REFRESH_DIRECTORY, 0x8048},
     };
     // 47 messages, each number once: a duplicate or a typo in the header would collapse the map.
     EXPECT_EQ(numbers.size(), 47u);
@@ -220,7 +250,8 @@ TEST(CFrameMessageRouterTest, UnhandledMessagesAreIgnoredAndCloseReleasesWaiting
                 std::this_thread::yield();
             return 7;
         });
-        router.Register(FrameMessages::WM_APP_VIEW_SOURCE, [](const CFrameCall&) -> std::intptr_t { return 9; });
+        router.Register(FrameMessages::WM_APP_VIEW_SOURCE,
+                        [](const CFrameCall&) -> std::intptr_t { return 9; });
     });
     std::thread blocker([&]() { ui.Router().Post(FrameMessages::WM_APP_SUBSCRIBE_URL); });
     blocker.join();

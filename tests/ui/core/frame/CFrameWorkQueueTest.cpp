@@ -24,7 +24,9 @@ class CFrameWorkQueueTest : public ::testing::Test
 protected:
     CFrameWorkQueue::UiCall ToUi()
     {
-        return [this](CFrameWorkQueue::FollowUp followUp) { return m_router.CallOnUiThread(std::move(followUp)); };
+        return [this](CFrameWorkQueue::FollowUp followUp) {
+            return m_router.CallOnUiThread(std::move(followUp));
+        };
     }
 
     bool Pump(const std::function<bool()>& condition)

@@ -5,8 +5,8 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/WaitFor.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ protected:
     {
         SetUpLists({"default.mdb"});
         m_server.ServeText("/feed.xml", Feed(3), "application/rss+xml");
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     }
 
     void TearDown() override
@@ -63,7 +64,8 @@ protected:
     void AddChannel(const std::string& feed, const std::string& title)
     {
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " +
+                             Quoted(title) + ")"));
     }
 
     CMainFrameCore& MakeFrame()
@@ -161,7 +163,8 @@ TEST_F(CMainFrameCoreTest, ATreeWithoutListsStartsNoRefreshButSetsTheFirstPassMa
     EXPECT_EQ(m_window.removedCommands, std::vector<unsigned>{FrameCommandIds::kBitTorrentManager});
 
     // Every refresh after the first saves the download queue.
-    const std::string queue = std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    const std::string queue =
+        std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
     std::filesystem::remove(queue);
     frame.OnRefreshNow();
     EXPECT_TRUE(std::filesystem::exists(queue));
@@ -256,7 +259,8 @@ TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePla
     });
     AddChannel(m_server.Url("/slow.xml"), "Slow");
     WriteTree(kTwoListTree);
-    const std::string queue = std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    const std::string queue =
+        std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
     std::filesystem::remove(queue);
 
     CMainFrameCore& frame = MakeFrame();

@@ -106,7 +106,8 @@ TEST_F(CTreeFileTest, AMissingFileChangesNothingAndABrokenOneIsKeptAside)
     CTreeModel tree;
     tree.InsertItem(kNoTreeItem, kNoTreeItem, "Yellow Page", 20, 20,
                     std::make_unique<CTreeItemData>("", TreeNodeDirectoryRoot));
-    EXPECT_EQ(CTreeFile::Load(m_dir.File("absent.xml").c_str(), tree, FillWithOneFeed), TreeFileLoad::Missing);
+    EXPECT_EQ(CTreeFile::Load(m_dir.File("absent.xml").c_str(), tree, FillWithOneFeed),
+              TreeFileLoad::Missing);
 
     const std::string broken = "<Quenlark><channel name=\"Cut off";
     const std::string path = m_dir.Write("config.xml", broken);

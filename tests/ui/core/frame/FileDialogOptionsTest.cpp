@@ -54,7 +54,10 @@ TEST(FileDialogOptionsTest, FiltersBecomeWildcards)
         {"Text|*.txt|Dangling", "Text|*.txt"},
         {"Empty| ; |After|*.a", ""},
         {"Blanks|\t*.a ;;*.b\t|", "Blanks|*.a;*.b"},
-        {"Gr\xC3\xBC\xC3\x9F" "e|*.gr\xC3\xBC", "Gr\xC3\xBC\xC3\x9F" "e|*.gr\xC3\xBC"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e|*.gr\xC3\xBC",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e|*.gr\xC3\xBC"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(ConvertFileDialogFilter(c.filter).GetString(), c.wildcard) << c.filter;

@@ -2,8 +2,8 @@
 
 #include "feeds/CFeedStore.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/TreeLabels.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,13 @@ TEST(SubscriptionTreeTest, FindsNodesByTextOrLabelOutsideTheDirectoryAndCollects
     const TreeItem directory =
         tree.InsertItem(kNoTreeItem, kNoTreeItem, "Yellow Page", 20, 20, Record("", TreeNodeDirectoryRoot));
     tree.InsertItem(directory, kNoTreeItem, "Hidden", 5, 5, Record("dir.mdb", TreeNodeList));
-    const TreeItem channel = tree.InsertItem(kNoTreeItem, kNoTreeItem, "Channel", 0, 0, Record("", TreeNodeChannel));
+    const TreeItem channel =
+        tree.InsertItem(kNoTreeItem, kNoTreeItem, "Channel", 0, 0, Record("", TreeNodeChannel));
     const TreeItem folder = tree.InsertItem(channel, kNoTreeItem, "Folder", 3, 4, Record("", TreeNodeFolder));
-    const TreeItem nested = tree.InsertItem(folder, kNoTreeItem, "Nested", 5, 5, Record("user1.mdb", TreeNodeList));
-    const TreeItem first = tree.InsertItem(channel, kNoTreeItem, "First", 5, 5, Record("default.mdb", TreeNodeList));
+    const TreeItem nested =
+        tree.InsertItem(folder, kNoTreeItem, "Nested", 5, 5, Record("user1.mdb", TreeNodeList));
+    const TreeItem first =
+        tree.InsertItem(channel, kNoTreeItem, "First", 5, 5, Record("default.mdb", TreeNodeList));
     tree.InsertItem(channel, kNoTreeItem, "Nameless", 5, 5, Record("", TreeNodeList));
     tree.InsertItem(kNoTreeItem, kNoTreeItem, "Again", 5, 5, Record("DEFAULT.mdb", TreeNodeList));
 
@@ -74,7 +77,8 @@ TEST(SubscriptionTreeTest, FindsNodesByTextOrLabelOutsideTheDirectoryAndCollects
     };
     EXPECT_EQ(names(CollectListNames(tree, kNoTreeItem, TreeMatch::Text)),
               (Names{"dir.mdb", "user1.mdb", "default.mdb", "DEFAULT.mdb"}));
-    EXPECT_EQ(names(CollectListNames(tree, kNoTreeItem, TreeMatch::Label)), (Names{"Hidden", "Nested", "First", "Again"}));
+    EXPECT_EQ(names(CollectListNames(tree, kNoTreeItem, TreeMatch::Label)),
+              (Names{"Hidden", "Nested", "First", "Again"}));
     EXPECT_EQ(names(CollectListNames(tree, folder, TreeMatch::Text)), (Names{"user1.mdb"}));
 }
 
@@ -85,15 +89,16 @@ protected:
     {
         SetUpLists({"default.mdb"});
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted("http://127.0.0.1:1/a.xml") + ", " +
-                             Quoted("Alpha") + ")"));
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted("http://127.0.0.1:1/b.xml") + ", " +
-                             Quoted("Beta") + ")"));
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" +
+                             Quoted("http://127.0.0.1:1/a.xml") + ", " + Quoted("Alpha") + ")"));
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" +
+                             Quoted("http://127.0.0.1:1/b.xml") + ", " + Quoted("Beta") + ")"));
         for (int n = 0; n < 3; ++n)
         {
-            ASSERT_TRUE(list.Run("INSERT INTO item (title, link, feed, readstatus) VALUES (" + Quoted("Item") + ", " +
-                                 Quoted("http://127.0.0.1:1/a/" + std::to_string(n)) + ", " +
-                                 Quoted("http://127.0.0.1:1/a.xml") + ", " + (n == 0 ? "1" : "0") + ")"));
+            ASSERT_TRUE(list.Run("INSERT INTO item (title, link, feed, readstatus) VALUES (" +
+                                 Quoted("Item") + ", " + Quoted("http://127.0.0.1:1/a/" + std::to_string(n)) +
+                                 ", " + Quoted("http://127.0.0.1:1/a.xml") + ", " + (n == 0 ? "1" : "0") +
+                                 ")"));
         }
         list.Close();
     }
@@ -102,7 +107,8 @@ protected:
 TEST_F(ListNodeTest, AListIsFilledWithItsChannelsAndTheirUnreadCounts)
 {
     CTreeModel tree;
-    const TreeItem list = tree.InsertItem(kNoTreeItem, kNoTreeItem, "List", 5, 5, Record("default.mdb", TreeNodeList));
+    const TreeItem list =
+        tree.InsertItem(kNoTreeItem, kNoTreeItem, "List", 5, 5, Record("default.mdb", TreeNodeList));
     tree.InsertItem(list, kNoTreeItem, "", 5, 5, nullptr);
     ASSERT_TRUE(FillListNode(tree, list));
 
@@ -140,7 +146,8 @@ TEST_F(ListNodeTest, AMissingOrEmptyDatabaseMarksTheList)
     CTreeModel tree;
     for (const char* name : {"absent.mdb", "empty.mdb"})
     {
-        const TreeItem list = tree.InsertItem(kNoTreeItem, kNoTreeItem, name, 5, 5, Record(name, TreeNodeList));
+        const TreeItem list =
+            tree.InsertItem(kNoTreeItem, kNoTreeItem, name, 5, 5, Record(name, TreeNodeList));
         EXPECT_FALSE(FillListNode(tree, list)) << name;
         int image = 0;
         int selected = 0;

@@ -23,10 +23,11 @@ struct Sent
 class CItemViewEventsTest : public ::testing::Test
 {
 protected:
-    CItemViewEvents m_events{[this](unsigned message, std::intptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
-        m_sent.push_back(Sent{message, wParam, lParam != 0 ? *reinterpret_cast<const int*>(lParam) : -2});
-        return 0;
-    }};
+    CItemViewEvents m_events{
+        [this](unsigned message, std::intptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
+            m_sent.push_back(Sent{message, wParam, lParam != 0 ? *reinterpret_cast<const int*>(lParam) : -2});
+            return 0;
+        }};
     std::vector<Sent> m_sent;
 };
 
@@ -43,8 +44,12 @@ TEST_F(CItemViewEventsTest, EachActionBecomesItsMessage)
     m_events.OnClick(true);
     m_events.OnDoubleClick();
     const std::vector<std::pair<unsigned, std::intptr_t>> expected = {
-        {WM_APP_ITEM_KEYDOWN, ItemKeys::kUp}, {WM_APP_ITEM_KEYDOWN, ItemKeys::kDown}, {WM_APP_OPEN_ITEM, 0},
-        {WM_APP_ITEM_CLICKED, 0},             {WM_APP_ITEM_CLICKED, kClickOnStateIcon}, {WM_APP_OPEN_ITEM, 1},
+        {WM_APP_ITEM_KEYDOWN, ItemKeys::kUp},
+        {WM_APP_ITEM_KEYDOWN, ItemKeys::kDown},
+        {WM_APP_OPEN_ITEM, 0},
+        {WM_APP_ITEM_CLICKED, 0},
+        {WM_APP_ITEM_CLICKED, kClickOnStateIcon},
+        {WM_APP_OPEN_ITEM, 1},
     };
     ASSERT_EQ(m_sent.size(), expected.size());
     for (std::size_t n = 0; n < expected.size(); ++n)
@@ -70,8 +75,10 @@ TEST_F(CItemViewEventsTest, ARightClickPicksTheRowsMenuAndItsCommandsCarryTheRow
     EXPECT_EQ(m_events.OnRightClick(5, kItemTorrent), kItemAttachmentMenu);
     m_sent.clear();
     const std::vector<std::pair<unsigned, unsigned>> commands = {
-        {kItemDisplayOriginal, WM_APP_OPEN_ITEM},        {kItemDelete, WM_APP_DELETE_ITEM},
-        {kItemArchive, WM_APP_ARCHIVE_ITEM},             {kItemDownloadNow, WM_APP_DOWNLOAD_ATTACHMENT_NOW},
+        {kItemDisplayOriginal, WM_APP_OPEN_ITEM},
+        {kItemDelete, WM_APP_DELETE_ITEM},
+        {kItemArchive, WM_APP_ARCHIVE_ITEM},
+        {kItemDownloadNow, WM_APP_DOWNLOAD_ATTACHMENT_NOW},
         {kItemDownloadLater, WM_APP_DOWNLOAD_ATTACHMENT_LATER},
     };
     for (const auto& [command, message] : commands)

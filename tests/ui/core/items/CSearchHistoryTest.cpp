@@ -74,14 +74,16 @@ TEST(SearchBoxEditingTest, CutCopyAndPasteWorkOnTheSelectionOnlyWhileTheFieldHas
     SetClipboardText(scratch, "");
     FakeField field;
     // Positions are characters: the multi-byte letters must not be cut apart.
-    field.text = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln";
+    field.text = "Gr\xC3\xBC\xC3\x9F"
+                 "e aus K\xC3\xB6ln";
     field.selectionStart = 2;
     field.selectionEnd = 5;
     ASSERT_TRUE(CanCutOrCopySearchText(field));
     ASSERT_TRUE(CopySearchText(field));
     CUtf8String clipboard;
     GetClipboardText(clipboard);
-    EXPECT_STREQ(clipboard.GetString(), "\xC3\xBC\xC3\x9F" "e");
+    EXPECT_STREQ(clipboard.GetString(), "\xC3\xBC\xC3\x9F"
+                                        "e");
 
     ASSERT_TRUE(CutSearchText(field));
     EXPECT_STREQ(field.text.GetString(), "Gr aus K\xC3\xB6ln");

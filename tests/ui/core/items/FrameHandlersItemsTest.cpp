@@ -6,8 +6,8 @@
 
 #include "downloads/CTransferItem.h"
 #include "feeds/CFeedStore.h"
-#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemAttachments.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,8 @@ TEST_F(FrameHandlersItemsTest, OpeningGoesToTheLinkOrTheArchivedCopyAndMarksRead
     EXPECT_EQ(m_status.GetStateImage(), 1);
 
     // A downloaded file's folder opens beside the page.
-    ASSERT_TRUE(list.Run("UPDATE enclosure SET localfile = 'My Download/paper.pdf' WHERE feed = " + Quoted(Link("paper"))));
+    ASSERT_TRUE(list.Run("UPDATE enclosure SET localfile = 'My Download/paper.pdf' WHERE feed = " +
+                         Quoted(Link("paper"))));
     std::filesystem::create_directories(Library() + "/My Download");
     std::ofstream(Library() + "/My Download/paper.pdf") << "%PDF";
     m_items.SelectRow(RowOf("Paper"));
@@ -265,12 +266,14 @@ TEST_F(FrameHandlersItemsTest, ThePodcastExportListsTheDownloadedFilesForThePlay
     std::filesystem::create_directories(Library() + "/My Music");
     std::ofstream(Library() + "/My Music/e.mp3") << "ID3";
     ListFile list;
-    ASSERT_TRUE(list.Run("UPDATE enclosure SET localfile = 'My Music/e.mp3' WHERE feed = " + Quoted(Link("episode"))));
+    ASSERT_TRUE(list.Run("UPDATE enclosure SET localfile = 'My Music/e.mp3' WHERE feed = " +
+                         Quoted(Link("episode"))));
     CPodcastSettings podcast = GetConfig()->GetPodcastSettings();
     podcast.nFormatPlayLists = CPodcastSettings::kPlayerM3u;
     GetConfig()->SetPodcastSettings(podcast);
     m_frame->GetCommands().Run(FrameCommandIds::kExportPodcast);
-    const std::string playlist = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/Quenlark.m3u";
+    const std::string playlist =
+        std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/Quenlark.m3u";
     ASSERT_EQ(m_shell.opened.size(), 1u);
     EXPECT_EQ(m_shell.opened[0], playlist);
     EXPECT_EQ(ReadFileText(playlist), "#EXTM3U\r\n" + Library() + "/My Music/e.mp3\r\n");

@@ -5,8 +5,8 @@
 #include "tests/support/ItemFrameFixture.h"
 
 #include "feeds/CItemQuery.h"
-#include "ui/core/items/CSearchHistory.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/CSearchHistory.h"
 #include "ui/core/items/ItemListFrame.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,8 @@ TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsI
     SelectFeed();
     const std::string feed = FeedXml();
     const std::string added = "<item><title>Extra</title><link>" + Link("extra") + "</link></item></channel>";
-    m_server.ServeText("/feed.xml", feed.substr(0, feed.find("</channel>")) + added + "</rss>", "application/rss+xml");
+    m_server.ServeText("/feed.xml", feed.substr(0, feed.find("</channel>")) + added + "</rss>",
+                       "application/rss+xml");
     Send(FrameMessages::WM_APP_REFRESH_CHANNEL);
     ASSERT_TRUE(Pump([&] { return m_items.GetRowCount() == 8; }));
     EXPECT_EQ(Titles().rfind("Extra;", 0), 0u);
@@ -173,10 +174,12 @@ TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsI
 
     // A feed that cannot be fetched says so and is marked.
     m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-    m_server.On("GET", "/feed.xml", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    m_server.On("GET", "/feed.xml",
+                [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
     Send(FrameMessages::WM_APP_TREE_DBLCLK);
     ASSERT_TRUE(Pump([&] { return !m_messages.texts.empty(); }));
-    EXPECT_EQ(m_messages.texts[0], "Failed to download " + FeedUrl() + ": The server answered with status 500 Internal Server Error");
+    EXPECT_EQ(m_messages.texts[0], "Failed to download " + FeedUrl() +
+                                       ": The server answered with status 500 Internal Server Error");
     int image = 0;
     int selected = 0;
     m_tree.GetItemImage(FeedNode(), image, selected);
@@ -188,14 +191,16 @@ TEST_F(FrameHandlersViewTest, ADoubleClickOnADirectoryFeedSubscribesIt)
 {
     StartFrame();
     std::string subscribed;
-    m_frame->GetRouter().Register(FrameMessages::WM_APP_SUBSCRIBE_URL, [&](const CFrameCall& call) -> std::intptr_t {
-        subscribed = call.text.GetString();
-        return 0;
-    });
+    m_frame->GetRouter().Register(FrameMessages::WM_APP_SUBSCRIBE_URL,
+                                  [&](const CFrameCall& call) -> std::intptr_t {
+                                      subscribed = call.text.GetString();
+                                      return 0;
+                                  });
     const TreeItem directory = m_tree.InsertItem(kNoTreeItem, kNoTreeItem, "Directory", 20, 20,
                                                  std::make_unique<CTreeItemData>("", TreeNodeDirectoryRoot));
-    const TreeItem feed = m_tree.InsertItem(directory, kNoTreeItem, "Offered", 3, 4,
-                                            std::make_unique<CTreeItemData>("http://offered/rss", TreeNodeDirectoryFeed));
+    const TreeItem feed =
+        m_tree.InsertItem(directory, kNoTreeItem, "Offered", 3, 4,
+                          std::make_unique<CTreeItemData>("http://offered/rss", TreeNodeDirectoryFeed));
     m_tree.SelectItem(feed);
     Send(FrameMessages::WM_APP_TREE_DBLCLK);
     EXPECT_EQ(subscribed, "http://offered/rss");
@@ -207,7 +212,8 @@ TEST_F(FrameHandlersViewTest, ShowChannelSubscribesAFeedIntoAListAndShowsIt)
     m_server.ServeText("/other.xml",
                        "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Other</title><link>" +
                            m_server.BaseUrl() + "/</link><item><title>One</title><link>" + Link("one") +
-                           "</link></item><item><title>Two</title><link>" + Link("two") + "</link></item></channel></rss>",
+                           "</link></item><item><title>Two</title><link>" + Link("two") +
+                           "</link></item></channel></rss>",
                        "application/rss+xml");
     ASSERT_TRUE(ShowChannel(frame, ListNode(), m_server.Url("/other.xml").c_str(), "Mine", false, true));
     const TreeItem added = m_tree.GetNextSiblingItem(FeedNode());
@@ -228,7 +234,8 @@ TEST_F(FrameHandlersViewTest, ShowChannelSubscribesAFeedIntoAListAndShowsIt)
 TEST_F(FrameHandlersViewTest, TheLibraryFolderCommandsOpenTheirFolders)
 {
     StartFrame();
-    for (unsigned command : {FrameCommandIds::kLibraryFolder, FrameCommandIds::kMyMusic, FrameCommandIds::kMyMovie})
+    for (unsigned command :
+         {FrameCommandIds::kLibraryFolder, FrameCommandIds::kMyMusic, FrameCommandIds::kMyMovie})
         EXPECT_TRUE(m_frame->GetCommands().Run(command));
     ASSERT_EQ(m_shell.opened.size(), 3u);
     EXPECT_EQ(m_shell.opened[0], GetConfig()->GetLibraryFolder().GetPath().GetString());

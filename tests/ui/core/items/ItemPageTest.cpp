@@ -45,9 +45,10 @@ TEST(ItemPageTest, EachKindTakesItsTemplateAndOtherKindsTheFallbackPage)
         const char* marker; // null: the fallback page
     };
     const Case cases[] = {
-        {kItemNews, "quenlark-news"},   {kItemAudio, "quenlark-audio"}, {kItemVideo, "quenlark-video"},
-        {kItemStream, "quenlark-video"}, {kItemFile, "quenlark-cdrom"}, {kItemTorrent, "quenlark-cdrom"},
-        {kItemUnknown, nullptr},         {7, nullptr},
+        {kItemNews, "quenlark-news"},   {kItemAudio, "quenlark-audio"},
+        {kItemVideo, "quenlark-video"}, {kItemStream, "quenlark-video"},
+        {kItemFile, "quenlark-cdrom"},  {kItemTorrent, "quenlark-cdrom"},
+        {kItemUnknown, nullptr},        {7, nullptr},
     };
     const CItemPageFields fields{"Episode 12", "<p>Show notes</p>", "http://x/e12.mp3", "http://x/e12"};
     for (const Case& c : cases)
@@ -74,13 +75,15 @@ TEST(ItemPageTest, EachKindTakesItsTemplateAndOtherKindsTheFallbackPage)
 
     TempDir empty;
     const std::string missing = Text(BuildItemPage(empty.Path().c_str(), kItemNews, fields));
-    EXPECT_EQ(missing.rfind("<html><head><meta content=", 0), 0u) << "a missing template gives the fallback page";
+    EXPECT_EQ(missing.rfind("<html><head><meta content=", 0), 0u)
+        << "a missing template gives the fallback page";
 }
 
 TEST(ItemPageTest, PlaceHoldersAreReplacedInOnePassWithEscapedTexts)
 {
-    const CUtf8String templateText = "<a href=\"##link##\">##title##</a>|##title##|##enclosure##|##description##|"
-                                     "##other##|<a href=\"app:refresh\">Refresh</a>";
+    const CUtf8String templateText =
+        "<a href=\"##link##\">##title##</a>|##title##|##enclosure##|##description##|"
+        "##other##|<a href=\"app:refresh\">Refresh</a>";
     const CItemPageFields fields{"##description## & <b>bold</b>", "said \"##title##\"", "http://x/?a=1&b=2",
                                  "http://x/item?id=1&p=2"};
     EXPECT_EQ(Text(FillItemTemplate(templateText, fields)),
@@ -108,7 +111,8 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
         {"<a href=\"&#97;pp:exit\">quit</a>", "<a>quit</a>"},
         {"<a href=\"a&#x0A;pp:exit\">quit</a>", "<a>quit</a>"},
         {"<a href=\"http://x/\" target=_top>ok</a>", "<a href=\"http://x/\" target=\"_top\">ok</a>"},
-        {"<a href=\"javascript&colon;alert(1)\">lit</a>", "<a href=\"javascript&amp;colon;alert(1)\">lit</a>"},
+        {"<a href=\"javascript&colon;alert(1)\">lit</a>",
+         "<a href=\"javascript&amp;colon;alert(1)\">lit</a>"},
         {"<form action=\"app:exit\"><button formaction='javascript:x()'>go</button></form>",
          "<form><button>go</button></form>"},
         {"<a href=\"data:text/html,<script>x</script>\">d</a><img src=\"data:image/png;base64,AA==\">",
@@ -128,7 +132,8 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
     {
         EXPECT_EQ(Text(SanitizeFeedHtml(c.description)), c.expected) << c.description;
         const std::string page = Lower(Text(MakeFallbackPage("t", c.description)));
-        for (const char* banned : {"<script", "onerror", "onclick", "javascript:", "\"app:", "<iframe", "<meta http"})
+        for (const char* banned :
+             {"<script", "onerror", "onclick", "javascript:", "\"app:", "<iframe", "<meta http"})
             EXPECT_EQ(page.find(banned), std::string::npos) << c.description << " kept " << banned;
     }
 }
@@ -136,7 +141,8 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
 TEST(ItemPageTest, AFeedsLinksAndTitleCannotLeaveTheirPlaces)
 {
     const CItemPageFields fields{"<img src=x onerror=alert(1)>\"", "d", "app:exit", "javascript:alert(1)"};
-    const std::string page = Text(FillItemTemplate("<a href=\"##link##\" title=\"##title##\">##enclosure##</a>", fields));
+    const std::string page =
+        Text(FillItemTemplate("<a href=\"##link##\" title=\"##title##\">##enclosure##</a>", fields));
     EXPECT_EQ(page, "<a href=\"\" title=\"&lt;img src=x onerror=alert(1)&gt;&quot;\"></a>");
     EXPECT_TRUE(IsDangerousUrl("\x01 APP:x", /*navigable=*/false));
     EXPECT_FALSE(IsDangerousUrl("apps:x", /*navigable=*/true));
@@ -155,8 +161,9 @@ TEST(ItemPageTest, TheChannelImagePageLinksTheImageWithItsSize)
     channel.imageTitle = "Logo \"x\"";
     channel.imageWidth = "88";
     channel.imageHeight = "31px";
-    EXPECT_EQ(Text(MakeChannelImagePage(channel)),
-              "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\"><title>News &amp; "
-              "more</title></head><body><center><a alt=\"Logo &quot;x&quot;\" href=\"http://x/\"><img "
-              "src=\"http://x/logo.png\" border=0 width=88></a></center>\n</body></html>");
+    EXPECT_EQ(
+        Text(MakeChannelImagePage(channel)),
+        "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\"><title>News &amp; "
+        "more</title></head><body><center><a alt=\"Logo &quot;x&quot;\" href=\"http://x/\"><img "
+        "src=\"http://x/logo.png\" border=0 width=88></a></center>\n</body></html>");
 }

@@ -6,8 +6,8 @@
 #include "downloads/CTransferItem.h"
 #include "tests/support/FakeTorrentEngine.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemAttachments.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +114,9 @@ TEST(ItemRowsTest, ViewCommandsSwitchTheirBitsAndShowThemChecked)
         int after;
     };
     const Case cases[] = {
-        {0x15, kFilterAll, 0},         {0, kFilterRead, 0x2},       {0x2, kFilterRead, 0x1},
-        {0x1, kFilterRead, 0x2},       {0, kFilterUnread, 0x1},     {0x1, kFilterUnread, 0x2},
-        {0x12, kFilterUnread, 0x11},   {0x1, kFilterArchived, 0x5}, {0x5, kFilterArchived, 0x1},
+        {0x15, kFilterAll, 0},          {0, kFilterRead, 0x2},          {0x2, kFilterRead, 0x1},
+        {0x1, kFilterRead, 0x2},        {0, kFilterUnread, 0x1},        {0x1, kFilterUnread, 0x2},
+        {0x12, kFilterUnread, 0x11},    {0x1, kFilterArchived, 0x5},    {0x5, kFilterArchived, 0x1},
         {0, kFilterDownloadable, 0x10}, {0x10, kFilterDownloadable, 0},
     };
     for (const Case& c : cases)
@@ -259,5 +259,6 @@ TEST_F(ItemRowsFilesTest, TheEnclosureReferenceIsTheRemoteUrlUntilAFileIsFound)
     EXPECT_FALSE(FindEnclosureFile("gone.mp3", found));
     EXPECT_EQ(std::string(found.GetPath().GetString()), Downloads() + "/gone.mp3");
     EXPECT_FALSE(FindEnclosureFile("../outside.mp3", found));
-    EXPECT_EQ(std::string(GetEnclosureReference(kItemAudio, url, "../outside.mp3").GetString()), "http://x/e.mp3");
+    EXPECT_EQ(std::string(GetEnclosureReference(kItemAudio, url, "../outside.mp3").GetString()),
+              "http://x/e.mp3");
 }

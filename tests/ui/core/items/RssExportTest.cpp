@@ -15,9 +15,10 @@ namespace
 
 std::string Fields(const CFeedItem& item)
 {
-    return std::string(item.title.GetString()) + "|" + item.link.GetString() + "|" + item.author.GetString() + "|" +
-           item.description.GetString() + "|" + item.pubDate.GetString() + "|" + item.enclosureUrl.GetString() + "|" +
-           item.enclosureLength.GetString() + "|" + item.enclosureType.GetString();
+    return std::string(item.title.GetString()) + "|" + item.link.GetString() + "|" + item.author.GetString() +
+           "|" + item.description.GetString() + "|" + item.pubDate.GetString() + "|" +
+           item.enclosureUrl.GetString() + "|" + item.enclosureLength.GetString() + "|" +
+           item.enclosureType.GetString();
 }
 
 CItemRow Row(const CUtf8String& link, const char* list)
@@ -35,15 +36,16 @@ protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user0.mdb"});
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     }
 
     // Stores the feed into the list as a subscription does: parsed (which normalises its dates),
     // then stored.
     void Store(const char* list, const std::string& feed, const std::string& items)
     {
-        const std::string path = m_dir.Write("feed.xml", "<rss version=\"2.0\"><channel><title>Stored</title>" + items +
-                                                             "</channel></rss>");
+        const std::string path = m_dir.Write(
+            "feed.xml", "<rss version=\"2.0\"><channel><title>Stored</title>" + items + "</channel></rss>");
         CFeedStore store;
         CDiskFile file(path.c_str());
         ASSERT_TRUE(store.ParseFile(file, false));
@@ -51,13 +53,15 @@ protected:
         ASSERT_TRUE(store.StoreChannel(list, false, /*checkExisting=*/true, false, false));
     }
 
-    std::string Item(const std::string& name, const std::string& description, const char* enclosure = nullptr) const
+    std::string Item(const std::string& name, const std::string& description,
+                     const char* enclosure = nullptr) const
     {
         std::string xml = "<item><title>Title of " + name + "</title><link>" + m_server.Url("/" + name) +
                           "</link><author>writer@example.org</author><description>" + description +
                           "</description><pubDate>Tue, 10 Jun 2003 09:41:01 GMT</pubDate>";
         if (enclosure != nullptr)
-            xml += "<enclosure url=\"" + m_server.Url(enclosure) + "\" length=\"12345\" type=\"audio/mpeg\"/>";
+            xml +=
+                "<enclosure url=\"" + m_server.Url(enclosure) + "\" length=\"12345\" type=\"audio/mpeg\"/>";
         return xml + "</item>";
     }
 
@@ -69,18 +73,24 @@ protected:
 
 TEST_F(RssExportTest, TheRowsOfTheItemListParseBackIntoTheSameItemsInRowOrder)
 {
-    Store("default.mdb", "/news.xml", Item("one", "&lt;p&gt;First &amp;amp; best&lt;/p&gt;", "/one.mp3") + Item("two", "Second"));
+    Store("default.mdb", "/news.xml",
+          Item("one", "&lt;p&gt;First &amp;amp; best&lt;/p&gt;", "/one.mp3") + Item("two", "Second"));
     Store("user0.mdb", "/radio.xml", Item("three", ""));
     const CUtf8String one(m_server.Url("/one").c_str());
     const CUtf8String two(m_server.Url("/two").c_str());
     const CUtf8String three(m_server.Url("/three").c_str());
     // An item whose body is all it has (the store keeps no content of its own).
-    ListFile("user0.mdb").Run("UPDATE item SET content = 'Only a body' WHERE link = " + Quoted(three.GetString()));
+    ListFile("user0.mdb")
+        .Run("UPDATE item SET content = 'Only a body' WHERE link = " + Quoted(three.GetString()));
 
     // A search result spans lists; rows without their item's link or list, and rows whose item is
     // gone, are left out.
-    m_rows.rows = {Row(two, "default.mdb"), Row(CUtf8String(), "default.mdb"), Row(three, "user0.mdb"),
-                   Row(m_server.Url("/gone").c_str(), "default.mdb"), Row(one, ""), Row(one, "default.mdb")};
+    m_rows.rows = {Row(two, "default.mdb"),
+                   Row(CUtf8String(), "default.mdb"),
+                   Row(three, "user0.mdb"),
+                   Row(m_server.Url("/gone").c_str(), "default.mdb"),
+                   Row(one, ""),
+                   Row(one, "default.mdb")};
     const std::string path = m_dir.File("items.rss");
     ASSERT_TRUE(ExportRss(m_rows, path.c_str()));
 

@@ -12,14 +12,14 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TreeViewContract.h"
-#include "ui/core/tree/CTreeModel.h"
-#include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/opml/FrameOpml.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
-#include "ui/core/search/ISearchDialogPort.h"
 #include "ui/core/opml/OpmlImportRows.h"
+#include "ui/core/search/ISearchDialogPort.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 class FakeOpmlDialogs final : public IOpmlDialogPort
 {
 public:
-    bool ImportFile(const std::vector<CUtf8String>& offered, const CUtf8String& path, std::vector<CUtf8String>& feeds,
-                    int& list) override
+    bool ImportFile(const std::vector<CUtf8String>& offered, const CUtf8String& path,
+                    std::vector<CUtf8String>& feeds, int& list) override
     {
         labels = offered;
         ++imports;
@@ -108,7 +108,8 @@ protected:
         SetMessageBoxPort(&m_boxes);
         for (const char* name : {"Alpha", "Beta", "Gamma"})
             m_server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         SetOpmlDialogPort(&m_dialogs);
         SetFileDialogPort(&m_files);
@@ -138,8 +139,8 @@ protected:
     std::string WriteOpml(const std::string& body, const std::string& prolog = "")
     {
         return m_dir.Write("import.opml", "<?xml version=\"1.0\"?>\n" + prolog +
-                                              "<opml version=\"1.0\"><head><title>Mine</title></head><body>" + body +
-                                              "</body></opml>");
+                                              "<opml version=\"1.0\"><head><title>Mine</title></head><body>" +
+                                              body + "</body></opml>");
     }
 
     int Channels(const char* list)
@@ -173,15 +174,21 @@ protected:
 TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoTheChosenList)
 {
     CanaryListener canary;
-    const std::string prolog = "<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") + "\" [<!ENTITY % e SYSTEM \"" +
-                               canary.Url("/e.dtd") + "\"> %e;]>\n";
-    const std::string path = WriteOpml(
-        "<outline text=\"Folder\"><outline text=\"Inner\">"
-        "<outline type=\"rss\" text=\"Alpha\" xmlUrl=\"" + Url("/Alpha.xml") + "\"/></outline>"
-        "<outline type=\"rss\" text=\"Beta by url\" url=\"" + Url("/Beta.xml") + "\"/></outline>"
-        "<outline type=\"rss\" text=\"Alpha again\" xmlUrl=\"" + Url("/Alpha.xml") + "\"/>"
-        "<outline type=\"rss\" text=\"Not a feed\" xmlUrl=\"/etc/passwd\"/>",
-        prolog);
+    const std::string prolog = "<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") +
+                               "\" [<!ENTITY % e SYSTEM \"" + canary.Url("/e.dtd") + "\"> %e;]>\n";
+    const std::string path =
+        WriteOpml("<outline text=\"Folder\"><outline text=\"Inner\">"
+                  "<outline type=\"rss\" text=\"Alpha\" xmlUrl=\"" +
+                      Url("/Alpha.xml") +
+                      "\"/></outline>"
+                      "<outline type=\"rss\" text=\"Beta by url\" url=\"" +
+                      Url("/Beta.xml") +
+                      "\"/></outline>"
+                      "<outline type=\"rss\" text=\"Alpha again\" xmlUrl=\"" +
+                      Url("/Alpha.xml") +
+                      "\"/>"
+                      "<outline type=\"rss\" text=\"Not a feed\" xmlUrl=\"/etc/passwd\"/>",
+                  prolog);
     m_files.answer = path;
     m_dialogs.chosen = 1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kImport));
@@ -203,7 +210,8 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
 
 TEST_F(FrameHandlersOpmlTest, NothingIsImportedWhenCancelledOrWithoutAFile)
 {
-    const std::string path = WriteOpml("<outline type=\"rss\" text=\"Alpha\" xmlUrl=\"" + Url("/Alpha.xml") + "\"/>");
+    const std::string path =
+        WriteOpml("<outline type=\"rss\" text=\"Alpha\" xmlUrl=\"" + Url("/Alpha.xml") + "\"/>");
     // The file dialog cancelled: no import dialog.
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kImport));
     EXPECT_EQ(m_dialogs.imports, 0);
@@ -212,7 +220,8 @@ TEST_F(FrameHandlersOpmlTest, NothingIsImportedWhenCancelledOrWithoutAFile)
     EXPECT_FALSE(ImportOpmlFile(*m_frame, CUtf8String(path.c_str())));
     EXPECT_EQ(m_dialogs.imports, 1);
     // A .opml file opened from outside: only when it is there.
-    m_frame->GetRouter().Send(FrameMessages::WM_APP_OPEN_OPML_FILE, 0, 0, CUtf8String(m_dir.File("gone.opml").c_str()));
+    m_frame->GetRouter().Send(FrameMessages::WM_APP_OPEN_OPML_FILE, 0, 0,
+                              CUtf8String(m_dir.File("gone.opml").c_str()));
     EXPECT_EQ(m_dialogs.imports, 1);
     EXPECT_EQ(Channels("default.mdb") + Channels("user1.mdb"), 0);
     EXPECT_TRUE(m_server.Hits().empty());
@@ -245,10 +254,12 @@ TEST_F(FrameHandlersOpmlTest, ExportWritesTheChosenListAndAsksBeforeOverwriting)
 
 TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
 {
-    ASSERT_EQ(SubscribeFeeds(*m_frame, FindNodeByLabel(m_tree, "News", m_tree.GetChildItem(m_tree.GetRootItem())),
+    ASSERT_EQ(SubscribeFeeds(*m_frame,
+                             FindNodeByLabel(m_tree, "News", m_tree.GetChildItem(m_tree.GetRootItem())),
                              {CUtf8String(Url("/Alpha.xml").c_str())}),
               1u);
-    ASSERT_EQ(SubscribeFeeds(*m_frame, FindNodeByLabel(m_tree, "Radio", m_tree.GetChildItem(m_tree.GetRootItem())),
+    ASSERT_EQ(SubscribeFeeds(*m_frame,
+                             FindNodeByLabel(m_tree, "Radio", m_tree.GetChildItem(m_tree.GetRootItem())),
                              {CUtf8String(Url("/Beta.xml").c_str()), CUtf8String(Url("/Gamma.xml").c_str())}),
               2u);
 

@@ -3,10 +3,10 @@
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ protected:
 
     TreeItem Insert(TreeItem parent, TreeNodeKind kind, const char* text = "")
     {
-        return m_tree.InsertItem(parent, kNoTreeItem, "News", 5, 5, std::make_unique<CTreeItemData>(text, kind));
+        return m_tree.InsertItem(parent, kNoTreeItem, "News", 5, 5,
+                                 std::make_unique<CTreeItemData>(text, kind));
     }
 
     void Arrange(bool page, bool rows, TreeItem selected)
@@ -195,7 +196,8 @@ TEST_F(FrameHandlersSaveTest, TheChosenExtensionDecidesWhatIsWritten)
     ASSERT_TRUE(outline.ReadFile(m_dir.File("tree.opml").c_str()));
     ASSERT_EQ(outline.GetOutlines().size(), 1u);
     EXPECT_STREQ(outline.GetOutlines()[0].children[0].xmlUrl.GetString(), "http://a.example/feed");
-    EXPECT_NE(ReadFileText(m_dir.File("items.Rss")).find("<link>http://a.example/1</link>"), std::string::npos);
+    EXPECT_NE(ReadFileText(m_dir.File("items.Rss")).find("<link>http://a.example/1</link>"),
+              std::string::npos);
 
     // A kind that was not offered is not saved, and a cancelled dialog saves nothing.
     Arrange(false, false, m_list);

@@ -2,8 +2,8 @@
 
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,9 @@ protected:
         SetUpLists({"default.mdb", "user0.mdb"});
         // One channel with a description and an image link, one with neither.
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title, description, [image]) VALUES ('http://a.example/feed', "
-                             "'Alpha & Co', 'About <alpha>', 1)"));
+        ASSERT_TRUE(list.Run(
+            "INSERT INTO channel (feed, title, description, [image]) VALUES ('http://a.example/feed', "
+            "'Alpha & Co', 'About <alpha>', 1)"));
         ASSERT_TRUE(list.Run("INSERT INTO [image] (feed, link, url) VALUES ('http://a.example/feed', "
                              "'http://a.example/', 'http://a.example/logo.png')"));
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES ('http://b.example/rss', 'Beta')"));
@@ -75,7 +76,8 @@ protected:
 
     TreeItem Insert(TreeItem parent, const char* label, TreeNodeKind kind, const char* text = "")
     {
-        return m_tree.InsertItem(parent, kNoTreeItem, label, 0, 0, std::make_unique<CTreeItemData>(text, kind));
+        return m_tree.InsertItem(parent, kNoTreeItem, label, 0, 0,
+                                 std::make_unique<CTreeItemData>(text, kind));
     }
 
     std::string ReadBack(const std::string& path, std::string* title = nullptr)
@@ -106,13 +108,14 @@ TEST_F(OpmlExportTest, ABranchReadsBackIntoTheSameFeedsAndKeepsOnlyWhatMakesOutl
     Insert(folder, "Watch", TreeNodeWatch, "linux");
     Insert(Insert(folder, "Sub", TreeNodeFolder), "Radio", TreeNodeList, "user0.mdb");
     const TreeItem root = Insert(kNoTreeItem, "Yellow Page", TreeNodeDirectoryRoot);
-    Insert(Insert(root, "Directory", TreeNodeDirectory, "http://d.example/"), "Outline", TreeNodeDirectoryOutline);
+    Insert(Insert(root, "Directory", TreeNodeDirectory, "http://d.example/"), "Outline",
+           TreeNodeDirectoryOutline);
 
     const std::string branch = m_dir.File("branch.opml");
     ASSERT_TRUE(SaveTreeAsOpml(m_tree, folder, branch.c_str()));
     std::string title;
-    EXPECT_EQ(ReadBack(branch, &title),
-              std::string("Folder{News{") + kAlpha + kBeta + "};Sub{Radio{Gamma(rss|Gamma||http://c.example/|);};};};");
+    EXPECT_EQ(ReadBack(branch, &title), std::string("Folder{News{") + kAlpha + kBeta +
+                                            "};Sub{Radio{Gamma(rss|Gamma||http://c.example/|);};};};");
     EXPECT_EQ(title, "Quenlark Subscription");
     // Absent values are left out, not written empty.
     EXPECT_EQ(ReadFileText(branch).find("=\"\""), std::string::npos);

@@ -19,15 +19,15 @@ std::string Describe(const std::vector<COpmlImportRow>& rows)
 {
     std::string out;
     for (const COpmlImportRow& row : rows)
-        out += std::string(row.title.GetString()) + "|" + row.description.GetString() + "|" + row.feedUrl.GetString() +
-               "|" + row.page.GetString() + ";";
+        out += std::string(row.title.GetString()) + "|" + row.description.GetString() + "|" +
+               row.feedUrl.GetString() + "|" + row.page.GetString() + ";";
     return out;
 }
 
 std::string Opml(const std::string& body, const std::string& prolog = "")
 {
-    return "<?xml version=\"1.0\"?>\n" + prolog + "<opml version=\"1.1\"><head><title>My Feeds</title></head><body>" +
-           body + "</body></opml>\n";
+    return "<?xml version=\"1.0\"?>\n" + prolog +
+           "<opml version=\"1.1\"><head><title>My Feeds</title></head><body>" + body + "</body></opml>\n";
 }
 
 class OpmlImportRowsTest : public ListDatabaseTest
@@ -37,7 +37,8 @@ protected:
     {
         std::vector<COpmlImportRow> rows;
         CUtf8String title;
-        EXPECT_EQ(ReadImportFile(CUtf8String(m_files.Write("feeds.opml", document).c_str()), rows, title), expectRead);
+        EXPECT_EQ(ReadImportFile(CUtf8String(m_files.Write("feeds.opml", document).c_str()), rows, title),
+                  expectRead);
         m_title = title.GetString();
         return rows;
     }
@@ -54,7 +55,8 @@ TEST_F(OpmlImportRowsTest, FeedOutlinesAtAnyDepthBecomeRows)
     // missing "xmlUrl"; the text for a missing title; types in any case.
     const std::string body =
         "<outline text=\"Tech\"><outline text=\"Deep\">"
-        "<outline type=\"rss\" text=\"Alpha\" title=\"Alpha Title\" description=\"About\" xmlUrl=\"http://a.example/a.xml\""
+        "<outline type=\"rss\" text=\"Alpha\" title=\"Alpha Title\" description=\"About\" "
+        "xmlUrl=\"http://a.example/a.xml\""
         " htmlUrl=\"http://a.example/\"/>"
         "<outline type=\"RSS\" text=\"Beta\" url=\"https://b.example/b.xml\"/>"
         "</outline></outline>"
@@ -63,13 +65,12 @@ TEST_F(OpmlImportRowsTest, FeedOutlinesAtAnyDepthBecomeRows)
         // A feed outline that holds feeds: both are rows.
         "<outline type=\"rss\" text=\"Outer\" xmlUrl=\"http://o.example/o.xml\">"
         "<outline type=\"rss\" text=\"Inner\" xmlUrl=\"http://i.example/i.xml\"/></outline>";
-    EXPECT_EQ(Describe(Read(Opml(body))),
-              "Alpha Title|About|http://a.example/a.xml|http://a.example/;"
-              "Beta||https://b.example/b.xml|;"
-              "Gamma||ftp://g.example/g.xml|;"
-              "Local||file:///srv/feeds/local.xml|;"
-              "Outer||http://o.example/o.xml|;"
-              "Inner||http://i.example/i.xml|;");
+    EXPECT_EQ(Describe(Read(Opml(body))), "Alpha Title|About|http://a.example/a.xml|http://a.example/;"
+                                          "Beta||https://b.example/b.xml|;"
+                                          "Gamma||ftp://g.example/g.xml|;"
+                                          "Local||file:///srv/feeds/local.xml|;"
+                                          "Outer||http://o.example/o.xml|;"
+                                          "Inner||http://i.example/i.xml|;");
     EXPECT_EQ(m_title, "My Feeds");
     EXPECT_TRUE(m_messages.texts.empty());
 }
@@ -84,7 +85,8 @@ TEST_F(OpmlImportRowsTest, OutlinesWithoutAFeedAddressOrNameMakeNoRow)
         {"<outline type=\"rss\" xmlUrl=\"http://a.example/a.xml\"/>", "neither title nor text"},
         {"<outline type=\"rss\" text=\"No address\"/>", "no address"},
         {"<outline type=\"link\" title=\"No address\"/>", "a link without url"},
-        {"<outline type=\"rss\" text=\"Path\" xmlUrl=\"/home/user/.ssh/id_rsa\"/>", "a bare path is no address"},
+        {"<outline type=\"rss\" text=\"Path\" xmlUrl=\"/home/user/.ssh/id_rsa\"/>",
+         "a bare path is no address"},
         {"<outline type=\"rss\" text=\"Relative\" xmlUrl=\"../secret.xml\"/>", "a relative path neither"},
         {"<outline type=\"link\" title=\"Script\" url=\"javascript:alert(1)\"/>", "no script"},
         {"<outline type=\"rss\" text=\"Data\" xmlUrl=\"data:text/xml,&lt;rss/&gt;\"/>", "no data address"},
@@ -125,14 +127,21 @@ TEST_F(OpmlImportRowsTest, AHostileDoctypeReachesNothingAndReadsNoLocalFile)
     CanaryListener canary;
     ASSERT_GT(canary.Port(), 0);
     const std::string secret = m_files.Write("secret.txt", "TOP-SECRET");
-    const std::string prolog = "<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") + "\" [\n"
-                               "<!ENTITY % remote SYSTEM \"" + canary.Url("/entities.dtd") + "\">\n%remote;\n"
-                               "<!ENTITY local SYSTEM \"file://" + secret + "\">\n"
-                               "<!ENTITY web SYSTEM \"" + canary.Url("/web.txt") + "\">\n]>\n";
-    const std::string path = m_files.Write(
-        "hostile.opml", Opml("<outline type=\"rss\" text=\"A&local;&web;\" xmlUrl=\"http://a.example/a.xml\"/>"
-                             "<outline type=\"rss\" text=\"B\" xmlUrl=\"http://b.example/b.xml\"/>",
-                             prolog));
+    const std::string prolog = "<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") +
+                               "\" [\n"
+                               "<!ENTITY % remote SYSTEM \"" +
+                               canary.Url("/entities.dtd") +
+                               "\">\n%remote;\n"
+                               "<!ENTITY local SYSTEM \"file://" +
+                               secret +
+                               "\">\n"
+                               "<!ENTITY web SYSTEM \"" +
+                               canary.Url("/web.txt") + "\">\n]>\n";
+    const std::string path =
+        m_files.Write("hostile.opml",
+                      Opml("<outline type=\"rss\" text=\"A&local;&web;\" xmlUrl=\"http://a.example/a.xml\"/>"
+                           "<outline type=\"rss\" text=\"B\" xmlUrl=\"http://b.example/b.xml\"/>",
+                           prolog));
     std::vector<COpmlImportRow> rows;
     CUtf8String title;
     ReadImportFile(CUtf8String(path.c_str()), rows, title);
@@ -160,8 +169,9 @@ TEST_F(OpmlImportRowsTest, NestingAndCountAreBounded)
     deep += "<outline type=\"rss\" text=\"Deep\" xmlUrl=\"http://d.example/d.xml\"/>";
     for (int level = 0; level < 500; ++level)
         deep += "</outline>";
-    EXPECT_EQ(Describe(Read(Opml("<outline type=\"rss\" text=\"Top\" xmlUrl=\"http://t.example/t.xml\"/>" + deep))),
-              "Top||http://t.example/t.xml|;");
+    EXPECT_EQ(
+        Describe(Read(Opml("<outline type=\"rss\" text=\"Top\" xmlUrl=\"http://t.example/t.xml\"/>" + deep))),
+        "Top||http://t.example/t.xml|;");
 
     std::string many;
     for (std::size_t n = 0; n < COpmlOutlineReader::kMaxOutlines + 10; ++n)
@@ -174,7 +184,8 @@ TEST(OpmlPageFeedRowsTest, OneRowPerIndexOnlyWhenTheArraysMatch)
     const std::vector<CUtf8String> titles{"A", "B"};
     const std::vector<CUtf8String> descriptions{"a", "b"};
     const std::vector<CUtf8String> links{"http://a.example/", "http://b.example/"};
-    EXPECT_EQ(Describe(PageFeedRows(titles, descriptions, links)), "A|a|http://a.example/|;B|b|http://b.example/|;");
+    EXPECT_EQ(Describe(PageFeedRows(titles, descriptions, links)),
+              "A|a|http://a.example/|;B|b|http://b.example/|;");
     EXPECT_TRUE(PageFeedRows(titles, descriptions, {links[0]}).empty());
     EXPECT_TRUE(PageFeedRows({}, {}, {}).empty());
 }

@@ -82,7 +82,6 @@ public:
     }
     void EnableDht(bool enable) override { Record(enable ? "dht on" : "dht off"); }
 
-
 private:
     void Record(std::string text) { calls.push_back({std::move(text), SeenNow()}); }
 };
@@ -221,9 +220,9 @@ TEST_F(CPreferencesTest, StartPagesCountThePersonalPageOnFromTheLastPageThereIs)
         const char* page;
     };
     const Case cases[] = {
-        {0, true, "General"},     {1, false, "Download"},   {2, false, "Database"}, {3, true, "Proxy"},
-        {4, false, "Podcast"},    {5, true, "Bittorrent"},  {5, false, "Personal"}, {6, true, "Personal"},
-        {6, false, "General"},    {7, true, "General"},     {-1, true, "General"},
+        {0, true, "General"},  {1, false, "Download"},  {2, false, "Database"}, {3, true, "Proxy"},
+        {4, false, "Podcast"}, {5, true, "Bittorrent"}, {5, false, "Personal"}, {6, true, "Personal"},
+        {6, false, "General"}, {7, true, "General"},    {-1, true, "General"},
     };
     for (const Case& c : cases)
     {

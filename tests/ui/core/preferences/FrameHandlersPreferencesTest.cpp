@@ -6,8 +6,8 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ScriptedPreferencesSheet.h"
 #include "tests/support/WaitFor.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "feeds/FrameMessages.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/shell/CTaskbarNotifier.h"
 #include "ui/core/tree/CTreeModel.h"
-#include "ui/core/frame/FrameCommandIds.h"
 
 #include <gtest/gtest.h>
 

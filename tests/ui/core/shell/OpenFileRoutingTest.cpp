@@ -1,5 +1,5 @@
-#include "ui/core/shell/CCommandLineInfo.h"
 #include "ui/core/shell/OpenFileRouting.h"
+#include "ui/core/shell/CCommandLineInfo.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -30,9 +30,8 @@ TEST(OpenFileRoutingTest, TheExtensionChoosesTheMessageInAnyCase)
 TEST(OpenFileRoutingTest, APathNamedBeforeTheWindowIsShownWaitsAndIsSentOnce)
 {
     std::vector<std::pair<unsigned, std::string>> sent;
-    COpenFileDispatcher dispatcher([&sent](unsigned message, const CUtf8String& path) {
-        sent.emplace_back(message, path.GetString());
-    });
+    COpenFileDispatcher dispatcher(
+        [&sent](unsigned message, const CUtf8String& path) { sent.emplace_back(message, path.GetString()); });
     dispatcher.OpenDocumentFile("/tmp/early.opml");
     EXPECT_FALSE(dispatcher.DispatchOpenFile()) << "not before the window is ready";
     EXPECT_TRUE(sent.empty());

@@ -2,12 +2,12 @@
 // an OK changes in the tree, the list databases and the item list, and that a Cancel changes
 // nothing.
 
-#include "ui/core/subscriptions/CFrameSubscriptions.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/tree/CTreeModel.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/subscriptions/CFrameSubscriptions.h"
+#include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
+#include "ui/core/tree/CTreeModel.h"
 
 #include "feeds/CFeedStore.h"
 #include "feeds/FrameMessages.h"
@@ -91,8 +91,8 @@ std::string Feed(const std::string& title, int items)
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + title +
                       "</title><link>http://127.0.0.1:1/</link><description>d</description>";
     for (int n = 0; n < items; ++n)
-        xml += "<item><title>" + title + " story " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" + title +
-               "/" + std::to_string(n) + "</link></item>";
+        xml += "<item><title>" + title + " story " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" +
+               title + "/" + std::to_string(n) + "</link></item>";
     return xml + "</channel></rss>";
 }
 
@@ -104,7 +104,8 @@ protected:
         SetUpLists({"default.mdb", "user0.mdb"});
         SetMessageBoxPort(&m_prompts);
         SetSubscriptionDialogsPort(&m_dialogs);
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_server.ServeText("/alpha.xml", Feed("Alpha", 2), "application/rss+xml");
         m_server.ServeText("/beta.xml", Feed("Beta", 3), "application/rss+xml");
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString())
@@ -129,12 +130,19 @@ protected:
     }
 
     TreeItem Main() const { return m_tree.GetRootItem(); }
-    TreeItem News() const { return FindTreeItem(m_tree, "News", kNoTreeItem, TreeMatch::Label, TreeNodeList); }
-    TreeItem Sport() const { return FindTreeItem(m_tree, "Sport", kNoTreeItem, TreeMatch::Label, TreeNodeList); }
+    TreeItem News() const
+    {
+        return FindTreeItem(m_tree, "News", kNoTreeItem, TreeMatch::Label, TreeNodeList);
+    }
+    TreeItem Sport() const
+    {
+        return FindTreeItem(m_tree, "Sport", kNoTreeItem, TreeMatch::Label, TreeNodeList);
+    }
     std::vector<TreeItem> Children(TreeItem parent) const
     {
         std::vector<TreeItem> children;
-        for (TreeItem child = m_tree.GetChildItem(parent); child != kNoTreeItem; child = m_tree.GetNextSiblingItem(child))
+        for (TreeItem child = m_tree.GetChildItem(parent); child != kNoTreeItem;
+             child = m_tree.GetNextSiblingItem(child))
             children.push_back(child);
         return children;
     }
@@ -146,12 +154,14 @@ protected:
     std::string Label(TreeItem item) const { return m_tree.GetItemText(item).GetString(); }
     std::intptr_t Send(unsigned message, TreeItem item, const std::string& text = "")
     {
-        return m_frame->GetRouter().Send(message, 0, static_cast<std::intptr_t>(item), CUtf8String(text.c_str()));
+        return m_frame->GetRouter().Send(message, 0, static_cast<std::intptr_t>(item),
+                                         CUtf8String(text.c_str()));
     }
     // Subscribes the feed into the Sport list through New Subscription.
     TreeItem SubscribeSport(const std::string& path)
     {
-        m_dialogs.subscriptionAnswer = CNewSubscription{m_server.Url(path).c_str(), "", "Sport", false, false};
+        m_dialogs.subscriptionAnswer =
+            CNewSubscription{m_server.Url(path).c_str(), "", "Sport", false, false};
         m_frame->GetCommands().Run(FrameCommandIds::kNewSubscription);
         return Children(Sport()).empty() ? kNoTreeItem : Children(Sport()).back();
     }
@@ -173,7 +183,8 @@ TEST_F(FrameHandlersSubscriptionsTest, NewSubscriptionReachesTheChosenListWithIt
     EXPECT_EQ((std::vector<std::string>{"News", "Sport"}), m_dialogs.listsShown);
 
     m_dialogs.ok = true;
-    m_dialogs.subscriptionAnswer = CNewSubscription{m_server.Url("/beta.xml").c_str(), "", "Sport", true, false};
+    m_dialogs.subscriptionAnswer =
+        CNewSubscription{m_server.Url("/beta.xml").c_str(), "", "Sport", true, false};
     m_frame->GetCommands().Run(FrameCommandIds::kNewSubscription);
     ASSERT_EQ(1u, Children(Sport()).size());
     const TreeItem node = Children(Sport()).front();
@@ -193,7 +204,8 @@ TEST_F(FrameHandlersSubscriptionsTest, AddSubscriptionOnAListTakesTheDialogsInte
     Send(FrameMessages::WM_APP_ADD_SUBSCRIPTION_TO_LIST, Main());
     EXPECT_TRUE(m_dialogs.channelShown.empty());
 
-    m_dialogs.channelAnswer = CChannelProperties{m_server.Url("/alpha.xml").c_str(), "Mine", false, true, 120};
+    m_dialogs.channelAnswer =
+        CChannelProperties{m_server.Url("/alpha.xml").c_str(), "Mine", false, true, 120};
     Send(FrameMessages::WM_APP_ADD_SUBSCRIPTION_TO_LIST, News());
     ASSERT_EQ(1u, m_dialogs.channelShown.size());
     EXPECT_TRUE(m_dialogs.channelShown[0].url.IsEmpty()) << "the dialog fills in an address itself";
@@ -231,7 +243,8 @@ TEST_F(FrameHandlersSubscriptionsTest, ChannelPropertiesShowTheStoredValuesAndAn
     Send(FrameMessages::WM_APP_CHANNEL_PROPERTIES, node);
     EXPECT_EQ(newUrl, Text(node));
     EXPECT_EQ("Renamed (2)", Label(node));
-    EXPECT_EQ(newUrl, m_frame->GetChannelKey().feed.GetString()) << "the shown channel follows its new address";
+    EXPECT_EQ(newUrl, m_frame->GetChannelKey().feed.GetString())
+        << "the shown channel follows its new address";
     const std::string where = "feed = " + Quoted(newUrl);
     EXPECT_EQ("Renamed", sport.Text("channel", "title", where));
     EXPECT_EQ("2", sport.Text("channel", "attributes", where));
@@ -245,7 +258,8 @@ TEST_F(FrameHandlersSubscriptionsTest, ChannelPropertiesNeverRenameOntoAFeedTheL
     const TreeItem alpha = SubscribeSport("/alpha.xml");
     const TreeItem beta = SubscribeSport("/beta.xml");
     ASSERT_NE(alpha, beta);
-    m_dialogs.channelAnswer = CChannelProperties{m_server.Url("/beta.xml").c_str(), "Merged", false, false, 0};
+    m_dialogs.channelAnswer =
+        CChannelProperties{m_server.Url("/beta.xml").c_str(), "Merged", false, false, 0};
     Send(FrameMessages::WM_APP_CHANNEL_PROPERTIES, alpha);
     ASSERT_FALSE(m_prompts.texts.empty());
     EXPECT_EQ(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), m_prompts.texts.back());
@@ -255,7 +269,8 @@ TEST_F(FrameHandlersSubscriptionsTest, ChannelPropertiesNeverRenameOntoAFeedTheL
     EXPECT_EQ(3, sport.Count("SELECT * FROM item WHERE feed = " + Quoted(m_server.Url("/beta.xml"))));
 }
 
-TEST_F(FrameHandlersSubscriptionsTest, NewsWatchComesFirstUnderItsTargetAndItsPropertiesReplaceLabelAndKeywords)
+TEST_F(FrameHandlersSubscriptionsTest,
+       NewsWatchComesFirstUnderItsTargetAndItsPropertiesReplaceLabelAndKeywords)
 {
     m_dialogs.ok = false;
     Send(FrameMessages::WM_APP_NEW_WATCH, Main());
@@ -295,7 +310,8 @@ TEST_F(FrameHandlersSubscriptionsTest, OpenUrlNavigatesAndALocalFeedFileIsSubscr
     std::ofstream(path) << Feed("Local", 1);
     m_dialogs.listAnswer = 1;
     Send(FrameMessages::WM_APP_OPEN_RSS_FILE, kNoTreeItem, path);
-    EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsImportRssCaption).GetString()}, m_dialogs.captions);
+    EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsImportRssCaption).GetString()},
+              m_dialogs.captions);
     ASSERT_EQ(1u, Children(Sport()).size());
     EXPECT_EQ("file://" + path, Text(Children(Sport()).front()));
     EXPECT_EQ("Local (1)", Label(Children(Sport()).front()));
@@ -334,7 +350,8 @@ TEST_F(FrameHandlersSubscriptionsTest, DeleteActsOnTheItemListWhileItHasTheFocus
     EXPECT_EQ(2, m_items.GetRowCount());
     ListFile sport("user0.mdb");
     EXPECT_TRUE(WaitFor([&] {
-        return sport.Text("item", "attributes", "link = " + Quoted(link)) == std::to_string(CFeedStore::kItemHidden);
+        return sport.Text("item", "attributes", "link = " + Quoted(link)) ==
+               std::to_string(CFeedStore::kItemHidden);
     }));
     EXPECT_EQ(node, Children(Sport()).front()) << "the tree's node stays";
     EXPECT_TRUE(m_prompts.texts.empty());

@@ -92,9 +92,11 @@ TEST_F(SubscriptionFormsTest, ChannelOkTrimsTextsAndRefusesABlankAddressOrAnInte
     EXPECT_STREQ("Please enter news feed URL.", LoadResourceString(kIdsEnterFeedUrl).GetString());
 
     CNewSubscription subscription;
-    EXPECT_EQ(kIdsEnterFeedUrl, AcceptNewSubscription(CNewSubscription{" ", "t", "News", false, false}, subscription).message);
-    ASSERT_TRUE(AcceptNewSubscription(CNewSubscription{" http://b.test/ ", " B ", "Sport", false, true}, subscription)
-                    .Accepted());
+    EXPECT_EQ(kIdsEnterFeedUrl,
+              AcceptNewSubscription(CNewSubscription{" ", "t", "News", false, false}, subscription).message);
+    ASSERT_TRUE(
+        AcceptNewSubscription(CNewSubscription{" http://b.test/ ", " B ", "Sport", false, true}, subscription)
+            .Accepted());
     EXPECT_STREQ("http://b.test/", subscription.url.GetString());
     EXPECT_STREQ("B", subscription.title.GetString());
     EXPECT_STREQ("Sport", subscription.list.GetString());

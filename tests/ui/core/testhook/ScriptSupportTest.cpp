@@ -7,11 +7,22 @@ TEST(CJsonWriterTest, WritesNestedValuesWithEscapedStrings)
 {
     CJsonWriter json;
     json.BeginObject()
-        .Key("title").String("Quote \" back\\slash\nline\ttab \x01")
-        .Key("list").BeginArray().Number(static_cast<std::int64_t>(-3)).Number(1.5).Bool(true).Null().EndArray()
-        .Key("empty").BeginObject().EndObject()
-        .Key("utf8").String("K\xC3\xB6ln \xE6\x97\xA5")
-        .Key("broken").String("a\xC3(b\xFF")
+        .Key("title")
+        .String("Quote \" back\\slash\nline\ttab \x01")
+        .Key("list")
+        .BeginArray()
+        .Number(static_cast<std::int64_t>(-3))
+        .Number(1.5)
+        .Bool(true)
+        .Null()
+        .EndArray()
+        .Key("empty")
+        .BeginObject()
+        .EndObject()
+        .Key("utf8")
+        .String("K\xC3\xB6ln \xE6\x97\xA5")
+        .Key("broken")
+        .String("a\xC3(b\xFF")
         .EndObject();
     EXPECT_EQ(json.GetText(),
               "{\"title\":\"Quote \\\" back\\\\slash\\nline\\ttab \\u0001\","

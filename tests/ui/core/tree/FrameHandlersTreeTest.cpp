@@ -10,10 +10,10 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TreeViewContract.h"
 #include "tests/support/WaitFor.h"
-#include "ui/core/tree/CTreeModel.h"
-#include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/CTreeModel.h"
+#include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/tree/TreeEditing.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ protected:
         GetConfig()->SetGeneralSettings(general);
         m_server.ServeText("/a.xml", RssFeedText("Alpha", 3), "application/rss+xml");
         m_server.ServeText("/b.xml", RssFeedText("Beta", 2), "application/rss+xml");
-        m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        m_server.SetFallback(
+            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         ASSERT_TRUE(AddChannelRow("default.mdb", Url("/a.xml"), "Alpha", 3));
         ASSERT_TRUE(AddChannelRow("default.mdb", Url("/g.xml"), "Gamma", 0));
         ASSERT_TRUE(AddChannelRow("user1.mdb", Url("/b.xml"), "Beta", 0));
@@ -122,8 +123,9 @@ TEST_F(FrameHandlersTreeTest, NewNodesAndListsTakeTheFirstFreeName)
     // A folder goes under the channel or folder above the node it was asked on.
     Send(FrameMessages::WM_APP_NEW_FOLDER, Node("Alpha (3)"));
     Send(FrameMessages::WM_APP_NEW_FOLDER, Node("Main"));
-    EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Alpha (3);Gamma;};Folder{Radio{[p];};};Watch;New Folder;New Folder 1;};"
-                                    "New Channel;New Channel 1;");
+    EXPECT_EQ(DescribeTree(m_tree),
+              "Main+{News+{Alpha (3);Gamma;};Folder{Radio{[p];};};Watch;New Folder;New Folder 1;};"
+              "New Channel;New Channel 1;");
     EXPECT_EQ(GetItemKind(m_tree, Node("New Channel 1")), TreeNodeChannel);
     EXPECT_EQ(GetItemKind(m_tree, Node("New Folder 1")), TreeNodeFolder);
 
@@ -144,7 +146,9 @@ TEST_F(FrameHandlersTreeTest, NewNodesAndListsTakeTheFirstFreeName)
     EXPECT_EQ(m_boxes.shown.back(), "Are you sure you want to remove 'New List'?");
     EXPECT_FALSE(std::filesystem::exists(Subscription("user0.mdb")));
     const std::vector<CUtf8String>& lists = m_frame->GetRefreshList();
-    EXPECT_EQ(std::count_if(lists.begin(), lists.end(), [](const CUtf8String& n) { return n.Equals("user0.mdb"); }), 0);
+    EXPECT_EQ(
+        std::count_if(lists.begin(), lists.end(), [](const CUtf8String& n) { return n.Equals("user0.mdb"); }),
+        0);
     EXPECT_EQ(m_window.listSelector, (std::vector<std::string>{"News", "Radio", "New List"}));
     const TreeItem again = AddNewListNode(m_tree, Node("Main"), TemplateDatabase().c_str(), folder);
     EXPECT_STREQ(m_tree.GetItemData(again)->GetText().GetString(), "user0.mdb");
@@ -240,7 +244,8 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     // A feed that cannot be fetched is not moved: it stays in its list, rows and node.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Gamma")));
     EXPECT_EQ(m_view->OnDrop(Node("Beta"), false).outcome, TreeDropOutcome::ChannelNotMoved);
-    EXPECT_EQ(m_boxes.shown.back(), "Failed to download " + Url("/g.xml") + ": The server answered with status 404 Not Found");
+    EXPECT_EQ(m_boxes.shown.back(),
+              "Failed to download " + Url("/g.xml") + ": The server answered with status 404 Not Found");
     EXPECT_NE(Node("Gamma"), kNoTreeItem);
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/g.xml")), 1);
     EXPECT_EQ(Rows("user1.mdb", "channel", Url("/g.xml")), 0);
@@ -248,7 +253,8 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     // A copy into an open list gets a node there and leaves the source as it was.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Beta")));
     EXPECT_EQ(m_view->OnDrop(Node("News"), /*copy=*/true).outcome, TreeDropOutcome::Copied);
-    EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Gamma;Beta (2);};Folder+{Radio+{Alpha (3);Beta;};};Watch;};");
+    EXPECT_EQ(DescribeTree(m_tree),
+              "Main+{News+{Gamma;Beta (2);};Folder+{Radio+{Alpha (3);Beta;};};Watch;};");
     EXPECT_EQ(Rows("user1.mdb", "channel", Url("/b.xml")), 1);
     EXPECT_EQ(Rows("default.mdb", "item", Url("/b.xml")), 2);
 }
@@ -260,7 +266,8 @@ TEST_F(FrameHandlersTreeTest, MarkingReadAndOpeningListsRelabelAndReportMissingF
     ASSERT_TRUE(AddChannelRow("default.mdb", Url("/n.xml"), "Numbers", 2));
     m_tree.SetItemText(Node("Gamma"), "Gamma (9)");
     Send(FrameMessages::WM_APP_MARK_ALL_READ, Node("News"));
-    EXPECT_EQ(DescribeTree(m_tree, m_tree.GetChildItem(Node("Main"))), "News+{Alpha;Gamma;};Folder{Radio{[p];};};Watch;");
+    EXPECT_EQ(DescribeTree(m_tree, m_tree.GetChildItem(Node("Main"))),
+              "News+{Alpha;Gamma;};Folder{Radio{[p];};};Watch;");
 
     // Opening a list for the first time shows its feeds.
     m_view->OnItemExpanding(Node("Radio"));
@@ -283,8 +290,9 @@ TEST_F(FrameHandlersTreeTest, RemoveOutdatedPurgesAFeedAndRemoveAllNamesTheLists
 {
     {
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO item (title, link, feed, readstatus) VALUES ('gone', 'http://127.0.0.1:1/old', " +
-                             Quoted(Url("/a.xml")) + ", 0)"));
+        ASSERT_TRUE(list.Run(
+            "INSERT INTO item (title, link, feed, readstatus) VALUES ('gone', 'http://127.0.0.1:1/old', " +
+            Quoted(Url("/a.xml")) + ", 0)"));
     }
     Send(FrameMessages::WM_APP_REMOVE_OUTDATED, Node("Alpha (3)"));
     EXPECT_EQ(Rows("default.mdb", "item", Url("/a.xml")), 3);
@@ -304,10 +312,10 @@ TEST_F(FrameHandlersTreeTest, RemoveOutdatedPurgesAFeedAndRemoveAllNamesTheLists
         m_frame->GetRouter().Drain();
         return !m_frame->IsRefreshRunning() && m_frame->GetRouter().GetPendingCount() == 0;
     }));
-    EXPECT_EQ(texts, (std::vector<std::string>{"Removing outdated feed from default.mdb",
-                                               "Removing outdated feed from user1.mdb",
-                                               "Removing outdated feed from broken.mdb",
-                                               "Outdated feeds could not be removed from default.mdb, broken.mdb"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Removing outdated feed from default.mdb", "Removing outdated feed from user1.mdb",
+                         "Removing outdated feed from broken.mdb",
+                         "Outdated feeds could not be removed from default.mdb, broken.mdb"}));
     EXPECT_EQ(m_status.panes[IStatusBarPort::kMessagePane], texts.back());
     m_frame->GetRouter().SetObserver(nullptr);
 }

@@ -26,8 +26,8 @@ std::string Feed(const std::string& title, int items)
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + title +
                       "</title><link>http://127.0.0.1:1/</link><description>d</description>";
     for (int n = 0; n < items; ++n)
-        xml += "<item><title>" + title + " " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" + title + "/" +
-               std::to_string(n) + "</link><description>text</description></item>";
+        xml += "<item><title>" + title + " " + std::to_string(n) + "</title><link>http://127.0.0.1:1/" +
+               title + "/" + std::to_string(n) + "</link><description>text</description></item>";
     return xml + "</channel></rss>";
 }
 
@@ -68,10 +68,11 @@ protected:
         SetUpLists({"default.mdb", "user0.mdb"});
         m_server.ServeText("/alpha.xml", Feed("Alpha", 3), "application/rss+xml");
         m_server.ServeText("/beta.xml", Feed("Beta", 2), "application/rss+xml");
-        m_server.ServeText("/page.html",
-                           "<html><head><title>Quenlark test page</title></head>"
-                           "<body style=\"background:#2a9d4f;margin:0\"><p>Quenlark test page</p></body></html>",
-                           "text/html");
+        m_server.ServeText(
+            "/page.html",
+            "<html><head><title>Quenlark test page</title></head>"
+            "<body style=\"background:#2a9d4f;margin:0\"><p>Quenlark test page</p></body></html>",
+            "text/html");
         AddChannel("default.mdb", m_server.Url("/alpha.xml"), "Alpha");
         AddChannel("user0.mdb", m_server.Url("/beta.xml"), "Beta");
         AddChannel("user0.mdb", m_server.Url("/gone.xml"), "Gamma");
@@ -86,10 +87,14 @@ protected:
     void AddChannel(const char* list, const std::string& feed, const std::string& title)
     {
         ListFile file(list);
-        ASSERT_TRUE(file.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " + Quoted(title) + ")"));
+        ASSERT_TRUE(file.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " +
+                             Quoted(title) + ")"));
     }
 
-    std::string DataFile(const std::string& name) const { return m_program.DocumentsFolder() + "/Quenlark/" + name; }
+    std::string DataFile(const std::string& name) const
+    {
+        return m_program.DocumentsFolder() + "/Quenlark/" + name;
+    }
 
     HttpTestServer m_server;
     ProgramUnderTest m_program{m_dir.Path()};
@@ -125,12 +130,14 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
     };
     EXPECT_TRUE(ShotUntil(m_program, page, pageShown, std::chrono::seconds(60)));
     m_program.AddCommand("close " + report);
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "a clean exit (under the sanitizers: no leak, no error)";
 
     EXPECT_EQ(state["title"].String(), "Quenlark");
     EXPECT_EQ(Describe(state["tree"]),
-              "Yellow Page/20/5{/20/-1;};Quenlark/0/0+{News/5/3+{Alpha (3)/3/4;};Folder/3/1+{Radio/5/3+{Beta (2)/3/4;Gamma/3/4;};};Watch/17/2;};");
+              "Yellow Page/20/5{/20/-1;};Quenlark/0/0+{News/5/3+{Alpha (3)/3/4;};Folder/3/1+{Radio/5/3+{Beta "
+              "(2)/3/4;Gamma/3/4;};};Watch/17/2;};");
     EXPECT_EQ(state["status"][0].String(), "Ready");
     EXPECT_EQ(state["stateImage"].Int(), 1);
     EXPECT_TRUE(state["refresh"]["idle"].Bool());
@@ -167,7 +174,8 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
     EXPECT_NE(tree.find("name=\"Radio\""), std::string::npos);
     EXPECT_EQ(tree.find("alpha.xml"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(DataFile("download.xml")));
-    EXPECT_NE(ReadFileText(DataFile("config.xml")).find("width=\"" + std::to_string(width) + "\""), std::string::npos);
+    EXPECT_NE(ReadFileText(DataFile("config.xml")).find("width=\"" + std::to_string(width) + "\""),
+              std::string::npos);
 }
 
 TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)

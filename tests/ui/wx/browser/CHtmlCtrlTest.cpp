@@ -26,9 +26,11 @@ namespace
 std::string LinkPage(const std::string& title, const std::string& href, const std::string& extra = "")
 {
     return "<html><head><title>" + title +
-           "</title><link rel=\"alternate\" type=\"application/rss+xml\" title=\"Its feed\" href=\"/feed.xml\">"
+           "</title><link rel=\"alternate\" type=\"application/rss+xml\" title=\"Its feed\" "
+           "href=\"/feed.xml\">"
            "</head><body style=\"margin:0\">"
-           "<a href=\"" + href + "\" style=\"display:block;height:120px;background:#3070d0\">follow</a>" + extra +
+           "<a href=\"" +
+           href + "\" style=\"display:block;height:120px;background:#3070d0\">follow</a>" + extra +
            "</body></html>";
 }
 
@@ -45,7 +47,8 @@ protected:
     void SetUp() override
     {
         m_frame = new wxFrame(nullptr, wxID_ANY, "browser", wxPoint(0, 0), wxSize(640, 480));
-        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_commands.push_back(FromWxId(event.GetId())); });
+        m_frame->Bind(wxEVT_MENU,
+                      [this](wxCommandEvent& event) { m_commands.push_back(FromWxId(event.GetId())); });
         m_browser = new CWebBrowserFrame(m_frame);
         m_html = m_browser->GetHtmlCtrl();
         m_html->SetTemplateFolder(m_templates.Path().c_str());
@@ -126,7 +129,8 @@ TEST(HtmlCtrlFirstPageTest, APageWrittenBeforeTheBlankPageEndedStaysShown)
     auto* browser = new CWebBrowserFrame(frame);
     frame->Show();
     ASSERT_TRUE(browser->WriteHtml("<html><head><title>Early</title></head><body>early page</body></html>"));
-    ASSERT_TRUE(PumpUntil([&] { return browser->GetHtmlCtrl()->IsProgramPageShown() && !browser->IsBusy(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return browser->GetHtmlCtrl()->IsProgramPageShown() && !browser->IsBusy(); }));
     CUtf8String source;
     ASSERT_TRUE(browser->GetPageSource(source));
     EXPECT_TRUE(source.Contains("early page"));
@@ -175,7 +179,9 @@ TEST_F(HtmlCtrlTest, BackReturnsToTheWrittenPageAfterOpeningItsLinkAndForwardGoe
 
     ASSERT_TRUE(m_browser->CanGoForward());
     m_browser->GoForward();
-    ASSERT_TRUE(PumpUntil([this] { return !m_html->IsProgramPageShown() && std::string(m_html->GetTitle().GetString()) == "Story"; }));
+    ASSERT_TRUE(PumpUntil([this] {
+        return !m_html->IsProgramPageShown() && std::string(m_html->GetTitle().GetString()) == "Story";
+    }));
 }
 
 TEST_F(HtmlCtrlTest, AddressBarKeepsTwentyEntriesAndTheBarHidesAndShows)

@@ -73,7 +73,8 @@ TEST(CFileDialogExTest, TheNativeDialogGetsTheDecidedStyleFilterAndName)
     EXPECT_TRUE(save.HasFlag(wxFD_OVERWRITE_PROMPT)) << "a save asks before replacing a file";
     EXPECT_FALSE(save.HasFlag(wxFD_FILE_MUST_EXIST));
     EXPECT_FALSE(save.HasFlag(wxFD_CHANGE_DIR));
-    EXPECT_EQ(ToStdUtf8(save.GetWildcard()), "Subscription Outline Files (*.opml; *.xml)|*.opml;*xml|All Files (*.*)|*");
+    EXPECT_EQ(ToStdUtf8(save.GetWildcard()),
+              "Subscription Outline Files (*.opml; *.xml)|*.opml;*xml|All Files (*.*)|*");
     EXPECT_EQ(ToStdUtf8(save.GetFilename()), "Tech News.opml");
 
     CFileDialogEx open(/*open=*/true, "opml", "", kOfnOverwritePrompt | kOfnAllowMultiSelect, "");
@@ -86,12 +87,10 @@ TEST(CFileDialogExTest, TheNativeDialogGetsTheDecidedStyleFilterAndName)
 
 TEST(CFileDialogExTest, CancellingAnswersTwoAndLeavesNoPath)
 {
-    CDialogAnswer answer(
-        [](wxFileDialog& dialog)
-        {
-            dialog.EndModal(wxID_CANCEL);
-            return true;
-        });
+    CDialogAnswer answer([](wxFileDialog& dialog) {
+        dialog.EndModal(wxID_CANCEL);
+        return true;
+    });
     CFileDialogEx dialog(/*open=*/true, "torrent", "", 0, "Open Torrent File (*.torrent)|*.torrent||");
     EXPECT_EQ(dialog.DoModal(), kFileDialogCancel);
 
@@ -107,18 +106,17 @@ TEST(CFileDialogExTest, CancellingAnswersTwoAndLeavesNoPath)
 TEST(CFileDialogExTest, ChoosingAFileAnswersOneWithItsPath)
 {
     TempDir dir;
-    const std::string chosen = dir.Path() + "/Gr\xC3\xBC\xC3\x9F" "e feeds.opml";
-    CDialogAnswer answer(
-        [&](wxFileDialog& dialog)
+    const std::string chosen = dir.Path() + "/Gr\xC3\xBC\xC3\x9F"
+                                            "e feeds.opml";
+    CDialogAnswer answer([&](wxFileDialog& dialog) {
+        if (ToStdUtf8(dialog.GetPath()) != chosen)
         {
-            if (ToStdUtf8(dialog.GetPath()) != chosen)
-            {
-                dialog.SetPath(ToWx(chosen));
-                return false;
-            }
-            dialog.EndModal(wxID_OK);
-            return true;
-        });
+            dialog.SetPath(ToWx(chosen));
+            return false;
+        }
+        dialog.EndModal(wxID_OK);
+        return true;
+    });
 
     CWxFileDialogPort port;
     FileDialogRequest request;

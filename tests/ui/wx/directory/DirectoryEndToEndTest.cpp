@@ -61,9 +61,8 @@ protected:
         m_server.ServeText("/news.opml", DirectoryOpml("News Directory"), "text/x-opml");
         m_server.ServeText("/radio.opml", DirectoryOpml("Radio Directory", "Weekly"), "text/x-opml");
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
-        std::ofstream(m_subscription + "/directory.xml")
-            << DirectoryList({{"News Directory", m_server.Url("/news.opml")}, {"Radio", m_server.Url("/radio.opml")}},
-                             {true});
+        std::ofstream(m_subscription + "/directory.xml") << DirectoryList(
+            {{"News Directory", m_server.Url("/news.opml")}, {"Radio", m_server.Url("/radio.opml")}}, {true});
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
         general.nStartupMode = 0;
         GetConfig()->SetGeneralSettings(general);
@@ -75,7 +74,8 @@ protected:
         const std::string path = m_program.File(name);
         m_program.AddCommand("dump " + path);
         std::string failure;
-        EXPECT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        EXPECT_TRUE(
+            m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
             << failure;
         std::string error;
         const JsonValue value = JsonValue::Parse(ReadFileText(path), &error);
@@ -107,14 +107,17 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
     // open comes filled, the other one waits for its own opening.
     m_program.AddCommand("send " + std::to_string(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION) + " 0");
     const JsonValue opened = Dump("opened.json");
-    const std::string news = "News Directory[6:" + m_server.Url("/news.opml") + "]+{" + DirectoryBranch() + "};";
-    EXPECT_EQ(Describe(opened["tree"]), "Yellow Page[5]+{" + news + Closed("Radio", "/radio.opml") + "};" + quenlark);
+    const std::string news =
+        "News Directory[6:" + m_server.Url("/news.opml") + "]+{" + DirectoryBranch() + "};";
+    EXPECT_EQ(Describe(opened["tree"]),
+              "Yellow Page[5]+{" + news + Closed("Radio", "/radio.opml") + "};" + quenlark);
 
     m_program.AddCommand("send-item " + std::to_string(FrameMessages::WM_APP_REFRESH_DIRECTORY) +
                          " 0 \"Yellow Page/Radio\"");
     m_program.AddCommand("select \"Yellow Page/Radio/News/Weekly\"");
     const JsonValue filled = Dump("filled.json");
-    const std::string radio = "Radio[6:" + m_server.Url("/radio.opml") + "]+{" + DirectoryBranch("Weekly") + "};";
+    const std::string radio =
+        "Radio[6:" + m_server.Url("/radio.opml") + "]+{" + DirectoryBranch("Weekly") + "};";
     EXPECT_EQ(Describe(filled["tree"]), "Yellow Page[5]+{" + news + radio + "};" + quenlark);
     EXPECT_TRUE(filled["prompts"].Items().empty()) << "nothing went wrong";
     EXPECT_EQ(m_server.HitCount("/news.opml"), 1u);
@@ -124,7 +127,8 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
     m_program.AddCommand("shot " + shot);
     m_program.AddCommand("close");
     std::string failure;
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0);
     wxImage picture;
     EXPECT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));

@@ -40,13 +40,14 @@ protected:
     {
         ListDatabaseTest::SetUp();
         m_server.Get("/episode.mp3", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(kEpisodeBytes, "audio/mpeg",
-                                          [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                              if (offset >= kEpisodeBytes / 2)
-                                                  WaitForGate();
-                                              const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
-                                              return sink.write(block.data(), block.size());
-                                          });
+            response.set_content_provider(
+                kEpisodeBytes, "audio/mpeg",
+                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset >= kEpisodeBytes / 2)
+                        WaitForGate();
+                    const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
+                    return sink.write(block.data(), block.size());
+                });
         });
         CDownloadSettings download = GetConfig()->GetDownloadSettings();
         download.nMinFreeSpace = 0;
@@ -61,8 +62,9 @@ protected:
         // The queue the program loads: one new download (its enclosure is in the list) and two
         // finished ones.
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, length, type) VALUES (" + Quoted(m_server.Url("/item/1")) +
-                             ", " + Quoted(m_server.Url("/episode.mp3")) + ", 0, 'audio/mpeg')"));
+        ASSERT_TRUE(list.Run("INSERT INTO enclosure (feed, link, length, type) VALUES (" +
+                             Quoted(m_server.Url("/item/1")) + ", " + Quoted(m_server.Url("/episode.mp3")) +
+                             ", 0, 'audio/mpeg')"));
         list.Close();
         std::ofstream(GetConfig()->GetDataFolder().GetPath().GetString() + std::string("/download.xml"))
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><download>"
@@ -78,9 +80,9 @@ protected:
 
     std::string Item(const char* label, const char* item, const char* link, int status)
     {
-        return std::string("<item label=\"") + label + "\" ds=\"default.mdb\" feed=\"" + m_server.Url("/feed") +
-               "\" item=\"" + m_server.Url(item) + "\" link=\"" + m_server.Url(link) + "\" type=\"0\" file=\"1\" status=\"" +
-               std::to_string(status) + "\"/>";
+        return std::string("<item label=\"") + label + "\" ds=\"default.mdb\" feed=\"" +
+               m_server.Url("/feed") + "\" item=\"" + m_server.Url(item) + "\" link=\"" + m_server.Url(link) +
+               "\" type=\"0\" file=\"1\" status=\"" + std::to_string(status) + "\"/>";
     }
 
     void WaitForGate()
@@ -129,7 +131,8 @@ protected:
 
 } // namespace
 
-TEST_F(DownloadWindowsEndToEndTest, TheDownloadManagerShowsTheQueueAndTheTransferInProgressAndOpensTheBitTorrentWindow)
+TEST_F(DownloadWindowsEndToEndTest,
+       TheDownloadManagerShowsTheQueueAndTheTransferInProgressAndOpensTheBitTorrentWindow)
 {
     ASSERT_TRUE(m_program.Start());
     m_program.AddCommand("wait-idle 120");
@@ -156,13 +159,15 @@ TEST_F(DownloadWindowsEndToEndTest, TheDownloadManagerShowsTheQueueAndTheTransfe
 
     const std::string shot = m_program.File("downloading.png");
     m_program.AddCommand("downloads-shot " + shot + " 30");
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(60), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(60), &failure))
+        << failure;
     wxImage picture;
     ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
     const JsonValue& bar = rows[0]["rects"][3];
-    const wxRect cell(static_cast<int>(bar[0].Int()), static_cast<int>(bar[1].Int()), static_cast<int>(bar[2].Int()),
-                      static_cast<int>(bar[3].Int()));
-    EXPECT_GT(CountPixels(picture, wxRect(cell.x, cell.y, cell.width / 2, cell.height), IsBlue), cell.width * cell.height / 6)
+    const wxRect cell(static_cast<int>(bar[0].Int()), static_cast<int>(bar[1].Int()),
+                      static_cast<int>(bar[2].Int()), static_cast<int>(bar[3].Int()));
+    EXPECT_GT(CountPixels(picture, wxRect(cell.x, cell.y, cell.width / 2, cell.height), IsBlue),
+              cell.width * cell.height / 6)
         << "the Downloading row's bar is on the screen";
 
     // The rest arrives; the row follows the queue and the file is filed.
@@ -176,11 +181,14 @@ TEST_F(DownloadWindowsEndToEndTest, TheDownloadManagerShowsTheQueueAndTheTransfe
     m_program.AddCommand("downloads-wait manager 30");
     m_program.AddCommand("downloads-button ok");
     m_program.AddCommand("close");
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0);
-    EXPECT_EQ(fs::file_size(std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/Radio/episode.mp3"),
+    EXPECT_EQ(fs::file_size(std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) +
+                            "/Radio/episode.mp3"),
               kEpisodeBytes);
-    EXPECT_NE(ReadFileText(m_program.DocumentsFolder() + "/Quenlark/download.xml").find("status=\"4\""), std::string::npos);
+    EXPECT_NE(ReadFileText(m_program.DocumentsFolder() + "/Quenlark/download.xml").find("status=\"4\""),
+              std::string::npos);
 }
 
 TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShownInTheBitTorrentWindow)
@@ -198,7 +206,8 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     m_program.AddCommand("downloads-shot " + m_program.File("torrent.png") + " 30");
     m_program.AddCommand("close");
     std::string failure;
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "closing the main window ends the BitTorrent window first";
     const JsonValue window = ReadJson(m_program.File("torrent.json"))["windows"][0];
     const JsonValue& rows = window["list"]["rows"];
@@ -218,5 +227,6 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     }
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].size(), 40u + 8u);
-    EXPECT_EQ(ReadFileText(m_program.DocumentsFolder() + "/Quenlark/torrent/" + kept[0]), ReadFileText(torrent));
+    EXPECT_EQ(ReadFileText(m_program.DocumentsFolder() + "/Quenlark/torrent/" + kept[0]),
+              ReadFileText(torrent));
 }

@@ -3,10 +3,10 @@
 // progress, finish and are filed; a row that is downloading shows its bar on the screen. Without
 // the engine there is no BitTorrent button and the BitTorrent window has no rows.
 
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
-#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/testhook/ScreenCapture.h"
 
 #include "downloads/CDownloadManager.h"
@@ -110,7 +110,8 @@ protected:
         if (!m_plugin.GetSymbol(kTorrentEngineExportName, &symbol))
             return nullptr;
         m_port = FreeLoopbackPort();
-        return std::unique_ptr<ITorrentEngine>(reinterpret_cast<TorrentEngineInitializeFn>(symbol)(m_port, m_port));
+        return std::unique_ptr<ITorrentEngine>(
+            reinterpret_cast<TorrentEngineInitializeFn>(symbol)(m_port, m_port));
     }
 
     // A channel whose one item carries the enclosure, queued with the manager.
@@ -158,13 +159,14 @@ protected:
 TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadingAndIsFiled)
 {
     m_server.Get("/episode.mp3", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(kEpisodeBytes, "audio/mpeg",
-                                      [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                          if (offset >= kEpisodeBytes / 4)
-                                              m_gate.Wait();
-                                          const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
-                                          return sink.write(block.data(), block.size());
-                                      });
+        response.set_content_provider(
+            kEpisodeBytes, "audio/mpeg",
+            [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset >= kEpisodeBytes / 4)
+                    m_gate.Wait();
+                const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
+                return sink.write(block.data(), block.size());
+            });
     });
     CDownloadManager manager(nullptr);
     Subscribe(manager, m_server.Url("/episode.mp3"), "audio/mpeg", kEpisodeBytes);
@@ -190,7 +192,8 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
     const wxImage shot = CaptureScreen(window.GetListView()->GetGridWindow()->GetScreenRect());
     ASSERT_TRUE(shot.IsOk());
     const wxRect cell = window.GetListView()->CellToRect(0, CFeedDownloadCtrl::kColumnProgress);
-    EXPECT_GT(CountPixels(shot, cell, IsHighlight), cell.height * cell.width / 8) << "the bar is on the screen";
+    EXPECT_GT(CountPixels(shot, cell, IsHighlight), cell.height * cell.width / 8)
+        << "the bar is on the screen";
 
     m_gate.Open();
     ASSERT_TRUE(PumpUntil(
@@ -200,10 +203,11 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
         },
         std::chrono::seconds(60)));
     EXPECT_FALSE(list.GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progress);
-    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" + kChannelTitle +
-                              "/episode.mp3";
+    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" +
+                              kChannelTitle + "/episode.mp3";
     EXPECT_EQ(fs::file_size(filed), kEpisodeBytes);
-    EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")), std::string("My Music/") + kChannelTitle + "/episode.mp3");
+    EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")),
+              std::string("My Music/") + kChannelTitle + "/episode.mp3");
 }
 
 TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled)
@@ -263,8 +267,8 @@ TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled
     EXPECT_EQ(CellText(queue.GetList(), 0, CFeedDownloadCtrl::kColumnProgress), "Complete");
     engineView.OnRefreshButton();
     EXPECT_EQ(engineView.GetList().GetItemCount(), 0);
-    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" + kChannelTitle +
-                              "/episode.mp3";
+    const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" +
+                              kChannelTitle + "/episode.mp3";
     EXPECT_TRUE(ReadFileText(filed) == ReadFileText(seedFolder + "/episode.mp3"));
 }
 

@@ -2,9 +2,9 @@
 // header's check-box image), that a tick redraws only the cells it changed, and the drop-down of a
 // combo cell.
 
+#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CXComboListView.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
-#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/testhook/ScreenCapture.h"
 
 #include "tests/support/wx/WxTestSupport.h"
@@ -84,7 +84,8 @@ TEST_F(XListCtrlViewTest, AnEmptyListShowsItsTextBelowTheHeaderUntilARowArrives)
     m_model.SetItemText(row, 1, "episode.mp3");
     Settle();
     const wxImage filled = Shot();
-    EXPECT_EQ(CountPixels(filled, wxRect(width / 2, CXListCtrlView::kRowHeight + 2, width / 2, 30), IsDark), 0)
+    EXPECT_EQ(CountPixels(filled, wxRect(width / 2, CXListCtrlView::kRowHeight + 2, width / 2, 30), IsDark),
+              0)
         << "the empty text is gone";
     EXPECT_GT(CountPixels(filled, CellRect(0, 1), IsDark), 20) << "the row's text is drawn";
 }
@@ -108,7 +109,9 @@ TEST_F(XListCtrlViewTest, AProgressCellFillsItsBarByItsValue)
     EXPECT_NEAR(half, inside / 2, inside / 10);
     EXPECT_GT(full, inside * 9 / 10);
     EXPECT_GT(CountPixels(shot, CellRect(0, 2),
-                          [](unsigned char r, unsigned char g, unsigned char b) { return NearColour(r, g, b, 224, 224, 224, 2); }),
+                          [](unsigned char r, unsigned char g, unsigned char b) {
+                              return NearColour(r, g, b, 224, 224, 224, 2);
+                          }),
               inside * 9 / 10);
 }
 
@@ -121,7 +124,9 @@ TEST_F(XListCtrlViewTest, TheHeaderShowsTheCheckedBoxOnceEveryRowIsChecked)
     }
     Settle();
     const wxRect box(0, 0, 40, CXListCtrlView::kHeaderHeight);
-    const auto black = [](unsigned char r, unsigned char g, unsigned char b) { return r < 16 && g < 16 && b < 16; };
+    const auto black = [](unsigned char r, unsigned char g, unsigned char b) {
+        return r < 16 && g < 16 && b < 16;
+    };
     EXPECT_EQ(CountPixels(HeaderShot(), box, black), 0) << "an unchecked box has no mark";
 
     m_model.HandleLeftClick(0, 0);
@@ -181,7 +186,9 @@ TEST_F(XListCtrlViewTest, AComboCellsDropDownTakesKeysAndItsChoiceReachesThePare
     EXPECT_EQ(parent.chosen, (std::vector<std::pair<int, int>>{{0, 1}}));
 
     const wxRect cell = CellRect(row, 1);
-    EXPECT_EQ(m_view->ToolTipAt(m_view->CalcScrolledPosition(cell.GetPosition()) + wxPoint(5, 5)), "Priority");
-    EXPECT_EQ(m_view->ToolTipAt(m_view->CalcScrolledPosition(CellRect(row, 2).GetPosition()) + wxPoint(5, 5)), "");
+    EXPECT_EQ(m_view->ToolTipAt(m_view->CalcScrolledPosition(cell.GetPosition()) + wxPoint(5, 5)),
+              "Priority");
+    EXPECT_EQ(m_view->ToolTipAt(m_view->CalcScrolledPosition(CellRect(row, 2).GetPosition()) + wxPoint(5, 5)),
+              "");
     m_model.SetNotify(nullptr);
 }

@@ -49,11 +49,13 @@ protected:
         sizer->Add(m_view, 1, wxEXPAND);
         m_frame->SetSizer(sizer);
         using namespace FrameMessages;
-        for (unsigned message : {WM_APP_ITEM_CLICKED, WM_APP_ITEM_KEYDOWN, WM_APP_OPEN_ITEM, WM_APP_DELETE_ITEM})
+        for (unsigned message :
+             {WM_APP_ITEM_CLICKED, WM_APP_ITEM_KEYDOWN, WM_APP_OPEN_ITEM, WM_APP_DELETE_ITEM})
         {
             m_router.Register(message, [this](const CFrameCall& call) -> std::intptr_t {
-                m_received.push_back(Received{call.message, call.wParam, m_view->GetSelectedRow(),
-                                              call.lParam != 0 ? *reinterpret_cast<const int*>(call.lParam) : -1});
+                m_received.push_back(
+                    Received{call.message, call.wParam, m_view->GetSelectedRow(),
+                             call.lParam != 0 ? *reinterpret_cast<const int*>(call.lParam) : -1});
                 return 0;
             });
         }
@@ -88,7 +90,8 @@ protected:
     {
         wxRect rect;
         m_view->GetItemRect(row, rect, icon ? wxLIST_RECT_ICON : wxLIST_RECT_LABEL);
-        return m_view->ClientToScreen(icon ? rect.GetLeftTop() + wxPoint(8, rect.height / 2) : rect.GetLeftTop() + wxPoint(40, rect.height / 2));
+        return m_view->ClientToScreen(icon ? rect.GetLeftTop() + wxPoint(8, rect.height / 2)
+                                           : rect.GetLeftTop() + wxPoint(40, rect.height / 2));
     }
 
     bool WaitForMessages(std::size_t count)

@@ -36,8 +36,9 @@ protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb"});
-        const std::string hostile = "&lt;script&gt;document.title='owned'&lt;/script&gt;&lt;img src=x "
-                                    "onerror=\"document.title='owned'\"&gt;&lt;a href=\"app:exit\"&gt;quit&lt;/a&gt;";
+        const std::string hostile =
+            "&lt;script&gt;document.title='owned'&lt;/script&gt;&lt;img src=x "
+            "onerror=\"document.title='owned'\"&gt;&lt;a href=\"app:exit\"&gt;quit&lt;/a&gt;";
         m_server.ServeText("/alpha.xml",
                            "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Alpha</title><link>" +
                                m_server.BaseUrl() + "/</link><description>d</description>" +
@@ -45,8 +46,8 @@ protected:
                                Item("Alpha 2", "&lt;p&gt;Newest story&lt;/p&gt;") + "</channel></rss>",
                            "application/rss+xml");
         ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(m_server.Url("/alpha.xml")) +
-                             ", 'Alpha')"));
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" +
+                             Quoted(m_server.Url("/alpha.xml")) + ", 'Alpha')"));
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
         general.nStartupMode = 0;
@@ -56,8 +57,8 @@ protected:
 
     std::string Item(const std::string& title, const std::string& description) const
     {
-        return "<item><title>" + title + "</title><link>" + m_server.Url("/" + title.substr(6)) + "</link><description>" +
-               description + "</description></item>";
+        return "<item><title>" + title + "</title><link>" + m_server.Url("/" + title.substr(6)) +
+               "</link><description>" + description + "</description></item>";
     }
 
     HttpTestServer m_server;
@@ -74,12 +75,13 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     const std::string hostile = m_program.File("hostile.json");
     const std::string page = m_program.File("page.png");
     for (const std::string& command :
-         {std::string("wait-idle 120"), std::string("select Quenlark/News/Alpha"), std::string("wait-items 3 60"),
-          "items " + before, std::string("click-row 0"), std::string("wait-page \"Newest story\" 60"),
-          std::string("wait-items 3 60"), "items " + items})
+         {std::string("wait-idle 120"), std::string("select Quenlark/News/Alpha"),
+          std::string("wait-items 3 60"), "items " + before, std::string("click-row 0"),
+          std::string("wait-page \"Newest story\" 60"), std::string("wait-items 3 60"), "items " + items})
         m_program.AddCommand(command);
     std::string failure;
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
 
     // The feed's node counted three unread items; the rendered one is read now.
     EXPECT_EQ(ReadJson(before)["treeSelection"].String(), "Alpha (3)");
@@ -95,15 +97,16 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     EXPECT_EQ(rows["page"]["address"].String(), m_server.Url("/2"));
 
     // The browser pane (below the list, right of the tree) shows the template's band.
-    EXPECT_TRUE(ShotUntil(m_program, page,
-                          [](const wxImage& image) {
-                              const wxRect browser(image.GetWidth() * 3 / 10, image.GetHeight() * 3 / 10,
-                                                   image.GetWidth() * 6 / 10, image.GetHeight() * 6 / 10);
-                              return CountPixels(image, browser, [](unsigned char r, unsigned char g, unsigned char b) {
-                                         return NearColour(r, g, b, kBand[0], kBand[1], kBand[2], 12);
-                                     }) > browser.width * 20;
-                          },
-                          std::chrono::seconds(60)));
+    EXPECT_TRUE(ShotUntil(
+        m_program, page,
+        [](const wxImage& image) {
+            const wxRect browser(image.GetWidth() * 3 / 10, image.GetHeight() * 3 / 10,
+                                 image.GetWidth() * 6 / 10, image.GetHeight() * 6 / 10);
+            return CountPixels(image, browser, [](unsigned char r, unsigned char g, unsigned char b) {
+                       return NearColour(r, g, b, kBand[0], kBand[1], kBand[2], 12);
+                   }) > browser.width * 20;
+        },
+        std::chrono::seconds(60)));
 
     // A stranger's scripts, handlers and command links do not reach the page.
     m_program.AddCommand("click-row 1");
@@ -111,7 +114,8 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     m_program.AddCommand("wait-title \"Alpha 1\" 60");
     m_program.AddCommand("items " + hostile);
     m_program.AddCommand("close");
-    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure)) << failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
     EXPECT_EQ(m_program.Wait(), 0);
     const JsonValue attacked = ReadJson(hostile);
     EXPECT_EQ(attacked["page"]["title"].String(), "Alpha 1");

@@ -76,7 +76,8 @@ protected:
     void Run()
     {
         std::string failure;
-        ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        ASSERT_TRUE(
+            m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
             << failure;
     }
 
@@ -132,16 +133,24 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
 {
     CanaryListener canary;
     const std::string opml = m_dir.Write(
-        "import.opml",
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") + "\" [\n<!ENTITY % remote SYSTEM \"" +
-            canary.Url("/remote.dtd") + "\">\n%remote;\n]>\n"
-            "<opml version=\"1.1\"><head><title>Shared Feeds</title></head><body>"
-            "<outline text=\"Folder\"><outline text=\"Inner\">"
-            "<outline type=\"rss\" text=\"Alpha\" description=\"First\" xmlUrl=\"" + m_server.Url("/Alpha.xml") + "\"/>"
-            "</outline><outline type=\"rss\" text=\"Beta\" url=\"" + m_server.Url("/Beta.xml") + "\"/></outline>"
-            "<outline type=\"rss\" text=\"Alpha again\" xmlUrl=\"" + m_server.Url("/Alpha.xml") + "\"/>"
-            "<outline type=\"rss\" text=\"Gamma\" xmlUrl=\"" + m_server.Url("/Gamma.xml") + "\"/>"
-            "</body></opml>\n");
+        "import.opml", "<?xml version=\"1.0\"?>\n<!DOCTYPE opml SYSTEM \"" + canary.Url("/opml.dtd") +
+                           "\" [\n<!ENTITY % remote SYSTEM \"" + canary.Url("/remote.dtd") +
+                           "\">\n%remote;\n]>\n"
+                           "<opml version=\"1.1\"><head><title>Shared Feeds</title></head><body>"
+                           "<outline text=\"Folder\"><outline text=\"Inner\">"
+                           "<outline type=\"rss\" text=\"Alpha\" description=\"First\" xmlUrl=\"" +
+                           m_server.Url("/Alpha.xml") +
+                           "\"/>"
+                           "</outline><outline type=\"rss\" text=\"Beta\" url=\"" +
+                           m_server.Url("/Beta.xml") +
+                           "\"/></outline>"
+                           "<outline type=\"rss\" text=\"Alpha again\" xmlUrl=\"" +
+                           m_server.Url("/Alpha.xml") +
+                           "\"/>"
+                           "<outline type=\"rss\" text=\"Gamma\" xmlUrl=\"" +
+                           m_server.Url("/Gamma.xml") +
+                           "\"/>"
+                           "</body></opml>\n");
     ASSERT_TRUE(m_program.Start());
     m_program.AddCommand("wait-idle 120");
 
@@ -219,19 +228,24 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     {
         ListFile news("default.mdb");
         ASSERT_TRUE(news.Run("INSERT INTO channel (feed, title) VALUES ('http://127.0.0.1:1/n', 'N')"));
-        ASSERT_TRUE(news.Run("INSERT INTO item (title, link, feed) VALUES ('Harbour news', 'http://127.0.0.1:1/n/1', "
-                             "'http://127.0.0.1:1/n')"));
+        ASSERT_TRUE(
+            news.Run("INSERT INTO item (title, link, feed) VALUES ('Harbour news', 'http://127.0.0.1:1/n/1', "
+                     "'http://127.0.0.1:1/n')"));
         ASSERT_TRUE(news.Run("INSERT INTO item (title, link, feed, createdate) VALUES ('Harbour archive', "
                              "'http://127.0.0.1:1/n/2', 'http://127.0.0.1:1/n', '2020-01-01')"));
         ListFile radio("user1.mdb");
         ASSERT_TRUE(radio.Run("INSERT INTO channel (feed, title) VALUES ('http://127.0.0.1:1/r', 'R')"));
-        ASSERT_TRUE(radio.Run("INSERT INTO item (title, link, feed) VALUES ('Harbour radio', 'http://127.0.0.1:1/r/1', "
-                              "'http://127.0.0.1:1/r')"));
+        ASSERT_TRUE(radio.Run(
+            "INSERT INTO item (title, link, feed) VALUES ('Harbour radio', 'http://127.0.0.1:1/r/1', "
+            "'http://127.0.0.1:1/r')"));
     }
     const std::string feed = m_server.Url("/Alpha.xml");
     const auto directory = [&feed](const std::string& title) {
-        return "<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>" + title + "</title></head><body>"
-               "<outline text=\"News\"><outline type=\"rss\" text=\"Daily\" xmlUrl=\"" + feed + "\"/></outline>"
+        return "<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>" + title +
+               "</title></head><body>"
+               "<outline text=\"News\"><outline type=\"rss\" text=\"Daily\" xmlUrl=\"" +
+               feed +
+               "\"/></outline>"
                "</body></opml>";
     };
     m_server.ServeText("/one.opml", directory("First Directory"), "text/x-opml");
@@ -321,7 +335,8 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     EXPECT_NE(saved.find(m_server.Url("/two.opml")), std::string::npos) << saved;
     bool subscribed = false;
     for (const JsonValue& message : after["messages"].Items())
-        subscribed |= message["message"].Int() == FrameMessages::WM_APP_SUBSCRIBE_URL && message["text"].String() == feed;
+        subscribed |= message["message"].Int() == FrameMessages::WM_APP_SUBSCRIBE_URL &&
+                      message["text"].String() == feed;
     EXPECT_TRUE(subscribed) << "Subscribe hands the feed to the frame";
     ASSERT_FALSE(after["prompts"].Items().empty());
     EXPECT_EQ(after["prompts"].Items().back()["text"].String(), "Are you sure you want to remove 'One'?");

@@ -9,10 +9,10 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
-#include "ui/wx/preferences/CPropPageFrameTab.h"
-#include "ui/wx/preferences/PrefControls.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/preferences/CPropPageFrameTab.h"
+#include "ui/wx/preferences/PrefControls.h"
 
 #include <gtest/gtest.h>
 

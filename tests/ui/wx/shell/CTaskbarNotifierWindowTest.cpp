@@ -62,14 +62,12 @@ TEST(CTaskbarNotifierWindowTest, ASkinWithATransparentColourShapesThePopUpWithou
         EXPECT_EQ(window->GetNotifier().GetHeight(), 40);
         window->MoveWindow(100, 100, 60, 40);
         window->ShowWindow();
-        EXPECT_TRUE(PumpUntil(
-            [&]
-            {
-                const wxImage screen = CaptureScreen(wxRect(100, 100, 60, 40));
-                return screen.IsOk() && CountPixels(screen, wxRect(20, 10, 20, 20), IsBlue) == 400 &&
-                       (CountPixels(screen, wxRect(0, 0, 8, 8), IsMagenta) == 64) != shaped;
-            }))
-            << "the corners are " << (shaped ? "the desktop's" : "the skin's");
+        EXPECT_TRUE(PumpUntil([&] {
+            const wxImage screen = CaptureScreen(wxRect(100, 100, 60, 40));
+            return screen.IsOk() && CountPixels(screen, wxRect(20, 10, 20, 20), IsBlue) == 400 &&
+                   (CountPixels(screen, wxRect(0, 0, 8, 8), IsMagenta) == 64) != shaped;
+        })) << "the corners are "
+            << (shaped ? "the desktop's" : "the skin's");
         window->Destroy();
         PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }

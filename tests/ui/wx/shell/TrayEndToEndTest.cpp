@@ -55,15 +55,13 @@ bool SaveScreenOnceWritten(const wxRect& region, const std::string& path)
 {
     wxImage last;
     wxImage image;
-    const bool settled = WaitFor(
-        [&]
-        {
-            last = image;
-            image = CaptureScreen(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
-            return image.IsOk() && last.IsOk() && CountPixels(image, region, IsDark) > 100 &&
-                   std::equal(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3,
-                              last.GetData());
-        });
+    const bool settled = WaitFor([&] {
+        last = image;
+        image = CaptureScreen(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+        return image.IsOk() && last.IsOk() && CountPixels(image, region, IsDark) > 100 &&
+               std::equal(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3,
+                          last.GetData());
+    });
     return settled && image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 

@@ -6,11 +6,11 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/wx/WxTestSupport.h"
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/wx/preferences/PrefControls.h"
+#include "ui/core/subscriptions/CCredentialPromptRelay.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
+#include "ui/wx/preferences/PrefControls.h"
 #include "web/WebLoginFetch.h"
 
 #include <gtest/gtest.h>

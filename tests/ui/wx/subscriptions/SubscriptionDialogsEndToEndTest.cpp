@@ -78,7 +78,8 @@ protected:
         SetUpLists({"default.mdb", "user0.mdb"});
         for (const char* name : {"alpha", "beta", "gamma"})
             m_server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
-        m_server.ServeText("/page.html", "<html><head><title>Opened</title></head><body>Opened page</body></html>",
+        m_server.ServeText("/page.html",
+                           "<html><head><title>Opened</title></head><body>Opened page</body></html>",
                            "text/html");
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
@@ -182,7 +183,8 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
 
     // The list chooser: an address from the browser goes into Sport; a local feed file's import is
     // cancelled.
-    Run("send-after " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " + m_server.Url("/gamma.xml"));
+    Run("send-after " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " +
+        m_server.Url("/gamma.xml"));
     Run("modal-set 1020 Sport");
     Run("dialog-shot " + Shot("list-chooser"));
     Run("modal-press ok");
@@ -223,16 +225,16 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterFeedUrl).GetString()));
     EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterInteger).GetString()));
     EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterWatchTitle).GetString()));
-    EXPECT_EQ((std::vector<std::string>{"Renamed (2)", "gamma (2)"}), ChildLabels(end["tree"], {"Main", "Sport"}));
+    EXPECT_EQ((std::vector<std::string>{"Renamed (2)", "gamma (2)"}),
+              ChildLabels(end["tree"], {"Main", "Sport"}));
     EXPECT_EQ((std::vector<std::string>{"alpha (2)"}), ChildLabels(end["tree"], {"Main", "News"}));
     const std::vector<std::string> main = ChildLabels(end["tree"], {"Main"});
     ASSERT_EQ(3u, main.size());
     EXPECT_EQ(0u, main.front().rfind("Stories", 0)) << main.front();
     EXPECT_EQ(m_server.Url("/page.html"), ReadJson(browsed)["browser"]["url"].String());
     EXPECT_EQ(1u, end["items"].Size()) << "gamma's two rows less the deleted one";
-    EXPECT_EQ(0u, std::count_if(prompts.begin(), prompts.end(), [](const std::string& text) {
-                  return text.rfind("Are you sure", 0) == 0;
-              }));
+    EXPECT_EQ(0u, std::count_if(prompts.begin(), prompts.end(),
+                                [](const std::string& text) { return text.rfind("Are you sure", 0) == 0; }));
     EXPECT_EQ(0u, m_server.HitCount("/never.html"));
 
     ListFile sport("user0.mdb");
@@ -240,17 +242,20 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     EXPECT_EQ("Renamed", sport.Text("channel", "title", beta));
     EXPECT_EQ("90", sport.Text("channel", "ttl", beta));
     EXPECT_EQ("1", sport.Text("channel", "attributes", beta));
-    EXPECT_EQ(1, sport.Count("SELECT * FROM item WHERE attributes = -1 AND feed = " + Quoted(m_server.Url("/gamma.xml"))));
+    EXPECT_EQ(1, sport.Count("SELECT * FROM item WHERE attributes = -1 AND feed = " +
+                             Quoted(m_server.Url("/gamma.xml"))));
 
     // The screenshots show dialogs, not empty frames. QUENLARK_SHOT_DIR keeps them for a look.
     const char* keep = std::getenv("QUENLARK_SHOT_DIR");
-    for (const char* name : {"new-subscription", "channel-properties", "news-watch", "open-url", "list-chooser"})
+    for (const char* name :
+         {"new-subscription", "channel-properties", "news-watch", "open-url", "list-chooser"})
     {
         if (keep != nullptr)
             std::filesystem::copy_file(Shot(name), std::string(keep) + "/" + name + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
         wxImage picture;
         ASSERT_TRUE(picture.LoadFile(Shot(name), wxBITMAP_TYPE_PNG)) << name;
-        EXPECT_GT(CountPixels(picture, wxRect(0, 0, picture.GetWidth(), picture.GetHeight()), IsDark), 200) << name;
+        EXPECT_GT(CountPixels(picture, wxRect(0, 0, picture.GetWidth(), picture.GetHeight()), IsDark), 200)
+            << name;
     }
 }

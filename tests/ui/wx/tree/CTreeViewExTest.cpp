@@ -33,7 +33,8 @@ protected:
         m_list = tree.InsertItem(m_main, kNoTreeItem, "News", 5, 5, Record("user0.mdb", TreeNodeList));
         tree.InsertItem(m_list, kNoTreeItem, "", 5, 5, nullptr);
         m_watch = tree.InsertItem(m_main, kNoTreeItem, "Watch", 17, 17, Record("linux", TreeNodeWatch));
-        m_directory = tree.InsertItem(kNoTreeItem, kNoTreeItem, "Yellow Page", 20, 20, Record("", TreeNodeDirectoryRoot));
+        m_directory = tree.InsertItem(kNoTreeItem, kNoTreeItem, "Yellow Page", 20, 20,
+                                      Record("", TreeNodeDirectoryRoot));
         tree.Expand(m_main, TreeExpand::Expand);
         m_frame.sent.clear();
     }

@@ -74,8 +74,8 @@ protected:
                       std::ios::binary)
             << IconFileBytes(0x30, 0x30, 0xD0);
         ListFile news;
-        ASSERT_TRUE(news.Run("INSERT INTO icon (feed, link, localfile) VALUES (" + Quoted(m_server.Url("/alpha.xml")) +
-                             ", '', 'alpha.ico')"));
+        ASSERT_TRUE(news.Run("INSERT INTO icon (feed, link, localfile) VALUES (" +
+                             Quoted(m_server.Url("/alpha.xml")) + ", '', 'alpha.ico')"));
         news.Close();
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
@@ -138,14 +138,15 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
 
     // Counts and icons: Alpha's icon was known when its list was filled; the others use the feed image.
     const JsonValue seeded = ReadJson(before);
-    EXPECT_EQ(Describe(seeded["tree"], true),
-              "Yellow Page/5/20{/-1/20;};Quenlark/0/0+{News/3/5+{Alpha (3)/4/21;};Podcasts/1/3+{Radio/3/5+{Beta (2)/4/3;};"
-              "Archive/3/5{/-1/5;};};Linux/2/17;};Elsewhere/0/0;");
+    EXPECT_EQ(Describe(seeded["tree"], true), "Yellow Page/5/20{/-1/20;};Quenlark/0/0+{News/3/5+{Alpha "
+                                              "(3)/4/21;};Podcasts/1/3+{Radio/3/5+{Beta (2)/4/3;};"
+                                              "Archive/3/5{/-1/5;};};Linux/2/17;};Elsewhere/0/0;");
 
     // Radio's items were marked read from its menu. Both databases agree: the channel and its items
     // left News (which closes, empty) and are in Radio.
     EXPECT_EQ(Describe(ReadJson(after)["tree"], false),
-              "Yellow Page/5{/-1;};Quenlark/0+{News/3;Podcasts/1+{Radio/3+{Beta/4;Alpha (3)/4;};Archive/3{/-1;};};Linux/2;};"
+              "Yellow Page/5{/-1;};Quenlark/0+{News/3;Podcasts/1+{Radio/3+{Beta/4;Alpha "
+              "(3)/4;};Archive/3{/-1;};};Linux/2;};"
               "Elsewhere/0;");
     const std::string alpha = m_server.Url("/alpha.xml");
     EXPECT_EQ(Rows("default.mdb", "channel", alpha), 0);
@@ -157,9 +158,10 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     wxImage picture;
     ASSERT_TRUE(picture.LoadFile(shot, wxBITMAP_TYPE_PNG));
     const wxRect treePane(0, 0, picture.GetWidth() / 4, picture.GetHeight());
-    EXPECT_GT(CountPixels(picture, treePane, [](unsigned char r, unsigned char g, unsigned char b) {
-                  return NearColour(r, g, b, 0x30, 0x30, 0xD0);
-              }),
+    EXPECT_GT(CountPixels(picture, treePane,
+                          [](unsigned char r, unsigned char g, unsigned char b) {
+                              return NearColour(r, g, b, 0x30, 0x30, 0xD0);
+                          }),
               100);
 
     // Started again: the same tree, now with both site icons. Each open list is read afresh (its
@@ -174,7 +176,8 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     ASSERT_EQ(m_program.Wait(), 0);
     const JsonValue restarted = ReadJson(again);
     EXPECT_EQ(Describe(restarted["tree"], false),
-              "Yellow Page/5{/-1;};Quenlark/0+{News/3{/-1;};Podcasts/1+{Radio/3+{Alpha (3)/4;Beta/4;};Archive/3{/-1;};};Linux/2;};"
+              "Yellow Page/5{/-1;};Quenlark/0+{News/3{/-1;};Podcasts/1+{Radio/3+{Alpha "
+              "(3)/4;Beta/4;};Archive/3{/-1;};};Linux/2;};"
               "Elsewhere/0;");
     const JsonValue radio = restarted["tree"][1]["children"][1]["children"][0];
     EXPECT_EQ(radio["children"][0]["image"].Int(), 21);
