@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
+  # the formatting check of CI
+  clang-format
   libcurl4-openssl-dev libxerces-c-dev libsqlite3-dev libssl-dev
   libtorrent-rasterbar-dev libwxgtk3.2-dev libwxgtk-webview3.2-dev
   # the web view's own settings (scripts and plug-ins off for the program's pages)
