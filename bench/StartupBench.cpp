@@ -484,8 +484,9 @@ int main(int argc, char** argv)
         const std::string script = (folder / "script.txt").string();
         const std::string windowStats = (folder / "window.json").string();
         const std::string idleStats = (folder / "idle.json").string();
-        std::ofstream(script) << "stats " << windowStats << "\nprobe start\nwait-idle 600\nprobe stop\nstats "
-                              << idleStats << "\nclose\n";
+        std::ofstream(script) << "stats app " << windowStats
+                              << "\nprobe app start\nwait frame idle 600\nprobe app stop\nstats app "
+                              << idleStats << "\nclose frame\n";
         std::map<std::string, std::string> programEnvironment = environment;
         programEnvironment["QUENLARK_DOCUMENTS_DIR"] = documents.string();
         programEnvironment["QUENLARK_TEST_SCRIPT"] = script;
@@ -520,7 +521,7 @@ int main(int argc, char** argv)
             chmod((folder / "runtime").c_str(), 0700);
             const std::string script = (folder / "script.txt").string();
             const std::string windowStats = (folder / "window.json").string();
-            std::ofstream(script) << "stats " << windowStats << "\nclose\n";
+            std::ofstream(script) << "stats app " << windowStats << "\nclose frame\n";
             const std::map<std::string, std::string> environment = {
                 {"HOME", (folder / "home").string()},
                 {"XDG_CONFIG_HOME", (folder / "config").string()},

@@ -93,7 +93,7 @@ bool ShotUntil(ProgramUnderTest& program, const std::string& path,
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do
     {
-        program.AddCommand("shot " + path);
+        program.AddCommand("shot frame " + path);
         if (!program.WaitForCommands(program.GetCommandCount(), limit))
             return false;
         wxImage image;

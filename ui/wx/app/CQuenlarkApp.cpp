@@ -5,6 +5,7 @@
 #include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/text/Utf8Locale.h"
 #include "platform/desktop/FileAssociations.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "settings/CConfig.h"
@@ -14,7 +15,8 @@
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/shell/UiLanguageResources.h"
-#include "ui/wx/testhook/CScriptRunner.h"
+
+#include <wx/init.h>
 
 #include <memory>
 
@@ -36,9 +38,27 @@ CCommandLineInfo& StartCommand()
     return command;
 }
 
+AppExtensionFactory& ExtensionFactory()
+{
+    static AppExtensionFactory factory = nullptr;
+    return factory;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CQuenlarkApp);
+
+int CQuenlarkApp::Main(int argc, char** argv, AppExtensionFactory extension)
+{
+    // Before any thread exists: file names are UTF-8 whatever the environment's locale.
+    UseUtf8CharacterType();
+    // The arguments are read before the toolkit converts them, so a file name reaches the program
+    // byte for byte whatever the locale.
+    if (!ClaimInstance(argc, argv))
+        return 0;
+    ExtensionFactory() = extension;
+    return wxEntry(argc, argv);
+}
 
 bool CQuenlarkApp::ClaimInstance(int argc, const char* const* argv)
 {
@@ -88,8 +108,9 @@ bool CQuenlarkApp::OnInit()
     RemoveCrashLeftovers();
     m_frame = new CMainFrame();
     InstallLanguageMenu(*m_frame, *m_language);
-    // A test's script sees every message from here on, the pending file's included.
-    m_script = CScriptRunner::StartFromEnvironment(*m_frame);
+    // The extension sees every message from here on, the pending file's included.
+    if (ExtensionFactory() != nullptr)
+        m_extension = ExtensionFactory()(*m_frame);
     m_messageBoxes.SetParent(m_frame);
     m_frame->SetRecentFiles(m_recentFiles.GetEntries());
     m_frame->SetRecentFileHandler([this](const CUtf8String& path) { OpenDocumentFile(path); });
@@ -98,8 +119,8 @@ bool CQuenlarkApp::OnInit()
             OpenDocumentFile(path);
     });
     m_frame->SetClosedHandler([this](const CShutdownReport& report) {
-        if (m_script)
-            m_script->OnFrameClosed(report);
+        if (m_extension)
+            m_extension->OnFrameClosed(report);
         m_messageBoxes.SetParent(nullptr);
         m_frame = nullptr;
     });
@@ -171,7 +192,7 @@ void CQuenlarkApp::OnInstanceMessage(const CInstanceRequest& request)
 
 int CQuenlarkApp::OnExit()
 {
-    m_script.reset();
+    m_extension.reset();
     if (ClaimedChannel())
         ClaimedChannel()->StopListening();
     m_recentFiles.Save(m_profile);

@@ -11,6 +11,7 @@
 #include "ui/core/shell/CCommandLineInfo.h"
 #include "ui/core/shell/CRecentFileList.h"
 #include "ui/core/shell/OpenFileRouting.h"
+#include "ui/wx/app/IAppExtension.h"
 #include "ui/wx/common/CWxFileDialogPort.h"
 #include "ui/wx/common/CWxMessageBoxPort.h"
 
@@ -19,7 +20,6 @@
 #include <memory>
 
 class CMainFrame;
-class CScriptRunner;
 class CUiLanguage;
 
 class CQuenlarkApp final : public wxApp
@@ -28,6 +28,9 @@ public:
     // Before the toolkit starts: claims the instance. A second start hands its file (or a restore)
     // to the running instance and gives false: the process then ends with status 0.
     static bool ClaimInstance(int argc, const char* const* argv);
+    // The program's main: claims the instance and runs the toolkit; `extension` (may be null) is
+    // made once the main window exists.
+    static int Main(int argc, char** argv, AppExtensionFactory extension);
 
     // Creates the preferences, so they are loaded before any window exists.
     CQuenlarkApp();
@@ -60,7 +63,7 @@ private:
     CWxClipboardPort m_clipboard;
     CWxFileDialogPort m_fileDialogs;
     CMainFrame* m_frame = nullptr;
-    std::unique_ptr<CScriptRunner> m_script;
+    std::unique_ptr<IAppExtension> m_extension;
     // Chosen before the windows are built, so that they come from its pack.
     std::unique_ptr<CUiLanguage> m_language;
 };

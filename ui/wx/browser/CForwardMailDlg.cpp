@@ -1,31 +1,16 @@
 #include "ui/wx/browser/CForwardMailDlg.h"
 
 #include "ui/core/browser/IForwardMailDialogPort.h"
-#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/WxText.h"
 
 #include <wx/checkbox.h>
-#include <wx/filename.h>
 #include <wx/textctrl.h>
-#include <wx/xrc/xmlres.h>
 
 #include <memory>
 
 namespace
 {
-
-constexpr const char* kResourceFile = "browser.xrc";
-
-bool LoadBrowserResources()
-{
-    static bool loaded = false;
-    if (!loaded)
-    {
-        const wxString path = GetResourcesFolder() + "/" + kResourceFile;
-        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
-    }
-    return loaded;
-}
 
 class CDialogPort final : public IForwardMailDialogPort
 {
@@ -62,12 +47,13 @@ CForwardMailDlg::CForwardMailDlg(wxWindow* parent, const CUtf8String& recipient)
 int CForwardMailDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadBrowserResources() || !wxXmlResource::Get()->LoadDialog(&dialog, m_parent, "dialog229"))
-        return wxID_CANCEL;
-    auto* recipient = XRCCTRL(dialog, "ID1122", wxTextCtrl);
-    auto* attach = XRCCTRL(dialog, "ID1078", wxCheckBox);
-    if (recipient == nullptr || attach == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource("browser.xrc", kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* recipient = resource.Find<wxTextCtrl>(dialog, kRecipient);
+    auto* attach = resource.Find<wxCheckBox>(dialog, kAttach);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     recipient->ChangeValue(ToWx(m_recipient));
     attach->SetValue(m_attach);
     dialog.Fit();

@@ -5,15 +5,21 @@
 // caller does.
 
 #include "foundation/text/CUtf8String.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <wx/dialog.h>
 
 class CForwardMailDlg
 {
 public:
+    static constexpr const char* kResource = "dialog229";
+    static constexpr CControlId kRecipient{1122, "recipient"};
+    static constexpr CControlId kAttach{1078, "attach"};
+    static constexpr CControlId kControls[] = {kRecipient, kAttach};
+
     explicit CForwardMailDlg(wxWindow* parent, const CUtf8String& recipient = CUtf8String());
 
-    // wxID_OK or wxID_CANCEL; wxID_CANCEL when the resource cannot be loaded.
+    // wxID_OK or wxID_CANCEL; CDialogResource::kDialogFailed (reported) when its resources are damaged.
     int DoModal();
     const CUtf8String& GetRecipient() const { return m_recipient; }
     bool GetAttach() const { return m_attach; }

@@ -1,13 +1,12 @@
 #include "ui/wx/common/ProgramResources.h"
 
 #include "foundation/desktop/DesktopUtilities.h"
+#include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/WxText.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -30,15 +29,7 @@ bool LoadProgramResources()
     wxXmlResource::Get()->InitAllHandlers();
     bool loaded = true;
     for (const char* file : {"menus.xrc", "dialogs.xrc"})
-    {
-        const wxString path = GetResourcesFolder() + "/" + file;
-        if (!wxFileName::FileExists(path) || !wxXmlResource::Get()->Load(path))
-        {
-            std::fprintf(stderr, "Quenlark: the resource file %s cannot be loaded.\n",
-                         path.utf8_str().data());
-            loaded = false;
-        }
-    }
+        loaded = CDialogResource::LoadFileOnce(CDialogResource::ResourcePath(file)) && loaded;
     return loaded;
 }
 

@@ -13,7 +13,6 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
-#include <wx/xrc/xmlres.h>
 
 #include <memory>
 
@@ -50,16 +49,16 @@ CFeedBrowserDlg::CFeedBrowserDlg(CFrameMessageRouter& frame, wxWindow* parent)
 int CFeedBrowserDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadOpmlDialog(dialog, m_parent, "dialog208"))
-        return wxID_CANCEL;
-    auto* control = XRCCTRL(dialog, "ID1073", wxTreeCtrl);
-    auto* address = XRCCTRL(dialog, "ID1075", wxTextCtrl);
-    auto* add = XRCCTRL(dialog, "ID1074", wxButton);
-    auto* refresh = XRCCTRL(dialog, "ID1076", wxButton);
-    auto* subscribe = XRCCTRL(dialog, "ID1077", wxButton);
-    if (control == nullptr || address == nullptr || add == nullptr || refresh == nullptr ||
-        subscribe == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kOpmlResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* control = resource.Find<wxTreeCtrl>(dialog, kDirectory);
+    auto* address = resource.Find<wxTextCtrl>(dialog, kAddress);
+    auto* add = resource.Find<wxButton>(dialog, kAdd);
+    auto* refresh = resource.Find<wxButton>(dialog, kRefresh);
+    auto* subscribe = resource.Find<wxButton>(dialog, kSubscribe);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     control->AssignImageList(CreateStripImageList("tree"));
     CWxTreePort tree(control);
     CFeedBrowserCore core(

@@ -4,6 +4,7 @@
 #include "ui/wx/downloads/CWxDownloadWindows.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
@@ -43,11 +44,10 @@ void CWxDownloadDialog::EndAllShown()
 }
 
 CWxDownloadDialog::CWxDownloadDialog(wxWindow* parent, const char* resourceName, const wxSize& size)
+    : m_resource("downloads.xrc", resourceName)
 {
-    m_loaded = LoadDownloadResources() && wxXmlResource::Get()->LoadDialog(this, parent, resourceName);
-    if (!m_loaded)
-        std::fprintf(stderr, "Quenlark: the dialog %s is missing from the resources.\n", resourceName);
-    else
+    m_loaded = m_resource.Load(*this, parent);
+    if (m_loaded)
         SetSize(FromDIP(size));
     m_timer.SetOwner(this);
     Bind(
@@ -57,6 +57,19 @@ CWxDownloadDialog::CWxDownloadDialog(wxWindow* parent, const char* resourceName,
 CWxDownloadDialog::~CWxDownloadDialog()
 {
     m_timer.Stop();
+}
+
+void CWxDownloadDialog::BindButton(const CControlId& id, const std::function<void(wxCommandEvent&)>& handler)
+{
+    // On the window, not the button: a click reaches the window as the button's event.
+    if (FindControl<wxButton>(id) != nullptr)
+        Bind(wxEVT_BUTTON, handler, CDialogResource::WindowId(id));
+}
+
+void CWxDownloadDialog::AttachControl(const CControlId& id, wxWindow* control)
+{
+    if (!wxXmlResource::Get()->AttachUnknownControl(wxString::Format("ID%u", id.number), control, this))
+        FindControl<wxWindow>(id); // reports the missing placeholder
 }
 
 int CWxDownloadDialog::RunModal()

@@ -6,6 +6,8 @@
 // windows end first (innermost first), so that nothing of theirs runs once the frame has shut the
 // download manager down.
 
+#include "ui/wx/common/CDialogResource.h"
+
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
@@ -21,13 +23,23 @@ public:
     // modal run returns.
     static void EndAllShown();
 
-    // Whether the dialog could be built from the resources.
-    bool IsLoaded() const { return m_loaded; }
+    // Whether the dialog and every control its code looked for came from the resources.
+    bool IsLoaded() const { return m_loaded && !m_resource.HasFailed(); }
 
 protected:
     // The dialog from the resources, at its first size (a sizer would shrink it to its minimum).
     CWxDownloadDialog(wxWindow* parent, const char* resourceName, const wxSize& size);
     ~CWxDownloadDialog() override;
+
+    // The window's control of that id; null (reported) when the resources lack it.
+    template <typename Control> Control* FindControl(const CControlId& id)
+    {
+        return m_resource.Find<Control>(*this, id);
+    }
+    // The handler of the button of that id (reported when the resources lack the button).
+    void BindButton(const CControlId& id, const std::function<void(wxCommandEvent&)>& handler);
+    // Puts `control` where the resources hold the placeholder of that id.
+    void AttachControl(const CControlId& id, wxWindow* control);
 
     // Shows the dialog modally and returns its result.
     int RunModal();
@@ -49,6 +61,7 @@ private:
     // asked for again once their modal runs have returned.
     void OnMainWindowClose(wxCloseEvent& event);
 
+    CDialogResource m_resource;
     wxTimer m_timer;
     bool m_loaded = false;
     wxWindow* m_guarded = nullptr; // the main window whose close this window watches

@@ -1,25 +1,11 @@
 #include "ui/wx/downloads/CWxDownloadWindows.h"
 
-#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 
-#include <wx/filename.h>
 #include <wx/window.h>
-#include <wx/xrc/xmlres.h>
 
 #include <memory>
-
-bool LoadDownloadResources()
-{
-    static bool loaded = false;
-    if (!loaded)
-    {
-        const wxString path = GetResourcesFolder() + "/downloads.xrc";
-        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
-    }
-    return loaded;
-}
 
 void CWxDownloadWindows::RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter& frame)
 {

@@ -7,9 +7,6 @@
 
 class wxWindow;
 
-// Loads the windows' dialogs ("downloads.xrc" of the program's resources) once; false when missing.
-bool LoadDownloadResources();
-
 class CWxDownloadWindows final : public IDownloadWindowsPort
 {
 public:

@@ -9,22 +9,18 @@
 
 CWxFeedDownloadCtrl::CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* manager,
                                          CFrameMessageRouter* frame)
-    : CWxDownloadDialog(parent, "dialog225", wxSize(760, 440)), m_core(manager, this), m_manager(manager),
+    : CWxDownloadDialog(parent, kResource, wxSize(760, 440)), m_core(manager, this), m_manager(manager),
       m_frame(frame)
 {
     if (!IsLoaded())
         return;
     m_list = new CXListCtrlView(this, wxID_ANY, m_core.GetList());
     m_list->SetHeaderImages(std::unique_ptr<wxImageList>(CreateStripImageList("header235")));
-    wxXmlResource::Get()->AttachUnknownControl("ID1083", m_list, this);
-    m_torrentButton = XRCCTRL(*this, "ID1116", wxButton);
-
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnDeleteButton(); }, XRCID("ID1084"));
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1085"));
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnTorrentButton(); }, XRCID("ID1116"));
+    AttachControl(kList, m_list);
+    m_torrentButton = FindControl<wxButton>(kTorrents);
+    BindButton(kDelete, [this](wxCommandEvent&) { m_core.OnDeleteButton(); });
+    BindButton(kRefresh, [this](wxCommandEvent&) { m_core.OnRefreshButton(); });
+    BindButton(kTorrents, [this](wxCommandEvent&) { m_core.OnTorrentButton(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_core.OnOK(); });
@@ -39,7 +35,7 @@ CWxFeedDownloadCtrl::~CWxFeedDownloadCtrl()
 
 int CWxFeedDownloadCtrl::Run()
 {
-    return Prepare() ? RunModal() : wxID_CANCEL;
+    return Prepare() ? RunModal() : CDialogResource::kDialogFailed;
 }
 
 bool CWxFeedDownloadCtrl::Prepare()

@@ -14,6 +14,13 @@ class wxButton;
 class CWxFeedDownloadCtrl final : public CWxDownloadDialog, private IFeedDownloadView
 {
 public:
+    static constexpr const char* kResource = "dialog225";
+    static constexpr CControlId kList{1083, "list"};
+    static constexpr CControlId kDelete{1084, "delete"};
+    static constexpr CControlId kRefresh{1085, "refresh"};
+    static constexpr CControlId kTorrents{1116, "torrents"};
+    static constexpr CControlId kControls[] = {kList, kDelete, kRefresh, kTorrents};
+
     // The manager may be null; the router is the main frame's (for the BitTorrent window it opens).
     CWxFeedDownloadCtrl(wxWindow* parent, CDownloadManager* manager, CFrameMessageRouter* frame);
     ~CWxFeedDownloadCtrl() override;

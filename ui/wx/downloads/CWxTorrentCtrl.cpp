@@ -3,23 +3,26 @@
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
 
+#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
 CWxTorrentCtrl::CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFrameMessageRouter* frame)
-    : CWxDownloadDialog(parent, "dialog227", wxSize(900, 620)), m_core(manager, frame, this)
+    : CWxDownloadDialog(parent, kResource, wxSize(900, 620)), m_core(manager, frame, this)
 {
     if (!IsLoaded())
         return;
     m_list = new CXListCtrlView(this, wxID_ANY, m_core.GetList());
     m_list->SetRowImages(std::unique_ptr<wxImageList>(CreateStripImageList("torrent242")));
-    wxXmlResource::Get()->AttachUnknownControl("ID1111", m_list, this);
+    AttachControl(kList, m_list);
     m_details = new CXListCtrlView(this, wxID_ANY, m_core.GetDetails());
-    wxXmlResource::Get()->AttachUnknownControl("ID1117", m_details, this);
+    AttachControl(kDetails, m_details);
 
     // The tabs only choose what the detail list below them shows: their pages stay empty.
-    m_tabs = XRCCTRL(*this, "ID1112", wxNotebook);
+    m_tabs = FindControl<wxNotebook>(kTabs);
+    if (m_tabs == nullptr)
+        return;
     for (const char* name : CTorrentCtrl::GetTabNames())
         m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(-1, 0)), name);
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
@@ -27,10 +30,8 @@ CWxTorrentCtrl::CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFra
         event.Skip();
     });
 
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOpenButton(); }, XRCID("ID1113"));
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnRefreshButton(); }, XRCID("ID1114"));
+    BindButton(kOpen, [this](wxCommandEvent&) { m_core.OnOpenButton(); });
+    BindButton(kRefresh, [this](wxCommandEvent&) { m_core.OnRefreshButton(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_core.OnOK(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_core.OnOK(); });
@@ -45,7 +46,7 @@ CWxTorrentCtrl::~CWxTorrentCtrl()
 
 int CWxTorrentCtrl::Run()
 {
-    return Prepare() ? RunModal() : wxID_CANCEL;
+    return Prepare() ? RunModal() : CDialogResource::kDialogFailed;
 }
 
 bool CWxTorrentCtrl::Prepare()

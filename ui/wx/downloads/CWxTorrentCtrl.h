@@ -14,6 +14,14 @@ class wxNotebook;
 class CWxTorrentCtrl final : public CWxDownloadDialog, private ITorrentWindowView
 {
 public:
+    static constexpr const char* kResource = "dialog227";
+    static constexpr CControlId kList{1111, "list"};
+    static constexpr CControlId kTabs{1112, "tabs"};
+    static constexpr CControlId kDetails{1117, "details"};
+    static constexpr CControlId kOpen{1113, "open"};
+    static constexpr CControlId kRefresh{1114, "refresh"};
+    static constexpr CControlId kControls[] = {kList, kTabs, kDetails, kOpen, kRefresh};
+
     CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFrameMessageRouter* frame);
     ~CWxTorrentCtrl() override;
 

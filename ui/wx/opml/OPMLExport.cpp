@@ -4,10 +4,9 @@
 #include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/choice.h>
-#include <wx/xrc/xmlres.h>
 
 OPMLExport::OPMLExport(const std::vector<CUtf8String>& labels, const CUtf8String& caption, wxWindow* parent)
-    : OPMLExport("dialog172", labels, caption, parent)
+    : OPMLExport(kResource, labels, caption, parent)
 {
 }
 
@@ -20,11 +19,12 @@ OPMLExport::OPMLExport(const char* resource, const std::vector<CUtf8String>& lab
 int OPMLExport::DoModal()
 {
     wxDialog dialog;
-    if (!LoadOpmlDialog(dialog, m_parent, m_resource))
-        return wxID_CANCEL;
-    auto* lists = XRCCTRL(dialog, "ID1020", wxChoice);
-    if (lists == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kOpmlResources, m_resource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* lists = resource.Find<wxChoice>(dialog, kList);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     if (!m_caption.IsEmpty())
         dialog.SetTitle(ToWx(m_caption));
     for (const CUtf8String& label : m_labels)

@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
-#include <wx/xrc/xmlres.h>
 
 namespace
 {
@@ -48,14 +47,15 @@ OPMLImport::OPMLImport(const std::vector<CUtf8String>& labels, const std::vector
 int OPMLImport::DoModal()
 {
     wxDialog dialog;
-    if (!LoadOpmlDialog(dialog, m_parent, "dialog170"))
-        return wxID_CANCEL;
-    auto* list = XRCCTRL(dialog, "ID1012", wxListCtrl);
-    auto* target = XRCCTRL(dialog, "ID1019", wxChoice);
-    auto* selectAll = XRCCTRL(dialog, "ID1010", wxButton);
-    auto* unselectAll = XRCCTRL(dialog, "ID1011", wxButton);
-    if (list == nullptr || target == nullptr || selectAll == nullptr || unselectAll == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kOpmlResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* list = resource.Find<wxListCtrl>(dialog, kFeeds);
+    auto* target = resource.Find<wxChoice>(dialog, kList);
+    auto* selectAll = resource.Find<wxButton>(dialog, kSelectAll);
+    auto* unselectAll = resource.Find<wxButton>(dialog, kUnselectAll);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
 
     for (const CUtf8String& label : m_labels)
         target->Append(ToWx(label));

@@ -5,6 +5,7 @@
 
 #include "foundation/text/CUtf8String.h"
 #include "ui/core/opml/OpmlImportRows.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <vector>
 
@@ -13,6 +14,13 @@ class wxWindow;
 class OPMLImport
 {
 public:
+    static constexpr const char* kResource = "dialog170";
+    static constexpr CControlId kFeeds{1012, "feeds"};
+    static constexpr CControlId kSelectAll{1010, "select-all"};
+    static constexpr CControlId kUnselectAll{1011, "unselect-all"};
+    static constexpr CControlId kList{1019, "list"};
+    static constexpr CControlId kControls[] = {kFeeds, kSelectAll, kUnselectAll, kList};
+
     // File mode: the outlines of the file at `path`.
     OPMLImport(const std::vector<CUtf8String>& labels, const CUtf8String& path, wxWindow* parent);
     // Page-feeds mode: one row per index of the three arrays (none when their lengths differ).
@@ -20,7 +28,8 @@ public:
                const std::vector<CUtf8String>& descriptions, const std::vector<CUtf8String>& links,
                wxWindow* parent);
 
-    // wxID_OK ("Import") or wxID_CANCEL; wxID_CANCEL when the resource cannot be loaded.
+    // wxID_OK ("Import") or wxID_CANCEL; CDialogResource::kDialogFailed (reported) when its resources are
+    // damaged.
     int DoModal();
     // After Import: the chosen list's index (-1 for none) and the checked rows' feed links in row
     // order (maybe none).

@@ -3,20 +3,15 @@
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/search/ISearchDialogPort.h"
-#include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/directory/CFeedBrowserDlg.h"
 #include "ui/wx/opml/OPMLExport.h"
 #include "ui/wx/opml/OPMLImport.h"
 #include "ui/wx/search/CFeedSearchDlg.h"
 
 #include <wx/app.h>
-#include <wx/filename.h>
-#include <wx/xrc/xmlres.h>
 
 namespace
 {
-
-constexpr const char* kResourceFile = "opml.xrc";
 
 wxWindow* TopWindow()
 {
@@ -69,17 +64,6 @@ public:
 };
 
 } // namespace
-
-bool LoadOpmlDialog(wxDialog& dialog, wxWindow* parent, const char* name)
-{
-    static bool loaded = false;
-    if (!loaded)
-    {
-        const wxString path = GetResourcesFolder() + "/" + kResourceFile;
-        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
-    }
-    return loaded && wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
-}
 
 void InstallOpmlDialogPorts()
 {

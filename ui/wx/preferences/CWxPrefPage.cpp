@@ -3,27 +3,15 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/frame/MessageBoxStyles.h"
-#include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/CDialogResource.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filename.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include <cstdio>
-
-bool LoadPreferencesResources()
-{
-    static bool loaded = false;
-    if (!loaded)
-    {
-        const wxString path = GetResourcesFolder() + "/preferences.xrc";
-        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
-    }
-    return loaded;
-}
+#include <string>
 
 wxString CWxPrefPage::GetCaption() const
 {
@@ -32,13 +20,10 @@ wxString CWxPrefPage::GetCaption() const
 
 wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
 {
-    const wxString name = wxString::Format("dialog%u", m_info.dialog);
-    if (LoadPreferencesResources())
-        m_panel = wxXmlResource::Get()->LoadPanel(parent, name);
+    const std::string name = "dialog" + std::to_string(m_info.dialog);
+    m_panel = CDialogResource("preferences.xrc", name.c_str()).LoadPanel(parent);
     if (m_panel == nullptr)
     {
-        std::fprintf(stderr, "Quenlark: the page %s is missing from the resources.\n",
-                     name.utf8_str().data());
         m_panel = new wxPanel(parent);
         return m_panel;
     }

@@ -40,6 +40,3 @@ private:
     CPrefPage& m_page;
     wxPanel* m_panel = nullptr;
 };
-
-// Loads the pages' resources ("preferences.xrc") once; false when they are missing.
-bool LoadPreferencesResources();

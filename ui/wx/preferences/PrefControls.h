@@ -11,7 +11,6 @@
 #include <wx/textctrl.h>
 
 #include <initializer_list>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,9 +29,3 @@ template <typename Button> void TakeCheck(const Button* control, bool& checked)
 // The value of the radio button that is checked; unchanged when none is.
 void TakeRadioValue(std::initializer_list<std::pair<const wxRadioButton*, int>> buttons, int& value);
 void Enable(wxWindow* control, bool enabled);
-
-// Sets a control as the user would, with the events the user's change sends (a text field is also
-// left, as the user moves on): a text, a choice's index, 1 or 0 for a check box, a radio button,
-// a spin button's position, "hh:mm" for a time, a list's row. False for a kind of control it
-// cannot set. The test hook and the window tests use it.
-bool SetFieldAsUser(wxWindow* control, const std::string& value);

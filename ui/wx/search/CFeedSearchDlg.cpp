@@ -7,7 +7,6 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
-#include <wx/xrc/xmlres.h>
 
 #include <ctime>
 
@@ -42,17 +41,17 @@ CFeedSearchDlg::CFeedSearchDlg(const std::vector<CUtf8String>& labels, wxWindow*
 int CFeedSearchDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadOpmlDialog(dialog, m_parent, "dialog175"))
-        return wxID_CANCEL;
-    auto* phrase = XRCCTRL(dialog, "ID1021", wxTextCtrl);
-    auto* match = XRCCTRL(dialog, "ID1020", wxChoice);
-    auto* start = XRCCTRL(dialog, "ID1022", wxDatePickerCtrl);
-    auto* end = XRCCTRL(dialog, "ID1023", wxDatePickerCtrl);
-    auto* field = XRCCTRL(dialog, "ID1025", wxChoice);
-    auto* list = XRCCTRL(dialog, "ID1019", wxChoice);
-    if (phrase == nullptr || match == nullptr || start == nullptr || end == nullptr || field == nullptr ||
-        list == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kOpmlResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* phrase = resource.Find<wxTextCtrl>(dialog, kPhrase);
+    auto* match = resource.Find<wxChoice>(dialog, kMatch);
+    auto* start = resource.Find<wxDatePickerCtrl>(dialog, kFrom);
+    auto* end = resource.Find<wxDatePickerCtrl>(dialog, kTo);
+    auto* field = resource.Find<wxChoice>(dialog, kField);
+    auto* list = resource.Find<wxChoice>(dialog, kList);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
 
     for (const CUtf8String& label : m_labels)
         list->Append(ToWx(label));

@@ -6,6 +6,7 @@
 
 #include "feeds/CItemQuery.h"
 #include "foundation/text/CUtf8String.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <vector>
 
@@ -14,9 +15,18 @@ class wxWindow;
 class CFeedSearchDlg
 {
 public:
+    static constexpr const char* kResource = "dialog175";
+    static constexpr CControlId kPhrase{1021, "phrase"};
+    static constexpr CControlId kMatch{1020, "match"};
+    static constexpr CControlId kFrom{1022, "from"};
+    static constexpr CControlId kTo{1023, "to"};
+    static constexpr CControlId kField{1025, "field"};
+    static constexpr CControlId kList{1019, "list"};
+    static constexpr CControlId kControls[] = {kPhrase, kMatch, kFrom, kTo, kField, kList};
+
     CFeedSearchDlg(const std::vector<CUtf8String>& labels, wxWindow* parent);
 
-    // wxID_OK or wxID_CANCEL; wxID_CANCEL when the resource cannot be loaded.
+    // wxID_OK or wxID_CANCEL; CDialogResource::kDialogFailed (reported) when its resources are damaged.
     int DoModal();
     // After OK: the query (its list is the chosen label) and the chosen label's index (-1: none).
     const CItemQuery& GetQuery() const { return m_query; }

@@ -2,6 +2,7 @@
 
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/shell/CUiLanguage.h"
+#include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/frame/CMainFrame.h"
@@ -23,14 +24,7 @@ bool LoadLanguageResources(const CUtf8String& packFolder)
     std::sort(files.begin(), files.end());
     bool loaded = true;
     for (const wxString& file : files)
-    {
-        if (!wxXmlResource::Get()->Load(file))
-        {
-            std::fprintf(stderr, "Quenlark: the language file %s cannot be loaded.\n",
-                         file.utf8_str().data());
-            loaded = false;
-        }
-    }
+        loaded = CDialogResource::LoadFileOnce(file) && loaded;
     return loaded;
 }
 

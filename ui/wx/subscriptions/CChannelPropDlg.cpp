@@ -17,17 +17,17 @@ CChannelPropDlg::CChannelPropDlg(const CChannelProperties& channel, wxWindow* pa
 int CChannelPropDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog130"))
-        return wxID_CANCEL;
-    auto* url = FindControl<wxTextCtrl>(dialog, 1004);
-    auto* title = FindControl<wxTextCtrl>(dialog, 1005);
-    auto* archive = FindControl<wxCheckBox>(dialog, 1026);
-    auto* download = FindControl<wxCheckBox>(dialog, 1072);
-    auto* number = FindControl<wxTextCtrl>(dialog, 1118);
-    auto* unit = FindControl<wxChoice>(dialog, 1119);
-    if (url == nullptr || title == nullptr || archive == nullptr || download == nullptr ||
-        number == nullptr || unit == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kSubscriptionResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* url = resource.Find<wxTextCtrl>(dialog, kUrl);
+    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
+    auto* archive = resource.Find<wxCheckBox>(dialog, kArchive);
+    auto* download = resource.Find<wxCheckBox>(dialog, kDownload);
+    auto* number = resource.Find<wxTextCtrl>(dialog, kInterval);
+    auto* unit = resource.Find<wxChoice>(dialog, kIntervalUnit);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
 
     url->ChangeValue(ToWx(InitialFeedUrl(m_channel.url)));
     title->ChangeValue(ToWx(m_channel.title));

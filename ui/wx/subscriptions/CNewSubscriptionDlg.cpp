@@ -15,15 +15,16 @@ CNewSubscriptionDlg::CNewSubscriptionDlg(const std::vector<CUtf8String>& lists, 
 int CNewSubscriptionDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog132"))
-        return wxID_CANCEL;
-    auto* url = FindControl<wxTextCtrl>(dialog, 1004);
-    auto* title = FindControl<wxTextCtrl>(dialog, 1005);
-    auto* list = FindControl<wxChoice>(dialog, 1006);
-    auto* archive = FindControl<wxCheckBox>(dialog, 1026);
-    auto* download = FindControl<wxCheckBox>(dialog, 1072);
-    if (url == nullptr || title == nullptr || list == nullptr || archive == nullptr || download == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kSubscriptionResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* url = resource.Find<wxTextCtrl>(dialog, kUrl);
+    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
+    auto* list = resource.Find<wxChoice>(dialog, kList);
+    auto* archive = resource.Find<wxCheckBox>(dialog, kArchive);
+    auto* download = resource.Find<wxCheckBox>(dialog, kDownload);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
 
     url->ChangeValue(ToWx(InitialFeedUrl(CUtf8String())));
     for (const CUtf8String& label : m_lists)

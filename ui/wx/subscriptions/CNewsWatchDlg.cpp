@@ -12,12 +12,13 @@ CNewsWatchDlg::CNewsWatchDlg(const CNewsWatch& watch, wxWindow* parent) : m_pare
 int CNewsWatchDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog207"))
-        return wxID_CANCEL;
-    auto* title = FindControl<wxTextCtrl>(dialog, 1067);
-    auto* keywords = FindControl<wxTextCtrl>(dialog, 1066);
-    if (title == nullptr || keywords == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kSubscriptionResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
+    auto* keywords = resource.Find<wxTextCtrl>(dialog, kKeywords);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     title->ChangeValue(ToWx(m_watch.title));
     keywords->ChangeValue(ToWx(m_watch.keywords));
 

@@ -14,11 +14,12 @@ COpenURLDlg::COpenURLDlg(wxWindow* parent, const std::vector<CUtf8String>& histo
 int COpenURLDlg::DoModal()
 {
     wxDialog dialog;
-    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog152"))
-        return wxID_CANCEL;
-    auto* url = FindControl<wxComboBox>(dialog, 1007);
-    if (url == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kSubscriptionResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* url = resource.Find<wxComboBox>(dialog, kUrl);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     for (const CUtf8String& address : m_history)
         url->Append(ToWx(address));
     url->ChangeValue(ToWx(InitialOpenUrl()));

@@ -5,6 +5,7 @@
 // drop-down list holds the browser pane's address history. OK checks nothing.
 
 #include "foundation/text/CUtf8String.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <vector>
 
@@ -13,10 +14,14 @@ class wxWindow;
 class COpenURLDlg
 {
 public:
+    static constexpr const char* kResource = "dialog152";
+    static constexpr CControlId kUrl{1007, "url"};
+    static constexpr CControlId kControls[] = {kUrl};
+
     // `history`: the addresses offered in the drop-down list, newest first.
     explicit COpenURLDlg(wxWindow* parent, const std::vector<CUtf8String>& history = {});
 
-    // wxID_OK or wxID_CANCEL; wxID_CANCEL when the resource cannot be loaded.
+    // wxID_OK or wxID_CANCEL; CDialogResource::kDialogFailed (reported) when its resources are damaged.
     int DoModal();
     const CUtf8String& GetUrl() const { return m_url; }
 

@@ -1,23 +1,18 @@
 #include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
+#include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/preferences/CWxPrefPage.h"
 
 #include <wx/textctrl.h>
-#include <wx/xrc/xmlres.h>
-
-#include <cstdio>
 
 CPromptUserPassDlg::CPromptUserPassDlg(const CUtf8String& title, const CUtf8String& user, wxWindow* parent)
 {
-    if (!LoadPreferencesResources() || !wxXmlResource::Get()->LoadDialog(this, parent, "dialog253"))
-    {
-        std::fprintf(stderr, "Quenlark: the dialog dialog253 is missing from the resources.\n");
+    CDialogResource resource("preferences.xrc", kResource);
+    if (!resource.Load(*this, parent))
         return;
-    }
     SetTitle(ToWx(title));
-    m_user = XRCCTRL(*this, "ID1121", wxTextCtrl);
-    m_password = XRCCTRL(*this, "ID1123", wxTextCtrl);
+    m_user = resource.Find<wxTextCtrl>(*this, kUser);
+    m_password = resource.Find<wxTextCtrl>(*this, kPassword);
     if (m_user != nullptr)
         m_user->ChangeValue(ToWx(user));
     Fit();

@@ -4,6 +4,7 @@
 // the title). It only collects the texts; the web log-in decides what to do with them.
 
 #include "ui/core/subscriptions/IUserPassDialogPort.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <wx/dialog.h>
 
@@ -12,6 +13,11 @@ class wxTextCtrl;
 class CPromptUserPassDlg final : public wxDialog
 {
 public:
+    static constexpr const char* kResource = "dialog253";
+    static constexpr CControlId kUser{1121, "user"};
+    static constexpr CControlId kPassword{1123, "password"};
+    static constexpr CControlId kControls[] = {kUser, kPassword};
+
     // The password starts empty, whatever user name is given.
     CPromptUserPassDlg(const CUtf8String& title, const CUtf8String& user, wxWindow* parent);
 

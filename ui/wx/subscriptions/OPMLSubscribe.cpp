@@ -14,11 +14,12 @@ OPMLSubscribe::OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* pa
 int OPMLSubscribe::DoModal()
 {
     wxDialog dialog;
-    if (!LoadSubscriptionDialog(dialog, m_parent, "dialog209"))
-        return wxID_CANCEL;
-    auto* list = FindControl<wxChoice>(dialog, 1020);
-    if (list == nullptr)
-        return wxID_CANCEL;
+    CDialogResource resource(kSubscriptionResources, kResource);
+    if (!resource.Load(dialog, m_parent))
+        return CDialogResource::kDialogFailed;
+    auto* list = resource.Find<wxChoice>(dialog, kList);
+    if (resource.HasFailed())
+        return CDialogResource::kDialogFailed;
     if (!m_caption.IsEmpty())
         dialog.SetTitle(ToWx(m_caption));
     for (const CUtf8String& label : m_lists)

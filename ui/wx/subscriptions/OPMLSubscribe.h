@@ -5,6 +5,7 @@
 // (a local feed file is imported through it too).
 
 #include "foundation/text/CUtf8String.h"
+#include "ui/wx/common/CControlId.h"
 
 #include <vector>
 
@@ -13,10 +14,14 @@ class wxWindow;
 class OPMLSubscribe
 {
 public:
+    static constexpr const char* kResource = "dialog209";
+    static constexpr CControlId kList{1020, "list"};
+    static constexpr CControlId kControls[] = {kList};
+
     OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* parent,
                   const CUtf8String& caption = CUtf8String());
 
-    // wxID_OK or wxID_CANCEL; wxID_CANCEL when the resource cannot be loaded.
+    // wxID_OK or wxID_CANCEL; CDialogResource::kDialogFailed (reported) when its resources are damaged.
     int DoModal();
     // After wxID_OK: the chosen list's index, -1 when there was none to choose.
     int GetSelectedList() const { return m_selected; }

@@ -3,26 +3,8 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/frame/MessageBoxStyles.h"
-#include "ui/wx/common/ProgramResources.h"
 
 #include <wx/button.h>
-#include <wx/filename.h>
-
-namespace
-{
-constexpr const char* kResourceFile = "subscriptions.xrc";
-}
-
-bool LoadSubscriptionDialog(wxDialog& dialog, wxWindow* parent, const char* name)
-{
-    static bool loaded = false;
-    if (!loaded)
-    {
-        const wxString path = GetResourcesFolder() + "/" + kResourceFile;
-        loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
-    }
-    return loaded && wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
-}
 
 int ShowCheckedModal(wxDialog& dialog, const std::function<CFormRefusal()>& accept,
                      const std::function<wxWindow*(FormField field)>& field)

@@ -31,7 +31,7 @@ std::chrono::seconds CommandLimit(const CScriptLine& line)
 
 } // namespace
 
-std::unique_ptr<CScriptRunner> CScriptRunner::StartFromEnvironment(CMainFrame& frame)
+std::unique_ptr<IAppExtension> CScriptRunner::StartFromEnvironment(CMainFrame& frame)
 {
     const char* path = std::getenv(kVariable);
     if (path == nullptr || *path == '\0')
@@ -138,21 +138,26 @@ void CScriptRunner::Step()
         CScriptLine line;
         if (!ParseScriptLine(text, line))
             continue;
-        const CScriptCommands::Command* command = m_commands.Find(line.name);
-        const std::string where = "line " + std::to_string(m_lineNumber) + " (" + line.name + ")";
+        std::size_t words = 0;
+        const CScriptCommands::Command* command = m_commands.Find(line.name, line.arguments, words);
+        const std::string where = "line " + std::to_string(m_lineNumber) + " (" + line.name +
+                                  (line.arguments.empty() ? std::string() : " " + line.arguments[0]) + ")";
         if (command == nullptr)
         {
             Log("failed " + where + ": unknown command");
             continue;
         }
-        if (m_context.frame == nullptr && line.name != "close")
+        const bool closing = line.name == "close";
+        if (m_context.frame == nullptr && !closing)
         {
             Log("failed " + where + ": the window is closed");
             continue;
         }
+        const CScriptCommands::Arguments arguments(
+            line.arguments.begin() + static_cast<std::ptrdiff_t>(words), line.arguments.end());
         if (m_pendingLine.empty())
             m_pendingSince = std::chrono::steady_clock::now();
-        const CScriptResult result = (*command)(m_context, line.arguments);
+        const CScriptResult result = (*command)(m_context, arguments);
         if (result.kind == CScriptResult::Kind::Wait)
         {
             if (std::chrono::steady_clock::now() - m_pendingSince > CommandLimit(line))
@@ -168,7 +173,7 @@ void CScriptRunner::Step()
         m_pendingLine.clear();
         Log(result.kind == CScriptResult::Kind::Done ? "ok " + where
                                                      : "failed " + where + ": " + result.error);
-        if (line.name == "close")
+        if (closing)
         {
             m_finished = true;
             break;

@@ -3,14 +3,12 @@
 #include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/testhook/ScreenCapture.h"
+#include "ui/wx/testhook/ScriptControls.h"
 
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/combobox.h>
-#include <wx/datectrl.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -43,29 +41,49 @@ int CScriptFileDialogs::DoModal(const FileDialogRequest& request, CUtf8String& p
     return answer.empty() ? kFileDialogCancel : kFileDialogOk;
 }
 
-void CScriptCommands::Register(const std::string& name, Command command)
+void CScriptCommands::Register(const std::string& words, Command command)
 {
-    m_commands[name] = std::move(command);
+    m_commands[words] = std::move(command);
 }
 
-const CScriptCommands::Command* CScriptCommands::Find(const std::string& name) const
+const CScriptCommands::Command* CScriptCommands::Find(const std::string& verb, const Arguments& arguments,
+                                                      std::size_t& used) const
 {
-    const auto found = m_commands.find(name);
-    return found == m_commands.end() ? nullptr : &found->second;
+    // "verb window control", then "verb window".
+    for (std::size_t words = std::min<std::size_t>(2, arguments.size()); words > 0; --words)
+    {
+        std::string key = verb;
+        for (std::size_t n = 0; n < words; ++n)
+            key += " " + arguments[n];
+        const auto found = m_commands.find(key);
+        if (found != m_commands.end())
+        {
+            used = words;
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> CScriptCommands::GetWords() const
+{
+    std::vector<std::string> words;
+    for (const auto& [key, command] : m_commands)
+        words.push_back(key);
+    return words;
 }
 
 void RegisterScriptCommands(CScriptCommands& commands)
 {
     RegisterFrameScriptCommands(commands);
     RegisterStateScriptCommands(commands);
-    RegisterPreferencesScriptCommands(commands);
-    RegisterDirectoryScriptCommands(commands);
     RegisterTreeScriptCommands(commands);
     RegisterItemScriptCommands(commands);
-    RegisterTrayScriptCommands(commands);
-    RegisterOpmlScriptCommands(commands);
+    RegisterDirectoryScriptCommands(commands);
+    RegisterDialogScriptCommands(commands);
+    RegisterPreferencesScriptCommands(commands);
     RegisterDownloadScriptCommands(commands);
-    RegisterSubscriptionScriptCommands(commands);
+    RegisterTrayScriptCommands(commands);
 }
 
 bool WriteScriptOutput(const std::string& path, const std::string& text)
@@ -78,6 +96,14 @@ bool WriteScriptOutput(const std::string& path, const std::string& text)
             return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+CScriptResult WriteScriptFile(const std::vector<std::string>& arguments, const std::string& text)
+{
+    if (arguments.empty())
+        return CScriptResult::Fail("no file");
+    return WriteScriptOutput(arguments[0], text) ? CScriptResult::Done()
+                                                 : CScriptResult::Fail("cannot write " + arguments[0]);
 }
 
 CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path)
@@ -99,30 +125,30 @@ CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const
     return CScriptResult::Done();
 }
 
-CScriptResult SetDialogControl(wxWindow* control, const std::string& value)
+wxWindow* ArgumentControl(wxWindow& window, const std::vector<std::string>& arguments, CScriptResult& failure)
 {
-    const wxString text = ToWx(value);
-    if (auto* combo = dynamic_cast<wxComboBox*>(control))
-        combo->SetValue(text);
-    else if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
-        edit->SetValue(text);
-    else if (auto* check = dynamic_cast<wxCheckBox*>(control))
-        check->SetValue(value == "1");
-    else if (auto* date = dynamic_cast<wxDatePickerCtrl*>(control))
+    if (arguments.empty())
     {
-        wxDateTime day;
-        if (!day.ParseISODate(text))
-            return CScriptResult::Fail("not a date: " + value);
-        date->SetValue(day);
+        failure = CScriptResult::Fail("no control");
+        return nullptr;
     }
-    else if (auto* choice = dynamic_cast<wxChoice*>(control))
-    {
-        if (!choice->SetStringSelection(text))
-            return CScriptResult::Fail("no choice " + value);
-    }
-    else
-        return CScriptResult::Fail("the control takes no value");
-    return CScriptResult::Done();
+    wxWindow* control = FindScriptControl(window, arguments[0]);
+    if (control == nullptr)
+        failure = CScriptResult::Fail("the window has no control " + arguments[0]);
+    return control;
+}
+
+CScriptResult ClickButton(wxWindow* control, const std::string& name)
+{
+    auto* button = dynamic_cast<wxButton*>(control);
+    if (button == nullptr || !button->IsShown())
+        return CScriptResult::Fail(name + " is no button");
+    if (!button->IsEnabled())
+        return CScriptResult::Fail(name + " is disabled");
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return CScriptResult::DoneThenYield();
 }
 
 wxDialog* FindModalDialog()

@@ -1,24 +1,9 @@
 #pragma once
 
-// The test script hook's commands: a registry of named commands, each a function of the running
-// script's context and the command's arguments. Commands are registered in groups by concern, one
-// file per group; a new group adds its function below and one call in RegisterScriptCommands.
-//
-// The hook exists only when QUENLARK_TEST_SCRIPT names a command file (see CScriptRunner.h). The
-// commands so far (a waiting command takes its time limit in seconds as its last argument):
-//   wait-idle, wait-message <number>, wait-page <text>   wait for the first refresh to be done, a
-//                                                         frame message, a page in the browser pane
-//   select <path>, expand <path>                          a tree node by its labels, "a/b/c"
-//   click-row <index>, command <number>, send <message> [wParam] [text]
-//   answer <yes|no|ok|cancel>                             the next message box's answer
-//   dialog <ok|cancel>                                    ends the modal dialog that opens
-//   browse <url>, resize <width> <height>
-//   dump <file>, shot <file>, stats <file>, probe <start|stop>
-//   modal-set <control> <value>, modal-press <ok|cancel>  a field of the modal dialog, its buttons
-//   modal-dump <file>, dialog-shot <file>                 the modal dialog as JSON, its screenshot
-//   tree-command-after <path> <command>, send-after <message> [text], focus-item-list
-//   wait-title <text>                                     the browser pane's page title
-//   close [report file]
+// The test script hook's commands: a registry of commands by their words ("verb window" or "verb
+// window control", see CScriptRunner.h for the grammar and the complete list), each a function of
+// the running script's context and the arguments after those words. Commands are registered in
+// groups by window, one file per group.
 
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
@@ -136,52 +121,41 @@ struct CScriptResult
 class CScriptCommands
 {
 public:
-    using Command =
-        std::function<CScriptResult(CScriptContext& context, const std::vector<std::string>& arguments)>;
+    using Arguments = std::vector<std::string>;
+    using Command = std::function<CScriptResult(CScriptContext& context, const Arguments& arguments)>;
 
     // How long a waiting command may wait unless it says otherwise.
     static constexpr std::chrono::seconds kDefaultLimit{120};
 
-    void Register(const std::string& name, Command command);
-    // Null for an unknown name.
-    const Command* Find(const std::string& name) const;
+    // `words`: the verb and the window, and the control when the command is for one control only
+    // ("select frame tree"); a command of a window's named controls takes the control as its first
+    // argument ("set dialog").
+    void Register(const std::string& words, Command command);
+    // The command the line's words name, the longest match first; null for none. `used` gets how
+    // many of the line's arguments were words of the command.
+    const Command* Find(const std::string& verb, const Arguments& arguments, std::size_t& used) const;
+    // The words of every command, in order.
+    std::vector<std::string> GetWords() const;
 
 private:
     std::map<std::string, Command> m_commands;
 };
 
-// ScriptCommandsFrame.cpp: waiting for the refresh, selecting, clicking, running commands, answering
-// prompts and dialogs, sending messages, resizing, closing.
+// The groups: the main window's (ScriptCommandsFrame.cpp), its state, screenshot, process figures
+// and latency probe (ScriptCommandsState.cpp), the real mouse and keys on its tree
+// (ScriptCommandsTree.cpp), its item list's records (ScriptCommandsItems.cpp), messages carrying a
+// tree node (ScriptCommandsDirectory.cpp), the modal dialogs, message boxes and file dialogs
+// (ScriptCommandsDialog.cpp), the Preferences sheet (ScriptCommandsPreferences.cpp), the download
+// windows (ScriptCommandsDownloads.cpp), the tray and the notifier (ScriptCommandsTray.cpp).
 void RegisterFrameScriptCommands(CScriptCommands& commands);
-// ScriptCommandsState.cpp: the state as JSON, screenshots, process figures and the latency probe.
 void RegisterStateScriptCommands(CScriptCommands& commands);
-// ScriptCommandsTree.cpp: the mouse and keys on the subscription tree, and its context commands.
 void RegisterTreeScriptCommands(CScriptCommands& commands);
-// ScriptCommandsTray.cpp: minimising to the tray, the notifier, the language, their state and shots.
-void RegisterTrayScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsDownloads.cpp: the Download Manager and BitTorrent windows: waiting for them,
-// their lists as JSON, their screenshots, their buttons and context-menu commands.
-void RegisterDownloadScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsDirectory.cpp: messages that carry a tree node, as the tree view sends them.
-void RegisterDirectoryScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsItems.cpp: the item list's rows as JSON, and waiting for them.
 void RegisterItemScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsPreferences.cpp: the Preferences sheet (its pages, fields, keys, OK, state and
-// screenshot) and the credential prompt.
+void RegisterDirectoryScriptCommands(CScriptCommands& commands);
+void RegisterDialogScriptCommands(CScriptCommands& commands);
 void RegisterPreferencesScriptCommands(CScriptCommands& commands);
-
-// ScriptCommandsOpml.cpp: the open modal dialog's controls (dialog-set, dialog-click, dialog-check,
-// dialog-select, dialog-key, dialog-command), waiting for it to close (wait-dialog-closed), its
-// state (dialog-dump), its screenshot (dialog-shot), and waiting for a dialog by its title (wait-dialog).
-void RegisterOpmlScriptCommands(CScriptCommands& commands);
-// ScriptCommandsSubscriptions.cpp: the fields and buttons of the modal dialog shown, its state as
-// JSON and its screenshot; tree commands and messages run after the script step (they may open a
-// modal dialog).
-void RegisterSubscriptionScriptCommands(CScriptCommands& commands);
+void RegisterDownloadScriptCommands(CScriptCommands& commands);
+void RegisterTrayScriptCommands(CScriptCommands& commands);
 
 void RegisterScriptCommands(CScriptCommands& commands);
 
@@ -194,12 +168,17 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path);
 // Writes the text to the path through a temporary file renamed into place, so that a reader never
 // sees half of it.
 bool WriteScriptOutput(const std::string& path, const std::string& text);
+// The same, as a command's result.
+CScriptResult WriteScriptFile(const std::vector<std::string>& arguments, const std::string& text);
 
 // Saves a PNG of the screen's rectangle once two captures in a row are alike (a window paints a
 // little after it has been asked to); Wait until then.
 CScriptResult SaveSettledShot(CScriptContext& context, const wxRect& rect, const std::string& path);
 // The innermost modal dialog on the screen, or null.
 wxDialog* FindModalDialog();
-// Gives a dialog's control a value as a user would: a text, a combo box's text, a check box (1 or
-// 0), a date ("YYYY-MM-DD") or a choice by its text.
-CScriptResult SetDialogControl(wxWindow* control, const std::string& value);
+// The named control of `window` (see ScriptControls.h) given as the first argument; null with the
+// failure in `failure` when there is no argument or no such control.
+wxWindow* ArgumentControl(wxWindow& window, const std::vector<std::string>& arguments,
+                          CScriptResult& failure);
+// A click on the button, as the button sends it; Fail for a control that is no enabled button.
+CScriptResult ClickButton(wxWindow* control, const std::string& name);

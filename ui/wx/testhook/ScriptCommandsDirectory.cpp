@@ -5,14 +5,14 @@
 
 void RegisterDirectoryScriptCommands(CScriptCommands& commands)
 {
-    // send-item <message> <wParam> <path>: a frame message carrying a tree node (by its labels,
-    // "Yellow Page/Some Directory"), sent as the tree view sends it when a node is opened or one
-    // of its context commands chosen.
-    commands.Register("send-item", [](CScriptContext& context, const std::vector<std::string>& arguments) {
+    // A frame message carrying a tree node (by its labels, "Yellow Page/Some Directory"), sent as
+    // the tree view sends it when a node is opened or one of its context commands chosen.
+    commands.Register("send frame tree", [](CScriptContext& context,
+                                            const CScriptCommands::Arguments& arguments) {
         long message = 0;
         long wParam = 0;
         if (arguments.size() < 3 || !ReadNumber(arguments[0], message) || !ReadNumber(arguments[1], wParam))
-            return CScriptResult::Fail("usage: send-item <message> <wParam> <path>");
+            return CScriptResult::Fail("usage: send frame tree <message> <wParam> <path>");
         const TreeItem item = FindTreeNodeByPath(context.frame->GetTreePort(), arguments[2]);
         if (item == kNoTreeItem)
             return CScriptResult::Fail("no node " + arguments[2]);

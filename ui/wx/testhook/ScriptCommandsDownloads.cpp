@@ -9,12 +9,11 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/toplevel.h>
-#include <wx/xrc/xmlres.h>
 
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 std::string Text(const CUtf8String& text)
 {
@@ -145,49 +144,39 @@ std::string DumpWindows()
 
 } // namespace
 
+// The commands act on the innermost download window shown.
 void RegisterDownloadScriptCommands(CScriptCommands& commands)
 {
-    // downloads-wait <manager|torrent> [seconds]: that window is shown innermost.
-    commands.Register("downloads-wait", [](CScriptContext&, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("downloads-wait manager or torrent");
+    // That window is shown innermost.
+    commands.Register("wait downloads", [](CScriptContext&, const Arguments& arguments) {
+        if (arguments.empty() || (arguments[0] != "manager" && arguments[0] != "torrent"))
+            return CScriptResult::Fail("wait downloads manager or torrent");
         CWxDownloadDialog* window = Innermost();
         return window != nullptr && window->IsShown() && arguments[0] == KindOf(window)
                    ? CScriptResult::Done()
                    : CScriptResult::Wait();
     });
 
-    // downloads-dump <file>: the shown download windows' lists as JSON, outermost first.
-    commands.Register("downloads-dump", [](CScriptContext&, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpWindows())
-                   ? CScriptResult::Done()
-                   : CScriptResult::Fail("cannot write " + arguments[0]);
-    });
-
-    // downloads-wait-cell <row> <column> <text> [seconds]: the innermost window's main list shows the
-    // text in that cell (its timer updates it).
-    commands.Register("downloads-wait-cell", [](CScriptContext&, const Arguments& arguments) {
+    // The main list shows the text in that cell (its timer updates it).
+    commands.Register("wait downloads list", [](CScriptContext&, const Arguments& arguments) {
         long row = 0;
         long column = 0;
         if (arguments.size() < 3 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], column))
-            return CScriptResult::Fail("usage: downloads-wait-cell <row> <column> <text>");
-        CWxDownloadDialog* window = Innermost();
-        const CXListCtrl* list = nullptr;
-        if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(window))
-            list = &manager->GetCore().GetList();
-        else if (auto* torrents = dynamic_cast<CWxTorrentCtrl*>(window))
-            list = &torrents->GetCore().GetList();
+            return CScriptResult::Fail("usage: wait downloads list <row> <column> <text>");
+        const CXListCtrl* list = InnermostList();
         return list != nullptr && list->GetItemText(static_cast<int>(row), static_cast<int>(column))
                                       .Equals(arguments[2].c_str())
                    ? CScriptResult::Done()
                    : CScriptResult::Wait();
     });
 
-    // downloads-shot <file> [seconds]: a PNG of the innermost download window, once its lists have
-    // drawn and two captures in a row are alike.
-    commands.Register("downloads-shot", [](CScriptContext& context, const Arguments& arguments) {
+    // Every shown download window's lists, outermost first.
+    commands.Register("dump downloads", [](CScriptContext&, const Arguments& arguments) {
+        return WriteScriptFile(arguments, DumpWindows());
+    });
+
+    // Once its lists have drawn and two captures in a row are alike.
+    commands.Register("shot downloads", [](CScriptContext& context, const Arguments& arguments) {
         CWxDownloadDialog* window = Innermost();
         if (arguments.empty())
             return CScriptResult::Fail("no file");
@@ -196,16 +185,18 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         return SaveSettledShot(context, window->GetScreenRect(), arguments[0]);
     });
 
-    // downloads-button <number|ok>: presses a button of the innermost window after this step (it
-    // may open another modal window).
-    commands.Register("downloads-button", [](CScriptContext&, const Arguments& arguments) {
+    // A button, pressed after this step (it may open another modal window).
+    commands.Register("click downloads", [](CScriptContext&, const Arguments& arguments) {
         CWxDownloadDialog* window = Innermost();
-        if (arguments.empty() || window == nullptr)
-            return CScriptResult::Fail("no button or no download window");
-        const int id = arguments[0] == "ok" ? wxID_OK : wxXmlResource::GetXRCID(ToWx("ID" + arguments[0]));
-        auto* button = dynamic_cast<wxButton*>(window->FindWindow(id));
+        if (window == nullptr)
+            return CScriptResult::Fail("no download window");
+        CScriptResult failure;
+        auto* button = dynamic_cast<wxButton*>(ArgumentControl(*window, arguments, failure));
         if (button == nullptr || !button->IsShown())
-            return CScriptResult::Fail("no button " + arguments[0]);
+            return failure.kind == CScriptResult::Kind::Fail
+                       ? failure
+                       : CScriptResult::Fail("no button " + arguments[0]);
+        const int id = button->GetId();
         window->CallAfter([window, id]() {
             wxCommandEvent press(wxEVT_BUTTON, id);
             press.SetEventObject(window->FindWindow(id));
@@ -214,24 +205,24 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
-    // downloads-click <row>: a click on a row of the innermost window's list.
-    commands.Register("downloads-click", [](CScriptContext&, const Arguments& arguments) {
+    // A click on a row of the main list.
+    commands.Register("click downloads list", [](CScriptContext&, const Arguments& arguments) {
         long row = 0;
         CXListCtrl* list = InnermostList();
         if (arguments.empty() || !ReadNumber(arguments[0], row) || list == nullptr)
-            return CScriptResult::Fail("usage: downloads-click <row> in a download window");
+            return CScriptResult::Fail("usage: click downloads list <row> in a download window");
         list->HandleLeftClick(static_cast<int>(row), 1);
         return CScriptResult::Done();
     });
 
-    // downloads-menu <row> <command>: the context-menu command on a row of the innermost window.
-    commands.Register("downloads-menu", [](CScriptContext&, const Arguments& arguments) {
+    // The context menu's command on a row of the main list.
+    commands.Register("command downloads list", [](CScriptContext&, const Arguments& arguments) {
         long row = 0;
         long command = 0;
         CXListCtrl* list = InnermostList();
         if (arguments.size() < 2 || !ReadNumber(arguments[0], row) || !ReadNumber(arguments[1], command) ||
             list == nullptr)
-            return CScriptResult::Fail("usage: downloads-menu <row> <command> in a download window");
+            return CScriptResult::Fail("usage: command downloads list <row> <command> in a download window");
         list->HandleLeftClick(static_cast<int>(row), 1);
         if (auto* manager = dynamic_cast<CWxFeedDownloadCtrl*>(Innermost()))
             manager->GetCore().OnMenuCommand(static_cast<unsigned>(command));
@@ -240,12 +231,12 @@ void RegisterDownloadScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
-    // downloads-tab <index>: the BitTorrent window's detail tab.
-    commands.Register("downloads-tab", [](CScriptContext&, const Arguments& arguments) {
+    // The BitTorrent window's detail tab by its index.
+    commands.Register("select downloads tabs", [](CScriptContext&, const Arguments& arguments) {
         long tab = 0;
         auto* torrents = dynamic_cast<CWxTorrentCtrl*>(Innermost());
         if (arguments.empty() || !ReadNumber(arguments[0], tab) || torrents == nullptr)
-            return CScriptResult::Fail("usage: downloads-tab <index> in the BitTorrent window");
+            return CScriptResult::Fail("usage: select downloads tabs <index> in the BitTorrent window");
         torrents->GetTabs()->SetSelection(static_cast<std::size_t>(tab));
         return CScriptResult::Done();
     });

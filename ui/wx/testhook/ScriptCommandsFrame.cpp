@@ -1,21 +1,19 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "feeds/FrameMessages.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
+#include "ui/wx/tree/CTreeViewEx.h"
 #include "ui/wx/tree/CWxTreePort.h"
-
-#include <wx/dialog.h>
 
 #include <cstdlib>
 
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 } // namespace
 
@@ -59,87 +57,28 @@ TreeItem FindTreeNodeByPath(const ITreePort& tree, const std::string& path)
 namespace
 {
 
-int AnswerCode(const std::string& answer)
+CScriptResult OnTreeNode(CScriptContext& context, const Arguments& arguments,
+                         const std::function<void(CWxTreePort& tree, TreeItem item)>& action)
 {
-    if (answer == "yes")
-        return kMessageBoxResultYes;
-    if (answer == "no")
-        return kMessageBoxResultNo;
-    if (answer == "cancel")
-        return kMessageBoxResultCancel;
-    return answer == "ok" ? kMessageBoxResultOk : 0;
+    if (arguments.empty())
+        return CScriptResult::Fail("no path");
+    CWxTreePort& tree = context.frame->GetTreePort();
+    const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
+    if (item == kNoTreeItem)
+        return CScriptResult::Fail("no node " + arguments[0]);
+    action(tree, item);
+    return CScriptResult::Done();
 }
 
 } // namespace
 
 void RegisterFrameScriptCommands(CScriptCommands& commands)
 {
-    // wait-idle [seconds]: the first refresh has run and nothing of it is left to do.
-    commands.Register("wait-idle", [](CScriptContext& context, const Arguments&) {
+    commands.Register("wait frame idle", [](CScriptContext& context, const Arguments&) {
         return context.frame->GetCore().IsRefreshIdle() ? CScriptResult::Done() : CScriptResult::Wait();
     });
 
-    // select <path> / expand <path>: a tree node by its labels ("Quenlark/My Feeds/Channel").
-    commands.Register("select", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no path");
-        CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
-        if (item == kNoTreeItem)
-            return CScriptResult::Fail("no node " + arguments[0]);
-        tree.SelectItem(item);
-        return CScriptResult::Done();
-    });
-    commands.Register("expand", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no path");
-        CWxTreePort& tree = context.frame->GetTreePort();
-        const TreeItem item = FindTreeNodeByPath(tree, arguments[0]);
-        if (item == kNoTreeItem)
-            return CScriptResult::Fail("no node " + arguments[0]);
-        tree.Expand(item, TreeExpand::Expand);
-        return CScriptResult::Done();
-    });
-
-    // click-row <index>: selects the item list's row and tells the frame, as a click does.
-    commands.Register("click-row", [](CScriptContext& context, const Arguments& arguments) {
-        long row = -1;
-        if (arguments.empty() || !ReadNumber(arguments[0], row) ||
-            !context.frame->GetItemList()->SelectRow(row))
-            return CScriptResult::Fail("no such row");
-        context.frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_ITEM_CLICKED);
-        return CScriptResult::Done();
-    });
-
-    // command <number>: a menu command, run after this script step (it may open a modal dialog,
-    // which "dialog" then ends).
-    commands.Register("command", [](CScriptContext& context, const Arguments& arguments) {
-        long id = 0;
-        if (arguments.empty() || !ReadNumber(arguments[0], id))
-            return CScriptResult::Fail("no command number");
-        const CCommandState state =
-            context.frame->GetCore().GetCommands().GetState(static_cast<unsigned>(id));
-        if (!state.enabled)
-            return CScriptResult::Fail("command " + arguments[0] + " is not available");
-        CMainFrame* frame = context.frame;
-        frame->CallAfter([frame, id]() { frame->RunCommand(static_cast<unsigned>(id)); });
-        return CScriptResult::Done();
-    });
-
-    // send <message> [wParam] [text]: a frame message, sent as a pane would send it.
-    commands.Register("send", [](CScriptContext& context, const Arguments& arguments) {
-        long message = 0;
-        long wParam = 0;
-        if (arguments.empty() || !ReadNumber(arguments[0], message) ||
-            (arguments.size() > 1 && !ReadNumber(arguments[1], wParam)))
-            return CScriptResult::Fail("usage: send <message> [wParam] [text]");
-        const CUtf8String text(arguments.size() > 2 ? arguments[2].c_str() : "");
-        context.frame->GetCore().GetRouter().Send(static_cast<unsigned>(message), wParam, 0, text);
-        return CScriptResult::Done();
-    });
-
-    // wait-message <number> [seconds]: a frame message of that number has been handled.
-    commands.Register("wait-message", [](CScriptContext& context, const Arguments& arguments) {
+    commands.Register("wait frame message", [](CScriptContext& context, const Arguments& arguments) {
         long message = 0;
         if (arguments.empty() || !ReadNumber(arguments[0], message))
             return CScriptResult::Fail("no message number");
@@ -151,68 +90,120 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         return CScriptResult::Wait();
     });
 
-    // answer <yes|no|ok|cancel>: the answer to the next prompt.
-    commands.Register("answer", [](CScriptContext& context, const Arguments& arguments) {
-        const int code = arguments.empty() ? 0 : AnswerCode(arguments[0]);
-        if (code == 0)
-            return CScriptResult::Fail("answer yes, no, ok or cancel");
-        context.prompts.QueueAnswer(code);
-        return CScriptResult::Done();
-    });
-
-    // answer-file <path|cancel>: how the next file dialog is answered.
-    commands.Register("answer-file", [](CScriptContext& context, const Arguments& arguments) {
+    commands.Register("wait frame tree", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
-            return CScriptResult::Fail("answer-file with a path or cancel");
-        context.fileDialogs.QueueAnswer(arguments[0] == "cancel" ? std::string() : arguments[0]);
+            return CScriptResult::Fail("no path");
+        return FindTreeNodeByPath(context.frame->GetTreePort(), arguments[0]) == kNoTreeItem
+                   ? CScriptResult::Wait()
+                   : CScriptResult::Done();
+    });
+
+    commands.Register("wait frame browser", [](CScriptContext& context, const Arguments& arguments) {
+        if (arguments.size() < 2 || (arguments[0] != "page" && arguments[0] != "title"))
+            return CScriptResult::Fail("usage: wait frame browser <page|title> <text>");
+        CWxBrowserPane* browser = context.frame->GetBrowserPane();
+        if (arguments[0] == "title")
+            return browser->GetPageTitle().Equals(arguments[1].c_str()) ? CScriptResult::Done()
+                                                                        : CScriptResult::Wait();
+        // A page other than the first blank one, loaded, whose source holds the text.
+        if (browser->GetLoadedCount() < 2 || browser->IsBusy())
+            return CScriptResult::Wait();
+        CUtf8String source;
+        browser->GetPageSource(source);
+        return source.Contains(arguments[1].c_str()) ? CScriptResult::Done() : CScriptResult::Wait();
+    });
+
+    commands.Register("select frame tree", [](CScriptContext& context, const Arguments& arguments) {
+        return OnTreeNode(context, arguments,
+                          [](CWxTreePort& tree, TreeItem item) { tree.SelectItem(item); });
+    });
+    commands.Register("expand frame tree", [](CScriptContext& context, const Arguments& arguments) {
+        return OnTreeNode(context, arguments,
+                          [](CWxTreePort& tree, TreeItem item) { tree.Expand(item, TreeExpand::Expand); });
+    });
+
+    // As a click on the row: it is selected and the frame told.
+    commands.Register("click frame items", [](CScriptContext& context, const Arguments& arguments) {
+        long row = -1;
+        if (arguments.empty() || !ReadNumber(arguments[0], row) ||
+            !context.frame->GetItemList()->SelectRow(row))
+            return CScriptResult::Fail("no such row");
+        context.frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_ITEM_CLICKED);
         return CScriptResult::Done();
     });
 
-    // dialog <ok|cancel> [seconds]: waits for a modal dialog and ends it with that button.
-    commands.Register("dialog", [](CScriptContext&, const Arguments& arguments) {
-        if (arguments.empty() || (arguments[0] != "ok" && arguments[0] != "cancel"))
-            return CScriptResult::Fail("dialog ok or cancel");
-        wxDialog* dialog = FindModalDialog();
-        if (dialog == nullptr)
-            return CScriptResult::Wait();
-        dialog->EndModal(arguments[0] == "ok" ? wxID_OK : wxID_CANCEL);
-        return CScriptResult::DoneThenYield();
+    commands.Register("focus frame items", [](CScriptContext& context, const Arguments&) {
+        context.frame->GetItemList()->SetFocus();
+        return CScriptResult::Done();
     });
 
-    // browse <url>: the browser pane goes to the address.
-    commands.Register("browse", [](CScriptContext& context, const Arguments& arguments) {
+    // Commands run after this script step: they may open a modal dialog, which later steps handle.
+    commands.Register("command frame", [](CScriptContext& context, const Arguments& arguments) {
+        long id = 0;
+        if (arguments.empty() || !ReadNumber(arguments[0], id))
+            return CScriptResult::Fail("no command number");
+        const CCommandState state =
+            context.frame->GetCore().GetCommands().GetState(static_cast<unsigned>(id));
+        if (!state.enabled)
+            return CScriptResult::Fail("command " + arguments[0] + " is not available");
+        CMainFrame* frame = context.frame;
+        frame->CallAfter([frame, id]() { frame->RunCommand(static_cast<unsigned>(id)); });
+        return CScriptResult::Done();
+    });
+    commands.Register("command frame tree", [](CScriptContext& context, const Arguments& arguments) {
+        long command = 0;
+        if (arguments.size() < 2 || !ReadNumber(arguments[1], command) || command <= 0)
+            return CScriptResult::Fail("usage: command frame tree <path> <command>");
+        CTreeViewEx* view = context.frame->GetTreeView();
+        const TreeItem item = FindTreeNodeByPath(view->GetPort(), arguments[0]);
+        if (view->GetCore().OnContextMenu(item).menu == 0)
+            return CScriptResult::Fail("no menu on " + arguments[0]);
+        context.frame->CallAfter(
+            [view, command]() { view->GetCore().OnCommand(static_cast<unsigned>(command)); });
+        return CScriptResult::Done();
+    });
+
+    // send: handled before the next step; post: after this step (it may open a modal dialog).
+    commands.Register("send frame", [](CScriptContext& context, const Arguments& arguments) {
+        long message = 0;
+        long wParam = 0;
+        if (arguments.empty() || !ReadNumber(arguments[0], message) ||
+            (arguments.size() > 1 && !ReadNumber(arguments[1], wParam)))
+            return CScriptResult::Fail("usage: send frame <message> [wParam] [text]");
+        const CUtf8String text(arguments.size() > 2 ? arguments[2].c_str() : "");
+        context.frame->GetCore().GetRouter().Send(static_cast<unsigned>(message), wParam, 0, text);
+        return CScriptResult::Done();
+    });
+    commands.Register("post frame", [](CScriptContext& context, const Arguments& arguments) {
+        long message = 0;
+        if (arguments.empty() || !ReadNumber(arguments[0], message))
+            return CScriptResult::Fail("usage: post frame <message> [text]");
+        const CUtf8String text(arguments.size() > 1 ? arguments[1].c_str() : "");
+        CMainFrame* frame = context.frame;
+        frame->CallAfter([frame, message, text]() {
+            frame->GetCore().GetRouter().Send(static_cast<unsigned>(message), 0, 0, text);
+        });
+        return CScriptResult::Done();
+    });
+
+    commands.Register("set frame browser", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no address");
         context.frame->GetBrowserPane()->Navigate(CUtf8String(arguments[0].c_str()));
         return CScriptResult::Done();
     });
 
-    // wait-page <text> [seconds]: a page other than the first blank one has loaded and its source
-    // holds the text.
-    commands.Register("wait-page", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no text");
-        CWxBrowserPane* browser = context.frame->GetBrowserPane();
-        if (browser->GetLoadedCount() < 2 || browser->IsBusy())
-            return CScriptResult::Wait();
-        CUtf8String source;
-        browser->GetPageSource(source);
-        return source.Contains(arguments[0].c_str()) ? CScriptResult::Done() : CScriptResult::Wait();
-    });
-
-    // resize <width> <height>
-    commands.Register("resize", [](CScriptContext& context, const Arguments& arguments) {
+    commands.Register("resize frame", [](CScriptContext& context, const Arguments& arguments) {
         long width = 0;
         long height = 0;
         if (arguments.size() < 2 || !ReadNumber(arguments[0], width) || !ReadNumber(arguments[1], height))
-            return CScriptResult::Fail("usage: resize <width> <height>");
+            return CScriptResult::Fail("usage: resize frame <width> <height>");
         context.frame->SetSize(static_cast<int>(width), static_cast<int>(height));
         return CScriptResult::Done();
     });
 
-    // close [report file]: closes the main window; once it has shut down, the report says what
-    // could not be stopped.
-    commands.Register("close", [](CScriptContext& context, const Arguments& arguments) {
+    // Once the window has shut down, the report says what could not be stopped.
+    commands.Register("close frame", [](CScriptContext& context, const Arguments& arguments) {
         if (!arguments.empty())
             context.closeReport = arguments[0];
         if (context.frame != nullptr)

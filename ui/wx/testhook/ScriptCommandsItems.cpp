@@ -12,7 +12,7 @@
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 std::string Text(const CUtf8String& text)
 {
@@ -82,18 +82,14 @@ std::string DumpItems(CScriptContext& context)
 
 void RegisterItemScriptCommands(CScriptCommands& commands)
 {
-    // items <file>: the item list's rows and records, its selection, sort order and filter, the tree's
-    // selected label and the browser pane's page (no menu states: those may ask the clipboard).
-    commands.Register("items", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpItems(context))
-                   ? CScriptResult::Done()
-                   : CScriptResult::Fail("cannot write " + arguments[0]);
+    // The rows and their records, the selection, sort order and filter, the tree's selected label and
+    // the browser pane's page (no menu states: those may ask the clipboard).
+    commands.Register("dump frame items", [](CScriptContext& context, const Arguments& arguments) {
+        return WriteScriptFile(arguments, DumpItems(context));
     });
 
-    // wait-items <count> [seconds]: the item list holds that many rows and no item work is left.
-    commands.Register("wait-items", [](CScriptContext& context, const Arguments& arguments) {
+    // The list holds that many rows and no item work is left.
+    commands.Register("wait frame items", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no count");
         const int count = std::atoi(arguments[0].c_str());

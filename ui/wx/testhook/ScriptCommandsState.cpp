@@ -23,7 +23,7 @@
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 std::string Text(const CUtf8String& text)
 {
@@ -243,27 +243,20 @@ long PeakResidentKilobytes()
 
 void RegisterStateScriptCommands(CScriptCommands& commands)
 {
-    // dump <file>: the window's state as JSON.
-    commands.Register("dump", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpState(context))
-                   ? CScriptResult::Done()
-                   : CScriptResult::Fail("cannot write " + arguments[0]);
+    commands.Register("dump frame", [](CScriptContext& context, const Arguments& arguments) {
+        return WriteScriptFile(arguments, DumpState(context));
     });
 
-    // shot <file> [seconds]: a PNG of the main window as it is on the screen, once two captures in
-    // a row are alike (the web view paints a page a little after it has loaded it).
-    commands.Register("shot", [](CScriptContext& context, const Arguments& arguments) {
+    // Once two captures in a row are alike (the web view paints a page a little after it has loaded it).
+    commands.Register("shot frame", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
         return SaveSettledShot(context, context.frame->GetScreenRect(), arguments[0]);
     });
 
-    // probe <start|stop>: the UI thread's latency probe.
-    commands.Register("probe", [](CScriptContext& context, const Arguments& arguments) {
+    commands.Register("probe app", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty() || (arguments[0] != "start" && arguments[0] != "stop"))
-            return CScriptResult::Fail("probe start or stop");
+            return CScriptResult::Fail("probe app start or stop");
         if (arguments[0] == "start")
             context.runner->StartProbe();
         else
@@ -271,10 +264,8 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
-    // stats <file>: the monotonic clock, the peak memory and the latency probe's figures.
-    commands.Register("stats", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no file");
+    // The monotonic clock, the peak memory and the latency probe's figures.
+    commands.Register("stats app", [](CScriptContext& context, const Arguments& arguments) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         std::vector<double> late = context.probe.lateMilliseconds;
@@ -299,8 +290,6 @@ void RegisterStateScriptCommands(CScriptCommands& commands)
             .Key("latencyMedianMilliseconds")
             .Number(percentile(0.5))
             .EndObject();
-        return WriteScriptOutput(arguments[0], json.GetText())
-                   ? CScriptResult::Done()
-                   : CScriptResult::Fail("cannot write " + arguments[0]);
+        return WriteScriptFile(arguments, json.GetText());
     });
 }

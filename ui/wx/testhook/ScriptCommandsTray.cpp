@@ -12,12 +12,10 @@
 
 #include <wx/dialog.h>
 
-#include <cstdlib>
-
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 std::string Text(const CUtf8String& text)
 {
@@ -80,15 +78,15 @@ std::string DumpTray(CScriptContext& context)
 
 void RegisterTrayScriptCommands(CScriptCommands& commands)
 {
-    // minimize: asks the window manager to minimise the main window, as its title bar's button does.
-    commands.Register("minimize", [](CScriptContext& context, const Arguments&) {
+    // As the title bar's button asks the window manager.
+    commands.Register("minimize frame", [](CScriptContext& context, const Arguments&) {
         context.frame->Iconize(true);
         return CScriptResult::Done();
     });
 
-    // wait-tray <in|out|minimized> [seconds]: the window has gone into the tray (hidden, its icon
-    // shown), has come out of it (shown, no icon), or is minimised outside it.
-    commands.Register("wait-tray", [](CScriptContext& context, const Arguments& arguments) {
+    // The window has gone into the tray (hidden, its icon shown), has come out of it (shown, no
+    // icon), or is minimised outside it.
+    commands.Register("wait frame tray", [](CScriptContext& context, const Arguments& arguments) {
         CMainFrame& frame = *context.frame;
         const bool inTray = frame.GetCore().IsInTray();
         const bool icon = frame.GetTrayIcon().IsShown();
@@ -101,53 +99,30 @@ void RegisterTrayScriptCommands(CScriptCommands& commands)
         else if (wanted == "minimized")
             reached = !inTray && !icon && frame.IsShown() && frame.IsIconized();
         else
-            return CScriptResult::Fail("wait-tray in, out or minimized");
+            return CScriptResult::Fail("wait frame tray in, out or minimized");
         return reached ? CScriptResult::Done() : CScriptResult::Wait();
     });
 
-    // wait-notifier <state> [seconds]: the notifier is hidden (0), sliding in (1), shown (2) or
-    // sliding out (3).
-    commands.Register("wait-notifier", [](CScriptContext& context, const Arguments& arguments) {
-        char* end = nullptr;
-        const long state = arguments.empty() ? -1 : std::strtol(arguments[0].c_str(), &end, 10);
-        if (state < 0 || state > 3 || end == nullptr || *end != '\0')
-            return CScriptResult::Fail("wait-notifier 0 to 3");
+    // The tray's, the notifier's and the language's part of the state.
+    commands.Register("dump frame tray", [](CScriptContext& context, const Arguments& arguments) {
+        return WriteScriptFile(arguments, DumpTray(context));
+    });
+
+    // The notifier is hidden (0), sliding in (1), shown (2) or sliding out (3).
+    commands.Register("wait notifier", [](CScriptContext& context, const Arguments& arguments) {
+        long state = -1;
+        if (arguments.empty() || !ReadNumber(arguments[0], state) || state < 0 || state > 3)
+            return CScriptResult::Fail("wait notifier 0 to 3");
         return context.frame->GetNotifierWindow()->GetNotifier().GetState() == state ? CScriptResult::Done()
                                                                                      : CScriptResult::Wait();
     });
 
-    // wait-prompts <count> [seconds]: that many message boxes have been shown (the language switch
-    // announces itself in one).
-    commands.Register("wait-prompts", [](CScriptContext& context, const Arguments& arguments) {
-        char* end = nullptr;
-        const long count = arguments.empty() ? -1 : std::strtol(arguments[0].c_str(), &end, 10);
-        if (count < 0 || end == nullptr || *end != '\0')
-            return CScriptResult::Fail("wait-prompts <count>");
-        return context.prompts.GetShown().size() >= static_cast<std::size_t>(count) ? CScriptResult::Done()
-                                                                                    : CScriptResult::Wait();
-    });
-
-    // dump-tray <file>: the tray's, the notifier's and the language's part of the state as JSON.
-    commands.Register("dump-tray", [](CScriptContext& context, const Arguments& arguments) {
+    commands.Register("shot notifier", [](CScriptContext& context, const Arguments& arguments) {
         if (arguments.empty())
             return CScriptResult::Fail("no file");
-        return WriteScriptOutput(arguments[0], DumpTray(context))
-                   ? CScriptResult::Done()
-                   : CScriptResult::Fail("cannot write " + arguments[0]);
-    });
-
-    // shot-window <notifier|dialog> <file> [seconds]: a PNG of the notifier, or of the modal dialog
-    // once there is one.
-    commands.Register("shot-window", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.size() < 2 || (arguments[0] != "notifier" && arguments[0] != "dialog"))
-            return CScriptResult::Fail("shot-window notifier or dialog, and a file");
-        const wxWindow* window = nullptr;
-        if (arguments[0] == "notifier")
-            window = context.frame->GetNotifierWindow();
-        else
-            window = FindModalDialog();
-        if (window == nullptr || !window->IsShown())
+        const wxWindow* window = context.frame->GetNotifierWindow();
+        if (!window->IsShown())
             return CScriptResult::Wait();
-        return SaveSettledShot(context, window->GetScreenRect(), arguments[1]);
+        return SaveSettledShot(context, window->GetScreenRect(), arguments[0]);
     });
 }

@@ -1,6 +1,6 @@
-// Script commands on the subscription tree: the real mouse and keyboard through the X server's
-// test extension (so the tree control sees what a user's hand would do), and its context commands.
-// Each input command gives the event loop one turn before the next command runs.
+// Script commands of the real mouse and keyboard, through the X server's test extension (so the
+// tree control sees what a user's hand would do). Each gives the event loop one turn before the
+// next command runs.
 
 #include "ui/wx/testhook/ScriptCommands.h"
 
@@ -14,7 +14,7 @@
 namespace
 {
 
-using Arguments = std::vector<std::string>;
+using Arguments = CScriptCommands::Arguments;
 
 // An input command done once and then, on its next run, reported done: the control handles the
 // event in between.
@@ -46,19 +46,38 @@ int KeyCode(const std::string& name)
     return 0;
 }
 
-int Button(const Arguments& arguments)
+int MouseButton(const std::string& name)
 {
-    return !arguments.empty() && arguments[0] == "right" ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT;
+    if (name == "left")
+        return wxMOUSE_BTN_LEFT;
+    return name == "right" ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_NONE;
+}
+
+// A mouse button or a key pressed (or released).
+CScriptResult PressOrRelease(const Arguments& arguments, bool press)
+{
+    static bool issued = false;
+    const std::string name = arguments.empty() ? std::string() : arguments[0];
+    const int button = MouseButton(name);
+    if (button != wxMOUSE_BTN_NONE)
+        return Once(issued, [button, press]() {
+            return press ? wxUIActionSimulator().MouseDown(button) : wxUIActionSimulator().MouseUp(button);
+        });
+    const int key = KeyCode(name);
+    if (key == 0)
+        return CScriptResult::Fail("left, right, ctrl, shift, escape, down or return");
+    return Once(issued, [key, press]() {
+        return press ? wxUIActionSimulator().KeyDown(key) : wxUIActionSimulator().KeyUp(key);
+    });
 }
 
 } // namespace
 
 void RegisterTreeScriptCommands(CScriptCommands& commands)
 {
-    static bool issued = false;
-
-    // mouse-to <path> [dx dy]: the pointer over the node's label (offset by dx, dy pixels).
-    commands.Register("mouse-to", [](CScriptContext& context, const Arguments& arguments) {
+    // The pointer over the node's label (offset by dx, dy pixels).
+    commands.Register("move frame tree", [](CScriptContext& context, const Arguments& arguments) {
+        static bool issued = false;
         if (arguments.empty())
             return CScriptResult::Fail("no path");
         CTreeViewEx* view = context.frame->GetTreeView();
@@ -73,51 +92,10 @@ void RegisterTreeScriptCommands(CScriptCommands& commands)
         return Once(issued, [point]() { return wxUIActionSimulator().MouseMove(point); });
     });
 
-    // mouse-down [right] / mouse-up [right]: the left (or right) button.
-    commands.Register("mouse-down", [](CScriptContext&, const Arguments& arguments) {
-        const int button = Button(arguments);
-        return Once(issued, [button]() { return wxUIActionSimulator().MouseDown(button); });
+    commands.Register("press app", [](CScriptContext&, const Arguments& arguments) {
+        return PressOrRelease(arguments, true);
     });
-    commands.Register("mouse-up", [](CScriptContext&, const Arguments& arguments) {
-        const int button = Button(arguments);
-        return Once(issued, [button]() { return wxUIActionSimulator().MouseUp(button); });
-    });
-
-    // key-down <ctrl|shift|escape|down|return> / key-up <...>: a key held or released.
-    commands.Register("key-down", [](CScriptContext&, const Arguments& arguments) {
-        const int key = arguments.empty() ? 0 : KeyCode(arguments[0]);
-        if (key == 0)
-            return CScriptResult::Fail("key ctrl, shift, escape, down or return");
-        return Once(issued, [key]() { return wxUIActionSimulator().KeyDown(key); });
-    });
-    commands.Register("key-up", [](CScriptContext&, const Arguments& arguments) {
-        const int key = arguments.empty() ? 0 : KeyCode(arguments[0]);
-        if (key == 0)
-            return CScriptResult::Fail("key ctrl, shift, escape, down or return");
-        return Once(issued, [key]() { return wxUIActionSimulator().KeyUp(key); });
-    });
-
-    // tree-command <path> <command>: the context menu's command on the node, as if chosen there.
-    commands.Register("tree-command", [](CScriptContext& context, const Arguments& arguments) {
-        char* end = nullptr;
-        const unsigned long command = arguments.size() < 2 ? 0 : std::strtoul(arguments[1].c_str(), &end, 10);
-        if (command == 0 || *end != '\0')
-            return CScriptResult::Fail("usage: tree-command <path> <command>");
-        CTreeViewEx* view = context.frame->GetTreeView();
-        const TreeItem item = FindTreeNodeByPath(view->GetPort(), arguments[0]);
-        if (view->GetCore().OnContextMenu(item).menu == 0)
-            return CScriptResult::Fail("no menu on " + arguments[0]);
-        if (!view->GetCore().OnCommand(static_cast<unsigned>(command)))
-            return CScriptResult::Fail("not a tree command");
-        return CScriptResult::Done();
-    });
-
-    // wait-node <path> [seconds]: the tree has a node at the path.
-    commands.Register("wait-node", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.empty())
-            return CScriptResult::Fail("no path");
-        if (FindTreeNodeByPath(context.frame->GetTreePort(), arguments[0]) == kNoTreeItem)
-            return CScriptResult::Wait();
-        return CScriptResult::Done();
+    commands.Register("release app", [](CScriptContext&, const Arguments& arguments) {
+        return PressOrRelease(arguments, false);
     });
 }

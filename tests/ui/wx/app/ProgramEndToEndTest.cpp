@@ -109,11 +109,11 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
     const std::string shot = m_program.File("shot.png");
     const std::string page = m_program.File("page.png");
     const std::string report = m_program.File("report.json");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + dump);
-    m_program.AddCommand("shot " + shot);
-    m_program.AddCommand("browse " + m_server.Url("/page.html"));
-    m_program.AddCommand("wait-page \"Quenlark test page\" 60");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + dump);
+    m_program.AddCommand("shot frame " + shot);
+    m_program.AddCommand("set frame browser " + m_server.Url("/page.html"));
+    m_program.AddCommand("wait frame browser page \"Quenlark test page\" 60");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(5, std::chrono::seconds(180), &failure)) << failure;
 
@@ -129,7 +129,7 @@ TEST_F(ProgramEndToEndTest, StartsRefreshesShowsTheTreeWithCountsAndClosesWithNo
                }) > pane.width * pane.height * 9 / 10;
     };
     EXPECT_TRUE(ShotUntil(m_program, page, pageShown, std::chrono::seconds(60)));
-    m_program.AddCommand("close " + report);
+    m_program.AddCommand("close frame " + report);
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;
     EXPECT_EQ(m_program.Wait(), 0) << "a clean exit (under the sanitizers: no leak, no error)";
@@ -188,10 +188,10 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
     std::ofstream(outline) << "<opml/>";
 
     ASSERT_TRUE(m_program.Start({early}));
-    m_program.AddCommand("wait-idle 120");
+    m_program.AddCommand("wait frame idle 120");
     // The torrent handed over at the start opened the BitTorrent window; OK closes it.
-    m_program.AddCommand("downloads-wait torrent 60");
-    m_program.AddCommand("downloads-button ok");
+    m_program.AddCommand("wait downloads torrent 60");
+    m_program.AddCommand("click downloads ok");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(3, std::chrono::seconds(180), &failure)) << failure;
 
@@ -199,14 +199,15 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
     EXPECT_EQ(m_program.RunOnce({outline}), 0);
     EXPECT_EQ(m_program.RunOnce({folder + "/notes.txt"}), 0);
     const std::string dump = m_program.File("dump.json");
-    m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_OPEN_OPML_FILE) + " 60");
+    m_program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_OPEN_OPML_FILE) +
+                         " 60");
     // The handed-over outline opens the import dialog.
-    m_program.AddCommand("dialog cancel 30");
+    m_program.AddCommand("end dialog cancel 30");
     // The About box comes from the program's dialog resources and closes with OK.
-    m_program.AddCommand("command 57664");
-    m_program.AddCommand("dialog ok 30");
-    m_program.AddCommand("dump " + dump);
-    m_program.AddCommand("close");
+    m_program.AddCommand("command frame 57664");
+    m_program.AddCommand("end dialog ok 30");
+    m_program.AddCommand("dump frame " + dump);
+    m_program.AddCommand("close frame");
     ASSERT_TRUE(m_program.WaitForCommands(9, std::chrono::seconds(120), &failure)) << failure;
     EXPECT_EQ(m_program.Wait(), 0);
 

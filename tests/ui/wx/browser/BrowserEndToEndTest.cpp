@@ -39,7 +39,7 @@ protected:
         DeleteConfig(); // written now, read by the program
     }
 
-    std::string Command(unsigned id) const { return "command " + std::to_string(id); }
+    std::string Command(unsigned id) const { return "command frame " + std::to_string(id); }
 
     HttpTestServer m_server;
     ProgramUnderTest m_program{m_dir.Path()};
@@ -52,17 +52,17 @@ TEST_F(BrowserEndToEndTest, BackAndForwardGoThroughThePagesAndTheMailDialogOpens
     ASSERT_TRUE(m_program.Start());
     const std::string shot = m_program.File("browser.png");
     const std::string dialog = m_program.File("dialog.png");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("browse " + m_server.Url("/first.html"));
-    m_program.AddCommand("wait-page \"First page\" 60");
-    m_program.AddCommand("browse " + m_server.Url("/second.html"));
-    m_program.AddCommand("wait-page \"Second page\" 60");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("set frame browser " + m_server.Url("/first.html"));
+    m_program.AddCommand("wait frame browser page \"First page\" 60");
+    m_program.AddCommand("set frame browser " + m_server.Url("/second.html"));
+    m_program.AddCommand("wait frame browser page \"Second page\" 60");
     m_program.AddCommand(Command(FrameCommandIds::kBrowserBack));
-    m_program.AddCommand("wait-page \"First page\" 60");
+    m_program.AddCommand("wait frame browser page \"First page\" 60");
     m_program.AddCommand(Command(FrameCommandIds::kBrowserForward));
-    m_program.AddCommand("wait-page \"Second page\" 60");
+    m_program.AddCommand("wait frame browser page \"Second page\" 60");
     const std::string dump = m_program.File("dump.json");
-    m_program.AddCommand("dump " + dump);
+    m_program.AddCommand("dump frame " + dump);
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
         << failure;
@@ -93,9 +93,9 @@ TEST_F(BrowserEndToEndTest, BackAndForwardGoThroughThePagesAndTheMailDialogOpens
 
     // The mail button opens the "Forward to ..." dialog; cancelled, nothing is sent.
     m_program.AddCommand(Command(FrameCommandIds::kBrowserSendEmail));
-    m_program.AddCommand("shot " + dialog);
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("close");
+    m_program.AddCommand("shot frame " + dialog);
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("close frame");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;
     EXPECT_EQ(m_program.Wait(), 0);

@@ -72,7 +72,7 @@ protected:
     JsonValue Dump(const std::string& name)
     {
         const std::string path = m_program.File(name);
-        m_program.AddCommand("dump " + path);
+        m_program.AddCommand("dump frame " + path);
         std::string failure;
         EXPECT_TRUE(
             m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
@@ -97,7 +97,7 @@ protected:
 TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsItsOutlines)
 {
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
+    m_program.AddCommand("wait frame idle 120");
     const JsonValue started = Dump("started.json");
     const std::string quenlark = "Quenlark[0]+{News[3:default.mdb]{;};};";
     EXPECT_EQ(Describe(started["tree"]), "Yellow Page[5]{;};" + quenlark);
@@ -105,16 +105,17 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
 
     // Opening the collection, as the tree view does on its first expansion: the directory saved
     // open comes filled, the other one waits for its own opening.
-    m_program.AddCommand("send " + std::to_string(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION) + " 0");
+    m_program.AddCommand("send frame " + std::to_string(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION) +
+                         " 0");
     const JsonValue opened = Dump("opened.json");
     const std::string news =
         "News Directory[6:" + m_server.Url("/news.opml") + "]+{" + DirectoryBranch() + "};";
     EXPECT_EQ(Describe(opened["tree"]),
               "Yellow Page[5]+{" + news + Closed("Radio", "/radio.opml") + "};" + quenlark);
 
-    m_program.AddCommand("send-item " + std::to_string(FrameMessages::WM_APP_REFRESH_DIRECTORY) +
+    m_program.AddCommand("send frame tree " + std::to_string(FrameMessages::WM_APP_REFRESH_DIRECTORY) +
                          " 0 \"Yellow Page/Radio\"");
-    m_program.AddCommand("select \"Yellow Page/Radio/News/Weekly\"");
+    m_program.AddCommand("select frame tree \"Yellow Page/Radio/News/Weekly\"");
     const JsonValue filled = Dump("filled.json");
     const std::string radio =
         "Radio[6:" + m_server.Url("/radio.opml") + "]+{" + DirectoryBranch("Weekly") + "};";
@@ -124,8 +125,8 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
     EXPECT_EQ(m_server.HitCount("/radio.opml"), 1u);
 
     const std::string shot = m_program.File("directory.png");
-    m_program.AddCommand("shot " + shot);
-    m_program.AddCommand("close");
+    m_program.AddCommand("shot frame " + shot);
+    m_program.AddCommand("close frame");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;

@@ -107,7 +107,7 @@ protected:
         JsonValue state;
         while (std::chrono::steady_clock::now() < deadline)
         {
-            m_program.AddCommand("downloads-dump " + dump);
+            m_program.AddCommand("dump downloads " + dump);
             std::string failure;
             if (!m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(60), &failure))
             {
@@ -135,9 +135,9 @@ TEST_F(DownloadWindowsEndToEndTest,
        TheDownloadManagerShowsTheQueueAndTheTransferInProgressAndOpensTheBitTorrentWindow)
 {
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("command 159");
-    m_program.AddCommand("downloads-wait manager 60");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("command frame 159");
+    m_program.AddCommand("wait downloads manager 60");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(3, std::chrono::seconds(180), &failure)) << failure;
 
@@ -158,7 +158,7 @@ TEST_F(DownloadWindowsEndToEndTest,
     EXPECT_EQ(window["list"]["columns"][0]["headerImage"].Int(), 1);
 
     const std::string shot = m_program.File("downloading.png");
-    m_program.AddCommand("downloads-shot " + shot + " 30");
+    m_program.AddCommand("shot downloads " + shot + " 30");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(60), &failure))
         << failure;
     wxImage picture;
@@ -172,15 +172,15 @@ TEST_F(DownloadWindowsEndToEndTest,
 
     // The rest arrives; the row follows the queue and the file is filed.
     OpenGate();
-    m_program.AddCommand("downloads-wait-cell 0 3 Complete 60");
+    m_program.AddCommand("wait downloads list 0 3 Complete 60");
     // The BitTorrent button opens the BitTorrent window over this one; OK closes each.
-    m_program.AddCommand("downloads-button 1116");
-    m_program.AddCommand("downloads-wait torrent 30");
-    m_program.AddCommand("downloads-shot " + m_program.File("torrents.png") + " 30");
-    m_program.AddCommand("downloads-button ok");
-    m_program.AddCommand("downloads-wait manager 30");
-    m_program.AddCommand("downloads-button ok");
-    m_program.AddCommand("close");
+    m_program.AddCommand("click downloads torrents");
+    m_program.AddCommand("wait downloads torrent 30");
+    m_program.AddCommand("shot downloads " + m_program.File("torrents.png") + " 30");
+    m_program.AddCommand("click downloads ok");
+    m_program.AddCommand("wait downloads manager 30");
+    m_program.AddCommand("click downloads ok");
+    m_program.AddCommand("close frame");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;
     EXPECT_EQ(m_program.Wait(), 0);
@@ -198,13 +198,13 @@ TEST_F(DownloadWindowsEndToEndTest, ATorrentNamedOnTheCommandLineIsAddedAndShown
     const std::string torrent = m_dir.Write("Weekend Show.torrent", BencodedTorrent(payload, 64 * 1024));
 
     ASSERT_TRUE(m_program.Start({torrent}));
-    m_program.AddCommand("downloads-wait torrent 120");
-    m_program.AddCommand("downloads-wait-cell 0 0 \"Weekend Show.mp3\" 30");
+    m_program.AddCommand("wait downloads torrent 120");
+    m_program.AddCommand("wait downloads list 0 0 \"Weekend Show.mp3\" 30");
     // A click on the row shows its summary below.
-    m_program.AddCommand("downloads-click 0");
-    m_program.AddCommand("downloads-dump " + m_program.File("torrent.json"));
-    m_program.AddCommand("downloads-shot " + m_program.File("torrent.png") + " 30");
-    m_program.AddCommand("close");
+    m_program.AddCommand("click downloads list 0");
+    m_program.AddCommand("dump downloads " + m_program.File("torrent.json"));
+    m_program.AddCommand("shot downloads " + m_program.File("torrent.png") + " 30");
+    m_program.AddCommand("close frame");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
         << failure;

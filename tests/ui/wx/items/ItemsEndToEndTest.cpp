@@ -75,9 +75,10 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     const std::string hostile = m_program.File("hostile.json");
     const std::string page = m_program.File("page.png");
     for (const std::string& command :
-         {std::string("wait-idle 120"), std::string("select Quenlark/News/Alpha"),
-          std::string("wait-items 3 60"), "items " + before, std::string("click-row 0"),
-          std::string("wait-page \"Newest story\" 60"), std::string("wait-items 3 60"), "items " + items})
+         {std::string("wait frame idle 120"), std::string("select frame tree Quenlark/News/Alpha"),
+          std::string("wait frame items 3 60"), "dump frame items " + before,
+          std::string("click frame items 0"), std::string("wait frame browser page \"Newest story\" 60"),
+          std::string("wait frame items 3 60"), "dump frame items " + items})
         m_program.AddCommand(command);
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
@@ -109,11 +110,11 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
         std::chrono::seconds(60)));
 
     // A stranger's scripts, handlers and command links do not reach the page.
-    m_program.AddCommand("click-row 1");
-    m_program.AddCommand("wait-page \"quit\" 60");
-    m_program.AddCommand("wait-title \"Alpha 1\" 60");
-    m_program.AddCommand("items " + hostile);
-    m_program.AddCommand("close");
+    m_program.AddCommand("click frame items 1");
+    m_program.AddCommand("wait frame browser page \"quit\" 60");
+    m_program.AddCommand("wait frame browser title \"Alpha 1\" 60");
+    m_program.AddCommand("dump frame items " + hostile);
+    m_program.AddCommand("close frame");
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;
     EXPECT_EQ(m_program.Wait(), 0);

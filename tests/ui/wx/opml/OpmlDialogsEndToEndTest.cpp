@@ -71,7 +71,7 @@ protected:
         DeleteConfig();
     }
 
-    std::string Command(unsigned id) const { return "command " + std::to_string(id); }
+    std::string Command(unsigned id) const { return "command frame " + std::to_string(id); }
 
     void Run()
     {
@@ -92,7 +92,7 @@ protected:
     JsonValue Dump(const std::string& name)
     {
         const std::string path = m_program.File(name);
-        m_program.AddCommand("dump " + path);
+        m_program.AddCommand("dump frame " + path);
         Run();
         return Read(path);
     }
@@ -100,7 +100,7 @@ protected:
     // A screenshot of the open dialog.
     void Shot(const std::string& name)
     {
-        m_program.AddCommand("dialog-shot " + m_program.File(name));
+        m_program.AddCommand("shot dialog " + m_program.File(name));
         m_shots.push_back(name);
     }
 
@@ -116,7 +116,7 @@ protected:
 
     void Close()
     {
-        m_program.AddCommand("close");
+        m_program.AddCommand("close frame");
         Run();
         EXPECT_EQ(m_program.Wait(), 0);
         CheckShots();
@@ -152,48 +152,48 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
                            "\"/>"
                            "</body></opml>\n");
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
+    m_program.AddCommand("wait frame idle 120");
 
     // Import with no row checked: nothing to subscribe.
-    m_program.AddCommand("answer-file " + opml);
+    m_program.AddCommand("answer file-dialog " + opml);
     m_program.AddCommand(Command(FrameCommandIds::kImport));
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
 
     // Import: every row checked, then Gamma unchecked, into the second list.
-    m_program.AddCommand("answer-file " + opml);
+    m_program.AddCommand("answer file-dialog " + opml);
     m_program.AddCommand(Command(FrameCommandIds::kImport));
     const std::string opened = m_program.File("import.json");
-    m_program.AddCommand("dialog-dump " + opened);
-    m_program.AddCommand("dialog-click ID1010");
-    m_program.AddCommand("dialog-check ID1012 3 0");
-    m_program.AddCommand("dialog-set ID1019 Radio");
+    m_program.AddCommand("dump dialog " + opened);
+    m_program.AddCommand("click dialog select-all");
+    m_program.AddCommand("check dialog feeds 3 0");
+    m_program.AddCommand("set dialog list Radio");
     Shot("import.png");
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
     // The feeds are fetched and stored once the dialog has closed.
-    m_program.AddCommand("wait-node Quenlark/Radio/Beta 60");
+    m_program.AddCommand("wait frame tree Quenlark/Radio/Beta 60");
     const JsonValue imported = Dump("imported.json");
     const JsonValue dialog = Read(opened);
     EXPECT_EQ(dialog["title"].String(), "Import RSS Feeds : Shared Feeds");
-    const JsonValue& rows = dialog["controls"]["ID1012"]["rows"];
+    const JsonValue& rows = dialog["controls"]["feeds"]["rows"];
     ASSERT_EQ(rows.Size(), 4u);
     EXPECT_EQ(rows[0]["texts"][0].String(), "Alpha");
     EXPECT_EQ(rows[0]["texts"][1].String(), "First");
     EXPECT_EQ(rows[1]["texts"][2].String(), m_server.Url("/Beta.xml"));
     EXPECT_FALSE(rows[0]["checked"].Bool()) << "rows start unchecked";
-    EXPECT_EQ(dialog["controls"]["ID1019"]["items"].Size(), 2u);
+    EXPECT_EQ(dialog["controls"]["list"]["items"].Size(), 2u);
     EXPECT_EQ(Labels(imported["tree"]), "Yellow Page{;};Quenlark{News;Radio{Alpha (2);Beta (2);};};");
     EXPECT_EQ(m_server.HitCount("/Alpha.xml"), 1u);
     EXPECT_EQ(m_server.HitCount("/Gamma.xml"), 0u);
     EXPECT_FALSE(canary.WasContacted()) << "the document's DTD is never fetched";
 
     // Cancelled with every row checked: nothing more.
-    m_program.AddCommand("answer-file " + opml);
+    m_program.AddCommand("answer file-dialog " + opml);
     m_program.AddCommand(Command(FrameCommandIds::kImport));
-    m_program.AddCommand("dialog-click ID1010");
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("click dialog select-all");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
     const JsonValue cancelled = Dump("cancelled.json");
     EXPECT_EQ(Labels(cancelled["tree"]), "Yellow Page{;};Quenlark{News;Radio{Alpha (2);Beta (2);};};");
     EXPECT_EQ(m_server.HitCount("/Gamma.xml"), 0u);
@@ -202,18 +202,18 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     const std::string exported = m_program.File("radio.opml");
     m_program.AddCommand(Command(FrameCommandIds::kExport));
     const std::string chooser = m_program.File("export.json");
-    m_program.AddCommand("dialog-dump " + chooser);
-    m_program.AddCommand("dialog-set ID1020 Radio");
+    m_program.AddCommand("dump dialog " + chooser);
+    m_program.AddCommand("set dialog list Radio");
     Shot("export.png");
-    m_program.AddCommand("answer-file " + exported);
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("answer file-dialog " + exported);
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
     m_program.AddCommand(Command(FrameCommandIds::kExport));
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
     const JsonValue done = Dump("exported.json");
     EXPECT_EQ(Read(chooser)["title"].String(), "Select List to Export");
-    EXPECT_EQ(Read(chooser)["controls"]["ID1020"]["selection"].Int(), 0);
+    EXPECT_EQ(Read(chooser)["controls"]["list"]["selection"].Int(), 0);
     const std::string written = ReadFileText(exported);
     EXPECT_NE(written.find(m_server.Url("/Alpha.xml")), std::string::npos) << written;
     EXPECT_NE(written.find(m_server.Url("/Beta.xml")), std::string::npos) << written;
@@ -255,30 +255,30 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
                         << m_server.Url("/one.opml") << "\"/></QuenlarkDirectory>";
 
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
+    m_program.AddCommand("wait frame idle 120");
 
     // Find: the first range is the last 14 days; the old item stays out. Then the second list.
     const std::string query = m_program.File("find.json");
     m_program.AddCommand(Command(FrameCommandIds::kFind));
-    m_program.AddCommand("dialog-dump " + query);
-    m_program.AddCommand("dialog-set ID1021 Harbour");
+    m_program.AddCommand("dump dialog " + query);
+    m_program.AddCommand("set dialog phrase Harbour");
     Shot("find.png");
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
-    m_program.AddCommand("wait-items 1 60");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame items 1 60");
     const JsonValue first = Dump("first.json");
     m_program.AddCommand(Command(FrameCommandIds::kFind));
-    m_program.AddCommand("dialog-set ID1021 Harbour");
-    m_program.AddCommand("dialog-set ID1019 Radio");
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
-    m_program.AddCommand("wait-items 1 60");
+    m_program.AddCommand("set dialog phrase Harbour");
+    m_program.AddCommand("set dialog list Radio");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame items 1 60");
     const JsonValue second = Dump("second.json");
     m_program.AddCommand(Command(FrameCommandIds::kFind));
-    m_program.AddCommand("dialog-set ID1021 archive");
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("wait-dialog-closed");
-    m_program.AddCommand("wait-items 1 60");
+    m_program.AddCommand("set dialog phrase archive");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame items 1 60");
     const JsonValue kept = Dump("kept.json");
 
     const JsonValue dialog = Read(query);
@@ -289,11 +289,11 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     char start[16];
     std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
     std::strftime(start, sizeof start, "%Y-%m-%d", std::localtime(&before));
-    EXPECT_EQ(dialog["controls"]["ID1022"]["value"].String(), start);
-    EXPECT_EQ(dialog["controls"]["ID1023"]["value"].String(), today);
-    EXPECT_EQ(dialog["controls"]["ID1020"]["selection"].Int(), 0);
-    EXPECT_EQ(dialog["controls"]["ID1025"]["selection"].Int(), 0);
-    EXPECT_EQ(dialog["controls"]["ID1019"]["selection"].Int(), 0);
+    EXPECT_EQ(dialog["controls"]["from"]["text"].String(), start);
+    EXPECT_EQ(dialog["controls"]["to"]["text"].String(), today);
+    EXPECT_EQ(dialog["controls"]["match"]["selection"].Int(), 0);
+    EXPECT_EQ(dialog["controls"]["field"]["selection"].Int(), 0);
+    EXPECT_EQ(dialog["controls"]["list"]["selection"].Int(), 0);
     EXPECT_EQ(RowTitles(first), std::vector<std::string>{"Harbour news"});
     EXPECT_EQ(RowTitles(second), std::vector<std::string>{"Harbour radio"});
     EXPECT_EQ(RowTitles(kept), std::vector<std::string>{"Harbour radio"}) << "Cancel searches nothing";
@@ -301,35 +301,36 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     // The directory browser: a directory added by its address, a feed subscribed, Close writes the
     // list. Then the Delete key (answered Yes) and Cancel: the list stays.
     m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
-    m_program.AddCommand("dialog-set ID1075 " + m_server.Url("/two.opml"));
-    m_program.AddCommand("dialog-click ID1074");
-    m_program.AddCommand("dialog-select ID1073 \"Second Directory/News/Daily\"");
+    m_program.AddCommand("set dialog address " + m_server.Url("/two.opml"));
+    m_program.AddCommand("click dialog add");
+    m_program.AddCommand("select dialog directory \"Second Directory/News/Daily\"");
     const std::string browser = m_program.File("browser.json");
-    m_program.AddCommand("dialog-dump " + browser);
+    m_program.AddCommand("dump dialog " + browser);
     Shot("directory.png");
-    m_program.AddCommand("dialog-click ID1077");
+    m_program.AddCommand("click dialog subscribe");
     // The frame fetches the feed, then asks for its list; cancelled here, the directory stays open.
-    m_program.AddCommand("wait-dialog \"Add Subscription to List\" 60");
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("dialog ok");
-    m_program.AddCommand("wait-dialog-closed");
-    m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_DIRECTORY_SAVED) + " 60");
+    m_program.AddCommand("wait dialog title \"Add Subscription to List\" 60");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_DIRECTORY_SAVED) +
+                         " 60");
     m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
-    m_program.AddCommand("dialog-select ID1073 One");
-    m_program.AddCommand("answer yes");
-    m_program.AddCommand("dialog-key ID1073 delete");
+    m_program.AddCommand("select dialog directory One");
+    m_program.AddCommand("answer message-box yes");
+    m_program.AddCommand("key dialog directory delete");
     const std::string deleted = m_program.File("deleted.json");
-    m_program.AddCommand("dialog-dump " + deleted);
-    m_program.AddCommand("dialog cancel");
-    m_program.AddCommand("wait-dialog-closed");
+    m_program.AddCommand("dump dialog " + deleted);
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
     const JsonValue after = Dump("directory.json");
 
     const JsonValue shown = Read(browser);
     EXPECT_EQ(shown["title"].String(), "News Feeds Directory Service : Second Directory");
-    EXPECT_EQ(Labels(shown["controls"]["ID1073"]["tree"]), "One{;};Second Directory{News{Daily;};};");
-    EXPECT_TRUE(shown["controls"]["ID1077"]["enabled"].Bool());
-    EXPECT_FALSE(shown["controls"]["ID1076"]["enabled"].Bool());
-    EXPECT_EQ(Labels(Read(deleted)["controls"]["ID1073"]["tree"]), "Second Directory{News{Daily;};};");
+    EXPECT_EQ(Labels(shown["controls"]["directory"]["tree"]), "One{;};Second Directory{News{Daily;};};");
+    EXPECT_TRUE(shown["controls"]["subscribe"]["enabled"].Bool());
+    EXPECT_FALSE(shown["controls"]["refresh"]["enabled"].Bool());
+    EXPECT_EQ(Labels(Read(deleted)["controls"]["directory"]["tree"]), "Second Directory{News{Daily;};};");
     const std::string saved = ReadFileText(list);
     EXPECT_NE(saved.find(m_server.Url("/one.opml")), std::string::npos) << "Cancel kept the list: " << saved;
     EXPECT_NE(saved.find(m_server.Url("/two.opml")), std::string::npos) << saved;

@@ -51,33 +51,33 @@ TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCan
     const std::string report = m_program.File("report.json");
     ASSERT_TRUE(m_program.Start());
     for (const std::string& line : {
-             std::string("wait-idle 120"),
-             std::string("command 136"),
-             std::string("prefs-wait 30"),
+             std::string("wait frame idle 120"),
+             std::string("command frame 136"),
+             std::string("wait prefs 30"),
              // A refresh rate that is no number: OK leaves the sheet open on its page.
-             std::string("prefs-set 1043 abc"),
-             std::string("prefs-ok"),
-             "prefs-dump " + refused,
-             std::string("prefs-set 1043 90"),
-             std::string("prefs-page Proxy"),
-             std::string("prefs-set 1044 proxy.local"),
-             std::string("prefs-set 1045 3128"),
-             std::string("prefs-page Personal"),
-             std::string("prefs-set 1120 me@example.org"),
-             std::string("prefs-page General"),
-             "prefs-shot " + shot,
-             std::string("prefs-ok"),
-             "wait-message " + std::to_string(FrameMessages::WM_APP_SETTINGS_CHANGED) + " 30",
-             "dump " + state,
+             std::string("set prefs refresh-edit abc"),
+             std::string("click prefs ok"),
+             "dump prefs " + refused,
+             std::string("set prefs refresh-edit 90"),
+             std::string("select prefs pages Proxy"),
+             std::string("set prefs host-edit proxy.local"),
+             std::string("set prefs port-edit 3128"),
+             std::string("select prefs pages Personal"),
+             std::string("set prefs email-edit me@example.org"),
+             std::string("select prefs pages General"),
+             "shot prefs " + shot,
+             std::string("click prefs ok"),
+             "wait frame message " + std::to_string(FrameMessages::WM_APP_SETTINGS_CHANGED) + " 30",
+             "dump frame " + state,
              // Again, from the tray menu's command: a site deleted and an address typed, then Cancel.
-             std::string("command 158"),
-             std::string("prefs-wait 30"),
-             std::string("prefs-page Personal"),
-             std::string("prefs-set 1124 0"),
-             std::string("prefs-key delete 1124"),
-             std::string("prefs-set 1120 other@example.org"),
-             std::string("dialog cancel 30"),
-             "close " + report,
+             std::string("command frame 158"),
+             std::string("wait prefs 30"),
+             std::string("select prefs pages Personal"),
+             std::string("set prefs site-list 0"),
+             std::string("key prefs site-list delete"),
+             std::string("set prefs email-edit other@example.org"),
+             std::string("end dialog cancel 30"),
+             "close frame " + report,
          })
         m_program.AddCommand(line);
     std::string failure;
@@ -87,8 +87,8 @@ TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCan
 
     const JsonValue stayed = ReadJson(refused);
     EXPECT_EQ(stayed["nodes"][static_cast<std::size_t>(stayed["node"].Int())]["text"].String(), "General");
-    EXPECT_EQ(stayed["focus"].String(), "ID1043") << "the refused field has the focus";
-    EXPECT_EQ(stayed["fields"]["1043"]["text"].String(), "abc");
+    EXPECT_EQ(stayed["focus"].String(), "refresh-edit") << "the refused field has the focus";
+    EXPECT_EQ(stayed["fields"]["refresh-edit"]["text"].String(), "abc");
 
     const JsonValue after = ReadJson(state);
     ASSERT_EQ(after["prompts"].Size(), 1u);

@@ -13,6 +13,7 @@
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
 #include "ui/wx/preferences/PrefControls.h"
+#include "ui/wx/testhook/ScriptControls.h"
 
 #include <gtest/gtest.h>
 
@@ -123,26 +124,26 @@ TEST_F(PreferencesSheetTest, ThePagesShowTheStoredValuesAndTakeTheUsersChanges)
     EXPECT_FALSE(FieldAs<wxTextCtrl>("Database", PrefFrameDatabase::kUserEdit)->IsEditable());
 
     // The user: hours for the refresh, a spun rate, a new proxy, a site's new password.
-    ASSERT_TRUE(SetFieldAsUser(Field("General", PrefFrameGeneral::kRefreshEdit), "2"));
-    ASSERT_TRUE(SetFieldAsUser(Field("General", PrefFrameGeneral::kRefreshUnit), "1"));
-    ASSERT_TRUE(SetFieldAsUser(Field("Bittorrent", PrefFrameTorrent::kDownloadRateSpin), "3"));
+    ASSERT_EQ(SetControlAsUser(Field("General", PrefFrameGeneral::kRefreshEdit), "2"), "");
+    ASSERT_EQ(SetControlAsUser(Field("General", PrefFrameGeneral::kRefreshUnit), "1"), "");
+    ASSERT_EQ(SetControlAsUser(Field("Bittorrent", PrefFrameTorrent::kDownloadRateSpin), "3"), "");
     EXPECT_EQ(Text("Bittorrent", PrefFrameTorrent::kDownloadRateEdit), "3");
-    ASSERT_TRUE(SetFieldAsUser(Field("Bittorrent", PrefFrameTorrent::kConnectionsSpin), "500"));
+    ASSERT_EQ(SetControlAsUser(Field("Bittorrent", PrefFrameTorrent::kConnectionsSpin), "500"), "");
     EXPECT_EQ(Text("Bittorrent", PrefFrameTorrent::kConnectionsEdit), "128") << "held within its range";
-    ASSERT_TRUE(SetFieldAsUser(Field("Proxy", PrefFrameProxy::kHostEdit), "proxy.local"));
-    ASSERT_TRUE(SetFieldAsUser(Field("Proxy", PrefFrameProxy::kSocks5Check), "1"));
+    ASSERT_EQ(SetControlAsUser(Field("Proxy", PrefFrameProxy::kHostEdit), "proxy.local"), "");
+    ASSERT_EQ(SetControlAsUser(Field("Proxy", PrefFrameProxy::kSocks5Check), "1"), "");
     auto* sites = FieldAs<wxListCtrl>("Personal", PrefFramePersonal::kSiteList);
     ASSERT_EQ(sites->GetItemCount(), 1);
     EXPECT_EQ(sites->GetItemText(0), "http://a.example/");
-    ASSERT_TRUE(SetFieldAsUser(sites, "0"));
+    ASSERT_EQ(SetControlAsUser(sites, "0"), "");
     EXPECT_EQ(Text("Personal", PrefFramePersonal::kLoginEdit), "alice");
     EXPECT_EQ(Text("Personal", PrefFramePersonal::kPasswordEdit), "pw-a");
-    ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"));
-    ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "typo"));
+    ASSERT_EQ(SetControlAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"), "");
+    ASSERT_EQ(SetControlAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "typo"), "");
     EXPECT_EQ(Text("Personal", PrefFramePersonal::kPasswordEdit), "pw-a")
         << "a mismatch shows the stored password again";
-    ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"));
-    ASSERT_TRUE(SetFieldAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "new"));
+    ASSERT_EQ(SetControlAsUser(Field("Personal", PrefFramePersonal::kPasswordEdit), "new"), "");
+    ASSERT_EQ(SetControlAsUser(Field("Personal", PrefFramePersonal::kRetypeEdit), "new"), "");
 
     ASSERT_TRUE(sheet.TryOk());
     ASSERT_TRUE(m_preferences.WriteBack(m_config, nullptr, nullptr));
@@ -161,7 +162,7 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
 {
     CTreePropSheet& sheet = Open();
     wxWindow* refresh = Field("General", PrefFrameGeneral::kRefreshEdit);
-    ASSERT_TRUE(SetFieldAsUser(refresh, "abc"));
+    ASSERT_EQ(SetControlAsUser(refresh, "abc"), "");
     sheet.SelectNode(NodeOf("Proxy"));
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("General")) << "the page may not be left";
     ASSERT_EQ(m_messages.texts.size(), 1u);
@@ -169,13 +170,13 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     EXPECT_EQ(wxWindow::FindFocus(), refresh);
 
     // OK: the first page holding such a value comes to the front.
-    ASSERT_TRUE(SetFieldAsUser(refresh, "15"));
-    ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "200MB"));
+    ASSERT_EQ(SetControlAsUser(refresh, "15"), "");
+    ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "200MB"), "");
     EXPECT_FALSE(sheet.TryOk());
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("Download"));
     EXPECT_EQ(wxWindow::FindFocus(), Field("Download", PrefFrameDownload::kFreeSpaceEdit));
     EXPECT_EQ(m_messages.texts.size(), 2u);
-    ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "300"));
+    ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "300"), "");
     EXPECT_TRUE(sheet.TryOk());
 }
 
@@ -190,16 +191,16 @@ TEST_F(PreferencesSheetTest, TheSchedulersModeEnablesItsOwnControlsAndAStartPage
 
     EXPECT_TRUE(Field("Download", PrefFrameDownload::kIntervalChoice)->IsEnabled());
     EXPECT_FALSE(Field("Download", PrefFrameDownload::kTimerChecks[1])->IsEnabled());
-    ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kRunAt), "1"));
+    ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kRunAt), "1"), "");
     EXPECT_FALSE(Field("Download", PrefFrameDownload::kIntervalChoice)->IsEnabled());
     EXPECT_TRUE(Field("Download", PrefFrameDownload::kTimerChecks[0])->IsEnabled());
     EXPECT_FALSE(Field("Download", PrefFrameDownload::kTimerPickers[0])->IsEnabled());
     EXPECT_TRUE(Field("Download", PrefFrameDownload::kTimerPickers[1])->IsEnabled());
-    ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kTimerChecks[0]), "1"));
+    ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kTimerChecks[0]), "1"), "");
     EXPECT_TRUE(Field("Download", PrefFrameDownload::kTimerPickers[0])->IsEnabled());
-    ASSERT_TRUE(SetFieldAsUser(Field("Download", PrefFrameDownload::kTimerPickers[0]), "09:05"));
+    ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kTimerPickers[0]), "09:05"), "");
 
-    ASSERT_TRUE(SetFieldAsUser(Field("General", PrefFrameGeneral::kPurgeOlder), "0"));
+    ASSERT_EQ(SetControlAsUser(Field("General", PrefFrameGeneral::kPurgeOlder), "0"), "");
     EXPECT_FALSE(Field("General", PrefFrameGeneral::kPurgeDays)->IsEnabled());
 
     ASSERT_TRUE(sheet.TryOk());
@@ -221,7 +222,7 @@ TEST_F(PreferencesSheetTest, TheDeleteKeyRemovesASiteFromThePasswordManagerOnly)
     m_config.GetCredentials().SetSiteCredential("http://b.example/", "bob", "pw-b");
     Open(CPreferences::kStartPersonalWithEngine);
     auto* sites = FieldAs<wxListCtrl>("Personal", PrefFramePersonal::kSiteList);
-    ASSERT_TRUE(SetFieldAsUser(sites, "0"));
+    ASSERT_EQ(SetControlAsUser(sites, "0"), "");
     wxListEvent pressed(wxEVT_LIST_KEY_DOWN, sites->GetId());
     pressed.m_code = WXK_DELETE;
     pressed.SetEventObject(sites);

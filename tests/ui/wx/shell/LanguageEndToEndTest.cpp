@@ -81,12 +81,12 @@ TEST_F(LanguageEndToEndTest, SwitchingToGermanIsAnnouncedInGermanAndTheNextStart
     ASSERT_TRUE(program->Start());
     const std::string english = program->File("english.json");
     const std::string switched = program->File("switched.json");
-    program->AddCommand("wait-idle 120");
-    program->AddCommand("dump " + english);
-    program->AddCommand("command " + std::to_string(kGermanCommand));
-    program->AddCommand("wait-prompts 1 30");
-    program->AddCommand("dump " + switched);
-    program->AddCommand("close");
+    program->AddCommand("wait frame idle 120");
+    program->AddCommand("dump frame " + english);
+    program->AddCommand("command frame " + std::to_string(kGermanCommand));
+    program->AddCommand("wait message-box 1 30");
+    program->AddCommand("dump frame " + switched);
+    program->AddCommand("close frame");
     ASSERT_TRUE(RunCommands(*program));
     EXPECT_EQ(program->Wait(), 0);
 
@@ -110,16 +110,16 @@ TEST_F(LanguageEndToEndTest, SwitchingToGermanIsAnnouncedInGermanAndTheNextStart
     const std::string dialog = program->File("dialog.json");
     const std::string main = program->File("main.png");
     const std::string about = program->File("about.png");
-    program->AddCommand("wait-idle 120");
-    program->AddCommand("dump " + german);
-    program->AddCommand("dump-tray " + state);
-    program->AddCommand("shot " + main);
-    program->AddCommand("command " + std::to_string(kAbout));
-    program->AddCommand("shot-window dialog " + about + " 30");
-    program->AddCommand("dump-tray " + dialog);
-    program->AddCommand("dialog ok 30");
+    program->AddCommand("wait frame idle 120");
+    program->AddCommand("dump frame " + german);
+    program->AddCommand("dump frame tray " + state);
+    program->AddCommand("shot frame " + main);
+    program->AddCommand("command frame " + std::to_string(kAbout));
+    program->AddCommand("shot dialog " + about + " 30");
+    program->AddCommand("dump frame tray " + dialog);
+    program->AddCommand("end dialog ok 30");
     ASSERT_TRUE(RunCommands(*program));
-    program->AddCommand("close");
+    program->AddCommand("close frame");
     ASSERT_TRUE(RunCommands(*program));
     EXPECT_EQ(program->Wait(), 0);
 

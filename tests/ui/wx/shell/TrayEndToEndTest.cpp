@@ -118,7 +118,7 @@ protected:
 
     static void Close(ProgramUnderTest& program)
     {
-        program.AddCommand("close");
+        program.AddCommand("close frame");
         RunCommands(program);
         EXPECT_EQ(program.Wait(), 0);
     }
@@ -137,11 +137,11 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
     ASSERT_TRUE(m_program.Start());
     const std::string before = m_program.File("before.json");
     const std::string inTray = m_program.File("tray.json");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + before);
-    m_program.AddCommand("minimize");
-    m_program.AddCommand("wait-tray in 30");
-    m_program.AddCommand("dump-tray " + inTray);
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + before);
+    m_program.AddCommand("minimize frame");
+    m_program.AddCommand("wait frame tray in 30");
+    m_program.AddCommand("dump frame tray " + inTray);
     ASSERT_TRUE(RunCommands(m_program));
     JsonValue tray = ReadJson(inTray);
     EXPECT_TRUE(tray["tray"]["available"].Bool());
@@ -157,10 +157,10 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
     TrayHost::ClickAt(icon.GetPosition() + icon.GetSize() / 2, 1, 2);
     const std::string restored = m_program.File("restored.json");
     const std::string restoredTray = m_program.File("restored-tray.json");
-    m_program.AddCommand("wait-tray out 30");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + restored);
-    m_program.AddCommand("dump-tray " + restoredTray);
+    m_program.AddCommand("wait frame tray out 30");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + restored);
+    m_program.AddCommand("dump frame tray " + restoredTray);
     ASSERT_TRUE(RunCommands(m_program));
     tray = ReadJson(restoredTray);
     EXPECT_FALSE(tray["tray"]["shown"].Bool());
@@ -171,8 +171,8 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
     EXPECT_TRUE(WaitFor([] { return TrayHost::FindDockedIcon().IsEmpty(); })) << "the icon has left the tray";
 
     // Again, and the tray menu's first command, Restore, brings it back.
-    m_program.AddCommand("minimize");
-    m_program.AddCommand("wait-tray in 30");
+    m_program.AddCommand("minimize frame");
+    m_program.AddCommand("wait frame tray in 30");
     ASSERT_TRUE(RunCommands(m_program));
     ASSERT_TRUE(WaitFor([&icon] { return !(icon = TrayHost::FindDockedIcon()).IsEmpty(); }));
     TrayHost::ClickAt(icon.GetPosition() + icon.GetSize() / 2, 3, 1);
@@ -184,18 +184,18 @@ TEST_F(TrayEndToEndTest, MinimisingHidesTheWindowInTheTrayAndItsIconItsMenuOrASe
     TrayHost::PressKey("Down");
     TrayHost::PressKey("Return");
     const std::string menu = m_program.File("menu.json");
-    m_program.AddCommand("wait-tray out 30");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + menu);
+    m_program.AddCommand("wait frame tray out 30");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + menu);
     ASSERT_TRUE(RunCommands(m_program));
     EXPECT_GT(CountMessages(ReadJson(menu), FrameMessages::WM_APP_FEED_REFRESHED).first, refreshedAfter);
 
     // A second start of the program brings the window out of the tray as well.
-    m_program.AddCommand("minimize");
-    m_program.AddCommand("wait-tray in 30");
+    m_program.AddCommand("minimize frame");
+    m_program.AddCommand("wait frame tray in 30");
     ASSERT_TRUE(RunCommands(m_program));
     EXPECT_EQ(m_program.RunOnce({}), 0);
-    m_program.AddCommand("wait-tray out 30");
+    m_program.AddCommand("wait frame tray out 30");
     ASSERT_TRUE(RunCommands(m_program));
     Close(m_program);
 }
@@ -205,9 +205,9 @@ TEST_F(TrayEndToEndTest, TheIconComesBackWhenTheTrayHostDoes)
     TrayHost host;
     ASSERT_TRUE(host.Start());
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("minimize");
-    m_program.AddCommand("wait-tray in 30");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("minimize frame");
+    m_program.AddCommand("wait frame tray in 30");
     ASSERT_TRUE(RunCommands(m_program));
     ASSERT_TRUE(WaitFor([] { return !TrayHost::FindDockedIcon().IsEmpty(); }));
 
@@ -218,7 +218,7 @@ TEST_F(TrayEndToEndTest, TheIconComesBackWhenTheTrayHostDoes)
     ASSERT_TRUE(WaitFor([&icon] { return !(icon = TrayHost::FindDockedIcon()).IsEmpty(); }))
         << "the icon is in the new host";
     TrayHost::ClickAt(icon.GetPosition() + icon.GetSize() / 2, 1, 2);
-    m_program.AddCommand("wait-tray out 30");
+    m_program.AddCommand("wait frame tray out 30");
     ASSERT_TRUE(RunCommands(m_program));
     Close(m_program);
 }
@@ -228,10 +228,10 @@ TEST_F(TrayEndToEndTest, WithoutATrayMinimisingLeavesTheWindowMinimisedWhereTheU
     ASSERT_FALSE(TrayHost::IsTrayTaken());
     ASSERT_TRUE(m_program.Start());
     const std::string state = m_program.File("state.json");
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("minimize");
-    m_program.AddCommand("wait-tray minimized 30");
-    m_program.AddCommand("dump-tray " + state);
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("minimize frame");
+    m_program.AddCommand("wait frame tray minimized 30");
+    m_program.AddCommand("dump frame tray " + state);
     ASSERT_TRUE(RunCommands(m_program));
     const JsonValue tray = ReadJson(state);
     EXPECT_FALSE(tray["tray"]["available"].Bool());
@@ -258,10 +258,10 @@ TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhen
         program.SetEnvironment("QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents"));
         ASSERT_TRUE(program.Start());
         const std::string before = program.File("before.json");
-        program.AddCommand("wait-idle 120");
-        program.AddCommand("dump-tray " + before);
-        program.AddCommand("minimize");
-        program.AddCommand("wait-tray in 30");
+        program.AddCommand("wait frame idle 120");
+        program.AddCommand("dump frame tray " + before);
+        program.AddCommand("minimize frame");
+        program.AddCommand("wait frame tray in 30");
         ASSERT_TRUE(RunCommands(program));
 
         // Two new items, and the feed due again.
@@ -272,16 +272,17 @@ TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhen
         const std::string during = program.File("during.json");
         const std::string shot = program.File("notifier.png");
         const std::string after = program.File("after.json");
-        program.AddCommand("command 32776");
-        program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_NEW_ARRIVALS) + " 60");
+        program.AddCommand("command frame 32776");
+        program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_NEW_ARRIVALS) +
+                           " 60");
         if (notify)
         {
-            program.AddCommand("wait-notifier 2 30");
-            program.AddCommand("shot-window notifier " + shot);
+            program.AddCommand("wait notifier 2 30");
+            program.AddCommand("shot notifier " + shot);
         }
-        program.AddCommand("dump-tray " + during);
-        program.AddCommand("wait-idle 120");
-        program.AddCommand("dump " + after);
+        program.AddCommand("dump frame tray " + during);
+        program.AddCommand("wait frame idle 120");
+        program.AddCommand("dump frame " + after);
         ASSERT_TRUE(RunCommands(program));
 
         const JsonValue state = ReadJson(during);

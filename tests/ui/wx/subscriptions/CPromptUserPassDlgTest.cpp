@@ -10,7 +10,7 @@
 #include "ui/core/subscriptions/CCredentialPromptRelay.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/preferences/PrefControls.h"
+#include "ui/wx/testhook/ScriptControls.h"
 #include "web/WebLoginFetch.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +90,8 @@ TEST_F(CPromptUserPassDlgTest, APromptRaisedByABackgroundFetchAppearsOnTheUiThre
         title = ToStdUtf8(prompt->GetTitle());
         shownUser = prompt->GetUser().GetString();
         shownPassword = prompt->GetPassword().GetString();
-        SetFieldAsUser(prompt->FindWindow("ID1121"), "carol");
-        SetFieldAsUser(prompt->FindWindow("ID1123"), "pw3");
+        SetControlAsUser(FindScriptControl(*prompt, "user"), "carol");
+        SetControlAsUser(FindScriptControl(*prompt, "password"), "pw3");
         prompt->EndModal(wxID_OK);
     });
     auto fetch = std::async(std::launch::async, [&url]() {

@@ -105,7 +105,7 @@ protected:
 
 TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithOkAndWithCancel)
 {
-    const std::string command = "command ";
+    const std::string command = "command frame ";
     const std::string subscription = m_program.File("subscription.json");
     const std::string properties = m_program.File("properties.json");
     const std::string propertiesAgain = m_program.File("properties-again.json");
@@ -115,109 +115,109 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     const std::string localFeed = m_program.File("local.rss");
     std::ofstream(localFeed) << RssFeedText("local", 1);
     ASSERT_TRUE(m_program.Start());
-    Run("wait-idle 120");
+    Run("wait frame idle 120");
 
     // New Subscription: a blank address is refused; then one into Sport with Auto-Archive.
     Run(command + std::to_string(FrameCommandIds::kNewSubscription));
-    Run("modal-set 1004 \"   \"");
-    Run("modal-press ok");
-    Run("modal-set 1004 " + m_server.Url("/beta.xml"));
-    Run("modal-set 1005 Beta");
-    Run("modal-set 1006 Sport");
-    Run("modal-set 1026 1");
-    Run("modal-dump " + subscription);
-    Run("dialog-shot " + Shot("new-subscription"));
-    Run("modal-press ok");
-    Run("wait-node Main/Sport/Beta 60");
+    Run("set dialog url \"   \"");
+    Run("click dialog ok");
+    Run("set dialog url " + m_server.Url("/beta.xml"));
+    Run("set dialog title Beta");
+    Run("set dialog list Sport");
+    Run("set dialog archive 1");
+    Run("dump dialog " + subscription);
+    Run("shot dialog " + Shot("new-subscription"));
+    Run("click dialog ok");
+    Run("wait frame tree Main/Sport/Beta 60");
     Run(command + std::to_string(FrameCommandIds::kNewSubscription));
-    Run("modal-set 1004 " + m_server.Url("/gamma.xml"));
-    Run("modal-press cancel");
+    Run("set dialog url " + m_server.Url("/gamma.xml"));
+    Run("click dialog cancel");
 
     // Channel properties of Beta: renamed, checked every 90 minutes; opened again it shows 90
     // minutes; a non-number is refused, then Cancel.
-    Run("tree-command-after Main/Sport/Beta " + std::to_string(FrameCommandIds::kTreeProperties));
-    Run("modal-dump " + properties);
-    Run("modal-set 1005 Renamed");
-    Run("modal-set 1118 90");
-    Run("modal-set 1119 minute");
-    Run("dialog-shot " + Shot("channel-properties"));
-    Run("modal-press ok");
-    Run("wait-node Main/Sport/Renamed 60");
-    Run("tree-command-after Main/Sport/Renamed " + std::to_string(FrameCommandIds::kTreeProperties));
-    Run("modal-dump " + propertiesAgain);
-    Run("modal-set 1118 soon");
-    Run("modal-press ok");
-    Run("modal-press cancel");
+    Run("command frame tree Main/Sport/Beta " + std::to_string(FrameCommandIds::kTreeProperties));
+    Run("dump dialog " + properties);
+    Run("set dialog title Renamed");
+    Run("set dialog interval 90");
+    Run("set dialog interval-unit minute");
+    Run("shot dialog " + Shot("channel-properties"));
+    Run("click dialog ok");
+    Run("wait frame tree Main/Sport/Renamed 60");
+    Run("command frame tree Main/Sport/Renamed " + std::to_string(FrameCommandIds::kTreeProperties));
+    Run("dump dialog " + propertiesAgain);
+    Run("set dialog interval soon");
+    Run("click dialog ok");
+    Run("click dialog cancel");
 
     // Add Subscription on the News list: the channel dialog for a new feed, OK.
-    Run("tree-command-after Main/News " + std::to_string(FrameCommandIds::kTreeAddSubscription));
-    Run("modal-set 1004 " + m_server.Url("/alpha.xml"));
-    Run("modal-press ok");
-    Run("wait-node Main/News/alpha 60");
+    Run("command frame tree Main/News " + std::to_string(FrameCommandIds::kTreeAddSubscription));
+    Run("set dialog url " + m_server.Url("/alpha.xml"));
+    Run("click dialog ok");
+    Run("wait frame tree Main/News/alpha 60");
 
     // News Watch: OK without a title is refused; then made; its properties cancelled.
-    Run("tree-command-after Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
-    Run("modal-press ok");
-    Run("modal-set 1067 Stories");
-    Run("modal-set 1066 story");
-    Run("dialog-shot " + Shot("news-watch"));
-    Run("modal-press ok");
-    Run("wait-node Main/Stories 60");
-    Run("tree-command-after Main/Stories " + std::to_string(FrameCommandIds::kTreeWatchProperties));
-    Run("modal-set 1067 Other");
-    Run("modal-press cancel");
+    Run("command frame tree Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
+    Run("click dialog ok");
+    Run("set dialog title Stories");
+    Run("set dialog keywords story");
+    Run("shot dialog " + Shot("news-watch"));
+    Run("click dialog ok");
+    Run("wait frame tree Main/Stories 60");
+    Run("command frame tree Main/Stories " + std::to_string(FrameCommandIds::kTreeWatchProperties));
+    Run("set dialog title Other");
+    Run("click dialog cancel");
     // Ended with OK from outside its button, an empty watch is still refused: nothing is made.
-    Run("tree-command-after Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
-    Run("dialog ok");
+    Run("command frame tree Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
+    Run("end dialog ok");
 
     // Open URL: OK navigates, Cancel does not.
     Run(command + std::to_string(FrameCommandIds::kOpenUrl));
-    Run("modal-set 1007 " + m_server.Url("/page.html"));
-    Run("dialog-shot " + Shot("open-url"));
-    Run("modal-press ok");
-    Run("wait-page \"Opened page\" 60");
-    Run("dump " + browsed);
+    Run("set dialog url " + m_server.Url("/page.html"));
+    Run("shot dialog " + Shot("open-url"));
+    Run("click dialog ok");
+    Run("wait frame browser page \"Opened page\" 60");
+    Run("dump frame " + browsed);
     Run(command + std::to_string(FrameCommandIds::kOpenUrl));
-    Run("modal-set 1007 http://127.0.0.1:1/never.html");
-    Run("modal-press cancel");
+    Run("set dialog url http://127.0.0.1:1/never.html");
+    Run("click dialog cancel");
 
     // The list chooser: an address from the browser goes into Sport; a local feed file's import is
     // cancelled.
-    Run("send-after " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " +
+    Run("post frame " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " +
         m_server.Url("/gamma.xml"));
-    Run("modal-set 1020 Sport");
-    Run("dialog-shot " + Shot("list-chooser"));
-    Run("modal-press ok");
-    Run("wait-node Main/Sport/gamma 60");
+    Run("set dialog list Sport");
+    Run("shot dialog " + Shot("list-chooser"));
+    Run("click dialog ok");
+    Run("wait frame tree Main/Sport/gamma 60");
     // Delete with the focus in the item list removes the selected row, not the tree's node.
-    Run("click-row 0");
-    Run("focus-item-list");
+    Run("click frame items 0");
+    Run("focus frame items");
     Run(command + std::to_string(FrameCommandIds::kDelete));
-    Run("wait-items 1 30");
-    Run("send-after " + std::to_string(FrameMessages::WM_APP_OPEN_RSS_FILE) + " " + Argument(localFeed));
-    Run("modal-dump " + chooser);
-    Run("modal-press cancel");
-    Run("dump " + state);
-    Run("close");
+    Run("wait frame items 1 30");
+    Run("post frame " + std::to_string(FrameMessages::WM_APP_OPEN_RSS_FILE) + " " + Argument(localFeed));
+    Run("dump dialog " + chooser);
+    Run("click dialog cancel");
+    Run("dump frame " + state);
+    Run("close frame");
     RunAll();
     EXPECT_EQ(0, m_program.Wait());
 
     const JsonValue typed = ReadJson(subscription);
     EXPECT_EQ("News Feed Web Service", typed["title"].String());
-    EXPECT_EQ(m_server.Url("/beta.xml"), typed["controls"]["1004"]["text"].String());
-    EXPECT_EQ("Sport", typed["controls"]["1006"]["text"].String());
-    EXPECT_EQ(2u, typed["controls"]["1006"]["items"].Size());
-    EXPECT_TRUE(typed["controls"]["1026"]["checked"].Bool());
+    EXPECT_EQ(m_server.Url("/beta.xml"), typed["controls"]["url"]["text"].String());
+    EXPECT_EQ("Sport", typed["controls"]["list"]["text"].String());
+    EXPECT_EQ(2u, typed["controls"]["list"]["items"].Size());
+    EXPECT_TRUE(typed["controls"]["archive"]["checked"].Bool());
 
     const JsonValue opened = ReadJson(properties);
-    EXPECT_EQ(m_server.Url("/beta.xml"), opened["controls"]["1004"]["text"].String());
-    EXPECT_EQ("Beta", opened["controls"]["1005"]["text"].String());
-    EXPECT_TRUE(opened["controls"]["1026"]["checked"].Bool());
-    EXPECT_FALSE(opened["controls"]["1072"]["checked"].Bool());
-    EXPECT_EQ(3u, opened["controls"]["1119"]["items"].Size());
+    EXPECT_EQ(m_server.Url("/beta.xml"), opened["controls"]["url"]["text"].String());
+    EXPECT_EQ("Beta", opened["controls"]["title"]["text"].String());
+    EXPECT_TRUE(opened["controls"]["archive"]["checked"].Bool());
+    EXPECT_FALSE(opened["controls"]["download"]["checked"].Bool());
+    EXPECT_EQ(3u, opened["controls"]["interval-unit"]["items"].Size());
     const JsonValue reopened = ReadJson(propertiesAgain);
-    EXPECT_EQ("90", reopened["controls"]["1118"]["text"].String());
-    EXPECT_EQ("minute", reopened["controls"]["1119"]["text"].String());
+    EXPECT_EQ("90", reopened["controls"]["interval"]["text"].String());
+    EXPECT_EQ("minute", reopened["controls"]["interval-unit"]["text"].String());
     EXPECT_EQ("Import RSS From File ...", ReadJson(chooser)["title"].String());
 
     const JsonValue end = ReadJson(state);

@@ -104,33 +104,33 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     const std::string moved = m_program.File("tree-moved.png");
     const std::string menu = m_program.File("tree-menu.png");
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + before);
-    m_program.AddCommand("shot " + shot);
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + before);
+    m_program.AddCommand("shot frame " + shot);
     // A right click opens the list's menu; its second entry is Mark All Read.
-    m_program.AddCommand("mouse-to Quenlark/Podcasts/Radio");
-    m_program.AddCommand("mouse-down right");
-    m_program.AddCommand("mouse-up right");
-    m_program.AddCommand("shot " + menu);
+    m_program.AddCommand("move frame tree Quenlark/Podcasts/Radio");
+    m_program.AddCommand("press app right");
+    m_program.AddCommand("release app right");
+    m_program.AddCommand("shot frame " + menu);
     for (const char* key : {"down", "down", "return"})
     {
-        m_program.AddCommand(std::string("key-down ") + key);
-        m_program.AddCommand(std::string("key-up ") + key);
+        m_program.AddCommand(std::string("press app ") + key);
+        m_program.AddCommand(std::string("release app ") + key);
     }
-    m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_MARK_ALL_READ) + " 60");
+    m_program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_MARK_ALL_READ) + " 60");
     // Pressed on Alpha, moved a little (the control starts a drag after a few moves), released on Radio.
-    m_program.AddCommand("mouse-to Quenlark/News/Alpha");
-    m_program.AddCommand("mouse-down");
+    m_program.AddCommand("move frame tree Quenlark/News/Alpha");
+    m_program.AddCommand("press app left");
     for (const char* step : {"4 2", "8 4", "12 6", "16 8"})
-        m_program.AddCommand(std::string("mouse-to Quenlark/News/Alpha ") + step);
-    m_program.AddCommand("mouse-to Quenlark/Podcasts/Radio");
-    m_program.AddCommand("mouse-to Quenlark/Podcasts/Radio 2 0");
-    m_program.AddCommand("mouse-up");
-    m_program.AddCommand("wait-message " + std::to_string(FrameMessages::WM_APP_MOVE_CHANNEL) + " 60");
-    m_program.AddCommand("wait-node Quenlark/Podcasts/Radio/Alpha 60");
-    m_program.AddCommand("dump " + after);
-    m_program.AddCommand("shot " + moved);
-    m_program.AddCommand("close");
+        m_program.AddCommand(std::string("move frame tree Quenlark/News/Alpha ") + step);
+    m_program.AddCommand("move frame tree Quenlark/Podcasts/Radio");
+    m_program.AddCommand("move frame tree Quenlark/Podcasts/Radio 2 0");
+    m_program.AddCommand("release app left");
+    m_program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_MOVE_CHANNEL) + " 60");
+    m_program.AddCommand("wait frame tree Quenlark/Podcasts/Radio/Alpha 60");
+    m_program.AddCommand("dump frame " + after);
+    m_program.AddCommand("shot frame " + moved);
+    m_program.AddCommand("close frame");
     std::string failure;
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(240), &failure))
         << failure;
@@ -169,9 +169,9 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     m_program.ResetScript();
     const std::string again = m_program.File("again.json");
     ASSERT_TRUE(m_program.Start());
-    m_program.AddCommand("wait-idle 120");
-    m_program.AddCommand("dump " + again);
-    m_program.AddCommand("close");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + again);
+    m_program.AddCommand("close frame");
     ASSERT_TRUE(m_program.WaitForCommands(3, std::chrono::seconds(180), &failure)) << failure;
     ASSERT_EQ(m_program.Wait(), 0);
     const JsonValue restarted = ReadJson(again);
