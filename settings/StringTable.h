@@ -62,6 +62,51 @@ constexpr unsigned kIdsInvalidEmail = 3055;
 constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
+// The main tool bar's tips:
+constexpr unsigned kIdsNewSubscription = 3100;
+constexpr unsigned kIdsRefreshNow = 3101;
+constexpr unsigned kIdsFind = 3102;
+constexpr unsigned kIdsCut = 3103;
+constexpr unsigned kIdsCopy = 3104;
+constexpr unsigned kIdsPaste = 3105;
+constexpr unsigned kIdsDelete = 3106;
+constexpr unsigned kIdsDownloadManager = 3107;
+constexpr unsigned kIdsPreferences = 3108;
+constexpr unsigned kIdsAbout = 3109;
+// The search bar:
+constexpr unsigned kIdsSearchListTip = 3110;
+constexpr unsigned kIdsSearchIn = 3111;
+// The browser window's tool bar:
+constexpr unsigned kIdsBrowserBack = 3112;
+constexpr unsigned kIdsBrowserForward = 3113;
+constexpr unsigned kIdsBrowserStop = 3114;
+constexpr unsigned kIdsBrowserRefresh = 3115;
+constexpr unsigned kIdsBrowserHome = 3116;
+constexpr unsigned kIdsBrowserSearch = 3117;
+constexpr unsigned kIdsBrowserPrint = 3118;
+constexpr unsigned kIdsBrowserSendEmail = 3119;
+// The directory browser's menus (with kIdsRefreshNow):
+constexpr unsigned kIdsRemoveDirectory = 3120;
+constexpr unsigned kIdsSubscribeNow = 3121;
+constexpr unsigned kIdsViewSource = 3122;
+// The search dialog's choices:
+constexpr unsigned kIdsMatchContains = 3123;
+constexpr unsigned kIdsMatchStartsWith = 3124;
+constexpr unsigned kIdsMatchEndsWith = 3125;
+constexpr unsigned kIdsFieldAny = 3126;
+constexpr unsigned kIdsFieldTitleAndDescription = 3127;
+// Also the item list's headings:
+constexpr unsigned kIdsTitle = 3128;
+constexpr unsigned kIdsDescription = 3129;
+constexpr unsigned kIdsAuthor = 3130;
+constexpr unsigned kIdsCategory = 3131;
+constexpr unsigned kIdsFieldDownload = 3132;
+constexpr unsigned kIdsPublishDate = 3133;
+// The import list's headings:
+constexpr unsigned kIdsFeedTitle = 3134;
+constexpr unsigned kIdsFeedDescription = 3135;
+constexpr unsigned kIdsFeedLink = 3136;
+constexpr unsigned kIdsFeedPage = 3137;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 // "Please enter an integer.", under the application framework's number.
 constexpr unsigned kIdsEnterInteger = 61712;

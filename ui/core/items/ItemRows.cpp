@@ -1,6 +1,7 @@
 #include "ui/core/items/ItemRows.h"
 
 #include "settings/CConfig.h"
+#include "settings/StringTable.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/ItemAttachments.h"
 
@@ -139,7 +140,10 @@ bool IsViewFilterChecked(int filter, unsigned command)
 
 std::vector<CListColumn> ItemListColumns()
 {
-    return {{"Title", 480}, {"Author", 80}, {"Category", 80}, {"Publish Date", 100}};
+    return {{LoadResourceString(kIdsTitle), 480},
+            {LoadResourceString(kIdsAuthor), 80},
+            {LoadResourceString(kIdsCategory), 80},
+            {LoadResourceString(kIdsPublishDate), 100}};
 }
 
 int ItemRowImage(int kind, bool attachmentHere, bool archived)

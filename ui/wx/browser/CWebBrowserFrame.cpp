@@ -18,18 +18,18 @@ struct CButton
 {
     unsigned command; // 0: the view prints, no frame command
     const char* art;
-    const char* tip;
+    unsigned tip; // a string-table number
 };
 
 const CButton kButtons[] = {
-    {FrameCommandIds::kBrowserBack, wxART_GO_BACK, "Back"},
-    {FrameCommandIds::kBrowserForward, wxART_GO_FORWARD, "Forward"},
-    {FrameCommandIds::kBrowserStop, wxART_STOP, "Stop"},
-    {FrameCommandIds::kBrowserRefresh, wxART_REFRESH, "Refresh"},
-    {FrameCommandIds::kBrowserHome, wxART_GO_HOME, "Home"},
-    {FrameCommandIds::kBrowserSearch, wxART_FIND, "Search"},
-    {0, wxART_PRINT, "Print"},
-    {FrameCommandIds::kBrowserSendEmail, "mail-forward", "Send email"},
+    {FrameCommandIds::kBrowserBack, wxART_GO_BACK, kIdsBrowserBack},
+    {FrameCommandIds::kBrowserForward, wxART_GO_FORWARD, kIdsBrowserForward},
+    {FrameCommandIds::kBrowserStop, wxART_STOP, kIdsBrowserStop},
+    {FrameCommandIds::kBrowserRefresh, wxART_REFRESH, kIdsBrowserRefresh},
+    {FrameCommandIds::kBrowserHome, wxART_GO_HOME, kIdsBrowserHome},
+    {FrameCommandIds::kBrowserSearch, wxART_FIND, kIdsBrowserSearch},
+    {0, wxART_PRINT, kIdsBrowserPrint},
+    {FrameCommandIds::kBrowserSendEmail, "mail-forward", kIdsBrowserSendEmail},
 };
 
 } // namespace
@@ -58,10 +58,10 @@ void CWebBrowserFrame::CreateBars()
     for (const CButton& button : kButtons)
     {
         const int id = button.command != 0 ? ToWxId(button.command) : wxID_PRINT;
+        const wxString tip = LoadWxString(button.tip);
         m_toolBar->AddTool(
-            id, button.tip,
-            wxArtProvider::GetBitmap(button.art, wxART_TOOLBAR, wxSize(kButtonSize, kButtonSize)),
-            button.tip);
+            id, tip, wxArtProvider::GetBitmap(button.art, wxART_TOOLBAR, wxSize(kButtonSize, kButtonSize)),
+            tip);
     }
     m_toolBar->Realize();
     m_toolBar->Bind(

@@ -1,5 +1,7 @@
 #include "ui/wx/common/WxText.h"
 
+#include "settings/StringTable.h"
+
 wxString ToWx(const CUtf8String& text)
 {
     return wxString::FromUTF8(text.GetString(), text.GetLength());
@@ -25,4 +27,9 @@ std::string ToStdUtf8(const wxString& text)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
+}
+
+wxString LoadWxString(unsigned id)
+{
+    return ToWx(LoadResourceString(id));
 }

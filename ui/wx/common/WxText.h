@@ -13,5 +13,8 @@ wxString ToWx(const CUtf8String& text);
 wxString ToWx(const char* utf8);
 wxString ToWx(const std::string& utf8);
 
+// A text of the string table, in the interface language.
+wxString LoadWxString(unsigned id);
+
 CUtf8String ToUtf8(const wxString& text);
 std::string ToStdUtf8(const wxString& text);

@@ -1,5 +1,6 @@
 #include "ui/wx/directory/CFeedBrowserDlg.h"
 
+#include "settings/StringTable.h"
 #include "ui/core/directory/CFeedBrowserCore.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -27,15 +28,15 @@ wxMenu* MakeNodeMenu(int kind)
     auto* menu = new wxMenu();
     if (kind == TreeNodeDirectory)
     {
-        menu->Append(ToWxId(kTreeRefreshDirectory), "Refresh Now");
-        menu->Append(ToWxId(kTreeRemoveDirectory), "Remove Directory");
+        menu->Append(ToWxId(kTreeRefreshDirectory), LoadWxString(kIdsRefreshNow));
+        menu->Append(ToWxId(kTreeRemoveDirectory), LoadWxString(kIdsRemoveDirectory));
     }
     else
     {
-        menu->Append(ToWxId(kTreeSubscribeNow), "Subscribe Now");
+        menu->Append(ToWxId(kTreeSubscribeNow), LoadWxString(kIdsSubscribeNow));
     }
     menu->AppendSeparator();
-    menu->Append(ToWxId(kTreeViewSource), "View Source");
+    menu->Append(ToWxId(kTreeViewSource), LoadWxString(kIdsViewSource));
     return menu;
 }
 

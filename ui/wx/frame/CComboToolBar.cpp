@@ -1,5 +1,6 @@
 #include "ui/wx/frame/CComboToolBar.h"
 
+#include "settings/StringTable.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
@@ -57,10 +58,11 @@ CComboToolBar::CComboToolBar(wxWindow* parent, Submit submit)
                 wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER),
       m_submit(std::move(submit))
 {
-    AddTool(wxID_FIND, "Find", LoadStripImage("toolbar168", 0), "Search the list for the text");
+    AddTool(wxID_FIND, LoadWxString(kIdsFind), LoadStripImage("toolbar168", 0),
+            LoadWxString(kIdsSearchListTip));
     m_search = new CSmartComboBox(this, static_cast<int>(FrameCommandIds::kSearchCombo), kSearchWidth);
     AddControl(m_search);
-    AddControl(new wxStaticText(this, wxID_ANY, " in "));
+    AddControl(new wxStaticText(this, wxID_ANY, LoadWxString(kIdsSearchIn)));
     m_lists = new wxChoice(this, static_cast<int>(FrameCommandIds::kListCombo), wxDefaultPosition,
                            wxSize(kListWidth, -1));
     AddControl(m_lists);

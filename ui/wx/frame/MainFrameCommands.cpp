@@ -12,6 +12,7 @@
 #include "ui/wx/preferences/CPreferencesWindow.h"
 
 #include "feeds/FrameMessages.h"
+#include "settings/StringTable.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -20,28 +21,29 @@
 namespace
 {
 
-// The main tool bar: command, image in the "toolbar128" strip, tip. 0 is a separator.
+// The main tool bar: command, image in the "toolbar128" strip, tip (a string-table number). 0 is a
+// separator.
 struct ToolButton
 {
     unsigned command;
     int image;
-    const char* tip;
+    unsigned tip;
 };
 
 const ToolButton kMainTools[] = {
-    {FrameCommandIds::kNewSubscription, 0, "New Subscription"},
-    {FrameCommandIds::kRefreshNow, 1, "Refresh Now"},
-    {FrameCommandIds::kFind, 2, "Find"},
-    {0, 0, nullptr},
-    {FrameCommandIds::kEditCut, 3, "Cut"},
-    {FrameCommandIds::kEditCopy, 4, "Copy"},
-    {FrameCommandIds::kEditPaste, 5, "Paste"},
-    {FrameCommandIds::kDelete, 6, "Delete"},
-    {0, 0, nullptr},
-    {FrameCommandIds::kDownloadManager, 7, "Download Manager"},
-    {FrameCommandIds::kPreferences, 8, "Preferences"},
-    {0, 0, nullptr},
-    {FrameCommandIds::kAppAbout, 9, "About Quenlark"},
+    {FrameCommandIds::kNewSubscription, 0, kIdsNewSubscription},
+    {FrameCommandIds::kRefreshNow, 1, kIdsRefreshNow},
+    {FrameCommandIds::kFind, 2, kIdsFind},
+    {0, 0, 0},
+    {FrameCommandIds::kEditCut, 3, kIdsCut},
+    {FrameCommandIds::kEditCopy, 4, kIdsCopy},
+    {FrameCommandIds::kEditPaste, 5, kIdsPaste},
+    {FrameCommandIds::kDelete, 6, kIdsDelete},
+    {0, 0, 0},
+    {FrameCommandIds::kDownloadManager, 7, kIdsDownloadManager},
+    {FrameCommandIds::kPreferences, 8, kIdsPreferences},
+    {0, 0, 0},
+    {FrameCommandIds::kAppAbout, 9, kIdsAbout},
 };
 
 // The recent-file entries of the File menu (the framework's numbers for them).
@@ -61,8 +63,10 @@ void CMainFrame::CreateBars()
         if (button.command == 0)
             m_mainBar->AddSeparator();
         else
-            m_mainBar->AddTool(ToWxId(button.command), button.tip, LoadStripImage("toolbar128", button.image),
-                               button.tip);
+        {
+            const wxString tip = LoadWxString(button.tip);
+            m_mainBar->AddTool(ToWxId(button.command), tip, LoadStripImage("toolbar128", button.image), tip);
+        }
     }
     m_mainBar->Realize();
 

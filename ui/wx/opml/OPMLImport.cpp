@@ -1,5 +1,6 @@
 #include "ui/wx/opml/OPMLImport.h"
 
+#include "settings/StringTable.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/opml/OpmlDialogPorts.h"
 
@@ -12,16 +13,16 @@ namespace
 
 struct CColumn
 {
-    const char* title;
+    unsigned title; // a string-table number
     int width;
 };
 
 // The check box stands in the first column, beside the title.
 const CColumn kColumns[] = {
-    {"Feed Title", 160},
-    {"Feed Description", 300},
-    {"Feed Link", 300},
-    {"Feed Page", 300},
+    {kIdsFeedTitle, 160},
+    {kIdsFeedDescription, 300},
+    {kIdsFeedLink, 300},
+    {kIdsFeedPage, 300},
 };
 
 void CheckAll(wxListCtrl* list, bool check)
@@ -63,7 +64,7 @@ int OPMLImport::DoModal()
         target->SetSelection(0);
     list->EnableCheckBoxes(true);
     for (const CColumn& column : kColumns)
-        list->AppendColumn(column.title, wxLIST_FORMAT_LEFT, column.width);
+        list->AppendColumn(LoadWxString(column.title), wxLIST_FORMAT_LEFT, column.width);
 
     if (m_fileMode)
     {

@@ -1,5 +1,6 @@
 #include "ui/wx/search/CFeedSearchDlg.h"
 
+#include "settings/StringTable.h"
 #include "ui/core/search/ISearchDialogPort.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/opml/OpmlDialogPorts.h"
@@ -14,9 +15,11 @@ namespace
 {
 
 // In the order of the query's match modes and scopes.
-const char* const kMatchTexts[] = {"Contains", "Starts with", "Ends with"};
-const char* const kFieldTexts[] = {
-    "Any Fields", "Title and Description", "Title", "Description", "Author", "Category", "Download"};
+// String-table numbers, in the order of the query's match modes and scopes.
+const unsigned kMatchTexts[] = {kIdsMatchContains, kIdsMatchStartsWith, kIdsMatchEndsWith};
+const unsigned kFieldTexts[] = {
+    kIdsFieldAny,     kIdsFieldTitleAndDescription, kIdsTitle, kIdsDescription, kIdsAuthor, kIdsCategory,
+    kIdsFieldDownload};
 
 wxDateTime FromDay(const CUtf8String& day)
 {
@@ -57,11 +60,11 @@ int CFeedSearchDlg::DoModal()
         list->Append(ToWx(label));
     if (!m_labels.empty())
         list->SetSelection(0);
-    for (const char* text : kMatchTexts)
-        match->Append(text);
+    for (unsigned text : kMatchTexts)
+        match->Append(LoadWxString(text));
     match->SetSelection(0);
-    for (const char* text : kFieldTexts)
-        field->Append(text);
+    for (unsigned text : kFieldTexts)
+        field->Append(LoadWxString(text));
     field->SetSelection(0);
     CUtf8String from;
     CUtf8String to;

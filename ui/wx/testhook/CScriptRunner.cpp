@@ -5,6 +5,7 @@
 #include "ui/wx/frame/CMainFrame.h"
 
 #include <wx/log.h>
+#include <wx/menu.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ CScriptRunner::CScriptRunner(CMainFrame& frame, std::string scriptPath)
                      function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
     });
     RegisterScriptCommands(m_commands);
+    wxEvtHandler::AddFilter(this);
     SetMessageBoxPort(&m_context.prompts);
     SetFileDialogPort(&m_context.fileDialogs);
     frame.GetCore().GetRouter().SetObserver([this](const CFrameCall& call) {
@@ -72,6 +74,7 @@ CScriptRunner::~CScriptRunner()
 {
     m_stepTimer.Stop();
     m_probeTimer.Stop();
+    wxEvtHandler::RemoveFilter(this);
     if (m_context.frame != nullptr)
         m_context.frame->GetCore().GetRouter().SetObserver(nullptr);
     // The prompts answered here go with the runner.
@@ -79,6 +82,27 @@ CScriptRunner::~CScriptRunner()
         SetMessageBoxPort(nullptr);
     if (&GetFileDialogPort() == &m_context.fileDialogs)
         SetFileDialogPort(nullptr);
+}
+
+int CScriptRunner::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU_OPEN)
+    {
+        if (const wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu())
+        {
+            m_context.lastMenu.clear();
+            for (const wxMenuItem* item : menu->GetMenuItems())
+            {
+                if (!item->IsSeparator())
+                    m_context.lastMenu.push_back(item->GetItemLabelText().utf8_string());
+            }
+            m_context.menuOpened = true;
+            m_context.menuShown = true;
+        }
+    }
+    else if (event.GetEventType() == wxEVT_MENU_CLOSE)
+        m_context.menuShown = false;
+    return Event_Skip;
 }
 
 void CScriptRunner::Log(const std::string& line)

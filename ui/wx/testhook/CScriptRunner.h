@@ -12,8 +12,8 @@
 // argument when that is a number (else 120). Windows: "frame" (the main window; its parts "tree",
 // "items", "browser" and "tray" stand as its controls), "dialog" (the innermost modal dialog),
 // "prefs" (the Preferences sheet, the page in front), "downloads" (the innermost download
-// window), "notifier", "message-box" and "file-dialog" (the next ones to come), "app" (the
-// process, the mouse and keys). A dialog's, page's or download window's control is named as
+// window), "menu" (the last menu that opened), "notifier", "message-box" and "file-dialog" (the next ones to
+// come), "app" (the process, the mouse and keys). A dialog's, page's or download window's control is named as
 // ScriptControls.h says ("url", "refresh-edit", "ok"), never by number. Paths are labels from the
 // top, "a/b/c".
 //
@@ -44,6 +44,9 @@
 //   select prefs pages <text>               the page with that text
 //   select downloads tabs <index>           the BitTorrent window's detail tab
 //   expand frame tree <path>
+//   menu dialog <tree> <path>               the node's context menu, opened after this step
+//   wait menu [closed]                      a menu has opened since (or none is shown)
+//   dump menu <file>                        the labels of the last menu that opened
 //   key dialog <tree> delete
 //   key prefs <list> delete
 //   key prefs <ctrl-tab|ctrl-shift-tab>
@@ -78,13 +81,14 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 
-class CScriptRunner final : public wxEvtHandler, public IAppExtension
+class CScriptRunner final : public wxEvtHandler, public wxEventFilter, public IAppExtension
 {
 public:
     static constexpr const char* kVariable = "QUENLARK_TEST_SCRIPT";
@@ -97,6 +101,8 @@ public:
 
     // The frame has shut down: its report goes to the close command's file.
     void OnFrameClosed(const CShutdownReport& report) override;
+    // Records every menu that opens (see CScriptContext::lastMenu); lets every event pass.
+    int FilterEvent(wxEvent& event) override;
 
     void Log(const std::string& line);
     // The UI thread's latency probe (see CLatencyProbe).

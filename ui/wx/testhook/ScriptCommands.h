@@ -94,6 +94,11 @@ struct CScriptContext
     CLatencyProbe probe;
     // The last screen capture of a shot waiting for the window to settle.
     std::string lastCapture;
+    // The labels of the last menu that opened (a context menu pops up in a loop of its own, while
+    // the script goes on), and whether one has opened since a "menu" command.
+    std::vector<std::string> lastMenu;
+    bool menuOpened = false;
+    bool menuShown = false;
     // Where the close command writes its report once the frame has shut down.
     std::string closeReport;
 };

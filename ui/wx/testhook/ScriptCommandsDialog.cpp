@@ -201,6 +201,43 @@ void RegisterDialogScriptCommands(CScriptCommands& commands)
         return CScriptResult::Done();
     });
 
+    // The context menu of a tree's node, as a right click opens it, after this step: the menu runs a
+    // loop of its own while the script goes on ("wait menu", "dump menu", "press app escape").
+    commands.Register("menu dialog", [](CScriptContext& context, const Arguments& arguments) {
+        if (arguments.size() < 2)
+            return CScriptResult::Fail("usage: menu dialog <tree> <path>");
+        CScriptResult failure;
+        auto* tree = DialogControlOf<wxTreeCtrl>(arguments, failure, "tree");
+        if (tree == nullptr)
+            return failure;
+        const wxTreeItemId item = FindTreeLabelPath(tree, arguments[1]);
+        if (!item.IsOk())
+            return CScriptResult::Fail("no node " + arguments[1]);
+        context.menuOpened = false;
+        tree->CallAfter([tree, item]() {
+            wxTreeEvent click(wxEVT_TREE_ITEM_RIGHT_CLICK, tree, item);
+            tree->ProcessWindowEvent(click);
+        });
+        return CScriptResult::Done();
+    });
+
+    // wait menu: one has opened since the last "menu" command; wait menu closed: none is shown.
+    commands.Register("wait menu", [](CScriptContext& context, const Arguments& arguments) {
+        const bool reached =
+            !arguments.empty() && arguments[0] == "closed" ? !context.menuShown : context.menuOpened;
+        return reached ? CScriptResult::Done() : CScriptResult::Wait();
+    });
+
+    // The labels of the last menu that opened.
+    commands.Register("dump menu", [](CScriptContext& context, const Arguments& arguments) {
+        CJsonWriter json;
+        json.BeginObject().Key("items").BeginArray();
+        for (const std::string& label : context.lastMenu)
+            json.String(label);
+        json.EndArray().EndObject();
+        return WriteScriptFile(arguments, json.GetText());
+    });
+
     // The title and the named controls.
     commands.Register("dump dialog", [](CScriptContext&, const Arguments& arguments) {
         wxDialog* dialog = FindModalDialog();

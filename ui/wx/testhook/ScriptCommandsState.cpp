@@ -14,6 +14,7 @@
 #include "ui/wx/tree/CWxTreePort.h"
 
 #include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <time.h>
 
@@ -79,6 +80,24 @@ void WriteCommands(CJsonWriter& json, const CFrameCommands& commands, wxMenu* me
     }
 }
 
+// The tips of every tool bar's tools below the window, in order.
+void WriteToolTips(CJsonWriter& json, wxWindow& window)
+{
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (auto* bar = dynamic_cast<wxToolBar*>(child))
+        {
+            for (std::size_t n = 0; n < bar->GetToolsCount(); ++n)
+            {
+                const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(n));
+                if (tool != nullptr && !tool->GetShortHelp().empty())
+                    json.String(ToStdUtf8(tool->GetShortHelp()));
+            }
+        }
+        WriteToolTips(json, *child);
+    }
+}
+
 std::string DumpState(CScriptContext& context)
 {
     CMainFrame& frame = *context.frame;
@@ -125,6 +144,15 @@ std::string DumpState(CScriptContext& context)
             .EndObject();
     }
     json.EndArray();
+    json.Key("itemColumns").BeginArray();
+    for (int column = 0; column < items->GetColumnCount(); ++column)
+    {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        items->GetColumn(column, heading);
+        json.String(ToStdUtf8(heading.GetText()));
+    }
+    json.EndArray();
     json.Key("selectedRow").Number(static_cast<std::int64_t>(items->GetSelectedRow()));
 
     CXStatusBar* status = frame.GetXStatusBar();
@@ -150,6 +178,10 @@ std::string DumpState(CScriptContext& context)
         .Key("source")
         .String(Text(source))
         .EndObject();
+
+    json.Key("toolTips").BeginArray();
+    WriteToolTips(json, frame);
+    json.EndArray();
 
     wxChoice* lists = frame.GetComboToolBar()->GetListSelector();
     json.Key("listSelector").BeginArray();

@@ -343,3 +343,73 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     EXPECT_EQ(after["prompts"].Items().back()["text"].String(), "Are you sure you want to remove 'One'?");
     Close();
 }
+
+TEST_F(OpmlDialogsEndToEndTest, WithTheGermanPackToolTipsHeadingsChoicesAndTheDirectoryMenuAreGerman)
+{
+    m_server.ServeText(
+        "/one.opml",
+        "<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>First</title></head><body/></opml>",
+        "text/x-opml");
+    std::ofstream(m_subscription + "/directory.xml")
+        << "<?xml version=\"1.0\"?><QuenlarkDirectory><directory name=\"One\" url=\""
+        << m_server.Url("/one.opml") << "\"/></QuenlarkDirectory>";
+    const std::string opml = m_dir.Write(
+        "import.opml", "<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>T</title></head><body>"
+                       "<outline type=\"rss\" text=\"Alpha\" xmlUrl=\"" +
+                           m_server.Url("/Alpha.xml") + "\"/></body></opml>\n");
+    // The user's messages are German; nothing else names a language.
+    m_program.SetEnvironment("LC_ALL", "");
+    m_program.SetEnvironment("LC_MESSAGES", "de_DE.UTF-8");
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    const JsonValue state = Dump("state.json");
+
+    const std::string search = m_program.File("search.json");
+    m_program.AddCommand(Command(FrameCommandIds::kFind));
+    m_program.AddCommand("dump dialog " + search);
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
+
+    const std::string import = m_program.File("import.json");
+    m_program.AddCommand("answer file-dialog " + opml);
+    m_program.AddCommand(Command(FrameCommandIds::kImport));
+    m_program.AddCommand("dump dialog " + import);
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
+
+    const std::string menu = m_program.File("menu.json");
+    m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
+    m_program.AddCommand("menu dialog directory One");
+    m_program.AddCommand("wait menu 30");
+    m_program.AddCommand("dump menu " + menu);
+    m_program.AddCommand("press app escape");
+    m_program.AddCommand("release app escape");
+    m_program.AddCommand("wait menu closed 30");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
+    Close();
+
+    const auto texts = [](const JsonValue& array) {
+        std::vector<std::string> out;
+        for (const JsonValue& text : array.Items())
+            out.push_back(text.String());
+        return out;
+    };
+    const std::vector<std::string> tips = texts(state["toolTips"]);
+    for (const char* tip : {"Neues Abonnement", "Jetzt aktualisieren", "Einstellungen", "Über Quenlark",
+                            "Die Liste nach dem Text durchsuchen"})
+        EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << tip;
+    EXPECT_EQ(texts(state["itemColumns"]),
+              (std::vector<std::string>{"Titel", "Autor", "Kategorie", "Veröffentlicht"}));
+    const JsonValue choices = Read(search)["controls"];
+    EXPECT_EQ(texts(choices["match"]["items"]),
+              (std::vector<std::string>{"Enthält", "Beginnt mit", "Endet mit"}));
+    EXPECT_EQ(texts(choices["field"]["items"]),
+              (std::vector<std::string>{"Alle Felder", "Titel und Beschreibung", "Titel", "Beschreibung",
+                                        "Autor", "Kategorie", "Download"}));
+    EXPECT_EQ(texts(Read(import)["controls"]["feeds"]["columns"]),
+              (std::vector<std::string>{"Feed-Titel", "Feed-Beschreibung", "Feed-Link", "Feed-Seite"}));
+    EXPECT_EQ(
+        texts(Read(menu)["items"]),
+        (std::vector<std::string>{"Jetzt aktualisieren", "Verzeichnis entfernen", "Quelltext anzeigen"}));
+}
