@@ -47,11 +47,9 @@ CForwardMailDlg::CForwardMailDlg(wxWindow* parent, const CUtf8String& recipient)
 int CForwardMailDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource("browser.xrc", kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* recipient = resource.Find<wxTextCtrl>(dialog, kRecipient);
-    auto* attach = resource.Find<wxCheckBox>(dialog, kAttach);
+    CDialogResource resource("browser.xrc", kResource, dialog, m_parent);
+    auto* recipient = resource.Find<wxTextCtrl>(kRecipient);
+    auto* attach = resource.Find<wxCheckBox>(kAttach);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     recipient->ChangeValue(ToWx(m_recipient));

@@ -12,9 +12,29 @@
 
 CDialogResource::CDialogResource(const char* file, const char* name) : m_file(file), m_name(name) {}
 
+CDialogResource::CDialogResource(const char* file, const char* name, wxDialog& dialog, wxWindow* parent)
+    : m_file(file), m_name(name)
+{
+    if (!LoadFile())
+        return;
+    if (!wxXmlResource::Get()->LoadDialog(&dialog, parent, m_name))
+        Fail(std::string("the dialog ") + m_name + " is missing from " + m_file);
+    else
+        m_window = &dialog;
+}
+
 wxString CDialogResource::ResourcePath(const char* file)
 {
-    return GetResourcesFolder() + "/" + file;
+    const wxString path = wxString::FromUTF8(file);
+    return wxFileName(path).IsAbsolute() ? path : GetResourcesFolder() + "/" + path;
+}
+
+bool CDialogResource::LoadFile()
+{
+    if (LoadFileOnce(ResourcePath(m_file)))
+        return true;
+    Fail(std::string("the resource file ") + m_file + " cannot be loaded");
+    return false;
 }
 
 bool CDialogResource::LoadFileOnce(const wxString& path)
@@ -22,8 +42,14 @@ bool CDialogResource::LoadFileOnce(const wxString& path)
     // Loaded twice, the resources would hold every dialog twice. Windows are built on the UI
     // thread only.
     static std::set<wxString> loaded;
+    static bool handlersAdded = false;
     if (loaded.count(path) != 0)
         return true;
+    if (!handlersAdded)
+    {
+        wxXmlResource::Get()->InitAllHandlers();
+        handlersAdded = true;
+    }
     if (!wxFileName::FileExists(path) || !wxXmlResource::Get()->Load(path))
     {
         std::fprintf(stderr, "Quenlark: the resource file %s cannot be loaded.\n", path.utf8_str().data());
@@ -43,31 +69,14 @@ wxWindow* CDialogResource::FindWindow(wxWindow& window, const CControlId& id)
     return window.FindWindow(WindowId(id));
 }
 
-bool CDialogResource::Load(wxDialog& dialog, wxWindow* parent)
-{
-    if (!LoadFileOnce(ResourcePath(m_file)))
-    {
-        Fail(std::string("the resource file ") + m_file + " cannot be loaded");
-        return false;
-    }
-    if (!wxXmlResource::Get()->LoadDialog(&dialog, parent, m_name))
-    {
-        Fail(std::string("the dialog ") + m_name + " is missing from " + m_file);
-        return false;
-    }
-    return true;
-}
-
 wxPanel* CDialogResource::LoadPanel(wxWindow* parent)
 {
-    if (!LoadFileOnce(ResourcePath(m_file)))
-    {
-        Fail(std::string("the resource file ") + m_file + " cannot be loaded");
+    if (!LoadFile())
         return nullptr;
-    }
     wxPanel* panel = wxXmlResource::Get()->LoadPanel(parent, m_name);
     if (panel == nullptr)
         Fail(std::string("the page ") + m_name + " is missing from " + m_file);
+    m_window = panel;
     return panel;
 }
 

@@ -21,19 +21,22 @@ public:
     // What DoModal gives when the dialog cannot be shown for a fault of its resources.
     static constexpr int kDialogFailed = -1;
 
-    // `file` in the resources folder ("subscriptions.xrc"); `name` of the dialog in it ("dialog132").
+    // `file` in the resources folder ("subscriptions.xrc", or a full path); `name` of the dialog or
+    // page in it ("dialog132"). A page is built by LoadPanel.
     CDialogResource(const char* file, const char* name);
+    // Builds the dialog `name` of `file` into `dialog` at once (a fault is reported and kept).
+    CDialogResource(const char* file, const char* name, wxDialog& dialog, wxWindow* parent);
 
-    // Builds the dialog; false (reported) when the file or the dialog is missing.
-    bool Load(wxDialog& dialog, wxWindow* parent);
     // Builds the page into `parent`; null (reported) when the file or the page is missing.
     wxPanel* LoadPanel(wxWindow* parent);
 
-    // The control of `window` with that id and of that kind; null, reported and kept as the error
-    // when there is none.
-    template <typename Control> Control* Find(wxWindow& window, const CControlId& id)
+    // The built window's control with that id and of that kind; null, reported and kept as the
+    // error when there is none (null without a report once the window could not be built).
+    template <typename Control> Control* Find(const CControlId& id)
     {
-        auto* control = dynamic_cast<Control*>(FindWindow(window, id));
+        if (m_window == nullptr)
+            return nullptr;
+        auto* control = dynamic_cast<Control*>(FindWindow(*m_window, id));
         if (control == nullptr)
             ReportMissing(id);
         return control;
@@ -52,10 +55,12 @@ public:
 
 private:
     static wxWindow* FindWindow(wxWindow& window, const CControlId& id);
+    bool LoadFile();
     void ReportMissing(const CControlId& id);
     void Fail(const std::string& error);
 
     const char* m_file;
     const char* m_name;
+    wxWindow* m_window = nullptr; // the dialog or page once built
     std::string m_error;
 };

@@ -6,7 +6,6 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/xrc/xmlres.h>
 
 namespace
 {
@@ -26,7 +25,6 @@ wxString GetResourcesFolder()
 bool LoadProgramResources()
 {
     wxInitAllImageHandlers();
-    wxXmlResource::Get()->InitAllHandlers();
     bool loaded = true;
     for (const char* file : {"menus.xrc", "dialogs.xrc"})
         loaded = CDialogResource::LoadFileOnce(CDialogResource::ResourcePath(file)) && loaded;

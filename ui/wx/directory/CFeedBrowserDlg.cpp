@@ -50,14 +50,12 @@ CFeedBrowserDlg::CFeedBrowserDlg(CFrameMessageRouter& frame, wxWindow* parent)
 int CFeedBrowserDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* control = resource.Find<wxTreeCtrl>(dialog, kDirectory);
-    auto* address = resource.Find<wxTextCtrl>(dialog, kAddress);
-    auto* add = resource.Find<wxButton>(dialog, kAdd);
-    auto* refresh = resource.Find<wxButton>(dialog, kRefresh);
-    auto* subscribe = resource.Find<wxButton>(dialog, kSubscribe);
+    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    auto* control = resource.Find<wxTreeCtrl>(kDirectory);
+    auto* address = resource.Find<wxTextCtrl>(kAddress);
+    auto* add = resource.Find<wxButton>(kAdd);
+    auto* refresh = resource.Find<wxButton>(kRefresh);
+    auto* subscribe = resource.Find<wxButton>(kSubscribe);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     control->AssignImageList(CreateStripImageList("tree"));

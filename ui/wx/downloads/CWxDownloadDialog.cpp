@@ -44,10 +44,9 @@ void CWxDownloadDialog::EndAllShown()
 }
 
 CWxDownloadDialog::CWxDownloadDialog(wxWindow* parent, const char* resourceName, const wxSize& size)
-    : m_resource("downloads.xrc", resourceName)
+    : m_resource("downloads.xrc", resourceName, *this, parent)
 {
-    m_loaded = m_resource.Load(*this, parent);
-    if (m_loaded)
+    if (IsLoaded())
         SetSize(FromDIP(size));
     m_timer.SetOwner(this);
     Bind(
@@ -74,8 +73,8 @@ void CWxDownloadDialog::AttachControl(const CControlId& id, wxWindow* control)
 
 int CWxDownloadDialog::RunModal()
 {
-    if (!m_loaded)
-        return wxID_CANCEL;
+    if (!IsLoaded())
+        return CDialogResource::kDialogFailed;
     // Bound last, so that this handler sees the close before the main window's own.
     wxWindow* main = wxTheApp->GetTopWindow();
     if (main != nullptr && main != this)

@@ -24,7 +24,7 @@ public:
     static void EndAllShown();
 
     // Whether the dialog and every control its code looked for came from the resources.
-    bool IsLoaded() const { return m_loaded && !m_resource.HasFailed(); }
+    bool IsLoaded() const { return !m_resource.HasFailed(); }
 
 protected:
     // The dialog from the resources, at its first size (a sizer would shrink it to its minimum).
@@ -34,7 +34,7 @@ protected:
     // The window's control of that id; null (reported) when the resources lack it.
     template <typename Control> Control* FindControl(const CControlId& id)
     {
-        return m_resource.Find<Control>(*this, id);
+        return m_resource.Find<Control>(id);
     }
     // The handler of the button of that id (reported when the resources lack the button).
     void BindButton(const CControlId& id, const std::function<void(wxCommandEvent&)>& handler);
@@ -63,6 +63,5 @@ private:
 
     CDialogResource m_resource;
     wxTimer m_timer;
-    bool m_loaded = false;
     wxWindow* m_guarded = nullptr; // the main window whose close this window watches
 };

@@ -19,10 +19,8 @@ OPMLExport::OPMLExport(const char* resource, const std::vector<CUtf8String>& lab
 int OPMLExport::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, m_resource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* lists = resource.Find<wxChoice>(dialog, kList);
+    CDialogResource resource(kOpmlResources, m_resource, dialog, m_parent);
+    auto* lists = resource.Find<wxChoice>(kList);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     if (!m_caption.IsEmpty())

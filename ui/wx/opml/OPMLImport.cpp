@@ -48,13 +48,11 @@ OPMLImport::OPMLImport(const std::vector<CUtf8String>& labels, const std::vector
 int OPMLImport::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* list = resource.Find<wxListCtrl>(dialog, kFeeds);
-    auto* target = resource.Find<wxChoice>(dialog, kList);
-    auto* selectAll = resource.Find<wxButton>(dialog, kSelectAll);
-    auto* unselectAll = resource.Find<wxButton>(dialog, kUnselectAll);
+    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    auto* list = resource.Find<wxListCtrl>(kFeeds);
+    auto* target = resource.Find<wxChoice>(kList);
+    auto* selectAll = resource.Find<wxButton>(kSelectAll);
+    auto* unselectAll = resource.Find<wxButton>(kUnselectAll);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
 

@@ -44,15 +44,13 @@ CFeedSearchDlg::CFeedSearchDlg(const std::vector<CUtf8String>& labels, wxWindow*
 int CFeedSearchDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* phrase = resource.Find<wxTextCtrl>(dialog, kPhrase);
-    auto* match = resource.Find<wxChoice>(dialog, kMatch);
-    auto* start = resource.Find<wxDatePickerCtrl>(dialog, kFrom);
-    auto* end = resource.Find<wxDatePickerCtrl>(dialog, kTo);
-    auto* field = resource.Find<wxChoice>(dialog, kField);
-    auto* list = resource.Find<wxChoice>(dialog, kList);
+    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    auto* phrase = resource.Find<wxTextCtrl>(kPhrase);
+    auto* match = resource.Find<wxChoice>(kMatch);
+    auto* start = resource.Find<wxDatePickerCtrl>(kFrom);
+    auto* end = resource.Find<wxDatePickerCtrl>(kTo);
+    auto* field = resource.Find<wxChoice>(kField);
+    auto* list = resource.Find<wxChoice>(kList);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
 

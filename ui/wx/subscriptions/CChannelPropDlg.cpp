@@ -17,15 +17,13 @@ CChannelPropDlg::CChannelPropDlg(const CChannelProperties& channel, wxWindow* pa
 int CChannelPropDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kSubscriptionResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* url = resource.Find<wxTextCtrl>(dialog, kUrl);
-    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
-    auto* archive = resource.Find<wxCheckBox>(dialog, kArchive);
-    auto* download = resource.Find<wxCheckBox>(dialog, kDownload);
-    auto* number = resource.Find<wxTextCtrl>(dialog, kInterval);
-    auto* unit = resource.Find<wxChoice>(dialog, kIntervalUnit);
+    CDialogResource resource(kSubscriptionResources, kResource, dialog, m_parent);
+    auto* url = resource.Find<wxTextCtrl>(kUrl);
+    auto* title = resource.Find<wxTextCtrl>(kTitle);
+    auto* archive = resource.Find<wxCheckBox>(kArchive);
+    auto* download = resource.Find<wxCheckBox>(kDownload);
+    auto* number = resource.Find<wxTextCtrl>(kInterval);
+    auto* unit = resource.Find<wxChoice>(kIntervalUnit);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
 

@@ -15,14 +15,12 @@ CNewSubscriptionDlg::CNewSubscriptionDlg(const std::vector<CUtf8String>& lists, 
 int CNewSubscriptionDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kSubscriptionResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* url = resource.Find<wxTextCtrl>(dialog, kUrl);
-    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
-    auto* list = resource.Find<wxChoice>(dialog, kList);
-    auto* archive = resource.Find<wxCheckBox>(dialog, kArchive);
-    auto* download = resource.Find<wxCheckBox>(dialog, kDownload);
+    CDialogResource resource(kSubscriptionResources, kResource, dialog, m_parent);
+    auto* url = resource.Find<wxTextCtrl>(kUrl);
+    auto* title = resource.Find<wxTextCtrl>(kTitle);
+    auto* list = resource.Find<wxChoice>(kList);
+    auto* archive = resource.Find<wxCheckBox>(kArchive);
+    auto* download = resource.Find<wxCheckBox>(kDownload);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
 

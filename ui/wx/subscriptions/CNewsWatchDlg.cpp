@@ -12,11 +12,9 @@ CNewsWatchDlg::CNewsWatchDlg(const CNewsWatch& watch, wxWindow* parent) : m_pare
 int CNewsWatchDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kSubscriptionResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* title = resource.Find<wxTextCtrl>(dialog, kTitle);
-    auto* keywords = resource.Find<wxTextCtrl>(dialog, kKeywords);
+    CDialogResource resource(kSubscriptionResources, kResource, dialog, m_parent);
+    auto* title = resource.Find<wxTextCtrl>(kTitle);
+    auto* keywords = resource.Find<wxTextCtrl>(kKeywords);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     title->ChangeValue(ToWx(m_watch.title));

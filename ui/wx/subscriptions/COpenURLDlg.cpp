@@ -14,10 +14,8 @@ COpenURLDlg::COpenURLDlg(wxWindow* parent, const std::vector<CUtf8String>& histo
 int COpenURLDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kSubscriptionResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* url = resource.Find<wxComboBox>(dialog, kUrl);
+    CDialogResource resource(kSubscriptionResources, kResource, dialog, m_parent);
+    auto* url = resource.Find<wxComboBox>(kUrl);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     for (const CUtf8String& address : m_history)

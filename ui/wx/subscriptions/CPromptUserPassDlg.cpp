@@ -7,12 +7,12 @@
 
 CPromptUserPassDlg::CPromptUserPassDlg(const CUtf8String& title, const CUtf8String& user, wxWindow* parent)
 {
-    CDialogResource resource("preferences.xrc", kResource);
-    if (!resource.Load(*this, parent))
+    CDialogResource resource("preferences.xrc", kResource, *this, parent);
+    if (resource.HasFailed())
         return;
     SetTitle(ToWx(title));
-    m_user = resource.Find<wxTextCtrl>(*this, kUser);
-    m_password = resource.Find<wxTextCtrl>(*this, kPassword);
+    m_user = resource.Find<wxTextCtrl>(kUser);
+    m_password = resource.Find<wxTextCtrl>(kPassword);
     if (m_user != nullptr)
         m_user->ChangeValue(ToWx(user));
     Fit();

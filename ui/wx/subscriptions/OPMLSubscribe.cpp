@@ -14,10 +14,8 @@ OPMLSubscribe::OPMLSubscribe(const std::vector<CUtf8String>& lists, wxWindow* pa
 int OPMLSubscribe::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kSubscriptionResources, kResource);
-    if (!resource.Load(dialog, m_parent))
-        return CDialogResource::kDialogFailed;
-    auto* list = resource.Find<wxChoice>(dialog, kList);
+    CDialogResource resource(kSubscriptionResources, kResource, dialog, m_parent);
+    auto* list = resource.Find<wxChoice>(kList);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;
     if (!m_caption.IsEmpty())

@@ -83,6 +83,23 @@ wxTreeItemId FindTreeLabelPath(wxTreeCtrl* tree, const std::string& path)
     return parent;
 }
 
+// The action on the node of a dialog's tree: arguments <tree> <path>.
+CScriptResult OnTreeNode(const Arguments& arguments,
+                         const std::function<void(wxTreeCtrl* tree, const wxTreeItemId& item)>& action)
+{
+    if (arguments.size() < 2)
+        return CScriptResult::Fail("usage: <verb> dialog <tree> <path>");
+    CScriptResult failure;
+    auto* tree = DialogControlOf<wxTreeCtrl>(arguments, failure, "tree");
+    if (tree == nullptr)
+        return failure;
+    const wxTreeItemId item = FindTreeLabelPath(tree, arguments[1]);
+    if (!item.IsOk())
+        return CScriptResult::Fail("no node " + arguments[1]);
+    action(tree, item);
+    return CScriptResult::Done();
+}
+
 } // namespace
 
 void RegisterDialogScriptCommands(CScriptCommands& commands)
@@ -158,17 +175,8 @@ void RegisterDialogScriptCommands(CScriptCommands& commands)
 
     // A tree's node by its labels, "a/b".
     commands.Register("select dialog", [](CScriptContext&, const Arguments& arguments) {
-        if (arguments.size() < 2)
-            return CScriptResult::Fail("usage: select dialog <tree> <path>");
-        CScriptResult failure;
-        auto* tree = DialogControlOf<wxTreeCtrl>(arguments, failure, "tree");
-        if (tree == nullptr)
-            return failure;
-        const wxTreeItemId item = FindTreeLabelPath(tree, arguments[1]);
-        if (!item.IsOk())
-            return CScriptResult::Fail("no node " + arguments[1]);
-        tree->SelectItem(item);
-        return CScriptResult::Done();
+        return OnTreeNode(arguments,
+                          [](wxTreeCtrl* tree, const wxTreeItemId& item) { tree->SelectItem(item); });
     });
 
     // The Delete key on a tree.
@@ -204,21 +212,13 @@ void RegisterDialogScriptCommands(CScriptCommands& commands)
     // The context menu of a tree's node, as a right click opens it, after this step: the menu runs a
     // loop of its own while the script goes on ("wait menu", "dump menu", "press app escape").
     commands.Register("menu dialog", [](CScriptContext& context, const Arguments& arguments) {
-        if (arguments.size() < 2)
-            return CScriptResult::Fail("usage: menu dialog <tree> <path>");
-        CScriptResult failure;
-        auto* tree = DialogControlOf<wxTreeCtrl>(arguments, failure, "tree");
-        if (tree == nullptr)
-            return failure;
-        const wxTreeItemId item = FindTreeLabelPath(tree, arguments[1]);
-        if (!item.IsOk())
-            return CScriptResult::Fail("no node " + arguments[1]);
         context.menuOpened = false;
-        tree->CallAfter([tree, item]() {
-            wxTreeEvent click(wxEVT_TREE_ITEM_RIGHT_CLICK, tree, item);
-            tree->ProcessWindowEvent(click);
+        return OnTreeNode(arguments, [](wxTreeCtrl* tree, const wxTreeItemId& item) {
+            tree->CallAfter([tree, item]() {
+                wxTreeEvent click(wxEVT_TREE_ITEM_RIGHT_CLICK, tree, item);
+                tree->ProcessWindowEvent(click);
+            });
         });
-        return CScriptResult::Done();
     });
 
     // wait menu: one has opened since the last "menu" command; wait menu closed: none is shown.
