@@ -107,6 +107,7 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsFeedDescription, "Feed Description"},
     {kIdsFeedLink, "Feed Link"},
     {kIdsFeedPage, "Feed Page"},
+    {kIdsAboutVersion, "Version %s"},
     {kIdsIdleMessage, "Ready"},
     {kIdsEnterInteger, "Please enter an integer."},
 };

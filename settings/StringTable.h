@@ -107,6 +107,7 @@ constexpr unsigned kIdsFeedTitle = 3134;
 constexpr unsigned kIdsFeedDescription = 3135;
 constexpr unsigned kIdsFeedLink = 3136;
 constexpr unsigned kIdsFeedPage = 3137;
+constexpr unsigned kIdsAboutVersion = 3138; // "Version %s", in the About box
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 // "Please enter an integer.", under the application framework's number.
 constexpr unsigned kIdsEnterInteger = 61712;

@@ -1,8 +1,8 @@
 #pragma once
 
-// One line of the test script hook's command file: a command name and its arguments, separated by
-// blanks; an argument in double quotes may hold blanks (\" and \\ inside stand for " and \). Empty
-// lines and lines starting with '#' hold no command.
+// One line of the test script hook's command file: a verb and its arguments (the window, the
+// control, the values), separated by blanks; an argument in double quotes may hold blanks (\" and
+// \\ inside stand for " and \). Empty lines and lines starting with '#' hold no command.
 
 #include <string>
 #include <vector>

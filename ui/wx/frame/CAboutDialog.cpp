@@ -1,6 +1,8 @@
 #include "ui/wx/frame/CAboutDialog.h"
 
+#include "settings/StringTable.h"
 #include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/WxText.h"
 #include "web/CVersion.h"
 
 #include <wx/dialog.h>
@@ -14,7 +16,7 @@ void ShowAboutDialog(wxWindow* parent)
     if (!wxXmlResource::Get()->LoadDialog(&dialog, parent, "dialog100"))
         return;
     if (auto* version = XRCCTRL(dialog, "ID_ABOUT_VERSION", wxStaticText))
-        version->SetLabel(wxString::Format("Version %s", CVersion::kBuiltInText));
+        version->SetLabel(ToWx(FormatResourceString(kIdsAboutVersion, CUtf8String(CVersion::kBuiltInText))));
     if (auto* icon = XRCCTRL(dialog, "ID_ABOUT_ICON", wxStaticBitmap))
         icon->SetBitmap(LoadStripImage("program", 0));
     dialog.Fit();
