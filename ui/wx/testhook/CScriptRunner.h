@@ -70,7 +70,11 @@
 //   dump dialog <file>                      its title and named controls
 //   dump prefs <file>                       its pages, the page in front's controls, the focus
 //   dump downloads <file>                   every shown download window's lists
-//   shot <frame|dialog|prefs|downloads|notifier> <file>     a PNG once the window has settled
+//   shot frame <file>                       a PNG of the window once it has settled
+//   shot dialog <file>
+//   shot prefs <file>
+//   shot downloads <file>                   once its lists have drawn, too
+//   shot notifier <file>
 //   stats app <file>                        the clock, the peak memory, the latency probe's figures
 //   probe app <start|stop>                  the UI thread's latency probe
 //   resize frame <width> <height>
