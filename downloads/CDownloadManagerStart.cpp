@@ -1,8 +1,8 @@
 #include "downloads/CDownloadManager.h"
 #include "downloads/CDownloadWorker.h"
 #include "downloads/IDownloadTimerPort.h"
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "settings/CConfig.h"
 

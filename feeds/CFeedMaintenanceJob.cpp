@@ -2,7 +2,7 @@
 
 #include "dbengine/uConnectionHold.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 
 #include <utility>

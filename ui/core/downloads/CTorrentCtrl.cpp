@@ -2,8 +2,8 @@
 
 #include "downloads/CDownloadManager.h"
 #include "downloads/TorrentPayload.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/files/DirectoryWalk.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/downloads/FormatTimeLeft.h"
