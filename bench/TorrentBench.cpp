@@ -8,10 +8,10 @@
 
 #include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSharedObject.h"
 #include "foundation/system/CSysProcess.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"

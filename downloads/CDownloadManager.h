@@ -13,9 +13,9 @@
 // step of an item's download and the filing into the media folders).
 
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "foundation/system/CSharedObject.h"
 #include "foundation/text/CUtf8String.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <atomic>
 #include <condition_variable>

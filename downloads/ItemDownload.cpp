@@ -1,11 +1,11 @@
 #include "downloads/ItemDownload.h"
 
 #include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/codecs/CCrc32Digest.h"
 #include "foundation/codecs/CMd5Digest.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
 

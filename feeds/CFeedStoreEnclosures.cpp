@@ -9,10 +9,10 @@
 
 #include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CPageFetchTask.h"
 #include "feeds/SqlText.h"
 #include "foundation/transfer/CUrlTransfer.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
 #include "web/WebLoginFetch.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"

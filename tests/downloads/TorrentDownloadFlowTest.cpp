@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
