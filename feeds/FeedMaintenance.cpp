@@ -176,8 +176,8 @@ int CFeedMaintenancePass::GetRunningCount() const
 
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
                         IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
-                        CSysSemaphore* compactSemaphore, CDownloadManager* downloadManager, bool postArrivals,
-                        bool postStatus, bool showErrors)
+                        CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
+                        bool postArrivals, bool postStatus, bool showErrors)
 {
     const std::shared_ptr<CFeedMaintenancePass::State>& state = pass.GetState();
     if (state->IsCancelled())
