@@ -45,17 +45,24 @@ function(quenlark_add_test_folder folder)
   endforeach()
 endfunction()
 
-# Stops the configuration when a folder under tests/ holds tests that no quenlark_add_test_folder
-# registered: they would never build or run. The test support (support/) holds no tests.
+# Stops the configuration when one of `files` is not registered: the file's `part` (NAME_WE or
+# DIRECTORY, as get_filename_component names them) must be in `registered`. What nobody registered
+# would never build or run; `registry` names where it is registered.
+function(quenlark_require_registered files part registered registry)
+  foreach(file IN LISTS files)
+    get_filename_component(key ${file} ${part})
+    if(NOT key IN_LIST registered)
+      message(FATAL_ERROR "${file} is not registered in ${registry}")
+    endif()
+  endforeach()
+endfunction()
+
+# Every folder under tests/ that holds tests must be registered by quenlark_add_test_folder. The test
+# support (support/) holds no tests.
 function(quenlark_check_test_folders)
   get_property(registered GLOBAL PROPERTY QUENLARK_TEST_FOLDERS)
   file(GLOB_RECURSE all_tests RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   list(FILTER all_tests EXCLUDE REGEX "^support/")
-  foreach(test IN LISTS all_tests)
-    get_filename_component(folder ${test} DIRECTORY)
-    if(NOT folder IN_LIST registered)
-      message(FATAL_ERROR "tests/${test} lies in a folder no quenlark_add_test_folder registers")
-    endif()
-  endforeach()
+  quenlark_require_registered("${all_tests}" DIRECTORY "${registered}" tests/CMakeLists.txt)
 endfunction()
