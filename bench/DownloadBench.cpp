@@ -7,9 +7,9 @@
 
 #include <httplib.h>
 
-#include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
 #include "foundation/system/CSysProcess.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 

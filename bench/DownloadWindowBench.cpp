@@ -11,8 +11,8 @@
 
 #include <httplib.h>
 
-#include "downloads/CDownloadManager.h"
 #include "foundation/system/CSharedObject.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"

@@ -8,8 +8,8 @@
 // beside it, and its template list database is found in the program folder ("../program").
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 #include "ui/core/items/ItemRows.h"
 #include "ui/wx/browser/CWxBrowserPane.h"

@@ -6,12 +6,12 @@
 // payload filed into the media folders, timed on its own.
 // Usage: bench_TorrentBench [--utp] [program folder holding torrentengine.so]
 
-#include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSharedObject.h"
 #include "foundation/system/CSysProcess.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/torrent/TorrentTestFiles.h"

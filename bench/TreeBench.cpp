@@ -8,7 +8,7 @@
 // folder ("../program/template/default.mdb" beside this program's folder).
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "tests/support/IconFiles.h"

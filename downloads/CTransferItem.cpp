@@ -76,23 +76,13 @@ bool FetchSharedFile(const CUtf8String& url, const CDiskFile& path, const CUtf8S
 // usable is left.
 CUtf8String SafeLocalName(CUtf8String name, const CUtf8String& link)
 {
-    MakeSafeName(name);
+    CDiskFile::MakeSafeFileName(name);
     if (name.IsEmpty() || name.Equals(".") || name.Equals(".."))
         name = CTransferItem::HexMd5(link);
     return name;
 }
 
 } // namespace
-
-void MakeSafeName(CUtf8String& name)
-{
-    char* copy = name.Dup();
-    if (copy == nullptr)
-        return;
-    CDiskFile::MakeSafeFileName(copy);
-    name = copy;
-    std::free(copy);
-}
 
 CTransferItem::CTransferItem()
     : m_type(kTypeFile), m_state(TransferNew), m_mediaKind(0), m_retryCount(0), m_expectedSize(0),
@@ -124,11 +114,7 @@ CTransferItem::~CTransferItem() = default;
 
 CUtf8String CTransferItem::HexMd5(const CUtf8String& text)
 {
-    CMd5Digest digest(0);
-    digest.DigestString(text.GetString());
-    CUtf8String hex;
-    digest.GetHexDigest(hex);
-    return hex;
+    return CMd5Digest::HexOf(text);
 }
 
 std::int64_t CTransferItem::ParseContentLength(const CUtf8String& headers)

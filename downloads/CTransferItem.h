@@ -14,9 +14,6 @@
 
 class CDownloadWorker;
 
-// Removes the characters a file name must not hold (separators and the like) in place.
-void MakeSafeName(CUtf8String& name);
-
 class CTransferItem
 {
 public:

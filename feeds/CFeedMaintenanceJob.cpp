@@ -2,14 +2,14 @@
 
 #include "dbengine/uConnectionHold.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 
 #include <utility>
 
 CFeedMaintenanceJob::CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass,
                                          const CUtf8String& listFile, const CUtf8String& feed,
-                                         IFrameMessagePort* window, CDownloadManager* downloadManager,
+                                         IFrameMessagePort* window, IEnclosureDownloadPort* downloadManager,
                                          bool postArrivals, CSysSemaphore* scanSemaphore, CSysThread* thread)
     : m_listFile(listFile), m_feed(feed), m_window(window), m_downloadManager(downloadManager),
       m_postArrivals(postArrivals), m_scanSemaphore(scanSemaphore), m_thread(thread), m_pass(std::move(pass))

@@ -15,7 +15,7 @@
 #include <memory>
 #include <utility>
 
-class CDownloadManager;
+class IEnclosureDownloadPort;
 class CSysSemaphore;
 class IFrameMessagePort;
 class uConnectionHold;
@@ -30,8 +30,9 @@ public:
 
     // A job must live on the heap: Run deletes it (and its thread object) at the end.
     CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass, const CUtf8String& listFile,
-                        const CUtf8String& feed, IFrameMessagePort* window, CDownloadManager* downloadManager,
-                        bool postArrivals, CSysSemaphore* scanSemaphore, CSysThread* thread);
+                        const CUtf8String& feed, IFrameMessagePort* window,
+                        IEnclosureDownloadPort* downloadManager, bool postArrivals,
+                        CSysSemaphore* scanSemaphore, CSysThread* thread);
     ~CFeedMaintenanceJob() override;
     CFeedMaintenanceJob(const CFeedMaintenanceJob&) = delete;
     CFeedMaintenanceJob& operator=(const CFeedMaintenanceJob&) = delete;
@@ -57,7 +58,7 @@ private:
     CUtf8String m_listFile;
     CUtf8String m_feed;
     IFrameMessagePort* m_window;
-    CDownloadManager* m_downloadManager;
+    IEnclosureDownloadPort* m_downloadManager;
     bool m_postArrivals;
     CSysSemaphore* m_scanSemaphore;
     std::unique_ptr<CSysThread> m_thread;

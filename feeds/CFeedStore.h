@@ -40,7 +40,7 @@
 #include "foundation/text/CUtf8String.h"
 #include "foundation/xml/CXmlNode.h"
 
-class CDownloadManager;
+class IEnclosureDownloadPort;
 class CItemQuery;
 class CSysSemaphore;
 
@@ -88,9 +88,10 @@ public:
     const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
     // Titles of the items the last StoreChannel inserted, in insertion order.
     const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
+    // The download queue the store's enclosures go to (the download manager, through its port).
     // Not owned; null unless a feed job attaches one.
-    void SetDownloadManager(CDownloadManager* manager) { m_downloadManager = manager; }
-    CDownloadManager* GetDownloadManager() const { return m_downloadManager; }
+    void SetDownloadManager(IEnclosureDownloadPort* manager) { m_downloadManager = manager; }
+    IEnclosureDownloadPort* GetDownloadManager() const { return m_downloadManager; }
 
     // Feed parsing. ParseFile reads RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom files into the channel and
     // appends the items in document order, taking each item as soon as the parser has it and
@@ -218,7 +219,7 @@ public:
     // (its ".ldb" file exists), the download manager is starting downloads, or another compaction
     // holds the semaphore (tried without waiting). True when the compacted copy replaced the file; the file
     // stays as it was in every other case and no temporary file is left behind.
-    static bool CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
+    static bool CompactDatabase(const CUtf8String& listFile, const IEnclosureDownloadPort* downloadManager,
                                 CSysSemaphore* compactSemaphore);
 
     // Enclosures, channel image, favicon and page archive. Local file names of enclosures are
@@ -422,7 +423,7 @@ private:
     CUtf8String m_partialDocumentError;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
-    CDownloadManager* m_downloadManager = nullptr;
+    IEnclosureDownloadPort* m_downloadManager = nullptr;
     std::list<CUtf8String> m_newTitles;
     // StoreChannel's working lists (see FindTorrentLinks and StoreEnclosureRow).
     std::vector<CUtf8String> m_torrentLinks;

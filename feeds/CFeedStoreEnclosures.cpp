@@ -7,11 +7,10 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "downloads/CDownloadManager.h"
-#include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CPageFetchTask.h"
+#include "feeds/IEnclosureDownloadPort.h"
 #include "feeds/SqlText.h"
+#include "foundation/codecs/CMd5Digest.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
@@ -67,18 +66,35 @@ bool IsTorrentEnclosure(const CUtf8String& type, const CUtf8String& url)
     return IsTorrentType(type) || IsTorrentType(url);
 }
 
-CTransferItem MakeTransfer(const CUtf8String& channelTitle, const CUtf8String& databaseFile,
-                           const CUtf8String& channelLink, const CUtf8String& itemLink,
-                           const CUtf8String& url, const CUtf8String& type, const CUtf8String& length)
+// The ".torrent" file the download of a torrent enclosure keeps in the torrent folder.
+CUtf8String TorrentFileOf(const CUtf8String& url)
 {
-    const int mediaKind = IsAudioType(type)   ? CTransferItem::kMediaAudio
-                          : IsVideoType(type) ? CTransferItem::kMediaVideo
-                                              : 0;
-    CTransferItem transfer(IsTorrentEnclosure(type, url) ? CTransferItem::kTypeTorrent
-                                                         : CTransferItem::kTypeFile,
-                           mediaKind, channelTitle, databaseFile, channelLink, itemLink, url);
-    transfer.SetExpectedSize(LengthValue(length));
-    return transfer;
+    CConfig* config = GetConfig();
+    if (config == nullptr || config->GetTorrentFolderPath().GetPath().IsEmpty())
+    {
+        return CUtf8String();
+    }
+    CUtf8String name = CMd5Digest::HexOf(url);
+    name << ".torrent";
+    return CDiskFile(config->GetTorrentFolderPath().GetPath().GetString(), name.GetString()).GetPath();
+}
+
+// An enclosure row as the download queue knows it.
+CEnclosureDownload DescribeEnclosure(const CUtf8String& listFile, const CUtf8String& channelFeed,
+                                     const CUtf8String& channelTitle, const CUtf8String& itemLink,
+                                     const CUtf8String& url, const CUtf8String& type,
+                                     const CUtf8String& length)
+{
+    const bool torrent = IsTorrentEnclosure(type, url);
+    return {.listFile = listFile,
+            .channelFeed = channelFeed,
+            .channelTitle = channelTitle,
+            .itemLink = itemLink,
+            .url = url,
+            .type = type,
+            .length = LengthValue(length),
+            .torrent = torrent,
+            .torrentFile = torrent ? TorrentFileOf(url) : CUtf8String()};
 }
 
 // The library folder and the download folder (often the same one), as far as they are known.
@@ -152,40 +168,6 @@ void DeleteStoredFile(const CUtf8String& name, std::vector<CUtf8String>* deleted
     }
 }
 
-// The ".torrent" file the download of a torrent enclosure keeps in the torrent folder.
-CDiskFile TorrentFileOf(const CUtf8String& url)
-{
-    CConfig* config = GetConfig();
-    if (config == nullptr || config->GetTorrentFolderPath().GetPath().IsEmpty())
-    {
-        return CDiskFile();
-    }
-    CUtf8String name = CTransferItem::HexMd5(url);
-    name << ".torrent";
-    return CDiskFile(config->GetTorrentFolderPath().GetPath().GetString(), name.GetString());
-}
-
-// Takes a torrent out of the engine (when there is one) and deletes its ".torrent" file, unless a
-// queued item other than the transfer `key` still needs them: the items of one link in several lists
-// share them.
-void RemoveTorrentFile(CDownloadManager* manager, const CUtf8String& url, const CUtf8String& key)
-{
-    CDiskFile torrent = TorrentFileOf(url);
-    if (torrent.GetPath().IsEmpty() ||
-        (manager != nullptr && manager->IsTorrentFileShared(torrent.GetPath(), key)))
-    {
-        return;
-    }
-    if (manager != nullptr && manager->GetEngine() != nullptr)
-    {
-        manager->GetEngine()->RemoveTorrent(torrent.GetPath().GetString(), 0);
-    }
-    if (torrent.IsFile())
-    {
-        torrent.Delete();
-    }
-}
-
 // The extension of a URL's path for a file name of our own: "" unless it is a dot and a few letters
 // or digits, so that no URL can put a separator (or anything else) into the name.
 CUtf8String SafeExtension(const CUtf8String& url)
@@ -211,7 +193,7 @@ CUtf8String SafeExtension(const CUtf8String& url)
 CUtf8String SafeFolderName(const CUtf8String& title)
 {
     CUtf8String name(title);
-    MakeSafeName(name);
+    CDiskFile::MakeSafeFileName(name);
     if (name.GetLength() > kMaxFolderNameBytes)
     {
         unsigned cut = kMaxFolderNameBytes;
@@ -276,7 +258,7 @@ CDiskFile FaviconMissNote(const CUtf8String& iconUrl)
     {
         return CDiskFile();
     }
-    CUtf8String name = CTransferItem::HexMd5(iconUrl);
+    CUtf8String name = CMd5Digest::HexOf(iconUrl);
     name << ".nofavicon";
     return CDiskFile(folder.GetPath().GetString(), name.GetString(), CDiskFile::kModeWrite);
 }
@@ -416,9 +398,9 @@ void CFeedStore::QueueEnclosure(const CUtf8String& channelTitle, const CUtf8Stri
     {
         return;
     }
-    // The manager keeps one copy per transfer and ignores one it holds already.
-    m_downloadManager->AddItem(MakeTransfer(channelTitle, m_databaseFile, channelLink, enclosure.itemLink,
-                                            enclosure.url, enclosure.type, enclosure.length));
+    m_downloadManager->QueueEnclosure(DescribeEnclosure(m_databaseFile, channelLink, channelTitle,
+                                                        enclosure.itemLink, enclosure.url, enclosure.type,
+                                                        enclosure.length));
 }
 
 void CFeedStore::FinishStoredItems(int channelAttributes)
@@ -547,13 +529,8 @@ bool CFeedStore::CancelEnclosureDownloads(const CUtf8String& listFile, const CUt
         {
             continue;
         }
-        const CTransferItem transfer =
-            MakeTransfer(row.channelTitle, m_databaseFile, feed, row.itemLink, row.url, row.type, "0");
-        if (IsTorrentEnclosure(row.type, row.url))
-        {
-            RemoveTorrentFile(m_downloadManager, row.url, transfer.GetKey());
-        }
-        if (m_downloadManager->RemoveItem(transfer))
+        if (m_downloadManager->CancelEnclosure(DescribeEnclosure(m_databaseFile, feed, row.channelTitle,
+                                                                 row.itemLink, row.url, row.type, "0")))
         {
             DeleteStoredFile(row.localFile);
             ok = SetEnclosureFile(row.itemLink, CUtf8String(), 0) && ok;
@@ -612,22 +589,21 @@ void CFeedStore::ReleaseEnclosures(const std::vector<EnclosureLeftover>& leftove
 {
     for (const EnclosureLeftover& row : leftovers)
     {
-        CUtf8String key;
+        // A queued or running transfer of this enclosure is known without the channel's title.
+        const CEnclosureDownload enclosure = DescribeEnclosure(m_databaseFile, row.channelFeed, CUtf8String(),
+                                                               row.itemLink, row.url, row.type, "0");
         if (m_downloadManager != nullptr)
         {
-            // A queued or running transfer of this enclosure: its key does not depend on the label.
-            CTransferItem transfer = MakeTransfer(CUtf8String(), m_databaseFile, row.channelFeed,
-                                                  row.itemLink, row.url, row.type, "0");
-            if (m_downloadManager->HasLiveWorker(transfer.GetKey()))
-            {
-                m_downloadManager->CancelItem(transfer);
-            }
-            m_downloadManager->RemoveItem(transfer);
-            key = transfer.GetKey();
+            m_downloadManager->ReleaseEnclosure(enclosure);
         }
-        if (IsTorrentEnclosure(row.type, row.url))
+        else if (!enclosure.torrentFile.IsEmpty())
         {
-            RemoveTorrentFile(m_downloadManager, row.url, key);
+            // No queue and no engine: only the ".torrent" file is left to go.
+            CDiskFile torrent(enclosure.torrentFile.GetString());
+            if (torrent.IsFile())
+            {
+                torrent.Delete();
+            }
         }
         std::vector<CUtf8String> deleted;
         DeleteStoredFile(row.localFile, &deleted);
@@ -703,7 +679,7 @@ void CFeedStore::FetchFavicon()
     {
         return;
     }
-    CUtf8String name = CTransferItem::HexMd5(m_channel.iconUrl);
+    CUtf8String name = CMd5Digest::HexOf(m_channel.iconUrl);
     name << SafeExtension(m_channel.iconUrl);
     const CDiskFile icon(folder.GetPath().GetString(), name.GetString());
     CDiskFile missNote = FaviconMissNote(m_channel.iconUrl);
@@ -763,7 +739,7 @@ bool CFeedStore::GetArchivedPagePath(const CUtf8String& link, const CUtf8String&
     {
         return false;
     }
-    CUtf8String name = CTransferItem::HexMd5(link);
+    CUtf8String name = CMd5Digest::HexOf(link);
     name << ".html";
     path = CDiskFile(folder.GetPath().GetString(), name.GetString());
     return true;

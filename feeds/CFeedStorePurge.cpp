@@ -3,8 +3,8 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "downloads/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
+#include "feeds/IEnclosureDownloadPort.h"
 #include "feeds/SqlText.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/system/CSysSemaphore.h"
@@ -153,7 +153,7 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
     return ok;
 }
 
-bool CFeedStore::CompactDatabase(const CUtf8String& listFile, CDownloadManager* downloadManager,
+bool CFeedStore::CompactDatabase(const CUtf8String& listFile, const IEnclosureDownloadPort* downloadManager,
                                  CSysSemaphore* compactSemaphore)
 {
     if (compactSemaphore && !compactSemaphore->TryWait())

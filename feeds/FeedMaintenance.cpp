@@ -6,9 +6,9 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/system/CSysThread.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
@@ -176,8 +176,8 @@ int CFeedMaintenancePass::GetRunningCount() const
 
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
                         IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
-                        CSysSemaphore* compactSemaphore, CDownloadManager* downloadManager, bool postArrivals,
-                        bool postStatus, bool showErrors)
+                        CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
+                        bool postArrivals, bool postStatus, bool showErrors)
 {
     const std::shared_ptr<CFeedMaintenancePass::State>& state = pass.GetState();
     if (state->IsCancelled())

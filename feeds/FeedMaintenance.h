@@ -11,7 +11,7 @@
 #include <mutex>
 
 class CDbEngineBase;
-class CDownloadManager;
+class IEnclosureDownloadPort;
 class CSysSemaphore;
 class IFrameMessagePort;
 
@@ -97,5 +97,5 @@ private:
 // A list that cannot be opened or listed is skipped (the engine's text shown when showErrors).
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
                         IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
-                        CSysSemaphore* compactSemaphore, CDownloadManager* downloadManager, bool postArrivals,
-                        bool postStatus, bool showErrors);
+                        CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
+                        bool postArrivals, bool postStatus, bool showErrors);

@@ -7,6 +7,9 @@ cycle in the link order too. Tests and benchmarks stand above everything and are
 
     scripts/folder-graph.py            the layers, each folder with the folders it includes
     scripts/folder-graph.py --why A B  the includes that make folder A depend on folder B
+    scripts/folder-graph.py --ignore P the same over the folders outside P (a path prefix such as
+                                       "ui/"; may be given more than once), and fails only on a
+                                       cycle among those
 """
 
 import os
@@ -20,10 +23,10 @@ LEFT_OUT = ("tests/", "bench/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
-def source_files():
+def source_files(ignored=()):
     listed = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=ROOT, check=True,
                             capture_output=True, text=True).stdout.split()
-    return [path for path in listed if not path.startswith(LEFT_OUT)]
+    return [path for path in listed if not path.startswith(LEFT_OUT + tuple(ignored))]
 
 
 def folder_edges(files):
@@ -103,7 +106,11 @@ def layers(folders, edges):
 
 
 def main(arguments):
-    folders, edges = folder_edges(source_files())
+    ignored = []
+    while len(arguments) >= 2 and arguments[0] == "--ignore":
+        ignored.append(arguments[1])
+        arguments = arguments[2:]
+    folders, edges = folder_edges(source_files(ignored))
     if len(arguments) == 3 and arguments[0] == "--why":
         for line in edges[arguments[1]].get(arguments[2], []):
             print(line)

@@ -1,7 +1,7 @@
 #include "settings/CConfig.h"
 
 #include "foundation/desktop/DesktopUtilities.h"
-#include "settings/UserFolders.h"
+#include "platform/desktop/UserFolders.h"
 
 #include <cerrno>
 #include <cstdio>

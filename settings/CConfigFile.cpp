@@ -6,8 +6,8 @@
 #include "foundation/codecs/Base64.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "settings/PrivateXmlFile.h"
 #include "settings/SettingValues.h"
-#include "settings/UserFolders.h"
 
 #include <charconv>
 #include <cstdint>

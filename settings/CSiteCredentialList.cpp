@@ -4,7 +4,7 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
-#include "settings/UserFolders.h"
+#include "settings/PrivateXmlFile.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "web/CVersionFileTask.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "web/WebLoginFetch.h"
 

@@ -9,8 +9,8 @@
 // the task cancels it and waits a bounded time for the fetch; a fetch that still hangs then runs on
 // detached, keeping only its own state alive, and never touches the task or the port again.
 
-#include "feeds/IFrameMessagePort.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/system/CSysThread.h"
 #include "foundation/text/CUtf8String.h"
 

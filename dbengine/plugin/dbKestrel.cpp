@@ -1,4 +1,4 @@
-#include "dbengine/plugin/dbKestrel.h"
+#include "dbengine/DbEnginePlugin.h"
 
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "foundation/files/CDiskFile.h"

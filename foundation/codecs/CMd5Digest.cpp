@@ -203,6 +203,15 @@ const unsigned char* CMd5Digest::DigestString(const char* text)
     return Final();
 }
 
+CUtf8String CMd5Digest::HexOf(const CUtf8String& text)
+{
+    CMd5Digest digest(0);
+    digest.DigestString(text.GetString());
+    CUtf8String hex;
+    digest.GetHexDigest(hex);
+    return hex;
+}
+
 bool CMd5Digest::GetHexDigest(CUtf8String& out) const
 {
     char hex[2 * kDigestSize + 1];

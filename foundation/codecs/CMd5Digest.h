@@ -14,6 +14,9 @@ public:
 
     explicit CMd5Digest(std::uint32_t seed = 0);
 
+    // The lower-case hex MD5 of a text: how the program names files after URLs and keys.
+    static CUtf8String HexOf(const CUtf8String& text);
+
     int CopyDigest(unsigned char* out, int offset, int length) override;
     const unsigned char* DigestString(const char* text) override;
     const unsigned char* Final() override;

@@ -412,6 +412,19 @@ void CDiskFile::MakeSafeFileName(char* name)
     *out = '\0';
 }
 
+void CDiskFile::MakeSafeFileName(CUtf8String& name)
+{
+    // Through a copy: the text's length must follow the characters taken out.
+    char* copy = name.Dup();
+    if (copy == nullptr)
+    {
+        return;
+    }
+    MakeSafeFileName(copy);
+    name = copy;
+    std::free(copy);
+}
+
 bool CDiskFile::IsContainedRelativePath(const char* path, int* components)
 {
     if (components != nullptr)

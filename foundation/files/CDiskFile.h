@@ -86,6 +86,7 @@ public:
     static bool IsExecutablePath(const char* path); // extension ".exe", any case
     // Removes every \ / : * ? < > | from a name in place.
     static void MakeSafeFileName(char* name);
+    static void MakeSafeFileName(CUtf8String& name);
     // A relative name that stays inside the folder it is joined to: not null or empty, not
     // absolute, and each component (between separators) neither empty nor "." nor "..". The number
     // of components goes to `components` (when given; 0 when refused).

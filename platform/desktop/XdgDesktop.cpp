@@ -2,7 +2,7 @@
 
 #include "foundation/files/CDiskFile.h"
 #include "foundation/text/UtfConversion.h"
-#include "settings/UserFolders.h"
+#include "platform/desktop/UserFolders.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 // Resume data lives beside the .torrent files ("<infohash>.resume" in the save folder), so a
 // restart picks up where it stopped without checking every payload again.
 
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <libtorrent/fwd.hpp>
 #include <libtorrent/sha1_hash.hpp>

@@ -1,8 +1,8 @@
 // The plug-in's only export.
 
-#include "downloads/ITorrentEngine.h"
 #include "foundation/text/Utf8Locale.h"
 #include "platform/torrent/CTorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // Filling the engine's fixed-layout records from libtorrent's types: texts are truncated on a UTF-8
 // boundary and NUL-terminated within their fields, 64-bit counts are clamped to the 32-bit fields.
 
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <libtorrent/fwd.hpp>
 #include <libtorrent/sha1_hash.hpp>

@@ -1,5 +1,5 @@
-#include "dbengine/plugin/dbKestrel.h"
 #include "dbengine/CDbEngineBase.h"
+#include "dbengine/DbEnginePlugin.h"
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSharedObject.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "downloads/CDownloadManager.h"
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CPageFetchTask.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"

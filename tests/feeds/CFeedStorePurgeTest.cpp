@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "downloads/CDownloadManager.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LocalTime.h"

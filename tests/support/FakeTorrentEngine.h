@@ -5,7 +5,7 @@
 // them without a torrent library. It keeps to the engine's contract on capacities: an array call
 // writes at most what the caller's *count allows.
 
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "tests/support/TorrentEngineStub.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // window: what the frame asked of its window, status bar, tray icon, timers, item list and
 // notifier, and what was posted to it.
 
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/frame/IStatusBarPort.h"

@@ -5,7 +5,7 @@
 // kind), the subscription tree loaded from its file, recording panes, prompts and desktop, and the
 // program's own item templates.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ItemPaneFakes.h"

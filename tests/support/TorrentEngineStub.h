@@ -3,7 +3,7 @@
 // A torrent engine that holds nothing and does nothing: tests derive from it and override the
 // calls they watch.
 
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 namespace quenlark::test
 {

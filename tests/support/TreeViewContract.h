@@ -4,8 +4,8 @@
 // in-memory tree runs them headless, the toolkit's tree under a display. Each check starts from
 // an empty tree and leaves it empty.
 
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/IconFiles.h"
 #include "tests/support/TreePortContract.h"
 #include "ui/core/frame/CFrameMessageRouter.h"

@@ -1,6 +1,6 @@
 #include "web/CVersion.h"
-#include "feeds/CFrameMessageQueue.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/CFrameMessageQueue.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"

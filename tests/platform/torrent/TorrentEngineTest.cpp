@@ -1,9 +1,9 @@
 // The torrent engine plug-in against a second libtorrent session of the test's own, both on
 // 127.0.0.1. No tracker and no DHT: the test's seed connects to the engine's listen port itself.
 
-#include "downloads/ITorrentEngine.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSharedObject.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"

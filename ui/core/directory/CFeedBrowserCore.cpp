@@ -1,8 +1,8 @@
 #include "ui/core/directory/CFeedBrowserCore.h"
 
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CFrameMessageRouter.h"

@@ -3,7 +3,7 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 #include <memory>
 #include <mutex>

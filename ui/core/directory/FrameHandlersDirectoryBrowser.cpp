@@ -3,7 +3,7 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame)
 {

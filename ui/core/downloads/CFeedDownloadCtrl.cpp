@@ -1,7 +1,7 @@
 #include "ui/core/downloads/CFeedDownloadCtrl.h"
 
-#include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
+#include "podcasts/CDownloadManager.h"
 #include "ui/core/downloads/TransferCommandRules.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "web/IShellOpenPort.h"

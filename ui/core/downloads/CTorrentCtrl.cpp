@@ -1,9 +1,9 @@
 #include "ui/core/downloads/CTorrentCtrl.h"
 
-#include "downloads/CDownloadManager.h"
 #include "downloads/TorrentPayload.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/files/DirectoryWalk.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
 #include "ui/core/downloads/FormatTimeLeft.h"

@@ -7,7 +7,7 @@
 #include "ui/core/downloads/CTransferJobQueue.h"
 #include "ui/core/downloads/CXListCtrl.h"
 
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <vector>
 

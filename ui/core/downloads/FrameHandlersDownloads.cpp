@@ -6,7 +6,7 @@
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFileDialogPort.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 bool AddTorrentFile(CDownloadManager* manager, const CUtf8String& path)
 {

@@ -1,7 +1,7 @@
 #include "ui/core/downloads/TransferCommandRules.h"
 
-#include "downloads/ITorrentEngine.h"
 #include "downloads/TransferState.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
 using namespace FrameCommandIds;

@@ -9,8 +9,8 @@
 // A message without a handler is ignored (Send returns 0), so the frame runs while later
 // features still have to register theirs.
 
-#include "feeds/CFrameMessageQueue.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/CFrameMessageQueue.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/text/CUtf8String.h"
 
 #include <atomic>

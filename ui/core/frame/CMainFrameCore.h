@@ -10,11 +10,11 @@
 // refresh list and thread), MainFrameTimers.cpp (timers, download and directory threads, window
 // state), MainFrameShutdown.cpp (closing down).
 
-#include "downloads/CDownloadManager.h"
 #include "feeds/CItemQuery.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "ui/core/frame/CFrameCommands.h"
 #include "ui/core/frame/CFrameMessageRouter.h"

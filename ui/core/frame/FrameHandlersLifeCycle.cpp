@@ -4,7 +4,7 @@
 #include "ui/core/frame/IFrameWindowPort.h"
 
 #include "downloads/TransferState.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 void RegisterLifeCycleHandlers(CMainFrameCore& frame)
 {

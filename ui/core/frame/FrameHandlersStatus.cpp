@@ -2,7 +2,7 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IStatusBarPort.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 #include <list>
 

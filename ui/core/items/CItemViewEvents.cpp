@@ -1,6 +1,6 @@
 #include "ui/core/items/CItemViewEvents.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/ItemAttachments.h"
 

@@ -4,7 +4,7 @@
 #include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemRendering.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemRows.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "web/IShellOpenPort.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/core/items/ItemAttachments.h"
 
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
 

@@ -8,8 +8,8 @@
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlExport.h"
 
-#include "feeds/FrameMessages.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/FrameMessages.h"
 
 #include <set>
 #include <string>

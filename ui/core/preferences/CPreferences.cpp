@@ -1,9 +1,9 @@
 #include "ui/core/preferences/CPreferences.h"
 
-#include "downloads/ITorrentEngine.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "platform/torrent/ITorrentEngine.h"
 #include "settings/CConfig.h"
 #include "settings/SettingValues.h"
 #include "settings/StringTable.h"

@@ -5,7 +5,7 @@
 #include "ui/core/preferences/CPreferences.h"
 #include "ui/core/preferences/IPreferencesSheetPort.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 namespace
 {

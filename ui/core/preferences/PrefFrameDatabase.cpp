@@ -1,6 +1,6 @@
 #include "ui/core/preferences/PrefFrameDatabase.h"
 
-#include "dbengine/plugin/dbKestrel.h"
+#include "dbengine/DbEnginePlugin.h"
 #include "foundation/files/DirectoryWalk.h"
 #include "foundation/system/CSharedObject.h"
 

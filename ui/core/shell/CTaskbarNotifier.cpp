@@ -1,7 +1,7 @@
 #include "ui/core/shell/CTaskbarNotifier.h"
 
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 
 #include <algorithm>
 #include <cstdlib>

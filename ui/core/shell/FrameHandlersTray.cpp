@@ -4,7 +4,7 @@
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/shell/CTaskbarNotifier.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 
 namespace

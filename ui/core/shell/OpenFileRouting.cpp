@@ -1,6 +1,6 @@
 #include "ui/core/shell/OpenFileRouting.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 unsigned GetOpenFileMessage(const CUtf8String& path)
 {

@@ -13,8 +13,8 @@
 #include "ui/core/tree/FrameTreeSupport.h"
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 
 namespace

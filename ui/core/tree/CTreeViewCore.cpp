@@ -1,7 +1,7 @@
 #include "ui/core/tree/CTreeViewCore.h"
 
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"

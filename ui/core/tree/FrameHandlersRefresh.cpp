@@ -5,7 +5,7 @@
 #include "ui/core/tree/FrameTreeSupport.h"
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "ui/core/tree/TreeEditing.h"
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 
 namespace

@@ -1,10 +1,10 @@
 #include "ui/wx/app/CQuenlarkApp.h"
 
 #include "downloads/LibraryPlayerCheck.h"
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "foundation/text/Utf8Locale.h"
 #include "platform/desktop/FileAssociations.h"
 #include "platform/desktop/XdgDesktop.h"

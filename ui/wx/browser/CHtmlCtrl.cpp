@@ -1,8 +1,8 @@
 #include "ui/wx/browser/CHtmlCtrl.h"
 
-#include "feeds/FrameMessages.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"

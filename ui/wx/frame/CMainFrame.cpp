@@ -1,6 +1,6 @@
 #include "ui/wx/frame/CMainFrame.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/common/CWxTimerDriver.h"
 #include "ui/wx/common/ProgramResources.h"

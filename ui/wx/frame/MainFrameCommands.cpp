@@ -11,7 +11,7 @@
 #include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 #include "ui/wx/shell/CTrayIcon.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"

@@ -1,6 +1,6 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"

@@ -4,7 +4,7 @@
 
 #include "ui/core/directory/CFeedBrowserCore.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"

@@ -1,6 +1,6 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"

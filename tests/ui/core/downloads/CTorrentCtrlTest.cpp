@@ -4,8 +4,8 @@
 
 #include "ui/core/downloads/CTorrentCtrl.h"
 
-#include "downloads/CDownloadManager.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "podcasts/CDownloadManager.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/MessageBoxStyles.h"

@@ -8,7 +8,7 @@
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFileDialogPort.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FakeTorrentEngine.h"
 #include "tests/support/ListDatabaseFixture.h"
 

@@ -5,8 +5,8 @@
 #include "ui/core/downloads/FormatTimeLeft.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
-#include "downloads/ITorrentEngine.h"
 #include "downloads/TransferState.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <gtest/gtest.h>
 

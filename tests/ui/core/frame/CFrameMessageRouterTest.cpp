@@ -1,6 +1,6 @@
 #include "ui/core/frame/CFrameMessageRouter.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"

@@ -4,7 +4,7 @@
 
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/CanaryListener.h"
 #include "tests/support/FeedFixtures.h"

@@ -1,6 +1,6 @@
 #include "ui/core/preferences/CPreferences.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -1,7 +1,7 @@
 #include "ui/core/shell/OpenFileRouting.h"
 #include "ui/core/shell/CCommandLineInfo.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 
 #include <gtest/gtest.h>
 

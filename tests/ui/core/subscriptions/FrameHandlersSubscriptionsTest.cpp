@@ -10,7 +10,7 @@
 #include "ui/core/tree/CTreeModel.h"
 
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"

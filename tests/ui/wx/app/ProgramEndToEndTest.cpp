@@ -2,7 +2,7 @@
 // through its test script hook and checked through its state dumps, screenshots and the files it
 // leaves behind.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"

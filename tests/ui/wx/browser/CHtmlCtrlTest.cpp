@@ -2,7 +2,7 @@
 #include "ui/wx/browser/CWebBrowserFrame.h"
 #include "ui/wx/common/CommandIds.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/wx/WxTestSupport.h"

@@ -1,7 +1,7 @@
 // The directory collection in the real program: a seeded directory list whose OPML documents the
 // test's loopback server serves shows in the tree, and opening a directory fills its outlines.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"

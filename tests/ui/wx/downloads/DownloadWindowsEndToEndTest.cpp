@@ -3,7 +3,7 @@
 // bar of the transfer in progress on the screen; its BitTorrent button opens the BitTorrent window;
 // a .torrent named on the command line is added and shown there.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -9,9 +9,9 @@
 #include "ui/wx/downloads/CXListCtrlView.h"
 #include "ui/wx/testhook/ScreenCapture.h"
 
-#include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSharedObject.h"
+#include "podcasts/CDownloadManager.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
 

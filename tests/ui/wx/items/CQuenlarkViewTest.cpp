@@ -4,7 +4,7 @@
 
 #include "ui/wx/items/CQuenlarkView.h"
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

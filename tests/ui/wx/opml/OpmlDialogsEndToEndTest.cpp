@@ -3,7 +3,7 @@
 // (feeds imported into the chosen list, a list exported, a search over either list, a directory
 // added and the list written). Every dialog is photographed (QUENLARK_SHOT_DIR keeps the pictures).
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/CanaryListener.h"
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/HttpTestServer.h"

@@ -2,7 +2,7 @@
 // the menu, a value refused on its page, input taken on several pages, closed with OK and with
 // Cancel, and what reached the files once the program ended.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"

@@ -1,7 +1,7 @@
 #include "ui/wx/shell/CTaskbarNotifierWindow.h"
 
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"

@@ -5,7 +5,7 @@
 // With QUENLARK_SHOT_DIR naming a folder, the screenshots are kept there (tray-menu.png: the
 // screen with the tray menu open; notifier.png: the notifier showing new titles).
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -2,7 +2,7 @@
 // what its checks refuse, and closes with OK (the tree, the list databases and the browser pane
 // follow) and with Cancel (nothing changes). Screenshots of each dialog are kept in the test folder.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/HttpTestServer.h"

@@ -2,7 +2,7 @@
 // channel dragged with the mouse moves between two list databases, and the tree comes back the
 // same after a restart.
 
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/IconFiles.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-// The exports of the engine plug-in "dbKestrel.so" (looked up by name with dlsym).
+// The exports of a database-engine plug-in ("dbKestrel.so" in the program's engines folder), looked
+// up by name with dlsym: the plug-in defines them, the Database preferences page calls them.
 
 class CDbEngineBase;
 class CDiskFile;

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -1,12 +1,12 @@
-#include "downloads/CDownloadManager.h"
+#include "podcasts/CDownloadManager.h"
 
-#include "downloads/CDownloadWorker.h"
-#include "downloads/ITorrentEngine.h"
 #include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
 
 #include <xercesc/dom/DOMException.hpp>

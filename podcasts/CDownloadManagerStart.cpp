@@ -1,9 +1,9 @@
-#include "downloads/CDownloadManager.h"
-#include "downloads/CDownloadWorker.h"
 #include "downloads/IDownloadTimerPort.h"
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "podcasts/CDownloadManager.h"
+#include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
 
 #include <sys/statvfs.h>

@@ -1,18 +1,10 @@
 #pragma once
 
-// The user's own folders, and the one way files holding passwords are written into them.
+// The one way files holding passwords are written.
 
 #include "foundation/text/CUtf8String.h"
 
 class CXmlDocument;
-
-// The user's Documents folder, without creating it: $QUENLARK_DOCUMENTS_DIR when set (tests), else
-// XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs by default), else
-// $HOME/Documents. Empty when there is no home folder to go by.
-CUtf8String GetUserDocumentsFolder();
-
-// The user's home folder: $HOME, else the password database's entry; empty when neither is known.
-CUtf8String GetUserHomeFolder();
 
 // Writes `document` to `path` with mode 0600, atomically: the file is built in a private (0700)
 // folder made beside the target and renamed into place, so no other user can open it at any point

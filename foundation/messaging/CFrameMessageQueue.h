@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 
 #include <condition_variable>
 #include <deque>

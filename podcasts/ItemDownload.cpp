@@ -1,11 +1,11 @@
-#include "downloads/ItemDownload.h"
+#include "podcasts/ItemDownload.h"
 
-#include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/codecs/CCrc32Digest.h"
 #include "foundation/codecs/CMd5Digest.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
 
@@ -42,7 +42,7 @@ bool PrepareMediaFolder(CDiskFile& folder, const CUtf8String& label, CUtf8String
         return false;
     // The label is a channel title from a feed: it names one folder, never a path.
     CUtf8String name(label);
-    MakeSafeName(name);
+    CDiskFile::MakeSafeFileName(name);
     if (!name.IsEmpty() && !name.Equals(".") && !name.Equals(".."))
     {
         folder.JoinPathPart(name.GetString());

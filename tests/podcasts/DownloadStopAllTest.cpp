@@ -1,6 +1,6 @@
-#include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/IFrameMessagePort.h"
+#include "podcasts/CDownloadManager.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/WaitFor.h"

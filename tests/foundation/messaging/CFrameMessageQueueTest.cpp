@@ -1,5 +1,5 @@
-#include "feeds/CFrameMessageQueue.h"
-#include "feeds/FrameMessages.h"
+#include "foundation/messaging/CFrameMessageQueue.h"
+#include "foundation/messaging/FrameMessages.h"
 
 #include <gtest/gtest.h>
 

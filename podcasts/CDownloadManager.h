@@ -8,14 +8,19 @@
 // that may wait. Items are handed out as copies. A worker's result replaces the queued copy in one
 // step under the lock; a stopped worker's result is dropped, so a Stop is never undone.
 //
+// The manager is where the lists meet the transfers: it takes the enclosures the feed stores hand it
+// (IEnclosureDownloadPort), and writes each filed download back into its enclosure row.
+//
 // Sources: CDownloadManager.cpp (queue, download.xml, engine, Stop and Cancel),
 // CDownloadManagerStart.cpp (StartAll, StartItem, free space, scheduler), ItemDownload.cpp (one
-// step of an item's download and the filing into the media folders).
+// step of an item's download and the filing into the media folders), CDownloadManagerEnclosures.cpp
+// (the feed stores' enclosures as transfers).
 
 #include "downloads/CTransferItem.h"
-#include "downloads/ITorrentEngine.h"
+#include "feeds/IEnclosureDownloadPort.h"
 #include "foundation/system/CSharedObject.h"
 #include "foundation/text/CUtf8String.h"
+#include "platform/torrent/ITorrentEngine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -35,7 +40,7 @@ class CSysSemaphore;
 class IDownloadTimerPort;
 class IFrameMessagePort;
 
-class CDownloadManager
+class CDownloadManager : public IEnclosureDownloadPort
 {
 public:
     // A Failed item is retried automatically until it has this many retries.
@@ -55,13 +60,13 @@ public:
     CDownloadManager(const CDownloadManager&) = delete;
     CDownloadManager& operator=(const CDownloadManager&) = delete;
     // Stops every worker and waits for them to end, shuts the engine down, saves the queue.
-    virtual ~CDownloadManager();
+    ~CDownloadManager() override;
 
     // Queue. Keys and paths compare byte-wise. Removing an item also stops a worker that runs it,
     // in the same step: nothing removed is fetched on or comes back.
     bool AddItem(const CTransferItem& item);
     bool RemoveItem(const CTransferItem& item);
-    bool RemoveByLocalFile(const CUtf8String& path);
+    bool RemoveByLocalFile(const CUtf8String& path) override;
     bool FindByKey(const CUtf8String& key, CTransferItem& out) const;
     bool FindByLocalFile(const CUtf8String& path, CTransferItem& out) const;
     bool Contains(const CTransferItem& item) const;
@@ -80,7 +85,13 @@ public:
     std::size_t GetCount() const;
     // Copies of the queued items in order (what the windows show).
     std::vector<CTransferItem> GetItems() const;
-    bool IsBusy() const { return m_busy.load(); }
+    bool IsBusy() const override { return m_busy.load(); }
+
+    // The feed stores' enclosures (IEnclosureDownloadPort): each becomes the transfer keyed by its
+    // list, channel feed, item link and URL, labelled with the channel's title.
+    void QueueEnclosure(const CEnclosureDownload& enclosure) override;
+    bool CancelEnclosure(const CEnclosureDownload& enclosure) override;
+    void ReleaseEnclosure(const CEnclosureDownload& enclosure) override;
 
     // Starts a worker for every queued item that is neither Complete nor Failed, at most
     // GetThreadLimit() at once (blocks the calling thread while all slots are taken), then re-arms
@@ -165,6 +176,9 @@ private:
     bool HasRoomToWrite(const CDiskFile& file, std::int64_t minimum, CUtf8String& why) const;
     // Deletes a .torrent file unless another item than `key` needs it.
     void DeleteTorrentFile(const CUtf8String& path, const CUtf8String& key) const;
+    // An enclosure's torrent out of the engine and its .torrent file deleted, unless another item
+    // than `key` needs them: the items of one link in several lists share them.
+    void ReleaseTorrentFile(const CEnclosureDownload& enclosure, const CUtf8String& key);
     // Filing (ItemDownload.cpp).
     bool FileDownloadedFile(CTransferItem& item);
     bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);

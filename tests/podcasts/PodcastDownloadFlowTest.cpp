@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dbengine/uActiveXDataObjectExt.h"
-#include "downloads/CDownloadManager.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/FeedMaintenance.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -1,9 +1,9 @@
-#include "downloads/CDownloadWorker.h"
+#include "podcasts/CDownloadWorker.h"
 
-#include "downloads/CDownloadManager.h"
 #include "foundation/system/CSysProcess.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/system/CSysThread.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 
 CDownloadWorker::CDownloadWorker(const CTransferItem& item, CDownloadManager* manager, CSysSemaphore* slot)

@@ -1,4 +1,4 @@
-#include "feeds/CFrameMessageQueue.h"
+#include "foundation/messaging/CFrameMessageQueue.h"
 
 #include <chrono>
 

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "downloads/CDownloadManager.h"
-#include "downloads/CDownloadWorker.h"
 #include "downloads/IDownloadTimerPort.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/FrameMessages.h"
-#include "feeds/IFrameMessagePort.h"
+#include "foundation/messaging/FrameMessages.h"
+#include "foundation/messaging/IFrameMessagePort.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "podcasts/CDownloadManager.h"
+#include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "downloads/CDownloadManager.h"
 #include "downloads/IDownloadTimerPort.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "downloads/CDownloadManager.h"
-#include "downloads/ITorrentEngine.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
+#include "platform/torrent/ITorrentEngine.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
