@@ -28,6 +28,7 @@ CMainFrameCore::CMainFrameCore()
         m_treeFile = config->GetTreeFile();
     m_scanSemaphore = std::make_unique<CSysSemaphore>(ScanSlots());
     m_compactSemaphore = std::make_unique<CSysSemaphore>(1);
+    m_pageFetches = std::make_unique<CPageFetchPool>();
 }
 
 CMainFrameCore::~CMainFrameCore()

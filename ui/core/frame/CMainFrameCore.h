@@ -12,6 +12,7 @@
 
 #include "downloads/CDownloadManager.h"
 #include "feeds/CItemQuery.h"
+#include "feeds/CPageFetchPool.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSysSemaphore.h"
@@ -191,6 +192,8 @@ public:
     CSysSemaphore* GetScanSemaphore() const { return m_scanSemaphore.get(); }
     CSysSemaphore* GetCompactSemaphore() const { return m_compactSemaphore.get(); }
     CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
+    // Where the frame's stores archive item pages; null once the frame has shut down.
+    CPageFetchPool* GetPageFetches() const { return m_pageFetches.get(); }
 
     // The first refresh has been asked for, no refresh thread or feed job runs, and nothing posted
     // waits to be handled.
@@ -229,6 +232,7 @@ private:
     std::unique_ptr<CSysSemaphore> m_scanSemaphore;
     std::unique_ptr<CSysSemaphore> m_compactSemaphore;
     std::unique_ptr<CDownloadManager> m_downloadManager;
+    std::unique_ptr<CPageFetchPool> m_pageFetches;
     std::unique_ptr<CVersionFileTask> m_versionCheck;
     // One per refresh pass; a pass's feed jobs may outlive its thread.
     mutable std::mutex m_passesLock;

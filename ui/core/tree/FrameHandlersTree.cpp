@@ -137,7 +137,8 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
         source.HasChannelAttribute(request->feed, CFeedStore::kChannelDownloadEnclosures);
     source.Disconnect();
     // The source rows go only once the target holds the channel, and never for a copy.
-    if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures))
+    if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures, CUtf8String(),
+                         /*downloads=*/nullptr, frame.GetPageFetches()))
         return 0;
     if (!request->copy)
     {

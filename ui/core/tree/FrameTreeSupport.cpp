@@ -109,7 +109,8 @@ bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed)
 }
 
 TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
-                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads)
+                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads,
+                         CPageFetchPool* pageFetches)
 {
     const CTreeItemData* data = tree.GetItemData(list);
     if (data == nullptr || data->GetKind() != TreeNodeList || feed.IsEmpty())
@@ -118,6 +119,7 @@ TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed
     CFeedStore store;
     store.SetDatabaseFile(database);
     store.SetDownloadManager(downloads);
+    store.SetPageFetchPool(pageFetches);
     // The store shows what went wrong itself.
     if (!store.FetchAndParse(feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/true))
         return kNoTreeItem;
