@@ -1,6 +1,6 @@
 #include "ui/core/browser/IForwardMailDialogPort.h"
 
-#include <atomic>
+#include "ui/core/frame/CFrameServices.h"
 
 namespace
 {
@@ -11,18 +11,10 @@ public:
     bool Run(CUtf8String&, bool&) override { return false; }
 };
 
-std::atomic<IForwardMailDialogPort*> g_port{nullptr};
-
 } // namespace
 
-void SetForwardMailDialogPort(IForwardMailDialogPort* port)
-{
-    g_port.store(port, std::memory_order_release);
-}
-
-IForwardMailDialogPort& GetForwardMailDialogPort()
+IForwardMailDialogPort& GetForwardMailDialog(const CFrameServices& services)
 {
     static CCancelledDialog cancelled;
-    IForwardMailDialogPort* port = g_port.load(std::memory_order_acquire);
-    return port != nullptr ? *port : cancelled;
+    return services.forwardMailDialog != nullptr ? *services.forwardMailDialog : cancelled;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // The "Forward to ..." dialog as a port: it asks for the recipient of a forwarded page and whether
-// the page is attached. The window layer installs its dialog; until one is installed every run
-// answers "cancelled".
+// the page is attached. The window layer attaches its dialog to the frame (CFrameServices); without
+// one every run answers "cancelled".
 
 #include "foundation/text/CUtf8String.h"
+
+struct CFrameServices;
 
 class IForwardMailDialogPort
 {
@@ -15,6 +17,5 @@ public:
     virtual bool Run(CUtf8String& recipient, bool& attach) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetForwardMailDialogPort(IForwardMailDialogPort* port);
-IForwardMailDialogPort& GetForwardMailDialogPort();
+// The frame's dialog, or one that answers "cancelled" when it has none.
+IForwardMailDialogPort& GetForwardMailDialog(const CFrameServices& services);

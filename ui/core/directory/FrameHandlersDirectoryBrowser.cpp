@@ -8,7 +8,7 @@
 void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame)
 {
     const auto browse = [&frame]() {
-        if (IDirectoryDialogPort* dialog = GetDirectoryDialogPort())
+        if (IDirectoryDialogPort* dialog = frame.GetServices().directoryDialog)
             dialog->Run(frame.GetRouter());
     };
     frame.GetCommands().Register(FrameCommandIds::kBrowseDirectory, browse);

@@ -31,11 +31,11 @@ bool AddTorrentFile(CDownloadManager* manager, const CUtf8String& path)
 void RegisterDownloadHandlers(CMainFrameCore& frame)
 {
     const auto runDownloadManager = [&frame]() {
-        if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+        if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
             windows->RunDownloadManager(frame.GetDownloadManager(), frame.GetRouter());
     };
     const auto runTorrentManager = [&frame]() {
-        if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+        if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
             windows->RunTorrentManager(frame.GetDownloadManager(), frame.GetRouter());
     };
     CFrameCommands& commands = frame.GetCommands();
@@ -48,7 +48,7 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
     frame.GetRouter().Register(
         FrameMessages::WM_APP_OPEN_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
             AddTorrentFile(frame.GetDownloadManager(), call.text);
-            if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+            if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
                 windows->RunTorrentManagerLater(frame.GetDownloadManager(), frame.GetRouter());
             return 0;
         });
@@ -58,7 +58,8 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
     frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE,
                                [&frame](const CFrameCall& call) -> std::intptr_t {
                                    CUtf8String path;
-                                   if (!PromptFileName(kOpenTorrentFilter, /*open=*/true, "torrent", path))
+                                   if (!PromptFileName(GetFileDialog(frame.GetServices()), kOpenTorrentFilter,
+                                                       /*open=*/true, "torrent", path))
                                        return 0;
                                    AddTorrentFile(frame.GetDownloadManager(), path);
                                    if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))

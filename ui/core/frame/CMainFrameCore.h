@@ -2,8 +2,8 @@
 
 // The main frame without its windows: its state (list mode, shown item, item query, refresh list,
 // flags, semaphores, download manager, timers), its message router and commands, and the
-// decisions of its life cycle. It talks to its panes through ports that the window layer (or a
-// test) attaches; every port may be missing.
+// decisions of its life cycle. It talks to its panes, and asks for its dialogs, through ports that
+// the window layer (or a test) attaches; every port may be missing.
 //
 // Sources by concern: CMainFrameCore.cpp (construction, ports, handler registration),
 // MainFrameStartup.cpp (creation steps, tree loading), MainFrameRefresh.cpp (refresh now, the
@@ -19,6 +19,7 @@
 #include "settings/CConfig.h"
 #include "ui/core/frame/CFrameCommands.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/frame/CFrameServices.h"
 #include "ui/core/frame/CFrameThread.h"
 #include "ui/core/frame/CFrameTimers.h"
 #include "ui/core/frame/CItemWork.h"
@@ -121,6 +122,8 @@ public:
     CFrameTimers& GetTimers() { return m_timers; }
     void AttachPanes(const CFramePanes& panes) { m_panes = panes; }
     const CFramePanes& GetPanes() const { return m_panes; }
+    void AttachServices(const CFrameServices& services) { m_services = services; }
+    const CFrameServices& GetServices() const { return m_services; }
     // The item list's and the browser pane's work off the UI thread.
     CItemWork& GetItemWork() { return m_itemWork; }
     void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
@@ -170,8 +173,9 @@ public:
     bool CollectRefreshList(TreeItem from, std::vector<CUtf8String>& out, int mode) const;
 
     // Closing down: the normal window rectangle goes into the preferences, the tree file is
-    // written, every timer and thread is stopped and joined (bounded), the panes are emptied, and
-    // the download manager (which writes "download.xml") and the semaphores are destroyed.
+    // written, every timer and thread is stopped and joined (bounded), the panes and services are
+    // emptied, and the download manager (which writes "download.xml") and the semaphores are
+    // destroyed.
     CShutdownReport Shutdown();
     bool IsShutDown() const { return m_shutDown.load(); }
 
@@ -214,6 +218,7 @@ private:
     CFrameCommands m_commands;
     CFrameTimers m_timers;
     CFramePanes m_panes;
+    CFrameServices m_services;
     CItemWork m_itemWork;
 
     CDiskFile m_treeFile;

@@ -1,6 +1,6 @@
 #include "ui/core/frame/IFileDialogPort.h"
 
-#include <atomic>
+#include "ui/core/frame/CFrameServices.h"
 
 namespace
 {
@@ -15,29 +15,21 @@ public:
     }
 };
 
-CCancellingFileDialog g_cancellingFileDialog;
-std::atomic<IFileDialogPort*> g_fileDialogPort{nullptr};
-
 } // namespace
 
-void SetFileDialogPort(IFileDialogPort* port)
+IFileDialogPort& GetFileDialog(const CFrameServices& services)
 {
-    g_fileDialogPort.store(port, std::memory_order_release);
+    static CCancellingFileDialog cancelling;
+    return services.fileDialog != nullptr ? *services.fileDialog : cancelling;
 }
 
-IFileDialogPort& GetFileDialogPort()
-{
-    IFileDialogPort* port = g_fileDialogPort.load(std::memory_order_acquire);
-    return port != nullptr ? *port : g_cancellingFileDialog;
-}
-
-bool PromptFileName(const CUtf8String& filter, bool open, const CUtf8String& defaultExtension,
-                    CUtf8String& path)
+bool PromptFileName(IFileDialogPort& dialog, const CUtf8String& filter, bool open,
+                    const CUtf8String& defaultExtension, CUtf8String& path)
 {
     FileDialogRequest request;
     request.open = open;
     request.defaultExtension = defaultExtension;
     request.flags = kOfnHideReadOnly;
     request.filter = filter;
-    return GetFileDialogPort().DoModal(request, path) == kFileDialogOk;
+    return dialog.DoModal(request, path) == kFileDialogOk;
 }

@@ -69,6 +69,7 @@ CShutdownReport CMainFrameCore::Shutdown()
         m_panes.items->ClearRows();
     m_shownItem = kNoTreeItem;
     m_panes = CFramePanes();
+    m_services = CFrameServices();
     m_timers.SetDriver(nullptr);
 
     m_versionCheck.reset();

@@ -28,7 +28,7 @@ void OnImport(CMainFrameCore& frame)
     request.flags = kOfnReadOnly | kOfnFileMustExist;
     request.filter = kImportFilter;
     CUtf8String path;
-    if (GetFileDialogPort().DoModal(request, path) == kFileDialogOk && !path.IsEmpty())
+    if (GetFileDialog(frame.GetServices()).DoModal(request, path) == kFileDialogOk && !path.IsEmpty())
         ImportOpmlFile(frame, path);
 }
 
@@ -39,9 +39,9 @@ void OnExport(CMainFrameCore& frame)
     if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) ||
         !frame.CollectRefreshList(kNoTreeItem, labels, 1) || lists.size() != labels.size())
         return;
-    const int chosen = GetOpmlDialogPort().ChooseList(labels, CUtf8String());
+    const int chosen = GetOpmlDialogs(frame.GetServices()).ChooseList(labels, CUtf8String());
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < lists.size())
-        ExportListOpml(lists[chosen], labels[chosen]);
+        ExportListOpml(GetFileDialog(frame.GetServices()), lists[chosen], labels[chosen]);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path)
         return false;
     std::vector<CUtf8String> feeds;
     int chosen = -1;
-    if (!GetOpmlDialogPort().ImportFile(labels, path, feeds, chosen) || chosen < 0 ||
+    if (!GetOpmlDialogs(frame.GetServices()).ImportFile(labels, path, feeds, chosen) || chosen < 0 ||
         static_cast<std::size_t>(chosen) >= labels.size())
         return false;
     const TreeItem list = FindTreeItem(*tree, labels[chosen], kNoTreeItem, TreeMatch::Label, TreeNodeList);

@@ -1,6 +1,6 @@
 #include "ui/core/opml/IOpmlDialogPort.h"
 
-#include <atomic>
+#include "ui/core/frame/CFrameServices.h"
 
 namespace
 {
@@ -16,18 +16,10 @@ public:
     int ChooseList(const std::vector<CUtf8String>&, const CUtf8String&) override { return -1; }
 };
 
-std::atomic<IOpmlDialogPort*> g_port{nullptr};
-
 } // namespace
 
-void SetOpmlDialogPort(IOpmlDialogPort* port)
-{
-    g_port.store(port, std::memory_order_release);
-}
-
-IOpmlDialogPort& GetOpmlDialogPort()
+IOpmlDialogPort& GetOpmlDialogs(const CFrameServices& services)
 {
     static CCancelledDialogs cancelled;
-    IOpmlDialogPort* port = g_port.load(std::memory_order_acquire);
-    return port != nullptr ? *port : cancelled;
+    return services.opmlDialogs != nullptr ? *services.opmlDialogs : cancelled;
 }

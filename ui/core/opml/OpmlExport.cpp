@@ -118,7 +118,7 @@ bool WriteListOpml(const CUtf8String& listFile, const CUtf8String& caption, cons
     return document.SaveFile(path);
 }
 
-bool ExportListOpml(const CUtf8String& listFile, const CUtf8String& caption)
+bool ExportListOpml(IFileDialogPort& dialog, const CUtf8String& listFile, const CUtf8String& caption)
 {
     FileDialogRequest request;
     request.open = false;
@@ -130,7 +130,7 @@ bool ExportListOpml(const CUtf8String& listFile, const CUtf8String& caption)
     request.flags = kOfnOverwritePrompt | kOfnHideReadOnly;
     request.filter = kListExportFilter;
     CUtf8String path;
-    if (GetFileDialogPort().DoModal(request, path) != kFileDialogOk || path.IsEmpty())
+    if (dialog.DoModal(request, path) != kFileDialogOk || path.IsEmpty())
         return false;
     return WriteListOpml(listFile, caption, path.GetString());
 }

@@ -22,7 +22,8 @@ ITorrentEngine* TorrentEngine(const CMainFrameCore& frame)
 void ShowPreferences(CMainFrameCore& frame, int startPage)
 {
     CPreferences preferences;
-    preferences.Show(&frame.GetRouter(), TorrentEngine(frame), startPage);
+    preferences.Show(frame.GetServices().preferencesSheet, &frame.GetRouter(), TorrentEngine(frame),
+                     startPage);
 }
 
 // After an OK: the refresh timer at the new rate, the log-on entry as asked, the download timer by
@@ -46,7 +47,9 @@ void ApplyChangedSettings(CMainFrameCore& frame)
 void RegisterPreferencesHandlers(CMainFrameCore& frame)
 {
     // Greyed while no sheet can be shown.
-    const auto available = []() { return CCommandState{GetPreferencesSheetPort() != nullptr, false}; };
+    const auto available = [&frame]() {
+        return CCommandState{frame.GetServices().preferencesSheet != nullptr, false};
+    };
     const auto showFirstPage = [&frame]() { ShowPreferences(frame, CPreferences::kStartGeneral); };
     CFrameCommands& commands = frame.GetCommands();
     commands.Register(FrameCommandIds::kPreferences, showFirstPage, available);

@@ -2,7 +2,6 @@
 
 #include "downloads/LibraryPlayerCheck.h"
 #include "feeds/FrameMessages.h"
-#include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
 #include "platform/desktop/FileAssociations.h"
@@ -71,9 +70,8 @@ CQuenlarkApp::~CQuenlarkApp() = default;
 
 bool CQuenlarkApp::OnInit()
 {
-    SetMessageBoxPort(&m_messageBoxes);
-    InstallClipboardPort(&m_clipboard);
-    SetFileDialogPort(&m_fileDialogs);
+    m_messageBoxInstallation = std::make_unique<CMessageBoxInstallation>(m_messageBoxes);
+    m_clipboardInstallation = std::make_unique<CClipboardInstallation>(m_clipboard);
     m_language = std::make_unique<CUiLanguage>(m_profile,
                                                CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
     m_language->LoadBestLanguage();
@@ -175,9 +173,8 @@ int CQuenlarkApp::OnExit()
     if (ClaimedChannel())
         ClaimedChannel()->StopListening();
     m_recentFiles.Save(m_profile);
-    SetMessageBoxPort(nullptr);
-    InstallClipboardPort(nullptr);
-    SetFileDialogPort(nullptr);
+    m_messageBoxInstallation.reset();
+    m_clipboardInstallation.reset();
     m_language.reset();
     // Writes "auth.xml" and then "config.xml".
     DeleteConfig();

@@ -1,6 +1,5 @@
 #include "ui/wx/browser/CForwardMailDlg.h"
 
-#include "ui/core/browser/IForwardMailDialogPort.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
 
@@ -8,8 +7,6 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
-
-#include <memory>
 
 namespace
 {
@@ -25,31 +22,6 @@ bool LoadBrowserResources()
         loaded = wxFileName::FileExists(path) && wxXmlResource::Get()->Load(path);
     }
     return loaded;
-}
-
-class CDialogPort final : public IForwardMailDialogPort
-{
-public:
-    explicit CDialogPort(wxWindow* parent) : m_parent(parent) {}
-
-    bool Run(CUtf8String& recipient, bool& attach) override
-    {
-        CForwardMailDlg dialog(m_parent, recipient);
-        if (dialog.DoModal() != wxID_OK)
-            return false;
-        recipient = dialog.GetRecipient();
-        attach = dialog.GetAttach();
-        return true;
-    }
-
-private:
-    wxWindow* m_parent;
-};
-
-std::unique_ptr<CDialogPort>& InstalledPort()
-{
-    static std::unique_ptr<CDialogPort> port;
-    return port;
 }
 
 } // namespace
@@ -78,11 +50,4 @@ int CForwardMailDlg::DoModal()
         m_attach = attach->GetValue();
     }
     return result;
-}
-
-void CForwardMailDlg::InstallPort(wxWindow* parent)
-{
-    SetForwardMailDialogPort(nullptr);
-    InstalledPort().reset(parent != nullptr ? new CDialogPort(parent) : nullptr);
-    SetForwardMailDialogPort(InstalledPort().get());
 }

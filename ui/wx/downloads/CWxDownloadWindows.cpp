@@ -8,8 +8,6 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
-#include <memory>
-
 bool LoadDownloadResources()
 {
     static bool loaded = false;
@@ -36,16 +34,4 @@ void CWxDownloadWindows::RunTorrentManager(CDownloadManager* manager, CFrameMess
 void CWxDownloadWindows::RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame)
 {
     m_parent->CallAfter([this, manager, &frame]() { RunTorrentManager(manager, frame); });
-}
-
-void InstallDownloadWindows(wxWindow* frame)
-{
-    static std::unique_ptr<CWxDownloadWindows> windows;
-    windows = std::make_unique<CWxDownloadWindows>(frame);
-    SetDownloadWindowsPort(windows.get());
-    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame && GetDownloadWindowsPort() == windows.get())
-            SetDownloadWindowsPort(nullptr);
-        event.Skip();
-    });
 }

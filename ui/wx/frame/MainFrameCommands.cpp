@@ -4,12 +4,9 @@
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/downloads/CWxDownloadWindows.h"
 #include "ui/wx/frame/CAboutDialog.h"
 #include "ui/wx/frame/CComboToolBar.h"
 #include "ui/wx/frame/CXStatusBar.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
-#include "ui/wx/preferences/CPreferencesWindow.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -81,7 +78,6 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
-    InstallOpmlDialogPorts();
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)
@@ -159,6 +155,4 @@ void CMainFrame::RegisterWindowHandlers()
     CFrameCommands& commands = m_core->GetCommands();
     commands.Register(FrameCommandIds::kAppAbout, [this]() { ShowAboutDialog(this); });
     commands.Register(FrameCommandIds::kAppExit, [this]() { Close(); });
-    InstallPreferencesWindows(this, m_core->GetRouter());
-    InstallDownloadWindows(this);
 }

@@ -70,16 +70,11 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        SetDownloadWindowsPort(&m_windows);
+        m_services.downloadWindows = &m_windows;
         m_torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
     }
-    void TearDown() override
-    {
-        SetDownloadWindowsPort(nullptr);
-        ListDatabaseTest::TearDown();
-    }
-
     RecordingWindows m_windows;
+    CFrameServices m_services;
     std::string m_torrentFolder;
 };
 
@@ -113,6 +108,7 @@ TEST_F(FrameHandlersDownloadsTest, AddTorrentFileHandsTheFileToTheEngineAndKeeps
 TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheWindowsOnTheFramesManager)
 {
     CMainFrameCore frame;
+    frame.AttachServices(m_services);
     frame.RegisterHandlers();
     frame.OnCreateClient();
     ASSERT_NE(frame.GetDownloadManager(), nullptr);
@@ -133,12 +129,13 @@ TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheW
 TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWindowThatAsked)
 {
     CMainFrameCore frame;
+    AnsweringFileDialog dialog;
+    m_services.fileDialog = &dialog;
+    frame.AttachServices(m_services);
     frame.RegisterHandlers();
     auto engine = std::make_unique<FakeTorrentEngine>();
     FakeTorrentEngine* fake = engine.get();
     CDownloadManager manager(std::move(engine));
-    AnsweringFileDialog dialog;
-    SetFileDialogPort(&dialog);
     CTorrentCtrl window(&manager, &frame.GetRouter(), nullptr);
     window.OnInitDialog();
     // The frame has no manager yet (it makes one at creation), so its handler adds nothing here: the
@@ -155,5 +152,4 @@ TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWin
     fake->Declare(kHash, "Chosen");
     window.OnOpenButton();
     EXPECT_EQ(window.GetList().GetItemCount(), 1) << "the window filled its rows when the frame answered";
-    SetFileDialogPort(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "ui/core/frame/FileDialogOptions.h"
 
+#include "ui/core/frame/CFrameServices.h"
 #include "ui/core/frame/IFileDialogPort.h"
 
 #include <gtest/gtest.h>
@@ -100,17 +101,17 @@ public:
     CUtf8String m_answer;
 };
 
-TEST(FileDialogOptionsTest, PromptGoesThroughTheInstalledPortAndCancelsWithoutOne)
+TEST(FileDialogOptionsTest, PromptGoesThroughTheFramesDialogAndCancelsWithoutOne)
 {
+    CFrameServices services;
     CUtf8String path("stale");
-    EXPECT_FALSE(PromptFileName("All|*.*||", /*open=*/true, "rss", path));
+    EXPECT_FALSE(PromptFileName(GetFileDialog(services), "All|*.*||", /*open=*/true, "rss", path));
     EXPECT_STREQ(path.GetString(), "");
 
     CRecordingFileDialog fake;
     fake.m_answer = "/home/u/feeds.opml";
-    SetFileDialogPort(&fake);
-    EXPECT_TRUE(PromptFileName("Outlines|*.opml||", /*open=*/false, "opml", path));
-    SetFileDialogPort(nullptr);
+    services.fileDialog = &fake;
+    EXPECT_TRUE(PromptFileName(GetFileDialog(services), "Outlines|*.opml||", /*open=*/false, "opml", path));
     EXPECT_STREQ(path.GetString(), "/home/u/feeds.opml");
     EXPECT_FALSE(fake.m_request.open);
     EXPECT_EQ(fake.m_request.flags, kOfnHideReadOnly);
@@ -118,8 +119,8 @@ TEST(FileDialogOptionsTest, PromptGoesThroughTheInstalledPortAndCancelsWithoutOn
     EXPECT_STREQ(fake.m_request.defaultExtension.GetString(), "opml");
     EXPECT_STREQ(fake.m_request.fileName.GetString(), "");
 
-    EXPECT_EQ(&GetFileDialogPort(), &GetFileDialogPort());
-    EXPECT_EQ(GetFileDialogPort().DoModal(FileDialogRequest{}, path), kFileDialogCancel);
+    EXPECT_EQ(&GetFileDialog(CFrameServices()), &GetFileDialog(CFrameServices()));
+    EXPECT_EQ(GetFileDialog(CFrameServices()).DoModal(FileDialogRequest{}, path), kFileDialogCancel);
 }
 
 } // namespace

@@ -67,12 +67,14 @@ protected:
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES ('http://a.example/feed', 'Alpha')"));
         ASSERT_TRUE(list.Run("INSERT INTO item (feed, title, link) VALUES ('http://a.example/feed', 'First', "
                              "'http://a.example/1')"));
-        SetFileDialogPort(&m_dialog);
         CFramePanes panes;
         panes.tree = &m_tree;
         panes.items = &m_items;
         panes.browser = &m_browser;
         m_frame.AttachPanes(panes);
+        CFrameServices services;
+        services.fileDialog = &m_dialog;
+        m_frame.AttachServices(services);
         m_frame.RegisterHandlers();
         m_list = Insert(kNoTreeItem, TreeNodeList, "default.mdb");
         m_feed = m_tree.InsertItem(m_list, kNoTreeItem, "Alpha", 3, 4,
@@ -82,7 +84,6 @@ protected:
     void TearDown() override
     {
         m_frame.Shutdown();
-        SetFileDialogPort(nullptr);
         ListDatabaseTest::TearDown();
     }
 

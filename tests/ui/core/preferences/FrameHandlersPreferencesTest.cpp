@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPreferencesSheetPort(nullptr);
         m_frame.reset();
         ListDatabaseTest::TearDown();
     }
@@ -69,7 +68,9 @@ TEST_F(FrameHandlersPreferencesTest, TheCommandsOpenTheSheetAndItsOkReArmsTheTim
 {
     CFrameCommands& commands = m_frame->GetCommands();
     EXPECT_FALSE(commands.GetState(FrameCommandIds::kPreferences).enabled) << "greyed without a sheet";
-    SetPreferencesSheetPort(&m_sheet);
+    CFrameServices services;
+    services.preferencesSheet = &m_sheet;
+    m_frame->AttachServices(services);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreferences).enabled);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreference).enabled);
     EXPECT_EQ(m_timers.armed[CMainFrameCore::kRefreshTimer], 300000u);
