@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/browser/FrameHandlersBrowser.h"
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"

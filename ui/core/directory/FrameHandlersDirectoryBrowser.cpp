@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/directory/FrameHandlersDirectory.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"

@@ -1,5 +1,4 @@
 #include "ui/core/downloads/FrameHandlersDownloads.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"

@@ -1,6 +1,5 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "ui/core/app/FrameHandlers.h"
 #include "web/CVersionFileTask.h"
 
 namespace
@@ -35,11 +34,6 @@ CMainFrameCore::~CMainFrameCore()
 {
     if (!m_shutDown)
         Shutdown();
-}
-
-void CMainFrameCore::RegisterHandlers()
-{
-    RegisterFrameHandlers(*this);
 }
 
 bool CMainFrameCore::IsRefreshIdle() const

@@ -5,7 +5,9 @@
 // decisions of its life cycle. It talks to its panes, and asks for its dialogs, through ports that
 // the window layer (or a test) attaches; every port may be missing.
 //
-// Sources by concern: CMainFrameCore.cpp (construction, ports, handler registration),
+// The handlers of every concern are registered by RegisterFrameHandlers (app/FrameHandlers.h).
+//
+// Sources by concern: CMainFrameCore.cpp (construction, ports),
 // MainFrameStartup.cpp (creation steps, tree loading), MainFrameRefresh.cpp (refresh now, the
 // refresh list and thread), MainFrameTimers.cpp (timers, download and directory threads, window
 // state), MainFrameShutdown.cpp (closing down).
@@ -103,10 +105,16 @@ public:
     static constexpr unsigned kStopWaitMilliseconds = 15000;
     static constexpr const char* kUpdateScriptPath = "/cgi-bin/GetVersion.cgi";
 
-    // The directory list's reload from "directory.xml", run on the directory thread, and what
-    // tells it to stop at shutdown (it must then end soon and touch the frame no more).
-    using DirectoryReload = std::function<void()>;
-    using DirectoryStop = std::function<void()>;
+    // The directory collection's part in the frame's life, given by its handlers: its node put into
+    // the tree before the tree file is loaded, the directory list's reload from "directory.xml" run
+    // on the directory thread, and what tells that reload to stop at shutdown (it must then end soon
+    // and touch the frame no more). Each may be empty.
+    struct DirectoryHooks
+    {
+        std::function<void(ITreePort& tree)> addRoot;
+        std::function<void()> reload;
+        std::function<void()> stop;
+    };
 
     // The constructing thread is the UI thread. Makes the two semaphores (scan slots from
     // "nMaxScanningThreads" when it lies in 1..8, else 2; one compaction slot) and takes the tree
@@ -126,14 +134,7 @@ public:
     const CFrameServices& GetServices() const { return m_services; }
     // The item list's and the browser pane's work off the UI thread.
     CItemWork& GetItemWork() { return m_itemWork; }
-    void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
-    {
-        m_directoryReload = std::move(reload);
-        m_directoryStop = std::move(stop);
-    }
-
-    // Registers the handlers of every concern built in this layer.
-    void RegisterHandlers();
+    void SetDirectoryHooks(DirectoryHooks hooks) { m_directory = std::move(hooks); }
 
     // Creation, after the panes exist: the tree file, the download manager, file types, the first
     // refresh, the update check and a download run.
@@ -167,6 +168,7 @@ public:
     // the lists that failed, go to the status bar. False when nothing was started.
     bool StartRemoveAllOutdated();
 
+    // The tree: the directory collection's node (by its hook), then what the tree file holds.
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
     // its descendants, or every list for kNoTreeItem. True when `out` holds any.
@@ -242,8 +244,7 @@ private:
     // One per refresh pass; a pass's feed jobs may outlive its thread.
     mutable std::mutex m_passesLock;
     std::vector<std::unique_ptr<CFeedMaintenancePass>> m_passes;
-    DirectoryReload m_directoryReload;
-    DirectoryStop m_directoryStop;
+    DirectoryHooks m_directory;
 
     CFrameThread m_refreshThread;
     CFrameThread m_downloadThread;

@@ -46,8 +46,8 @@ CShutdownReport CMainFrameCore::Shutdown()
         m_downloadManager->StopAll();
     if (m_versionCheck)
         m_versionCheck->Cancel();
-    if (m_directoryStop)
-        m_directoryStop();
+    if (m_directory.stop)
+        m_directory.stop();
 
     report.refreshEnded = m_refreshThread.Join(kRefreshWaitMilliseconds);
     {

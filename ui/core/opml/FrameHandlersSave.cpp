@@ -1,4 +1,3 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FileDialogOptions.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -6,6 +5,7 @@
 #include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/items/RssExport.h"
+#include "ui/core/opml/FrameHandlersOpml.h"
 #include "ui/core/opml/OpmlExport.h"
 
 #include "foundation/files/AtomicFile.h"

@@ -1,5 +1,5 @@
+#include "ui/core/preferences/FrameHandlersPreferences.h"
 #include "platform/desktop/RunAtLogon.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/preferences/CPreferences.h"

@@ -1,7 +1,7 @@
 // The frame's handlers that open the subscription dialogs: a new subscription, a feed added to a
 // list or its properties edited, News Watch nodes, Open URL and a local feed file opened.
 
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/subscriptions/FrameHandlersSubscriptions.h"
 #include "ui/core/browser/FrameBrowser.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"

@@ -85,7 +85,7 @@ bool CQuenlarkApp::OnInit()
     m_recentFiles.Load(m_profile);
     RemoveCrashLeftovers();
     m_frame = new CMainFrame();
-    InstallLanguageMenu(*m_frame, *m_language);
+    InstallLanguageMenu(*m_frame, m_frame->GetCore(), *m_language);
     // A test's script sees every message from here on, the pending file's included.
     m_script = CScriptRunner::StartFromEnvironment(*m_frame);
     m_messageBoxes.SetParent(m_frame);

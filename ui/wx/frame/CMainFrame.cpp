@@ -1,6 +1,7 @@
 #include "ui/wx/frame/CMainFrame.h"
 
 #include "feeds/FrameMessages.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/common/CWxTimerDriver.h"
 #include "ui/wx/common/ProgramResources.h"
@@ -110,7 +111,7 @@ CMainFrame::CMainFrame()
     m_core->AttachPanes(panes);
     m_services = std::make_unique<CWxFrameServices>(*this, *m_browser, *m_core);
     m_core->AttachServices(m_services->GetServices());
-    m_core->RegisterHandlers();
+    RegisterFrameHandlers(*m_core);
     RegisterWindowHandlers();
     BindCommands();
 

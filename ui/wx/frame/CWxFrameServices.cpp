@@ -1,7 +1,7 @@
 #include "ui/wx/frame/CWxFrameServices.h"
 
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
+#include "ui/core/preferences/CCredentialPromptRelay.h"
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
 #include "ui/wx/browser/CWebBrowserFrame.h"
 #include "ui/wx/browser/CWxForwardMailDialog.h"
@@ -10,8 +10,8 @@
 #include "ui/wx/downloads/CWxDownloadWindows.h"
 #include "ui/wx/opml/CWxOpmlDialogs.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 #include "ui/wx/search/CWxSearchDialog.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 #include "ui/wx/subscriptions/CWxSubscriptionDialogs.h"
 
 CWxFrameServices::CWxFrameServices(wxWindow& window, CWebBrowserFrame& browser, CMainFrameCore& frame)

@@ -3,9 +3,9 @@
 #include "ui/core/testhook/CJsonWriter.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
 #include "ui/wx/preferences/PrefControls.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -1,4 +1,5 @@
 #include "feeds/CHeadLinkSink.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/browser/CAddressHistory.h"
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
@@ -195,7 +196,7 @@ protected:
         CFrameServices services;
         services.subscriptions = &m_subscriptions;
         m_frame->AttachServices(services);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
     void TearDown() override

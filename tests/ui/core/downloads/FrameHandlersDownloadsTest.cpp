@@ -2,6 +2,7 @@
 // AddTorrentFile keeping the file under its info-hash.
 
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
@@ -109,7 +110,7 @@ TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheW
 {
     CMainFrameCore frame;
     frame.AttachServices(m_services);
-    frame.RegisterHandlers();
+    RegisterFrameHandlers(frame);
     frame.OnCreateClient();
     ASSERT_NE(frame.GetDownloadManager(), nullptr);
 
@@ -132,7 +133,7 @@ TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWin
     AnsweringFileDialog dialog;
     m_services.fileDialog = &dialog;
     frame.AttachServices(m_services);
-    frame.RegisterHandlers();
+    RegisterFrameHandlers(frame);
     auto engine = std::make_unique<FakeTorrentEngine>();
     FakeTorrentEngine* fake = engine.get();
     CDownloadManager manager(std::move(engine));

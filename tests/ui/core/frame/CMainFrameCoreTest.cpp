@@ -1,4 +1,5 @@
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/app/FrameHandlers.h"
 
 #include "feeds/FrameMessages.h"
 #include "tests/support/FramePortFakes.h"
@@ -79,7 +80,7 @@ protected:
         panes.tray = &m_tray;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         return *m_frame;
     }
 

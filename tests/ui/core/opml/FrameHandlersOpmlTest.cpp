@@ -2,6 +2,7 @@
 // with real list databases, the dialogs as fakes over the real file reading, and the feeds on a
 // loopback server.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "feeds/FrameMessages.h"
@@ -122,7 +123,7 @@ protected:
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
         m_frame->AttachServices(m_services);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
 

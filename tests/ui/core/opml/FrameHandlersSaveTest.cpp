@@ -1,3 +1,4 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "feeds/COpmlOutlineReader.h"
@@ -75,7 +76,7 @@ protected:
         CFrameServices services;
         services.fileDialog = &m_dialog;
         m_frame.AttachServices(services);
-        m_frame.RegisterHandlers();
+        RegisterFrameHandlers(m_frame);
         m_list = Insert(kNoTreeItem, TreeNodeList, "default.mdb");
         m_feed = m_tree.InsertItem(m_list, kNoTreeItem, "Alpha", 3, 4,
                                    std::make_unique<CTreeItemData>("http://a.example/feed", TreeNodeFeed));

@@ -2,6 +2,7 @@
 // an OK changes in the tree, the list databases and the item list, and that a Cancel changes
 // nothing.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/SubscriptionTree.h"
@@ -119,7 +120,7 @@ protected:
         m_frame->AttachPanes(panes);
         m_services.subscriptionDialogs = &m_dialogs;
         m_frame->AttachServices(m_services);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
     void TearDown() override
