@@ -3,7 +3,7 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/ProductSite.h"
 #include "web/CSocketSmtpConnection.h"
 #include "web/MailDelivery.h"

@@ -2,11 +2,11 @@
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/ProductSite.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
@@ -190,7 +190,7 @@ public:
             return;
         page.title = Browser()->GetPageTitle();
         page.url = Browser()->GetAddressText();
-        m_forwarder.Forward(page, GetForwardMailDialog(m_frame.GetServices()));
+        m_forwarder.Forward(page, GetForwardMailDialog(m_frame.GetServices().forwardMailDialog));
     }
 
 private:

@@ -1,7 +1,5 @@
 #include "ui/core/browser/IForwardMailDialogPort.h"
 
-#include "ui/core/frame/CFrameServices.h"
-
 namespace
 {
 
@@ -13,8 +11,8 @@ public:
 
 } // namespace
 
-IForwardMailDialogPort& GetForwardMailDialog(const CFrameServices& services)
+IForwardMailDialogPort& GetForwardMailDialog(IForwardMailDialogPort* attached)
 {
     static CCancelledDialog cancelled;
-    return services.forwardMailDialog != nullptr ? *services.forwardMailDialog : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }

@@ -6,8 +6,6 @@
 
 #include "foundation/text/CUtf8String.h"
 
-struct CFrameServices;
-
 class IForwardMailDialogPort
 {
 public:
@@ -17,5 +15,5 @@ public:
     virtual bool Run(CUtf8String& recipient, bool& attach) = 0;
 };
 
-// The frame's dialog, or one that answers "cancelled" when it has none.
-IForwardMailDialogPort& GetForwardMailDialog(const CFrameServices& services);
+// The dialog attached to the frame, or one that answers "cancelled" when none is (`attached` null).
+IForwardMailDialogPort& GetForwardMailDialog(IForwardMailDialogPort* attached);

@@ -1,9 +1,9 @@
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 
 #include "feeds/FrameMessages.h"
 
@@ -54,15 +54,15 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
 
     // "Open Torrent" of the BitTorrent window (its address in lParam): a file is asked for and
     // added, and the window hears of it by the same message, on which it fills its rows again.
-    frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE,
-                               [&frame](const CFrameCall& call) -> std::intptr_t {
-                                   CUtf8String path;
-                                   if (!PromptFileName(GetFileDialog(frame.GetServices()), kOpenTorrentFilter,
-                                                       /*open=*/true, "torrent", path))
-                                       return 0;
-                                   AddTorrentFile(frame.GetDownloadManager(), path);
-                                   if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
-                                       window->OnBrowseTorrentFile();
-                                   return 0;
-                               });
+    frame.GetRouter().Register(
+        FrameMessages::WM_APP_BROWSE_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
+            CUtf8String path;
+            if (!PromptFileName(GetFileDialog(frame.GetServices().fileDialog), kOpenTorrentFilter,
+                                /*open=*/true, "torrent", path))
+                return 0;
+            AddTorrentFile(frame.GetDownloadManager(), path);
+            if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
+                window->OnBrowseTorrentFile();
+            return 0;
+        });
 }

@@ -1,8 +1,8 @@
+#include "ui/core/common/FileDialogOptions.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/frame/FileDialogOptions.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/items/RssExport.h"
 #include "ui/core/opml/FrameHandlersOpml.h"
@@ -78,7 +78,8 @@ void OnFileSave(const CMainFrameCore& frame)
     request.filter << "||";
 
     CUtf8String chosen;
-    if (GetFileDialog(frame.GetServices()).DoModal(request, chosen) != kFileDialogOk || chosen.IsEmpty())
+    if (GetFileDialog(frame.GetServices().fileDialog).DoModal(request, chosen) != kFileDialogOk ||
+        chosen.IsEmpty())
         return;
     // A name typed without an extension is saved with the default one, as the dialog proposes.
     const CUtf8String path = ProposedFileName(/*open=*/false, chosen, request.defaultExtension);

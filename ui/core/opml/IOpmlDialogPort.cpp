@@ -1,7 +1,5 @@
 #include "ui/core/opml/IOpmlDialogPort.h"
 
-#include "ui/core/frame/CFrameServices.h"
-
 namespace
 {
 
@@ -18,8 +16,8 @@ public:
 
 } // namespace
 
-IOpmlDialogPort& GetOpmlDialogs(const CFrameServices& services)
+IOpmlDialogPort& GetOpmlDialogs(IOpmlDialogPort* attached)
 {
     static CCancelledDialogs cancelled;
-    return services.opmlDialogs != nullptr ? *services.opmlDialogs : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-struct CFrameServices;
-
 class IOpmlDialogPort
 {
 public:
@@ -24,5 +22,5 @@ public:
     virtual int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) = 0;
 };
 
-// The frame's dialogs, or ones that answer "cancelled" when it has none.
-IOpmlDialogPort& GetOpmlDialogs(const CFrameServices& services);
+// The dialogs attached to the frame, or ones that answer "cancelled" when none are (`attached` null).
+IOpmlDialogPort& GetOpmlDialogs(IOpmlDialogPort* attached);

@@ -4,7 +4,7 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/XmlWriting.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
 #include <list>

@@ -21,7 +21,7 @@ void OnFind(CMainFrameCore& frame)
         return;
     CItemQuery query(CItemQuery::kScopeTitleAndDescription);
     int chosen = -1;
-    if (!GetSearchDialog(frame.GetServices()).Run(labels, query, chosen))
+    if (!GetSearchDialog(frame.GetServices().searchDialog).Run(labels, query, chosen))
         return;
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= lists.size())
     {

@@ -1,7 +1,5 @@
 #include "ui/core/search/ISearchDialogPort.h"
 
-#include "ui/core/frame/CFrameServices.h"
-
 #include <cstdio>
 #include <ctime>
 
@@ -29,10 +27,10 @@ CUtf8String LocalDay(long long when)
 
 } // namespace
 
-ISearchDialogPort& GetSearchDialog(const CFrameServices& services)
+ISearchDialogPort& GetSearchDialog(ISearchDialogPort* attached)
 {
     static CCancelledDialog cancelled;
-    return services.searchDialog != nullptr ? *services.searchDialog : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }
 
 void DefaultSearchDates(long long now, CUtf8String& fromDate, CUtf8String& toDate)

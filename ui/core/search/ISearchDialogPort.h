@@ -9,8 +9,6 @@
 
 #include <vector>
 
-struct CFrameServices;
-
 class ISearchDialogPort
 {
 public:
@@ -21,8 +19,8 @@ public:
     virtual bool Run(const std::vector<CUtf8String>& labels, CItemQuery& query, int& list) = 0;
 };
 
-// The frame's dialog, or one that answers "cancelled" when it has none.
-ISearchDialogPort& GetSearchDialog(const CFrameServices& services);
+// The dialog attached to the frame, or one that answers "cancelled" when none is (`attached` null).
+ISearchDialogPort& GetSearchDialog(ISearchDialogPort* attached);
 
 // The dialog's first date range: the local days of `now` less 14 days and of `now`, "YYYY-MM-DD".
 void DefaultSearchDates(long long now, CUtf8String& fromDate, CUtf8String& toDate);

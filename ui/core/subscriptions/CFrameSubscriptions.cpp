@@ -8,7 +8,8 @@ int CFrameSubscriptions::ChooseList(const std::vector<CUtf8String>& labels)
 {
     if (labels.empty())
         return -1;
-    const int index = GetSubscriptionDialogs(m_frame.GetServices()).ChooseList(labels, CUtf8String());
+    const int index =
+        GetSubscriptionDialogs(m_frame.GetServices().subscriptionDialogs).ChooseList(labels, CUtf8String());
     return index >= 0 && static_cast<std::size_t>(index) < labels.size() ? index : -1;
 }
 

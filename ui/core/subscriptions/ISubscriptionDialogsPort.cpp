@@ -1,7 +1,5 @@
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
-#include "ui/core/frame/CFrameServices.h"
-
 namespace
 {
 
@@ -17,8 +15,8 @@ public:
 
 } // namespace
 
-ISubscriptionDialogsPort& GetSubscriptionDialogs(const CFrameServices& services)
+ISubscriptionDialogsPort& GetSubscriptionDialogs(ISubscriptionDialogsPort* attached)
 {
     static CCancelledDialogs cancelled;
-    return services.subscriptionDialogs != nullptr ? *services.subscriptionDialogs : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }

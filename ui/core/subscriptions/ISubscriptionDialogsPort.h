@@ -10,8 +10,6 @@
 
 #include <vector>
 
-struct CFrameServices;
-
 class ISubscriptionDialogsPort
 {
 public:
@@ -31,5 +29,6 @@ public:
     virtual int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) = 0;
 };
 
-// The frame's dialogs, or ones that answer "cancelled" when it has none.
-ISubscriptionDialogsPort& GetSubscriptionDialogs(const CFrameServices& services);
+// The dialogs attached to the frame, or ones that answer "cancelled" when none are (`attached`
+// null).
+ISubscriptionDialogsPort& GetSubscriptionDialogs(ISubscriptionDialogsPort* attached);

@@ -2,9 +2,9 @@
 // marking read, moving a channel between lists, and removing feeds and branches.
 
 #include "ui/core/tree/FrameHandlersTree.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/tree/CTreeViewCore.h"

@@ -3,10 +3,10 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
 TreeItem GetMessageItem(const CMainFrameCore& frame, const CFrameCall& call)

@@ -9,7 +9,7 @@
 #include "foundation/system/CComInitGuard.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "platform/desktop/CInstanceChannel.h"
-#include "ui/core/frame/CPortInstallation.h"
+#include "ui/core/common/CPortInstallation.h"
 #include "ui/core/shell/CAppProfile.h"
 #include "ui/core/shell/CCommandLineInfo.h"
 #include "ui/core/shell/CRecentFileList.h"

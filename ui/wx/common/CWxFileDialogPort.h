@@ -3,7 +3,7 @@
 // The file-dialog port on the native dialog (CFileDialogEx); the main window attaches one to its
 // frame.
 
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 class CWxFileDialogPort final : public IFileDialogPort
 {

@@ -4,8 +4,8 @@
 // once over the main window (the forward-mail dialog over the browser pane), and the credential
 // prompt the web log-in asks through, installed process-wide while the window lives.
 
+#include "ui/core/common/CPortInstallation.h"
 #include "ui/core/frame/CFrameServices.h"
-#include "ui/core/frame/CPortInstallation.h"
 #include "web/ICredentialPromptPort.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "feeds/FrameMessages.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"

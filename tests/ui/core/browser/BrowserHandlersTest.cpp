@@ -4,11 +4,11 @@
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include "feeds/FrameMessages.h"

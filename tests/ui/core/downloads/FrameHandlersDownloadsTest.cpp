@@ -3,11 +3,11 @@
 
 #include "ui/core/downloads/FrameHandlersDownloads.h"
 #include "ui/core/app/FrameHandlers.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 
 #include "feeds/FrameMessages.h"
 #include "tests/support/FakeTorrentEngine.h"

@@ -4,9 +4,9 @@
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>

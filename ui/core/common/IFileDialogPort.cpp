@@ -1,6 +1,4 @@
-#include "ui/core/frame/IFileDialogPort.h"
-
-#include "ui/core/frame/CFrameServices.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 namespace
 {
@@ -17,10 +15,10 @@ public:
 
 } // namespace
 
-IFileDialogPort& GetFileDialog(const CFrameServices& services)
+IFileDialogPort& GetFileDialog(IFileDialogPort* attached)
 {
     static CCancellingFileDialog cancelling;
-    return services.fileDialog != nullptr ? *services.fileDialog : cancelling;
+    return attached != nullptr ? *attached : cancelling;
 }
 
 bool PromptFileName(IFileDialogPort& dialog, const CUtf8String& filter, bool open,

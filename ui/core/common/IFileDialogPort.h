@@ -6,8 +6,6 @@
 
 #include "foundation/text/CUtf8String.h"
 
-struct CFrameServices;
-
 // Results of DoModal.
 constexpr int kFileDialogOk = 1;
 constexpr int kFileDialogCancel = 2;
@@ -43,8 +41,8 @@ public:
     virtual int DoModal(const FileDialogRequest& request, CUtf8String& path) = 0;
 };
 
-// The frame's file dialog, or one that cancels when it has none.
-IFileDialogPort& GetFileDialog(const CFrameServices& services);
+// The dialog attached to the frame, or one that cancels when none is (`attached` null).
+IFileDialogPort& GetFileDialog(IFileDialogPort* attached);
 
 // Asks `dialog` for a file to open or a name to save under, with the read-only box hidden and no
 // proposed name; true and the chosen path when the user confirmed.

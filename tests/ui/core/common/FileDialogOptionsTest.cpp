@@ -1,7 +1,6 @@
-#include "ui/core/frame/FileDialogOptions.h"
+#include "ui/core/common/FileDialogOptions.h"
 
-#include "ui/core/frame/CFrameServices.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +102,13 @@ public:
 
 TEST(FileDialogOptionsTest, PromptGoesThroughTheFramesDialogAndCancelsWithoutOne)
 {
-    CFrameServices services;
     CUtf8String path("stale");
-    EXPECT_FALSE(PromptFileName(GetFileDialog(services), "All|*.*||", /*open=*/true, "rss", path));
+    EXPECT_FALSE(PromptFileName(GetFileDialog(nullptr), "All|*.*||", /*open=*/true, "rss", path));
     EXPECT_STREQ(path.GetString(), "");
 
     CRecordingFileDialog fake;
     fake.m_answer = "/home/u/feeds.opml";
-    services.fileDialog = &fake;
-    EXPECT_TRUE(PromptFileName(GetFileDialog(services), "Outlines|*.opml||", /*open=*/false, "opml", path));
+    EXPECT_TRUE(PromptFileName(GetFileDialog(&fake), "Outlines|*.opml||", /*open=*/false, "opml", path));
     EXPECT_STREQ(path.GetString(), "/home/u/feeds.opml");
     EXPECT_FALSE(fake.m_request.open);
     EXPECT_EQ(fake.m_request.flags, kOfnHideReadOnly);
@@ -119,8 +116,8 @@ TEST(FileDialogOptionsTest, PromptGoesThroughTheFramesDialogAndCancelsWithoutOne
     EXPECT_STREQ(fake.m_request.defaultExtension.GetString(), "opml");
     EXPECT_STREQ(fake.m_request.fileName.GetString(), "");
 
-    EXPECT_EQ(&GetFileDialog(CFrameServices()), &GetFileDialog(CFrameServices()));
-    EXPECT_EQ(GetFileDialog(CFrameServices()).DoModal(FileDialogRequest{}, path), kFileDialogCancel);
+    EXPECT_EQ(&GetFileDialog(nullptr), &GetFileDialog(nullptr));
+    EXPECT_EQ(GetFileDialog(nullptr).DoModal(FileDialogRequest{}, path), kFileDialogCancel);
 }
 
 } // namespace
