@@ -198,7 +198,8 @@ public:
     CSysSemaphore* GetScanSemaphore() const { return m_scanSemaphore.get(); }
     CSysSemaphore* GetCompactSemaphore() const { return m_compactSemaphore.get(); }
     CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
-    // Where the frame's stores archive item pages; null once the frame has shut down.
+    // Where the frame's stores archive item pages. Shutdown closes it (and leaves it, null here, to
+    // work that did not end in time).
     CPageFetchPool* GetPageFetches() const { return m_pageFetches.get(); }
 
     // The first refresh has been asked for, no refresh thread or feed job runs, and nothing posted
