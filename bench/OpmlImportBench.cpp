@@ -9,6 +9,7 @@
 
 #include "feeds/CFeedStore.h"
 #include "settings/CConfig.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/opml/FrameOpml.h"
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     CFramePanes panes;
     panes.tree = &tree;
     frame.AttachPanes(panes);
-    frame.RegisterHandlers();
+    RegisterFrameHandlers(frame);
     frame.LoadFeedTree();
     const TreeItem list =
         FindTreeItem(tree, CUtf8String("News"), kNoTreeItem, TreeMatch::Label, TreeNodeList);

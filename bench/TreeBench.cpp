@@ -12,6 +12,7 @@
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 #include "tests/support/IconFiles.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/CTreeFile.h"
 #include "ui/core/frame/SubscriptionTree.h"
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
         CFramePanes panes;
         panes.tree = &tree;
         frame.AttachPanes(panes);
-        frame.RegisterHandlers();
+        RegisterFrameHandlers(frame);
         CTreeFile::Load(treeFile.c_str(), tree,
                         [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
         std::vector<double> updates;

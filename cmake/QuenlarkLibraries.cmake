@@ -10,13 +10,15 @@ function(quenlark_folder_library_name folder out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# quenlark_add_folder_library(<folder> [USES <folder>...] [LIBRARIES <target>...] [HEADERS_ONLY])
+# quenlark_add_folder_library(<folder> [USES <folder>...] [LIBRARIES <target>...] [EXCLUDE <file>...]
+#                             [HEADERS_ONLY])
 #   USES: the folders whose headers the folder's sources include.
 #   LIBRARIES: outside libraries the folder's sources call.
+#   EXCLUDE: sources of the folder that are not part of its library (a program's main).
 #   HEADERS_ONLY: other folders include only the folder's headers (its sources build a plug-in of
 #   their own), so its library carries just the include root and what the headers need.
 function(quenlark_add_folder_library folder)
-  cmake_parse_arguments(ARG "HEADERS_ONLY" "" "USES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "HEADERS_ONLY" "" "USES;LIBRARIES;EXCLUDE" ${ARGN})
   if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
     message(FATAL_ERROR "The source folder ${folder} is missing")
   endif()
@@ -26,6 +28,9 @@ function(quenlark_add_folder_library folder)
     set(scope INTERFACE)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${folder}/${excluded})
+    endforeach()
     if(NOT sources)
       message(FATAL_ERROR "The source folder ${folder} holds no source file")
     endif()

@@ -45,6 +45,7 @@ void CFeedMaintenanceJob::Refresh()
     CFeedStore store;
     store.SetDatabaseFile(m_listFile);
     store.SetDownloadManager(m_downloadManager);
+    store.SetPageFetchPool(m_pass->pageFetches);
     int attributes = 0;
     if (!store.IsRefreshDue(m_feed, attributes))
     {

@@ -4,7 +4,8 @@
 // dialog), store the channel and its new items, purge, and tell the main frame about new arrivals.
 // The feed counts as refreshed even when its download failed, so a failing site is tried again
 // only after its ttl. Queueing the channel's enclosures joins here once the download manager
-// exists; the manager pointer is carried (may be null) and handed to the store.
+// exists; the manager pointer is carried (may be null) and handed to the store, and so is the
+// pass's page-fetch pool.
 
 #include "feeds/FeedMaintenance.h"
 #include "foundation/system/CRunnable.h"

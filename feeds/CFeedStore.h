@@ -42,6 +42,7 @@
 
 class IEnclosureDownloadPort;
 class CItemQuery;
+class CPageFetchPool;
 class CSysSemaphore;
 
 class CFeedStore
@@ -92,6 +93,8 @@ public:
     // Not owned; null unless a feed job attaches one.
     void SetDownloadManager(IEnclosureDownloadPort* manager) { m_downloadManager = manager; }
     IEnclosureDownloadPort* GetDownloadManager() const { return m_downloadManager; }
+    // Where archived item pages are fetched (the frame's pool). Not owned; null: no page is archived.
+    void SetPageFetchPool(CPageFetchPool* pool) { m_pageFetches = pool; }
 
     // Feed parsing. ParseFile reads RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom files into the channel and
     // appends the items in document order, taking each item as soon as the parser has it and
@@ -246,8 +249,8 @@ public:
     // into the icons folder) and the icon row; one row of each per channel. An icon URL that gave
     // nothing is not asked again for a day (a note in the cache folder).
     void SaveChannelImage();
-    // Starts fetching the item's page into the archive unless it is there already. False when no
-    // fetch was started.
+    // Starts fetching the item's page into the archive on the store's page-fetch pool unless it is
+    // there already. False when no fetch was started (none without a pool).
     bool ArchiveItemPage(const CUtf8String& link, const CUtf8String& channelTitle);
     // Where ArchiveItemPage keeps the page: "<md5 of link>.html" in the archive folder under a
     // folder named after the channel title (made safe; the archive folder itself when nothing
@@ -424,6 +427,7 @@ private:
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     IEnclosureDownloadPort* m_downloadManager = nullptr;
+    CPageFetchPool* m_pageFetches = nullptr;
     std::list<CUtf8String> m_newTitles;
     // StoreChannel's working lists (see FindTorrentLinks and StoreEnclosureRow).
     std::vector<CUtf8String> m_torrentLinks;

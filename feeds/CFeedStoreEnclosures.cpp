@@ -7,7 +7,7 @@
 
 #include "feeds/CFeedStore.h"
 
-#include "feeds/CPageFetchTask.h"
+#include "feeds/CPageFetchPool.h"
 #include "feeds/IEnclosureDownloadPort.h"
 #include "feeds/SqlText.h"
 #include "foundation/codecs/CMd5Digest.h"
@@ -748,10 +748,11 @@ bool CFeedStore::GetArchivedPagePath(const CUtf8String& link, const CUtf8String&
 bool CFeedStore::ArchiveItemPage(const CUtf8String& link, const CUtf8String& channelTitle)
 {
     CDiskFile page;
-    if (link.IsEmpty() || !GetArchivedPagePath(link, channelTitle, page) || page.Exists())
+    if (m_pageFetches == nullptr || link.IsEmpty() || !GetArchivedPagePath(link, channelTitle, page) ||
+        page.Exists())
     {
         return false;
     }
     // The bounded pool fetches it; a page it skips is asked for again on the next refresh.
-    return CPageFetchTask::Start(link, page, /*rewrite=*/true);
+    return m_pageFetches->Start(link, page, /*rewrite=*/true);
 }

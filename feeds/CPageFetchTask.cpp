@@ -2,7 +2,6 @@
 
 #include "foundation/markup/CMarkupHandler.h"
 #include "foundation/markup/CMarkupParser.h"
-#include "foundation/system/CSysThread.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "web/CLoginFormFinder.h"
 #include "web/WebLoginFetch.h"
@@ -12,15 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -152,106 +145,6 @@ CUtf8String CreateSiblingTempFile(const CDiskFile& target)
     return CUtf8String(path.c_str());
 }
 
-// The worker body shared by every pool thread, and the queue it drains.
-class CPageFetchPool : public CRunnable
-{
-public:
-    bool Queue(std::unique_ptr<CPageFetchTask> task);
-    void CancelAll();
-    bool WaitAll(unsigned milliseconds);
-    void AcceptNewTasks();
-    void Run() override;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::deque<std::unique_ptr<CPageFetchTask>> m_queue;
-    std::vector<CPageFetchTask*> m_running;
-    std::set<std::string> m_targets; // of the queued and running tasks
-    int m_workers = 0;
-    bool m_closed = false;
-};
-
-// Never destroyed: a worker that outlived WaitAll's bound at exit may still be leaving it.
-CPageFetchPool& Pool()
-{
-    static CPageFetchPool* pool = new CPageFetchPool;
-    return *pool;
-}
-
-bool CPageFetchPool::Queue(std::unique_ptr<CPageFetchTask> task)
-{
-    std::lock_guard lock(m_mutex);
-    const std::string target(task->GetTarget().GetPath().GetString());
-    if (m_closed || m_queue.size() >= CPageFetchTask::kMaxQueuedTasks || m_targets.count(target) != 0)
-        return false;
-    m_targets.insert(target);
-    m_queue.push_back(std::move(task));
-    if (m_workers >= CPageFetchTask::kMaxConcurrentFetches)
-        return true;
-    // Starting under the lock is safe: Start waits only until the thread runs, not for the lock.
-    CSysThread thread(this, 0);
-    thread.SetName("page fetch");
-    if (thread.Start())
-    {
-        ++m_workers; // the thread cannot look before the lock is released
-        return true;
-    }
-    if (m_workers > 0)
-        return true; // a running worker will take it
-    m_queue.pop_back();
-    m_targets.erase(target);
-    return false;
-}
-
-void CPageFetchPool::Run()
-{
-    for (;;)
-    {
-        std::unique_ptr<CPageFetchTask> task;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_queue.empty())
-            {
-                --m_workers;
-                m_idle.notify_all();
-                return;
-            }
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_running.push_back(task.get());
-        }
-        task->Run();
-        std::lock_guard lock(m_mutex);
-        m_running.erase(std::find(m_running.begin(), m_running.end(), task.get()));
-        m_targets.erase(task->GetTarget().GetPath().GetString());
-    }
-}
-
-void CPageFetchPool::CancelAll()
-{
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
-    for (const auto& task : m_queue)
-        m_targets.erase(task->GetTarget().GetPath().GetString());
-    m_queue.clear();
-    for (CPageFetchTask* task : m_running)
-        task->Cancel();
-}
-
-bool CPageFetchPool::WaitAll(unsigned milliseconds)
-{
-    std::unique_lock lock(m_mutex);
-    return m_idle.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                           [this] { return m_workers == 0 && m_queue.empty(); });
-}
-
-void CPageFetchPool::AcceptNewTasks()
-{
-    std::lock_guard lock(m_mutex);
-    m_closed = false;
-}
-
 } // namespace
 
 CPageFetchTask::CPageFetchTask(const CUtf8String& url, const CDiskFile& target, bool rewrite)
@@ -279,26 +172,6 @@ void CPageFetchTask::Run()
         return;
     }
     CUrlTransfer::DeleteDownload(file);
-}
-
-bool CPageFetchTask::Start(const CUtf8String& url, const CDiskFile& target, bool rewrite)
-{
-    return Pool().Queue(std::make_unique<CPageFetchTask>(url, target, rewrite));
-}
-
-void CPageFetchTask::CancelAll()
-{
-    Pool().CancelAll();
-}
-
-bool CPageFetchTask::WaitAll(unsigned milliseconds)
-{
-    return Pool().WaitAll(milliseconds);
-}
-
-void CPageFetchTask::AcceptNewTasks()
-{
-    Pool().AcceptNewTasks();
 }
 
 bool CPageFetchTask::RewritePage(const CDiskFile& file, const CUtf8String& url)

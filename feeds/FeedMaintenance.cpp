@@ -140,7 +140,10 @@ CFeedMaintenancePass::StartingScope::~StartingScope()
     }
 }
 
-CFeedMaintenancePass::CFeedMaintenancePass() : m_state(std::make_shared<State>()) {}
+CFeedMaintenancePass::CFeedMaintenancePass(CPageFetchPool* pageFetches) : m_state(std::make_shared<State>())
+{
+    m_state->pageFetches = pageFetches;
+}
 
 CFeedMaintenancePass::~CFeedMaintenancePass()
 {

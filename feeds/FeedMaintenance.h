@@ -12,6 +12,7 @@
 
 class CDbEngineBase;
 class IEnclosureDownloadPort;
+class CPageFetchPool;
 class CSysSemaphore;
 class IFrameMessagePort;
 
@@ -41,7 +42,8 @@ public:
         CFeedMaintenancePass& m_pass;
     };
 
-    CFeedMaintenancePass();
+    // The jobs archive item pages on `pageFetches` (not owned; null: none are archived).
+    explicit CFeedMaintenancePass(CPageFetchPool* pageFetches = nullptr);
     // Cancels; does not wait.
     ~CFeedMaintenancePass();
     CFeedMaintenancePass(const CFeedMaintenancePass&) = delete;
@@ -79,6 +81,8 @@ public:
         CSysSemaphore* pendingSemaphore = nullptr;
         IFrameMessagePort* pendingWindow = nullptr;
         bool idlePending = false;
+        // Set once, before any job starts.
+        CPageFetchPool* pageFetches = nullptr;
     };
     const std::shared_ptr<State>& GetState() const { return m_state; }
 

@@ -16,7 +16,7 @@
 #include "downloads/CTransferItem.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
-#include "feeds/CPageFetchTask.h"
+#include "feeds/CPageFetchPool.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "platform/torrent/ITorrentEngine.h"
 #include "podcasts/CDownloadManager.h"
@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override
     {
-        CPageFetchTask::WaitAll(5000);
+        m_pages.WaitAll(5000);
         SetMessageBoxPort(nullptr);
         DeleteConfig();
     }
@@ -210,6 +210,7 @@ protected:
     {
         CFeedStore store;
         store.SetDownloadManager(manager);
+        store.SetPageFetchPool(&m_pages);
         HoldFeed(store, title);
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, autoArchive, autoDownload));
     }
@@ -218,6 +219,7 @@ protected:
     {
         CFeedStore store;
         store.SetDownloadManager(manager);
+        store.SetPageFetchPool(&m_pages);
         HoldFeed(store);
         store.StoreChannel("default.mdb", false, false, false, false);
     }
@@ -280,6 +282,8 @@ protected:
     SilentMessageBox m_messages;
     HttpTestServer m_server;
     std::string m_library;
+    // Where the stores archive item pages (the frame's pool in the program).
+    CPageFetchPool m_pages;
     std::string m_feed;
 };
 
@@ -341,7 +345,7 @@ TEST_F(CFeedStoreEnclosuresTest, QueueingNeedsAChannelFlagOrThePreference)
         const bool autoQueue = (attributes & 3) != 0 || c.preference;
         EXPECT_TRUE(store.QueueEnclosures("default.mdb", m_feed.c_str(), autoQueue));
         EXPECT_EQ(c.queued, manager.GetCount());
-        CPageFetchTask::WaitAll(5000);
+        m_pages.WaitAll(5000);
     }
 }
 
@@ -720,7 +724,7 @@ TEST_F(CFeedStoreEnclosuresTest, ArchivingChannelFetchesEachPageOnce)
         response.set_content("<html><body>page " + request.path + "</body></html>", "text/html");
     });
     Subscribe(nullptr, true, false, "..");
-    ASSERT_TRUE(CPageFetchTask::WaitAll(10000));
+    ASSERT_TRUE(m_pages.WaitAll(10000));
     // The title ".." names no folder: pages land in the archive folder itself, never above it.
     const std::string archive = GetConfig()->GetArchiveFolder().GetPath().GetString();
     const std::string name = Md5(FeedEnclosures()[0].itemLink) + ".html";
@@ -733,11 +737,17 @@ TEST_F(CFeedStoreEnclosuresTest, ArchivingChannelFetchesEachPageOnce)
     // A refresh keeps the archived copies.
     {
         CFeedStore store;
+        store.SetPageFetchPool(&m_pages);
         HoldFeed(store, "..");
         store.StoreChannel("default.mdb", false, false, false, false);
     }
-    ASSERT_TRUE(CPageFetchTask::WaitAll(10000));
+    ASSERT_TRUE(m_pages.WaitAll(10000));
     EXPECT_EQ(1u, m_server.HitCount("/news/1"));
+
+    // A store without a pool fetches nothing.
+    CFeedStore unpooled;
+    EXPECT_FALSE(unpooled.ArchiveItemPage(m_server.Url("/news/9").c_str(), "Elsewhere"));
+    EXPECT_EQ(0u, m_server.HitCount("/news/9"));
 }
 
 } // namespace

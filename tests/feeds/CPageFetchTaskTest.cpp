@@ -8,10 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,46 +30,6 @@ std::vector<std::string> NamesIn(const std::string& folder)
     return names;
 }
 
-// Holds every request until released, and tells how many were in flight at most.
-class CRequestGate
-{
-public:
-    HttpTestServer::Handler Handler()
-    {
-        return [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(m_mutex);
-            m_maxInFlight = std::max(m_maxInFlight, ++m_inFlight);
-            m_changed.notify_all();
-            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-            --m_inFlight;
-            response.set_content("<html><body><p>" + request.path + "</p></body></html>", "text/html");
-        };
-    }
-    bool WaitForInFlight(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_inFlight == count; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    int MaxInFlight()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_maxInFlight;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_inFlight = 0;
-    int m_maxInFlight = 0;
-    bool m_open = false;
-};
-
 class CPageFetchTaskTest : public ::testing::Test
 {
 protected:
@@ -81,14 +38,7 @@ protected:
         ASSERT_NE(nullptr, GetConfig());
         fs::create_directories(Folder());
     }
-    void TearDown() override
-    {
-        m_gate.Open();
-        CPageFetchTask::CancelAll();
-        EXPECT_TRUE(CPageFetchTask::WaitAll(20000));
-        CPageFetchTask::AcceptNewTasks();
-        DeleteConfig();
-    }
+    void TearDown() override { DeleteConfig(); }
 
     std::string Folder() const { return m_dir.File("archive"); }
     std::string Target(const std::string& name) const { return Folder() + "/" + name; }
@@ -97,8 +47,7 @@ protected:
     CXercesPlatformGuard m_guard;
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    CRequestGate m_gate;
-    HttpTestServer m_server; // after the gate: stopped while the gate still exists
+    HttpTestServer m_server;
 };
 
 TEST_F(CPageFetchTaskTest, RewriteKeepsHeadLinesAndTheBodyWithoutScripts)
@@ -199,63 +148,6 @@ TEST_F(CPageFetchTaskTest, ATricklingOrEndlessPageIsGivenUpAndLeavesNoFile)
         EXPECT_FALSE(task.Succeeded());
         EXPECT_TRUE(NamesIn(Folder()).empty());
     }
-}
-
-TEST_F(CPageFetchTaskTest, PoolFetchesAFewPagesAtATime)
-{
-    m_server.SetFallback(m_gate.Handler());
-    constexpr int kPages = 8;
-    for (int i = 0; i < kPages; ++i)
-    {
-        const std::string name = "p" + std::to_string(i) + ".html";
-        EXPECT_TRUE(CPageFetchTask::Start(m_server.Url("/" + name).c_str(), TargetFile(name), false)) << name;
-    }
-    ASSERT_TRUE(m_gate.WaitForInFlight(CPageFetchTask::kMaxConcurrentFetches));
-    // A page already on its way (queued or running) is not fetched twice.
-    EXPECT_FALSE(CPageFetchTask::Start(m_server.Url("/again").c_str(), TargetFile("p7.html"), false));
-    EXPECT_FALSE(CPageFetchTask::Start(m_server.Url("/again").c_str(), TargetFile("p0.html"), false));
-    EXPECT_FALSE(CPageFetchTask::WaitAll(50));
-
-    m_gate.Open();
-    ASSERT_TRUE(CPageFetchTask::WaitAll(20000));
-    EXPECT_EQ(CPageFetchTask::kMaxConcurrentFetches, m_gate.MaxInFlight());
-    for (int i = 0; i < kPages; ++i)
-    {
-        const std::string name = "p" + std::to_string(i) + ".html";
-        EXPECT_EQ("<html><body><p>/" + name + "</p></body></html>", ReadFileText(Target(name)));
-    }
-    EXPECT_EQ(0u, m_server.HitCount("/again"));
-}
-
-TEST_F(CPageFetchTaskTest, CancelAllDropsTheQueueAndDiscardsRunningFetches)
-{
-    m_server.SetFallback(m_gate.Handler());
-    const int capacity =
-        CPageFetchTask::kMaxConcurrentFetches + static_cast<int>(CPageFetchTask::kMaxQueuedTasks);
-    for (int i = 0; i < capacity; ++i)
-    {
-        const std::string name = "p" + std::to_string(i) + ".html";
-        ASSERT_TRUE(CPageFetchTask::Start(m_server.Url("/" + name).c_str(), TargetFile(name), false)) << name;
-        // Each of the first workers takes its task off the queue before the queue fills up.
-        if (i < CPageFetchTask::kMaxConcurrentFetches)
-        {
-            ASSERT_TRUE(m_gate.WaitForInFlight(i + 1));
-        }
-    }
-    EXPECT_FALSE(CPageFetchTask::Start(m_server.Url("/full").c_str(), TargetFile("full.html"), false))
-        << "a full queue skips the page";
-
-    CPageFetchTask::CancelAll();
-    EXPECT_FALSE(CPageFetchTask::Start(m_server.Url("/late").c_str(), TargetFile("late.html"), false));
-    m_gate.Open();
-    ASSERT_TRUE(CPageFetchTask::WaitAll(20000));
-    EXPECT_EQ(static_cast<std::size_t>(CPageFetchTask::kMaxConcurrentFetches), m_server.Hits().size());
-    EXPECT_TRUE(NamesIn(Folder()).empty()) << "cancelled fetches keep nothing";
-
-    CPageFetchTask::AcceptNewTasks();
-    EXPECT_TRUE(CPageFetchTask::Start(m_server.Url("/late").c_str(), TargetFile("late.html"), false));
-    ASSERT_TRUE(CPageFetchTask::WaitAll(20000));
-    EXPECT_TRUE(fs::exists(Target("late.html")));
 }
 
 } // namespace

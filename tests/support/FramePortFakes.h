@@ -5,10 +5,10 @@
 // notifier, and what was posted to it.
 
 #include "foundation/messaging/IFrameMessagePort.h"
+#include "ui/core/common/ITimerDriver.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/frame/IStatusBarPort.h"
-#include "ui/core/frame/ITimerDriver.h"
 #include "ui/core/frame/ITrayIconPort.h"
 #include "ui/core/shell/ITaskbarNotifierPort.h"
 

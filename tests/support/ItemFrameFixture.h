@@ -12,6 +12,7 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
@@ -101,7 +102,7 @@ protected:
                      GetProgramTemplateFolder().GetString());
         // The templates the build puts beside the program (the test programs lie elsewhere).
         m_frame->GetItemWork().SetTemplateFolder((ProgramFolder() + "/template").c_str());
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->OnCreateClient();
         EXPECT_TRUE(Pump([this] { return m_frame->IsRefreshIdle(); }));
         return *m_frame;

@@ -8,9 +8,9 @@
 #include "foundation/messaging/FrameMessages.h"
 #include "tests/support/IconFiles.h"
 #include "tests/support/TreePortContract.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/tree/TreeEditing.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/ProductSite.h"
 #include "web/CSocketSmtpConnection.h"
 #include "web/MailDelivery.h"
@@ -69,7 +69,7 @@ CMailForwarder::CMailForwarder(CFrameWorkQueue::UiCall toUi, AskPersonalSettings
 {
 }
 
-bool CMailForwarder::Forward(const CForwardPage& page)
+bool CMailForwarder::Forward(const CForwardPage& page, IForwardMailDialogPort& dialog)
 {
     CConfig* config = GetConfig();
     if (page.source.IsEmpty() || config == nullptr)
@@ -81,7 +81,7 @@ bool CMailForwarder::Forward(const CForwardPage& page)
         return false;
     CUtf8String recipient = m_lastRecipient;
     bool attach = true;
-    if (!GetForwardMailDialogPort().Run(recipient, attach))
+    if (!dialog.Run(recipient, attach))
         return false;
     if (!IsValidMailAddress(recipient.GetString()))
     {

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class IForwardMailDialogPort;
+
 // The page as the pane shows it.
 struct CForwardPage
 {
@@ -34,9 +36,9 @@ public:
 
     CMailForwarder(CFrameWorkQueue::UiCall toUi, AskPersonalSettings askPersonalSettings);
 
-    // UI thread. False when it stopped before sending (no page, no sender, cancelled, invalid
-    // recipient); true once the delivery is on its way.
-    bool Forward(const CForwardPage& page);
+    // UI thread. The recipient is asked for through `dialog`. False when it stopped before sending
+    // (no page, no sender, cancelled, invalid recipient); true once the delivery is on its way.
+    bool Forward(const CForwardPage& page, IForwardMailDialogPort& dialog);
     const CUtf8String& GetLastRecipient() const { return m_lastRecipient; }
 
     // Tests: the SMTP port of every host tried (25 by default), and waiting for the delivery.

@@ -1,11 +1,12 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/browser/FrameHandlersBrowser.h"
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/ProductSite.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
@@ -189,7 +190,7 @@ public:
             return;
         page.title = Browser()->GetPageTitle();
         page.url = Browser()->GetAddressText();
-        m_forwarder.Forward(page);
+        m_forwarder.Forward(page, GetForwardMailDialog(m_frame.GetServices().forwardMailDialog));
     }
 
 private:
@@ -267,7 +268,7 @@ private:
 
     void SubscribeFeed(const CUtf8String& url)
     {
-        ISubscriptionPort* port = GetSubscriptionPort();
+        ISubscriptionPort* port = m_frame.GetServices().subscriptions;
         const std::vector<CUtf8String> labels = ListLabels();
         if (port == nullptr || labels.empty())
             return;
@@ -278,7 +279,7 @@ private:
 
     void ImportOutline(const CDiskFile& file)
     {
-        ISubscriptionPort* port = GetSubscriptionPort();
+        ISubscriptionPort* port = m_frame.GetServices().subscriptions;
         const std::vector<CUtf8String> labels = ListLabels();
         std::vector<CFoundFeed> chosen;
         int index = -1;
@@ -300,7 +301,7 @@ private:
             Tell(LoadResourceString(kIdsNoFeedsOnPage), kMessageBoxOk);
             return;
         }
-        ISubscriptionPort* port = GetSubscriptionPort();
+        ISubscriptionPort* port = m_frame.GetServices().subscriptions;
         const std::vector<CUtf8String> labels = ListLabels();
         std::vector<std::size_t> chosen;
         int index = -1;

@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/browser/FrameHandlersBrowser.h"
 #include "ui/core/browser/SearchBoxEditing.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The "Forward to ..." dialog as a port: it asks for the recipient of a forwarded page and whether
-// the page is attached. The window layer installs its dialog; until one is installed every run
-// answers "cancelled".
+// the page is attached. The window layer attaches its dialog to the frame (CFrameServices); without
+// one every run answers "cancelled".
 
 #include "foundation/text/CUtf8String.h"
 
@@ -15,6 +15,5 @@ public:
     virtual bool Run(CUtf8String& recipient, bool& attach) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetForwardMailDialogPort(IForwardMailDialogPort* port);
-IForwardMailDialogPort& GetForwardMailDialogPort();
+// The dialog attached to the frame, or one that answers "cancelled" when none is (`attached` null).
+IForwardMailDialogPort& GetForwardMailDialog(IForwardMailDialogPort* attached);

@@ -4,9 +4,9 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/directory/FrameHandlersDirectory.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
@@ -126,15 +126,17 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame)
     // The daily reload: the directory thread reads the list and fetches and parses the documents;
     // the UI thread puts them into the tree and shows what went wrong.
     auto link = std::make_shared<CDirectoryThreadLink>(router);
-    frame.SetDirectoryReload(
-        [link, &frame]() {
-            auto result = std::make_shared<CDirectoryReloadResult>();
-            ReloadDirectoryXml(GetDirectoryListPath().GetString(), link->GetAbort(), *result);
-            link->Deliver([&frame, result]() {
-                CDirectoryNode node;
-                if (CollectionNode(frame, node))
-                    ApplyDirectoryReload(node, *result);
-            });
-        },
-        [link]() { link->Stop(); });
+    CMainFrameCore::DirectoryHooks hooks;
+    hooks.addRoot = [](ITreePort& tree) { AddDirectoryRoot(tree, GetDirectoryListPath().GetString()); };
+    hooks.reload = [link, &frame]() {
+        auto result = std::make_shared<CDirectoryReloadResult>();
+        ReloadDirectoryXml(GetDirectoryListPath().GetString(), link->GetAbort(), *result);
+        link->Deliver([&frame, result]() {
+            CDirectoryNode node;
+            if (CollectionNode(frame, node))
+                ApplyDirectoryReload(node, *result);
+        });
+    };
+    hooks.stop = [link]() { link->Stop(); };
+    frame.SetDirectoryHooks(std::move(hooks));
 }

@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/directory/FrameHandlersDirectory.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -8,7 +8,7 @@
 void RegisterDirectoryBrowserHandlers(CMainFrameCore& frame)
 {
     const auto browse = [&frame]() {
-        if (IDirectoryDialogPort* dialog = GetDirectoryDialogPort())
+        if (IDirectoryDialogPort* dialog = frame.GetServices().directoryDialog)
             dialog->Run(frame.GetRouter());
     };
     frame.GetCommands().Register(FrameCommandIds::kBrowseDirectory, browse);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The "News Feeds Directory Service" dialog as a port (its decisions: CFeedBrowserCore). The window
-// layer installs it; until then opening it does nothing.
+// layer attaches it to the frame (CFrameServices); without it opening it does nothing.
 
 class CFrameMessageRouter;
 
@@ -12,8 +12,3 @@ public:
     // Runs the dialog modally; what it subscribes, shows or saves goes to `frame` as messages.
     virtual void Run(CFrameMessageRouter& frame) = 0;
 };
-
-// Installs the process-wide port (not owned; it must outlive its use). Null: none.
-void SetDirectoryDialogPort(IDirectoryDialogPort* port);
-// The installed port, or null.
-IDirectoryDialogPort* GetDirectoryDialogPort();

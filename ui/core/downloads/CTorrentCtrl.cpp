@@ -6,11 +6,11 @@
 #include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/downloads/FormatTimeLeft.h"
 #include "ui/core/downloads/TransferCommandRules.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "web/IShellOpenPort.h"
 
 #include <cstring>

@@ -1,10 +1,9 @@
 #include "ui/core/downloads/FrameHandlersDownloads.h"
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 
 #include "foundation/messaging/FrameMessages.h"
 
@@ -31,11 +30,11 @@ bool AddTorrentFile(CDownloadManager* manager, const CUtf8String& path)
 void RegisterDownloadHandlers(CMainFrameCore& frame)
 {
     const auto runDownloadManager = [&frame]() {
-        if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+        if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
             windows->RunDownloadManager(frame.GetDownloadManager(), frame.GetRouter());
     };
     const auto runTorrentManager = [&frame]() {
-        if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+        if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
             windows->RunTorrentManager(frame.GetDownloadManager(), frame.GetRouter());
     };
     CFrameCommands& commands = frame.GetCommands();
@@ -48,21 +47,22 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
     frame.GetRouter().Register(
         FrameMessages::WM_APP_OPEN_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
             AddTorrentFile(frame.GetDownloadManager(), call.text);
-            if (IDownloadWindowsPort* windows = GetDownloadWindowsPort())
+            if (IDownloadWindowsPort* windows = frame.GetServices().downloadWindows)
                 windows->RunTorrentManagerLater(frame.GetDownloadManager(), frame.GetRouter());
             return 0;
         });
 
     // "Open Torrent" of the BitTorrent window (its address in lParam): a file is asked for and
     // added, and the window hears of it by the same message, on which it fills its rows again.
-    frame.GetRouter().Register(FrameMessages::WM_APP_BROWSE_TORRENT_FILE,
-                               [&frame](const CFrameCall& call) -> std::intptr_t {
-                                   CUtf8String path;
-                                   if (!PromptFileName(kOpenTorrentFilter, /*open=*/true, "torrent", path))
-                                       return 0;
-                                   AddTorrentFile(frame.GetDownloadManager(), path);
-                                   if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
-                                       window->OnBrowseTorrentFile();
-                                   return 0;
-                               });
+    frame.GetRouter().Register(
+        FrameMessages::WM_APP_BROWSE_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
+            CUtf8String path;
+            if (!PromptFileName(GetFileDialog(frame.GetServices().fileDialog), kOpenTorrentFilter,
+                                /*open=*/true, "torrent", path))
+                return 0;
+            AddTorrentFile(frame.GetDownloadManager(), path);
+            if (auto* window = reinterpret_cast<CTorrentCtrl*>(call.lParam))
+                window->OnBrowseTorrentFile();
+            return 0;
+        });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
-// What the frame's download handlers share with their tests (FrameHandlersDownloads.cpp).
+// The download windows' handlers (FrameHandlersDownloads.cpp), and what they share with their
+// tests.
 
 #include "foundation/text/CUtf8String.h"
 
 class CDownloadManager;
+class CMainFrameCore;
+
+// The Download Manager and BitTorrent windows and the .torrent files handed to the frame.
+void RegisterDownloadHandlers(CMainFrameCore& frame);
 
 // The open-torrent file dialog's filter.
 inline constexpr const char* kOpenTorrentFilter =

@@ -1,8 +1,8 @@
 #pragma once
 
 // The Download Manager and BitTorrent windows as the frame's handlers see them: each runs modally
-// over the main window and returns once it is closed. The window layer installs its windows at
-// start-up; without them (tests, a frame without windows) the commands do nothing.
+// over the main window and returns once it is closed. The window layer attaches its windows to the
+// frame (CFrameServices); without them (tests, a frame without windows) the commands do nothing.
 
 class CDownloadManager;
 class CFrameMessageRouter;
@@ -18,8 +18,3 @@ public:
     // that wants the (modal) window asks for it here and returns at once.
     virtual void RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame) = 0;
 };
-
-// Installs the process-wide port (not owned; it must outlive its use). Null removes it.
-void SetDownloadWindowsPort(IDownloadWindowsPort* port);
-// The installed port, or null.
-IDownloadWindowsPort* GetDownloadWindowsPort();

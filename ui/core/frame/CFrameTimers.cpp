@@ -1,7 +1,7 @@
 #include "ui/core/frame/CFrameTimers.h"
 
+#include "ui/core/common/ITimerDriver.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/frame/ITimerDriver.h"
 
 CFrameTimers::CFrameTimers(CFrameMessageRouter& router) : m_router(router) {}
 

@@ -1,9 +1,15 @@
 #include "ui/core/frame/CItemWork.h"
 
-#include "ui/core/items/ItemPage.h"
+#include "foundation/desktop/DesktopUtilities.h"
+#include "foundation/files/CDiskFile.h"
 
 #include <algorithm>
 #include <chrono>
+
+CUtf8String GetProgramTemplateFolder()
+{
+    return CDiskFile(GetAppFolder().GetString(), "template").GetPath();
+}
 
 CItemWork::CItemWork(const CFrameWorkQueue::UiCall& toUi)
     : m_pages(toUi), m_writes(toUi), m_transfers(toUi), m_templateFolder(GetProgramTemplateFolder())

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// The program's "template" folder.
+CUtf8String GetProgramTemplateFolder();
+
 class CItemWork
 {
 public:

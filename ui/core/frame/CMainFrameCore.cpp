@@ -1,6 +1,5 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "ui/core/app/FrameHandlers.h"
 #include "web/CVersionFileTask.h"
 
 namespace
@@ -28,17 +27,13 @@ CMainFrameCore::CMainFrameCore()
         m_treeFile = config->GetTreeFile();
     m_scanSemaphore = std::make_unique<CSysSemaphore>(ScanSlots());
     m_compactSemaphore = std::make_unique<CSysSemaphore>(1);
+    m_pageFetches = std::make_unique<CPageFetchPool>();
 }
 
 CMainFrameCore::~CMainFrameCore()
 {
     if (!m_shutDown)
         Shutdown();
-}
-
-void CMainFrameCore::RegisterHandlers()
-{
-    RegisterFrameHandlers(*this);
 }
 
 bool CMainFrameCore::IsRefreshIdle() const

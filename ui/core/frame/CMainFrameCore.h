@@ -2,15 +2,18 @@
 
 // The main frame without its windows: its state (list mode, shown item, item query, refresh list,
 // flags, semaphores, download manager, timers), its message router and commands, and the
-// decisions of its life cycle. It talks to its panes through ports that the window layer (or a
-// test) attaches; every port may be missing.
+// decisions of its life cycle. It talks to its panes, and asks for its dialogs, through ports that
+// the window layer (or a test) attaches; every port may be missing.
 //
-// Sources by concern: CMainFrameCore.cpp (construction, ports, handler registration),
+// The handlers of every concern are registered by RegisterFrameHandlers (app/FrameHandlers.h).
+//
+// Sources by concern: CMainFrameCore.cpp (construction, ports),
 // MainFrameStartup.cpp (creation steps, tree loading), MainFrameRefresh.cpp (refresh now, the
 // refresh list and thread), MainFrameTimers.cpp (timers, download and directory threads, window
 // state), MainFrameShutdown.cpp (closing down).
 
 #include "feeds/CItemQuery.h"
+#include "feeds/CPageFetchPool.h"
 #include "feeds/FeedMaintenance.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/system/CSysSemaphore.h"
@@ -18,6 +21,7 @@
 #include "settings/CConfig.h"
 #include "ui/core/frame/CFrameCommands.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/frame/CFrameServices.h"
 #include "ui/core/frame/CFrameThread.h"
 #include "ui/core/frame/CFrameTimers.h"
 #include "ui/core/frame/CItemWork.h"
@@ -101,10 +105,16 @@ public:
     static constexpr unsigned kStopWaitMilliseconds = 15000;
     static constexpr const char* kUpdateScriptPath = "/cgi-bin/GetVersion.cgi";
 
-    // The directory list's reload from "directory.xml", run on the directory thread, and what
-    // tells it to stop at shutdown (it must then end soon and touch the frame no more).
-    using DirectoryReload = std::function<void()>;
-    using DirectoryStop = std::function<void()>;
+    // The directory collection's part in the frame's life, given by its handlers: its node put into
+    // the tree before the tree file is loaded, the directory list's reload from "directory.xml" run
+    // on the directory thread, and what tells that reload to stop at shutdown (it must then end soon
+    // and touch the frame no more). Each may be empty.
+    struct DirectoryHooks
+    {
+        std::function<void(ITreePort& tree)> addRoot;
+        std::function<void()> reload;
+        std::function<void()> stop;
+    };
 
     // The constructing thread is the UI thread. Makes the two semaphores (scan slots from
     // "nMaxScanningThreads" when it lies in 1..8, else 2; one compaction slot) and takes the tree
@@ -120,16 +130,11 @@ public:
     CFrameTimers& GetTimers() { return m_timers; }
     void AttachPanes(const CFramePanes& panes) { m_panes = panes; }
     const CFramePanes& GetPanes() const { return m_panes; }
+    void AttachServices(const CFrameServices& services) { m_services = services; }
+    const CFrameServices& GetServices() const { return m_services; }
     // The item list's and the browser pane's work off the UI thread.
     CItemWork& GetItemWork() { return m_itemWork; }
-    void SetDirectoryReload(DirectoryReload reload, DirectoryStop stop = DirectoryStop())
-    {
-        m_directoryReload = std::move(reload);
-        m_directoryStop = std::move(stop);
-    }
-
-    // Registers the handlers of every concern built in this layer.
-    void RegisterHandlers();
+    void SetDirectoryHooks(DirectoryHooks hooks) { m_directory = std::move(hooks); }
 
     // Creation, after the panes exist: the tree file, the download manager, file types, the first
     // refresh, the update check and a download run.
@@ -163,14 +168,16 @@ public:
     // the lists that failed, go to the status bar. False when nothing was started.
     bool StartRemoveAllOutdated();
 
+    // The tree: the directory collection's node (by its hook), then what the tree file holds.
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
     // its descendants, or every list for kNoTreeItem. True when `out` holds any.
     bool CollectRefreshList(TreeItem from, std::vector<CUtf8String>& out, int mode) const;
 
     // Closing down: the normal window rectangle goes into the preferences, the tree file is
-    // written, every timer and thread is stopped and joined (bounded), the panes are emptied, and
-    // the download manager (which writes "download.xml") and the semaphores are destroyed.
+    // written, every timer and thread is stopped and joined (bounded), the panes and services are
+    // emptied, and the download manager (which writes "download.xml") and the semaphores are
+    // destroyed.
     CShutdownReport Shutdown();
     bool IsShutDown() const { return m_shutDown.load(); }
 
@@ -191,6 +198,9 @@ public:
     CSysSemaphore* GetScanSemaphore() const { return m_scanSemaphore.get(); }
     CSysSemaphore* GetCompactSemaphore() const { return m_compactSemaphore.get(); }
     CDownloadManager* GetDownloadManager() const { return m_downloadManager.get(); }
+    // Where the frame's stores archive item pages. Shutdown closes it (and leaves it, null here, to
+    // work that did not end in time).
+    CPageFetchPool* GetPageFetches() const { return m_pageFetches.get(); }
 
     // The first refresh has been asked for, no refresh thread or feed job runs, and nothing posted
     // waits to be handled.
@@ -211,6 +221,7 @@ private:
     CFrameCommands m_commands;
     CFrameTimers m_timers;
     CFramePanes m_panes;
+    CFrameServices m_services;
     CItemWork m_itemWork;
 
     CDiskFile m_treeFile;
@@ -229,12 +240,12 @@ private:
     std::unique_ptr<CSysSemaphore> m_scanSemaphore;
     std::unique_ptr<CSysSemaphore> m_compactSemaphore;
     std::unique_ptr<CDownloadManager> m_downloadManager;
+    std::unique_ptr<CPageFetchPool> m_pageFetches;
     std::unique_ptr<CVersionFileTask> m_versionCheck;
     // One per refresh pass; a pass's feed jobs may outlive its thread.
     mutable std::mutex m_passesLock;
     std::vector<std::unique_ptr<CFeedMaintenancePass>> m_passes;
-    DirectoryReload m_directoryReload;
-    DirectoryStop m_directoryStop;
+    DirectoryHooks m_directory;
 
     CFrameThread m_refreshThread;
     CFrameThread m_downloadThread;

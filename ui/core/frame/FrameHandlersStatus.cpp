@@ -1,5 +1,5 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/FrameHandlersLifeCycle.h"
 #include "ui/core/frame/IStatusBarPort.h"
 
 #include "foundation/messaging/FrameMessages.h"

@@ -3,8 +3,8 @@
 // What subscribing from an address or a page needs from the rest of the window layer: the list
 // chooser ("Add Subscription to List"), the outline import dialog over the feeds found or over a
 // downloaded outline file, and showing a feed as a channel of a list (fetched, stored, its node
-// added). The dialogs and the channel display install their implementation; until one is
-// installed nothing is chosen, so nothing is subscribed.
+// added). The window layer attaches its implementation to the frame (CFrameServices); without one
+// nothing is chosen, so nothing is subscribed.
 
 #include "foundation/text/CUtf8String.h"
 #include "ui/core/frame/ITreePort.h"
@@ -37,8 +37,3 @@ public:
     // Shows the feed as a channel of the list node; false when it could not be fetched.
     virtual bool ShowChannel(TreeItem list, const CUtf8String& url, const CUtf8String& title) = 0;
 };
-
-// Installs the process-wide port (not owned; it must outlive its use). Null: none.
-void SetSubscriptionPort(ISubscriptionPort* port);
-// The installed port, or null.
-ISubscriptionPort* GetSubscriptionPort();

@@ -19,7 +19,7 @@ void CMainFrameCore::OnRefreshNow()
         CFeedMaintenancePass* pass = nullptr;
         {
             std::lock_guard<std::mutex> hold(m_passesLock);
-            m_passes.push_back(std::make_unique<CFeedMaintenancePass>());
+            m_passes.push_back(std::make_unique<CFeedMaintenancePass>(m_pageFetches.get()));
             pass = m_passes.back().get();
         }
         m_refreshRunning = true;

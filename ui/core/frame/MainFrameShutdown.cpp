@@ -1,6 +1,5 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "feeds/CPageFetchTask.h"
 #include "ui/core/frame/CTreeFile.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
@@ -42,13 +41,13 @@ CShutdownReport CMainFrameCore::Shutdown()
         for (const auto& pass : m_passes)
             pass->Cancel();
     }
-    CPageFetchTask::CancelAll();
+    m_pageFetches->CancelAll();
     if (m_downloadManager)
         m_downloadManager->StopAll();
     if (m_versionCheck)
         m_versionCheck->Cancel();
-    if (m_directoryStop)
-        m_directoryStop();
+    if (m_directory.stop)
+        m_directory.stop();
 
     report.refreshEnded = m_refreshThread.Join(kRefreshWaitMilliseconds);
     {
@@ -60,7 +59,7 @@ CShutdownReport CMainFrameCore::Shutdown()
     report.directoryThreadEnded = m_directoryThread.Join(kStopWaitMilliseconds);
     report.downloadWorkersEnded =
         !m_downloadManager || m_downloadManager->WaitForWorkers(kStopWaitMilliseconds);
-    report.pageFetchesEnded = CPageFetchTask::WaitAll(kStopWaitMilliseconds);
+    report.pageFetchesEnded = m_pageFetches->WaitAll(kStopWaitMilliseconds);
     report.versionCheckEnded = !m_versionCheck || m_versionCheck->Join(kStopWaitMilliseconds);
     report.itemWorkEnded = m_itemWork.Join(kStopWaitMilliseconds);
 
@@ -70,6 +69,7 @@ CShutdownReport CMainFrameCore::Shutdown()
         m_panes.items->ClearRows();
     m_shownItem = kNoTreeItem;
     m_panes = CFramePanes();
+    m_services = CFrameServices();
     m_timers.SetDriver(nullptr);
 
     m_versionCheck.reset();
@@ -87,6 +87,8 @@ CShutdownReport CMainFrameCore::Shutdown()
         std::fprintf(stderr,
                      "Quenlark: work still running at exit; the download queue is left as it was saved.\n");
         (void)m_downloadManager.release();
+        // The same threads may still queue pages: the pool is left to them (its workers end alone).
+        (void)m_pageFetches.release();
     }
     if (report.refreshEnded && report.feedJobsEnded)
     {

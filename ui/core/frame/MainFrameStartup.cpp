@@ -4,7 +4,6 @@
 #include "platform/desktop/FileAssociations.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "settings/StringTable.h"
-#include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CTreeFile.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFrameWindowPort.h"
@@ -64,7 +63,8 @@ void CMainFrameCore::LoadFeedTree()
     ITreePort* tree = m_panes.tree;
     if (tree == nullptr || m_treeFile.GetPath().IsEmpty())
         return;
-    AddDirectoryRoot(*tree, GetDirectoryListPath().GetString());
+    if (m_directory.addRoot)
+        m_directory.addRoot(*tree);
     const TreeFileLoad loaded =
         CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
                         [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });

@@ -42,8 +42,8 @@ void CMainFrameCore::DownloadThreadProc()
 
 void CMainFrameCore::StartDirectoryThread()
 {
-    if (m_directoryReload)
-        m_directoryThread.Start(m_directoryReload);
+    if (m_directory.reload)
+        m_directoryThread.Start(m_directory.reload);
 }
 
 void CMainFrameCore::OnMinimized()

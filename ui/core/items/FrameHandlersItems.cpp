@@ -1,8 +1,9 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/items/FrameHandlersItems.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/CItemViewEvents.h"
 #include "ui/core/items/ItemRendering.h"
+#include "ui/core/tree/FrameHandlersTree.h"
 
 #include "foundation/messaging/FrameMessages.h"
 
@@ -50,5 +51,11 @@ void RegisterItemHandlers(CMainFrameCore& frame)
                         DownloadAttachment(frame, RowOf(call), /*now=*/false);
                         return 0;
                     });
-    frame.GetCommands().Register(FrameCommandIds::kExportPodcast, [&frame]() { ExportPodcast(frame); });
+    CFrameCommands& commands = frame.GetCommands();
+    commands.Register(FrameCommandIds::kExportPodcast, [&frame]() { ExportPodcast(frame); });
+    // Delete acts on the pane that has the focus: the item list's selected row, else the tree's node.
+    commands.Register(FrameCommandIds::kDelete, [&frame]() {
+        if (!DeleteActiveItemRow(frame))
+            DeleteInTree(frame);
+    });
 }

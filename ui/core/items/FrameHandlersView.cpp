@@ -1,7 +1,7 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/CSearchHistory.h"
+#include "ui/core/items/FrameHandlersItems.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemRows.h"
 

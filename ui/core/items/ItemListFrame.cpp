@@ -5,11 +5,11 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/CConfig.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/items/ItemPage.h"
@@ -248,42 +248,45 @@ void RefreshSelectedNode(CMainFrameCore& frame)
         list != kNoTreeItem ? GetListDatabaseName(*tree->GetItemData(list)) : "default.mdb";
     const CUtf8String feed = data->GetText();
     CDownloadManager* manager = frame.GetDownloadManager();
+    CPageFetchPool* pageFetches = frame.GetPageFetches();
     // Fetching and storing take as long as the server and the list's other writers let them: away
     // from the UI thread, and without prompts there.
-    frame.GetItemWork().Transfers().Post([&frame, listFile, feed, manager]() -> CFrameWorkQueue::FollowUp {
-        auto store = std::make_shared<CFeedStore>();
-        store->SetDatabaseFile(listFile);
-        store->SetDownloadManager(manager);
-        const bool fetched =
-            store->FetchAndParse(feed, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false);
-        if (fetched)
-        {
-            store->GetChannel().link = feed;
-            store->StoreChannel(listFile, false, false, false, false);
-        }
-        return [&frame, listFile, feed, fetched, store]() {
-            ITreePort* tree = frame.GetPanes().tree;
-            const TreeItem node = tree != nullptr ? FindFeedNode(*tree, listFile, feed) : kNoTreeItem;
-            if (node == kNoTreeItem)
-                return;
-            if (!fetched)
+    frame.GetItemWork().Transfers().Post(
+        [&frame, listFile, feed, manager, pageFetches]() -> CFrameWorkQueue::FollowUp {
+            auto store = std::make_shared<CFeedStore>();
+            store->SetDatabaseFile(listFile);
+            store->SetDownloadManager(manager);
+            store->SetPageFetchPool(pageFetches);
+            const bool fetched =
+                store->FetchAndParse(feed, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false);
+            if (fetched)
             {
-                GetMessageBoxPort().Show(store->GetErrorText().GetString(), "",
-                                         kMessageBoxOk | kMessageBoxIconInformation);
-                tree->SetItemImage(node, TreeImages::kListMissing, TreeImages::kListMissing);
-                return;
+                store->GetChannel().link = feed;
+                store->StoreChannel(listFile, false, false, false, false);
             }
-            if (tree->GetSelectedItem() != node)
-            {
-                CFeedStore labels;
-                UpdateListLabels(*tree, GetFeedList(*tree, node), labels);
-                return;
-            }
-            CFeedStore loaded;
-            loaded.LoadChannel(feed, listFile);
-            ShowLoadedChannel(frame, node, listFile, loaded);
-        };
-    });
+            return [&frame, listFile, feed, fetched, store]() {
+                ITreePort* tree = frame.GetPanes().tree;
+                const TreeItem node = tree != nullptr ? FindFeedNode(*tree, listFile, feed) : kNoTreeItem;
+                if (node == kNoTreeItem)
+                    return;
+                if (!fetched)
+                {
+                    GetMessageBoxPort().Show(store->GetErrorText().GetString(), "",
+                                             kMessageBoxOk | kMessageBoxIconInformation);
+                    tree->SetItemImage(node, TreeImages::kListMissing, TreeImages::kListMissing);
+                    return;
+                }
+                if (tree->GetSelectedItem() != node)
+                {
+                    CFeedStore labels;
+                    UpdateListLabels(*tree, GetFeedList(*tree, node), labels);
+                    return;
+                }
+                CFeedStore loaded;
+                loaded.LoadChannel(feed, listFile);
+                ShowLoadedChannel(frame, node, listFile, loaded);
+            };
+        });
 }
 
 bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUrl, const CUtf8String& title,
@@ -292,8 +295,8 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
     ITreePort* tree = frame.GetPanes().tree;
     if (tree == nullptr)
         return false;
-    const TreeItem node =
-        StoreFeedInList(*tree, list, feedUrl, autoArchive, autoDownload, title, frame.GetDownloadManager());
+    const TreeItem node = StoreFeedInList(*tree, list, feedUrl, autoArchive, autoDownload, title,
+                                          frame.GetDownloadManager(), frame.GetPageFetches());
     if (node == kNoTreeItem)
         return false;
     const CUtf8String listFile = GetListDatabaseName(*tree->GetItemData(list));

@@ -1,7 +1,6 @@
 #include "ui/core/items/ItemPage.h"
 
 #include "feeds/CFeedChannel.h"
-#include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
 #include "ui/core/items/ItemAttachments.h"
 #include "ui/core/items/ItemHtml.h"
@@ -54,11 +53,6 @@ const char* GetItemTemplateName(int kind)
     default:
         return nullptr;
     }
-}
-
-CUtf8String GetProgramTemplateFolder()
-{
-    return CDiskFile(GetAppFolder().GetString(), "template").GetPath();
 }
 
 CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFields& fields)

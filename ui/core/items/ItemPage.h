@@ -24,8 +24,6 @@ struct CItemPageFields
 // "news.template", "audio.template", "video.template" (video and streams) or "cdrom.template"
 // (files and torrents); null for any other kind.
 const char* GetItemTemplateName(int kind);
-// The program's "template" folder.
-CUtf8String GetProgramTemplateFolder();
 
 // "##title##", "##description##", "##enclosure##" and "##link##", every occurrence, in one pass.
 CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFields& fields);

@@ -214,6 +214,7 @@ void SetArchiveFlag(CMainFrameCore& frame, int index, bool archived)
     const bool known = GetItemChannel(store, RowLink(row), feed, title);
     if (archived && known)
     {
+        store.SetPageFetchPool(frame.GetPageFetches());
         store.ArchiveItemPage(RowLink(row), title);
     }
     else if (!archived)

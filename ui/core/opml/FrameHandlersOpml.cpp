@@ -1,7 +1,7 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/opml/FrameHandlersOpml.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/opml/FrameOpml.h"
@@ -28,7 +28,8 @@ void OnImport(CMainFrameCore& frame)
     request.flags = kOfnReadOnly | kOfnFileMustExist;
     request.filter = kImportFilter;
     CUtf8String path;
-    if (GetFileDialogPort().DoModal(request, path) == kFileDialogOk && !path.IsEmpty())
+    if (GetFileDialog(frame.GetServices().fileDialog).DoModal(request, path) == kFileDialogOk &&
+        !path.IsEmpty())
         ImportOpmlFile(frame, path);
 }
 
@@ -39,9 +40,9 @@ void OnExport(CMainFrameCore& frame)
     if (!frame.CollectRefreshList(kNoTreeItem, lists, 0) ||
         !frame.CollectRefreshList(kNoTreeItem, labels, 1) || lists.size() != labels.size())
         return;
-    const int chosen = GetOpmlDialogPort().ChooseList(labels, CUtf8String());
+    const int chosen = GetOpmlDialogs(frame.GetServices().opmlDialogs).ChooseList(labels, CUtf8String());
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < lists.size())
-        ExportListOpml(lists[chosen], labels[chosen]);
+        ExportListOpml(GetFileDialog(frame.GetServices().fileDialog), lists[chosen], labels[chosen]);
 }
 
 } // namespace
@@ -54,8 +55,8 @@ bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path)
         return false;
     std::vector<CUtf8String> feeds;
     int chosen = -1;
-    if (!GetOpmlDialogPort().ImportFile(labels, path, feeds, chosen) || chosen < 0 ||
-        static_cast<std::size_t>(chosen) >= labels.size())
+    if (!GetOpmlDialogs(frame.GetServices().opmlDialogs).ImportFile(labels, path, feeds, chosen) ||
+        chosen < 0 || static_cast<std::size_t>(chosen) >= labels.size())
         return false;
     const TreeItem list = FindTreeItem(*tree, labels[chosen], kNoTreeItem, TreeMatch::Label, TreeNodeList);
     if (list == kNoTreeItem)

@@ -1,11 +1,11 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/common/FileDialogOptions.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/frame/FileDialogOptions.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/frame/IItemListPort.h"
 #include "ui/core/items/RssExport.h"
+#include "ui/core/opml/FrameHandlersOpml.h"
 #include "ui/core/opml/OpmlExport.h"
 
 #include "foundation/files/AtomicFile.h"
@@ -47,8 +47,9 @@ CUtf8String Extension(const CUtf8String& path)
     return extension;
 }
 
-void OnFileSave(const CFramePanes& panes)
+void OnFileSave(const CMainFrameCore& frame)
 {
+    const CFramePanes& panes = frame.GetPanes();
     CUtf8String page;
     const bool hasPage = panes.browser != nullptr && panes.browser->GetPageSource(page) && !page.IsEmpty();
     const bool hasRows = panes.items != nullptr && panes.items->GetRowCount() > 0;
@@ -77,7 +78,8 @@ void OnFileSave(const CFramePanes& panes)
     request.filter << "||";
 
     CUtf8String chosen;
-    if (GetFileDialogPort().DoModal(request, chosen) != kFileDialogOk || chosen.IsEmpty())
+    if (GetFileDialog(frame.GetServices().fileDialog).DoModal(request, chosen) != kFileDialogOk ||
+        chosen.IsEmpty())
         return;
     // A name typed without an extension is saved with the default one, as the dialog proposes.
     const CUtf8String path = ProposedFileName(/*open=*/false, chosen, request.defaultExtension);
@@ -95,5 +97,5 @@ void OnFileSave(const CFramePanes& panes)
 
 void RegisterSaveHandlers(CMainFrameCore& frame)
 {
-    frame.GetCommands().Register(FrameCommandIds::kFileSave, [&frame]() { OnFileSave(frame.GetPanes()); });
+    frame.GetCommands().Register(FrameCommandIds::kFileSave, [&frame]() { OnFileSave(frame); });
 }

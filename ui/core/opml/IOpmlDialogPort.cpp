@@ -1,7 +1,5 @@
 #include "ui/core/opml/IOpmlDialogPort.h"
 
-#include <atomic>
-
 namespace
 {
 
@@ -16,18 +14,10 @@ public:
     int ChooseList(const std::vector<CUtf8String>&, const CUtf8String&) override { return -1; }
 };
 
-std::atomic<IOpmlDialogPort*> g_port{nullptr};
-
 } // namespace
 
-void SetOpmlDialogPort(IOpmlDialogPort* port)
-{
-    g_port.store(port, std::memory_order_release);
-}
-
-IOpmlDialogPort& GetOpmlDialogPort()
+IOpmlDialogPort& GetOpmlDialogs(IOpmlDialogPort* attached)
 {
     static CCancelledDialogs cancelled;
-    IOpmlDialogPort* port = g_port.load(std::memory_order_acquire);
-    return port != nullptr ? *port : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }

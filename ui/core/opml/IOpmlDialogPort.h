@@ -1,8 +1,8 @@
 #pragma once
 
 // The outline dialogs as a port: "Import RSS Feeds" over an OPML file and the list chooser
-// ("Select List to Export", or another caption). The window layer installs its dialogs; until then
-// every dialog answers "cancelled".
+// ("Select List to Export", or another caption). The window layer attaches its dialogs to the frame
+// (CFrameServices); without them every dialog answers "cancelled".
 
 #include "foundation/text/CUtf8String.h"
 
@@ -22,6 +22,5 @@ public:
     virtual int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetOpmlDialogPort(IOpmlDialogPort* port);
-IOpmlDialogPort& GetOpmlDialogPort();
+// The dialogs attached to the frame, or ones that answer "cancelled" when none are (`attached` null).
+IOpmlDialogPort& GetOpmlDialogs(IOpmlDialogPort* attached);

@@ -4,7 +4,7 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/XmlWriting.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
 #include <list>
@@ -118,7 +118,7 @@ bool WriteListOpml(const CUtf8String& listFile, const CUtf8String& caption, cons
     return document.SaveFile(path);
 }
 
-bool ExportListOpml(const CUtf8String& listFile, const CUtf8String& caption)
+bool ExportListOpml(IFileDialogPort& dialog, const CUtf8String& listFile, const CUtf8String& caption)
 {
     FileDialogRequest request;
     request.open = false;
@@ -130,7 +130,7 @@ bool ExportListOpml(const CUtf8String& listFile, const CUtf8String& caption)
     request.flags = kOfnOverwritePrompt | kOfnHideReadOnly;
     request.filter = kListExportFilter;
     CUtf8String path;
-    if (GetFileDialogPort().DoModal(request, path) != kFileDialogOk || path.IsEmpty())
+    if (dialog.DoModal(request, path) != kFileDialogOk || path.IsEmpty())
         return false;
     return WriteListOpml(listFile, caption, path.GetString());
 }

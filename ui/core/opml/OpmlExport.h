@@ -11,6 +11,8 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+class IFileDialogPort;
+
 // The title of an OPML document written from the tree.
 constexpr const char* kTreeOpmlTitle = "Quenlark Subscription";
 
@@ -26,6 +28,6 @@ bool SaveTreeAsOpml(const ITreePort& tree, TreeItem item, const char* path);
 // Writes the feeds of one list database, titled with the list's caption, as an OPML document.
 bool WriteListOpml(const CUtf8String& listFile, const CUtf8String& caption, const char* path);
 
-// The Export command once its list is chosen: asks where to save (the caption proposed as the file
-// name) and writes the list there. False when the dialog was cancelled or the write failed.
-bool ExportListOpml(const CUtf8String& listFile, const CUtf8String& caption);
+// The Export command once its list is chosen: asks `dialog` where to save (the caption proposed as
+// the file name) and writes the list there. False when the dialog was cancelled or the write failed.
+bool ExportListOpml(IFileDialogPort& dialog, const CUtf8String& listFile, const CUtf8String& caption);

@@ -107,10 +107,10 @@ bool CPreferences::FindInvalidControl(int& page, unsigned& control) const
     return false;
 }
 
-void CPreferences::Show(CFrameMessageRouter* owner, ITorrentEngine* engine, int startPage)
+void CPreferences::Show(IPreferencesSheetPort* sheet, CFrameMessageRouter* owner, ITorrentEngine* engine,
+                        int startPage)
 {
     CConfig* config = GetConfig();
-    IPreferencesSheetPort* sheet = GetPreferencesSheetPort();
     if (config == nullptr || sheet == nullptr)
         return;
     BuildPages(*config, engine != nullptr);

@@ -20,6 +20,7 @@
 
 class CConfig;
 class CFrameMessageRouter;
+class IPreferencesSheetPort;
 class ITorrentEngine;
 
 enum class PrefPageKind
@@ -57,10 +58,11 @@ public:
     CPreferences(const CPreferences&) = delete;
     CPreferences& operator=(const CPreferences&) = delete;
 
-    // Builds the pages from the preferences, runs the sheet on the start page, and on OK writes the
+    // Builds the pages from the preferences, runs `sheet` on the start page, and on OK writes the
     // pages back (see above), pushing torrent changes to `engine` (null: no BitTorrent page), and
-    // sends WM_APP_SETTINGS_CHANGED to `owner` when there is one.
-    void Show(CFrameMessageRouter* owner, ITorrentEngine* engine, int startPage);
+    // sends WM_APP_SETTINGS_CHANGED to `owner` when there is one. Nothing without a sheet.
+    void Show(IPreferencesSheetPort* sheet, CFrameMessageRouter* owner, ITorrentEngine* engine,
+              int startPage);
 
     // The page position the start page names.
     static int StartPagePosition(int startPage, bool withEngine);

@@ -1,5 +1,5 @@
+#include "ui/core/preferences/FrameHandlersPreferences.h"
 #include "platform/desktop/RunAtLogon.h"
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/preferences/CPreferences.h"
@@ -22,7 +22,8 @@ ITorrentEngine* TorrentEngine(const CMainFrameCore& frame)
 void ShowPreferences(CMainFrameCore& frame, int startPage)
 {
     CPreferences preferences;
-    preferences.Show(&frame.GetRouter(), TorrentEngine(frame), startPage);
+    preferences.Show(frame.GetServices().preferencesSheet, &frame.GetRouter(), TorrentEngine(frame),
+                     startPage);
 }
 
 // After an OK: the refresh timer at the new rate, the log-on entry as asked, the download timer by
@@ -46,7 +47,9 @@ void ApplyChangedSettings(CMainFrameCore& frame)
 void RegisterPreferencesHandlers(CMainFrameCore& frame)
 {
     // Greyed while no sheet can be shown.
-    const auto available = []() { return CCommandState{GetPreferencesSheetPort() != nullptr, false}; };
+    const auto available = [&frame]() {
+        return CCommandState{frame.GetServices().preferencesSheet != nullptr, false};
+    };
     const auto showFirstPage = [&frame]() { ShowPreferences(frame, CPreferences::kStartGeneral); };
     CFrameCommands& commands = frame.GetCommands();
     commands.Register(FrameCommandIds::kPreferences, showFirstPage, available);

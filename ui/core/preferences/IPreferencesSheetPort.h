@@ -1,8 +1,9 @@
 #pragma once
 
 // The Preferences sheet on the screen, as CPreferences runs it: the window layer shows the pages
-// modally over the main window and returns once the sheet has closed. Without a sheet installed
-// (tests, a frame without windows) the preferences cannot be shown and nothing changes.
+// modally over the main window and returns once the sheet has closed. The window layer attaches its
+// sheet to the frame (CFrameServices); without one (tests, a frame without windows) the preferences
+// cannot be shown and nothing changes.
 
 class CPreferences;
 
@@ -16,8 +17,3 @@ public:
     // stands (CPreferences::FindInvalidControl).
     virtual bool Run(CPreferences& preferences, int activePage) = 0;
 };
-
-// Installs the process-wide port (not owned; it must outlive its use). Null removes it.
-void SetPreferencesSheetPort(IPreferencesSheetPort* port);
-// The installed port, or null.
-IPreferencesSheetPort* GetPreferencesSheetPort();

@@ -4,7 +4,7 @@
 // purging, and how the program starts.
 
 #include "settings/CConfig.h"
-#include "ui/core/frame/IntervalDisplay.h"
+#include "ui/core/common/IntervalDisplay.h"
 #include "ui/core/preferences/CPrefPage.h"
 
 #include <vector>

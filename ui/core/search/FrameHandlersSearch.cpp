@@ -1,4 +1,4 @@
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/search/FrameHandlersSearch.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/ItemListFrame.h"
@@ -21,7 +21,7 @@ void OnFind(CMainFrameCore& frame)
         return;
     CItemQuery query(CItemQuery::kScopeTitleAndDescription);
     int chosen = -1;
-    if (!GetSearchDialogPort().Run(labels, query, chosen))
+    if (!GetSearchDialog(frame.GetServices().searchDialog).Run(labels, query, chosen))
         return;
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= lists.size())
     {

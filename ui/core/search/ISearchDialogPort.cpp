@@ -1,6 +1,5 @@
 #include "ui/core/search/ISearchDialogPort.h"
 
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -12,8 +11,6 @@ class CCancelledDialog final : public ISearchDialogPort
 public:
     bool Run(const std::vector<CUtf8String>&, CItemQuery&, int&) override { return false; }
 };
-
-std::atomic<ISearchDialogPort*> g_port{nullptr};
 
 // Two weeks before now, as the dialog's start date.
 constexpr long long kDefaultSpanSeconds = 1209600;
@@ -30,16 +27,10 @@ CUtf8String LocalDay(long long when)
 
 } // namespace
 
-void SetSearchDialogPort(ISearchDialogPort* port)
-{
-    g_port.store(port, std::memory_order_release);
-}
-
-ISearchDialogPort& GetSearchDialogPort()
+ISearchDialogPort& GetSearchDialog(ISearchDialogPort* attached)
 {
     static CCancelledDialog cancelled;
-    ISearchDialogPort* port = g_port.load(std::memory_order_acquire);
-    return port != nullptr ? *port : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }
 
 void DefaultSearchDates(long long now, CUtf8String& fromDate, CUtf8String& toDate)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The "Database Query Tool" as a port: it collects an item query over one of the lists. The
-// window layer installs its dialog; until then every run answers "cancelled".
+// window layer attaches its dialog to the frame (CFrameServices); without one every run answers
+// "cancelled".
 
 #include "feeds/CItemQuery.h"
 #include "foundation/text/CUtf8String.h"
@@ -18,9 +19,8 @@ public:
     virtual bool Run(const std::vector<CUtf8String>& labels, CItemQuery& query, int& list) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetSearchDialogPort(ISearchDialogPort* port);
-ISearchDialogPort& GetSearchDialogPort();
+// The dialog attached to the frame, or one that answers "cancelled" when none is (`attached` null).
+ISearchDialogPort& GetSearchDialog(ISearchDialogPort* attached);
 
 // The dialog's first date range: the local days of `now` less 14 days and of `now`, "YYYY-MM-DD".
 void DefaultSearchDates(long long now, CUtf8String& fromDate, CUtf8String& toDate);

@@ -2,7 +2,7 @@
 
 #include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/shell/CAppProfile.h"
 
 #include <algorithm>

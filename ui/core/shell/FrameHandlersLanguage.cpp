@@ -1,6 +1,6 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/shell/CUiLanguage.h"
+#include "ui/core/shell/FrameHandlersShell.h"
 
 void RegisterLanguageHandlers(CMainFrameCore& frame, CUiLanguage& language)
 {

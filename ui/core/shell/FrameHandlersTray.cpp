@@ -1,8 +1,8 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/shell/CTaskbarNotifier.h"
+#include "ui/core/shell/FrameHandlersShell.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"

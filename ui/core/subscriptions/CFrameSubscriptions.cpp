@@ -1,5 +1,6 @@
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
 
+#include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
@@ -7,7 +8,8 @@ int CFrameSubscriptions::ChooseList(const std::vector<CUtf8String>& labels)
 {
     if (labels.empty())
         return -1;
-    const int index = GetSubscriptionDialogsPort().ChooseList(labels, CUtf8String());
+    const int index =
+        GetSubscriptionDialogs(m_frame.GetServices().subscriptionDialogs).ChooseList(labels, CUtf8String());
     return index >= 0 && static_cast<std::size_t>(index) < labels.size() ? index : -1;
 }
 

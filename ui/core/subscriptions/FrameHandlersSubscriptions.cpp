@@ -1,11 +1,11 @@
 // The frame's handlers that open the subscription dialogs: a new subscription, a feed added to a
 // list or its properties edited, News Watch nodes, Open URL and a local feed file opened.
 
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/subscriptions/FrameHandlersSubscriptions.h"
 #include "ui/core/browser/FrameBrowser.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/items/ItemListFrame.h"
@@ -19,6 +19,12 @@
 
 namespace
 {
+
+// The frame's subscription dialogs (cancelled ones without a window).
+ISubscriptionDialogsPort& Dialogs(const CMainFrameCore& frame)
+{
+    return GetSubscriptionDialogs(frame.GetServices().subscriptionDialogs);
+}
 
 std::vector<CUtf8String> ListLabels(const CMainFrameCore& frame)
 {
@@ -42,7 +48,7 @@ void NewSubscription(CMainFrameCore& frame)
     if (labels.empty())
         return;
     CNewSubscription subscription;
-    if (!GetSubscriptionDialogsPort().NewSubscription(labels, subscription))
+    if (!Dialogs(frame).NewSubscription(labels, subscription))
         return;
     const TreeItem list = FindListByLabel(frame, subscription.list);
     if (list != kNoTreeItem)
@@ -59,7 +65,7 @@ void AddSubscriptionToList(CMainFrameCore& frame, TreeItem list)
     if (data == nullptr || data->GetKind() != TreeNodeList)
         return;
     CChannelProperties channel;
-    if (!GetSubscriptionDialogsPort().EditChannel(channel))
+    if (!Dialogs(frame).EditChannel(channel))
         return;
     if (!ShowChannel(frame, list, channel.url, channel.title, channel.autoArchive, channel.autoDownload))
         return;
@@ -88,7 +94,7 @@ void ChannelProperties(CMainFrameCore& frame, TreeItem feed)
     channel.autoArchive = store.HasChannelAttribute(oldUrl, CFeedStore::kChannelArchivePages);
     channel.autoDownload = store.HasChannelAttribute(oldUrl, CFeedStore::kChannelDownloadEnclosures);
     channel.interval = store.GetChannelTtl(oldUrl);
-    if (!GetSubscriptionDialogsPort().EditChannel(channel))
+    if (!Dialogs(frame).EditChannel(channel))
         return;
     // Renaming onto a feed the list holds already would merge the two channels' items.
     if (!channel.url.Equals(oldUrl) && store.RowExists("channel", "feed", channel.url) > 0)
@@ -119,7 +125,7 @@ void NewWatch(CMainFrameCore& frame, TreeItem target)
     if (target == kNoTreeItem)
         return;
     CNewsWatch watch;
-    if (!GetSubscriptionDialogsPort().EditNewsWatch(watch))
+    if (!Dialogs(frame).EditNewsWatch(watch))
         return;
     ITreePort& tree = *frame.GetPanes().tree;
     tree.InsertItem(target, kInsertFirst, watch.title, TreeImages::kWatch, TreeImages::kWatch,
@@ -134,7 +140,7 @@ void WatchProperties(CMainFrameCore& frame, TreeItem node)
     if (data == nullptr || data->GetKind() != TreeNodeWatch)
         return;
     CNewsWatch watch{BareFeedTitle(tree.GetItemText(node)), data->GetText()};
-    if (!GetSubscriptionDialogsPort().EditNewsWatch(watch))
+    if (!Dialogs(frame).EditNewsWatch(watch))
         return;
     data->SetText(watch.keywords);
     tree.SetItemText(node, watch.title);
@@ -145,7 +151,7 @@ void WatchProperties(CMainFrameCore& frame, TreeItem node)
 void OpenUrl(CMainFrameCore& frame)
 {
     CUtf8String url;
-    if (GetSubscriptionDialogsPort().OpenUrl(url) && !url.IsEmpty())
+    if (Dialogs(frame).OpenUrl(url) && !url.IsEmpty())
         NavigateBrowser(frame, url);
 }
 
@@ -156,8 +162,7 @@ void OpenRssFile(CMainFrameCore& frame, const CUtf8String& path)
     const std::vector<CUtf8String> labels = ListLabels(frame);
     if (path.IsEmpty() || labels.empty())
         return;
-    const int index =
-        GetSubscriptionDialogsPort().ChooseList(labels, LoadResourceString(kIdsImportRssCaption));
+    const int index = Dialogs(frame).ChooseList(labels, LoadResourceString(kIdsImportRssCaption));
     if (index < 0 || static_cast<std::size_t>(index) >= labels.size())
         return;
     const TreeItem list = FindListByLabel(frame, labels[static_cast<std::size_t>(index)]);

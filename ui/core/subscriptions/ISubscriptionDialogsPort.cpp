@@ -1,7 +1,5 @@
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
-#include <atomic>
-
 namespace
 {
 
@@ -15,18 +13,10 @@ public:
     int ChooseList(const std::vector<CUtf8String>&, const CUtf8String&) override { return -1; }
 };
 
-std::atomic<ISubscriptionDialogsPort*> g_port{nullptr};
-
 } // namespace
 
-void SetSubscriptionDialogsPort(ISubscriptionDialogsPort* port)
-{
-    g_port.store(port, std::memory_order_release);
-}
-
-ISubscriptionDialogsPort& GetSubscriptionDialogsPort()
+ISubscriptionDialogsPort& GetSubscriptionDialogs(ISubscriptionDialogsPort* attached)
 {
     static CCancelledDialogs cancelled;
-    ISubscriptionDialogsPort* port = g_port.load(std::memory_order_acquire);
-    return port != nullptr ? *port : cancelled;
+    return attached != nullptr ? *attached : cancelled;
 }

@@ -2,8 +2,8 @@
 
 // The subscription dialogs as a port: channel properties, new subscription, news watch, open URL
 // and the list chooser. Each runs modally and checks its own fields (SubscriptionForms.h); the
-// frame's handlers do the work with what an OK hands back. The window layer installs its dialogs;
-// until then every dialog answers "cancelled".
+// frame's handlers do the work with what an OK hands back. The window layer attaches its dialogs to
+// the frame (CFrameServices); without them every dialog answers "cancelled".
 
 #include "foundation/text/CUtf8String.h"
 #include "ui/core/subscriptions/SubscriptionForms.h"
@@ -29,6 +29,6 @@ public:
     virtual int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetSubscriptionDialogsPort(ISubscriptionDialogsPort* port);
-ISubscriptionDialogsPort& GetSubscriptionDialogsPort();
+// The dialogs attached to the frame, or ones that answer "cancelled" when none are (`attached`
+// null).
+ISubscriptionDialogsPort& GetSubscriptionDialogs(ISubscriptionDialogsPort* attached);

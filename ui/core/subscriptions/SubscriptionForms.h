@@ -5,7 +5,7 @@
 // a refusal's message with its field focused (the dialog then stays open).
 
 #include "foundation/text/CUtf8String.h"
-#include "ui/core/frame/IntervalDisplay.h"
+#include "ui/core/common/IntervalDisplay.h"
 
 // Offered by the feed dialogs when neither the caller nor the clipboard has an address.
 extern const char* const kExampleFeedUrl;

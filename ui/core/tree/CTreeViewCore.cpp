@@ -3,8 +3,8 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/tree/TreeEditing.h"
 
 namespace

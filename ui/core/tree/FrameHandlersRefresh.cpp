@@ -1,7 +1,7 @@
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/FrameHandlersTree.h"
 #include "ui/core/tree/FrameTreeSupport.h"
 
 #include "feeds/CFeedStore.h"

@@ -1,13 +1,12 @@
 // The frame's handlers for the nodes of the subscription tree: new channels and folders, renaming,
 // marking read, moving a channel between lists, and removing feeds and branches.
 
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/tree/FrameHandlersTree.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
-#include "ui/core/items/ItemRendering.h"
 #include "ui/core/tree/CTreeViewCore.h"
 #include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/tree/TreeDrop.h"
@@ -137,7 +136,8 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
         source.HasChannelAttribute(request->feed, CFeedStore::kChannelDownloadEnclosures);
     source.Disconnect();
     // The source rows go only once the target holds the channel, and never for a copy.
-    if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures))
+    if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures, CUtf8String(),
+                         /*downloads=*/nullptr, frame.GetPageFetches()))
         return 0;
     if (!request->copy)
     {
@@ -149,7 +149,8 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
     return 1;
 }
 
-// Delete acts on the pane that has the focus; this is the tree's part: the selected node by its kind.
+} // namespace
+
 void DeleteInTree(CMainFrameCore& frame)
 {
     const CFramePanes& panes = frame.GetPanes();
@@ -175,8 +176,6 @@ void DeleteInTree(CMainFrameCore& frame)
     }
 }
 
-} // namespace
-
 void RegisterTreeHandlers(CMainFrameCore& frame)
 {
     CFrameMessageRouter& router = frame.GetRouter();
@@ -197,8 +196,4 @@ void RegisterTreeHandlers(CMainFrameCore& frame)
     router.Register(FrameMessages::WM_APP_UNSUBSCRIBE, onNode(Unsubscribe));
     router.Register(FrameMessages::WM_APP_MOVE_CHANNEL,
                     [&frame](const CFrameCall& call) { return MoveChannel(frame, call); });
-    commands.Register(FrameCommandIds::kDelete, [&frame]() {
-        if (!DeleteActiveItemRow(frame))
-            DeleteInTree(frame);
-    });
 }

@@ -1,11 +1,11 @@
 // The frame's handlers for the list nodes of the subscription tree: new lists from the template,
 // removing, compacting, and opening a list to show its feeds.
 
-#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
+#include "ui/core/tree/FrameHandlersTree.h"
 #include "ui/core/tree/FrameTreeSupport.h"
 #include "ui/core/tree/TreeEditing.h"
 

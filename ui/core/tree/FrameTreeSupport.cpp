@@ -3,10 +3,10 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
 TreeItem GetMessageItem(const CMainFrameCore& frame, const CFrameCall& call)
@@ -109,7 +109,8 @@ bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed)
 }
 
 TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
-                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads)
+                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads,
+                         CPageFetchPool* pageFetches)
 {
     const CTreeItemData* data = tree.GetItemData(list);
     if (data == nullptr || data->GetKind() != TreeNodeList || feed.IsEmpty())
@@ -118,6 +119,7 @@ TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed
     CFeedStore store;
     store.SetDatabaseFile(database);
     store.SetDownloadManager(downloads);
+    store.SetPageFetchPool(pageFetches);
     // The store shows what went wrong itself.
     if (!store.FetchAndParse(feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/true))
         return kNoTreeItem;

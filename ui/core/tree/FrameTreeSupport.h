@@ -9,8 +9,8 @@
 #include <functional>
 
 class CDownloadManager;
-
 class CMainFrameCore;
+class CPageFetchPool;
 
 // The node a tree message is about: the one it carries, or the selected node when it carries none.
 TreeItem GetMessageItem(const CMainFrameCore& frame, const CFrameCall& call);
@@ -43,7 +43,9 @@ bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed);
 // Fetches the feed (the log-in road included) and stores it as a channel of the list node's
 // database with the two attribute flags, titled `title` when one is given; the node then shows the
 // channel under the open list with its icon and unread count. An error of the fetch is shown. The
-// feed's node, or kNoTreeItem when the list database does not hold the channel.
+// feed's node, or kNoTreeItem when the list database does not hold the channel. The channel's
+// enclosures are queued with `downloads` and its archived pages fetched on `pageFetches` (either may be
+// null).
 TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
-                         bool downloadEnclosures, const CUtf8String& title = CUtf8String(),
-                         CDownloadManager* downloads = nullptr);
+                         bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads,
+                         CPageFetchPool* pageFetches);

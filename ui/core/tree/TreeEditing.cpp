@@ -3,7 +3,7 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
 #include "settings/StringTable.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
 #include <vector>

@@ -1,7 +1,6 @@
 #include "ui/wx/app/CQuenlarkApp.h"
 
 #include "downloads/LibraryPlayerCheck.h"
-#include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/messaging/FrameMessages.h"
@@ -91,9 +90,8 @@ CQuenlarkApp::~CQuenlarkApp() = default;
 
 bool CQuenlarkApp::OnInit()
 {
-    SetMessageBoxPort(&m_messageBoxes);
-    InstallClipboardPort(&m_clipboard);
-    SetFileDialogPort(&m_fileDialogs);
+    m_messageBoxInstallation = std::make_unique<CMessageBoxInstallation>(m_messageBoxes);
+    m_clipboardInstallation = std::make_unique<CClipboardInstallation>(m_clipboard);
     m_language = std::make_unique<CUiLanguage>(m_profile,
                                                CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
     m_language->LoadBestLanguage();
@@ -107,7 +105,7 @@ bool CQuenlarkApp::OnInit()
     m_recentFiles.Load(m_profile);
     RemoveCrashLeftovers();
     m_frame = new CMainFrame();
-    InstallLanguageMenu(*m_frame, *m_language);
+    InstallLanguageMenu(*m_frame, m_frame->GetCore(), *m_language);
     // The extension sees every message from here on, the pending file's included.
     if (ExtensionFactory() != nullptr)
         m_extension = ExtensionFactory()(*m_frame);
@@ -196,9 +194,8 @@ int CQuenlarkApp::OnExit()
     if (ClaimedChannel())
         ClaimedChannel()->StopListening();
     m_recentFiles.Save(m_profile);
-    SetMessageBoxPort(nullptr);
-    InstallClipboardPort(nullptr);
-    SetFileDialogPort(nullptr);
+    m_messageBoxInstallation.reset();
+    m_clipboardInstallation.reset();
     m_language.reset();
     // Writes "auth.xml" and then "config.xml".
     DeleteConfig();

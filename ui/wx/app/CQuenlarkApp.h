@@ -4,15 +4,17 @@
 // closed, keeps the recent-file list and routes files it is given (on the command line, dropped on
 // the window, or handed over by a second start) to the main window by their extension.
 
+#include "foundation/desktop/Clipboard.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/system/CComInitGuard.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "platform/desktop/CInstanceChannel.h"
+#include "ui/core/common/CPortInstallation.h"
 #include "ui/core/shell/CAppProfile.h"
 #include "ui/core/shell/CCommandLineInfo.h"
 #include "ui/core/shell/CRecentFileList.h"
 #include "ui/core/shell/OpenFileRouting.h"
 #include "ui/wx/app/IAppExtension.h"
-#include "ui/wx/common/CWxFileDialogPort.h"
 #include "ui/wx/common/CWxMessageBoxPort.h"
 
 #include <wx/app.h>
@@ -59,9 +61,15 @@ private:
     COpenFileDispatcher m_dispatcher;
     CAppProfile m_profile;
     CRecentFileList m_recentFiles;
+    using CMessageBoxInstallation = CPortInstallation<IMessageBoxPort, SetMessageBoxPort, GetMessageBoxPort>;
+    using CClipboardInstallation = CPortInstallation<IClipboardPort, InstallClipboardPort, GetClipboardPort>;
+
+    // Message boxes and the clipboard serve the whole run, before the main window exists and after
+    // it has gone too (code below the window layer reaches them without a frame).
     CWxMessageBoxPort m_messageBoxes;
     CWxClipboardPort m_clipboard;
-    CWxFileDialogPort m_fileDialogs;
+    std::unique_ptr<CMessageBoxInstallation> m_messageBoxInstallation;
+    std::unique_ptr<CClipboardInstallation> m_clipboardInstallation;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<IAppExtension> m_extension;
     // Chosen before the windows are built, so that they come from its pack.

@@ -1,43 +1,10 @@
 #include "ui/wx/browser/CForwardMailDlg.h"
 
-#include "ui/core/browser/IForwardMailDialogPort.h"
 #include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/WxText.h"
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
-
-#include <memory>
-
-namespace
-{
-
-class CDialogPort final : public IForwardMailDialogPort
-{
-public:
-    explicit CDialogPort(wxWindow* parent) : m_parent(parent) {}
-
-    bool Run(CUtf8String& recipient, bool& attach) override
-    {
-        CForwardMailDlg dialog(m_parent, recipient);
-        if (dialog.DoModal() != wxID_OK)
-            return false;
-        recipient = dialog.GetRecipient();
-        attach = dialog.GetAttach();
-        return true;
-    }
-
-private:
-    wxWindow* m_parent;
-};
-
-std::unique_ptr<CDialogPort>& InstalledPort()
-{
-    static std::unique_ptr<CDialogPort> port;
-    return port;
-}
-
-} // namespace
 
 CForwardMailDlg::CForwardMailDlg(wxWindow* parent, const CUtf8String& recipient)
     : m_parent(parent), m_recipient(recipient)
@@ -62,11 +29,4 @@ int CForwardMailDlg::DoModal()
         m_attach = attach->GetValue();
     }
     return result;
-}
-
-void CForwardMailDlg::InstallPort(wxWindow* parent)
-{
-    SetForwardMailDialogPort(nullptr);
-    InstalledPort().reset(parent != nullptr ? new CDialogPort(parent) : nullptr);
-    SetForwardMailDialogPort(InstalledPort().get());
 }

@@ -24,10 +24,6 @@ public:
     const CUtf8String& GetRecipient() const { return m_recipient; }
     bool GetAttach() const { return m_attach; }
 
-    // Makes the dialog, with `parent` as its parent, the program's forward-mail dialog port; null
-    // takes it back.
-    static void InstallPort(wxWindow* parent);
-
 private:
     wxWindow* m_parent;
     CUtf8String m_recipient;

@@ -2,7 +2,6 @@
 
 #include "settings/StringTable.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/wx/browser/CForwardMailDlg.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
 
@@ -43,12 +42,6 @@ CWebBrowserFrame::CWebBrowserFrame(wxWindow* parent, wxWindowID id) : wxPanel(pa
     sizer->Add(m_barSizer, 0, wxEXPAND);
     sizer->Add(m_html, 1, wxEXPAND);
     SetSizer(sizer);
-    CForwardMailDlg::InstallPort(this);
-}
-
-CWebBrowserFrame::~CWebBrowserFrame()
-{
-    CForwardMailDlg::InstallPort(nullptr);
 }
 
 void CWebBrowserFrame::CreateBars()

@@ -21,7 +21,6 @@ class CWebBrowserFrame : public wxPanel, public IBrowserPanePort
 {
 public:
     explicit CWebBrowserFrame(wxWindow* parent, wxWindowID id = wxID_ANY);
-    ~CWebBrowserFrame() override;
 
     // Navigates the view, shows the address and puts it first in the history.
     void Navigate(const CUtf8String& url) override;

@@ -1,7 +1,7 @@
 #include "ui/wx/common/CFileDialogEx.h"
 
 #include "foundation/files/CDiskFile.h"
-#include "ui/core/frame/FileDialogOptions.h"
+#include "ui/core/common/FileDialogOptions.h"
 #include "ui/wx/common/WxText.h"
 
 #include <wx/app.h>

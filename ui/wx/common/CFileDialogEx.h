@@ -4,7 +4,7 @@
 // filter and the proposed name as ui/core decides them (FileDialogOptions.h).
 
 #include "foundation/text/CUtf8String.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 #include <wx/filedlg.h>
 

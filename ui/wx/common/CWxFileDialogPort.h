@@ -1,9 +1,9 @@
 #pragma once
 
-// The file-dialog port on the native dialog (CFileDialogEx); the application installs one at
-// start-up with SetFileDialogPort.
+// The file-dialog port on the native dialog (CFileDialogEx); the main window attaches one to its
+// frame.
 
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 class CWxFileDialogPort final : public IFileDialogPort
 {

@@ -1,7 +1,7 @@
 #include "ui/wx/common/CWxMessageBoxPort.h"
 
 #include "foundation/text/CUtf8String.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/wx/common/WxText.h"
 
 #include <wx/clipbrd.h>

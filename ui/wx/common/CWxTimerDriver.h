@@ -2,7 +2,7 @@
 
 // The frame's timers on the event loop: one wxTimer per timer number, calling back on the UI thread.
 
-#include "ui/core/frame/ITimerDriver.h"
+#include "ui/core/common/ITimerDriver.h"
 
 #include <wx/timer.h>
 

@@ -1,4 +1,5 @@
 #include "ui/wx/directory/CFeedBrowserDlg.h"
+#include "ui/wx/common/CDialogResource.h"
 
 #include "settings/StringTable.h"
 #include "ui/core/directory/CFeedBrowserCore.h"
@@ -7,10 +8,10 @@
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 #include "ui/wx/tree/CWxTreePort.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -50,7 +51,7 @@ CFeedBrowserDlg::CFeedBrowserDlg(CFrameMessageRouter& frame, wxWindow* parent)
 int CFeedBrowserDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    CDialogResource resource("opml.xrc", kResource, dialog, m_parent);
     auto* control = resource.Find<wxTreeCtrl>(kDirectory);
     auto* address = resource.Find<wxTextCtrl>(kAddress);
     auto* add = resource.Find<wxButton>(kAdd);

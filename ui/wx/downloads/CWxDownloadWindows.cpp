@@ -5,8 +5,6 @@
 
 #include <wx/window.h>
 
-#include <memory>
-
 void CWxDownloadWindows::RunDownloadManager(CDownloadManager* manager, CFrameMessageRouter& frame)
 {
     CWxFeedDownloadCtrl window(m_parent, manager, &frame);
@@ -22,16 +20,4 @@ void CWxDownloadWindows::RunTorrentManager(CDownloadManager* manager, CFrameMess
 void CWxDownloadWindows::RunTorrentManagerLater(CDownloadManager* manager, CFrameMessageRouter& frame)
 {
     m_parent->CallAfter([this, manager, &frame]() { RunTorrentManager(manager, frame); });
-}
-
-void InstallDownloadWindows(wxWindow* frame)
-{
-    static std::unique_ptr<CWxDownloadWindows> windows;
-    windows = std::make_unique<CWxDownloadWindows>(frame);
-    SetDownloadWindowsPort(windows.get());
-    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame && GetDownloadWindowsPort() == windows.get())
-            SetDownloadWindowsPort(nullptr);
-        event.Skip();
-    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Download Manager and BitTorrent windows behind the frame's port (IDownloadWindowsPort), and
-// their resources.
+// The Download Manager and BitTorrent windows behind the frame's port (IDownloadWindowsPort), over
+// the window given, and their resources.
 
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 
@@ -19,6 +19,3 @@ public:
 private:
     wxWindow* m_parent;
 };
-
-// The windows run over `frame` from now on until it is destroyed.
-void InstallDownloadWindows(wxWindow* frame);

@@ -1,16 +1,17 @@
 #include "ui/wx/frame/CMainFrame.h"
 
 #include "foundation/messaging/FrameMessages.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/common/CWxTimerDriver.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/frame/CComboToolBar.h"
+#include "ui/wx/frame/CWxFrameServices.h"
 #include "ui/wx/frame/CXStatusBar.h"
 #include "ui/wx/items/CQuenlarkView.h"
 #include "ui/wx/shell/CTaskbarNotifierWindow.h"
 #include "ui/wx/shell/CTrayIcon.h"
-#include "ui/wx/subscriptions/CWxSubscriptionDialogs.h"
 #include "ui/wx/tree/CTreeViewEx.h"
 #include "ui/wx/tree/CWxTreePort.h"
 
@@ -108,8 +109,9 @@ CMainFrame::CMainFrame()
     panes.tray = m_trayIcon.get();
     panes.notifier = &m_notifier->GetNotifier();
     m_core->AttachPanes(panes);
-    m_core->RegisterHandlers();
-    CWxSubscriptionDialogs::Install(this);
+    m_services = std::make_unique<CWxFrameServices>(*this, *m_browser, *m_core);
+    m_core->AttachServices(m_services->GetServices());
+    RegisterFrameHandlers(*m_core);
     RegisterWindowHandlers();
     BindCommands();
 
@@ -134,9 +136,9 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     // A frame destroyed without being closed still shuts its core down while the panes exist.
+    m_services->Close();
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
-    CWxSubscriptionDialogs::Install(nullptr);
     m_core->GetTimers().SetDriver(nullptr);
     // The tree pane sends to the frame's router: it goes before the router does.
     m_tree->Destroy();
@@ -213,6 +215,8 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
 
 void CMainFrame::OnClose(wxCloseEvent&)
 {
+    // Before the frame shuts down: a prompt of the engine must not wait for its router any more.
+    m_services->Close();
     if (!m_core->IsShutDown())
         m_shutdownReport = m_core->Shutdown();
     if (m_closedHandler)

@@ -26,6 +26,7 @@ class CTaskbarNotifierWindow;
 class CTrayIcon;
 class CWxBrowserPane;
 class CWxTimerDriver;
+class CWxFrameServices;
 class CWxTreePort;
 class CXStatusBar;
 
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<IFrameWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
     std::unique_ptr<CTrayIcon> m_trayIcon;
+    std::unique_ptr<CWxFrameServices> m_services;
     CTaskbarNotifierWindow* m_notifier = nullptr;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;

@@ -4,12 +4,9 @@
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/downloads/CWxDownloadWindows.h"
 #include "ui/wx/frame/CAboutDialog.h"
 #include "ui/wx/frame/CComboToolBar.h"
 #include "ui/wx/frame/CXStatusBar.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
-#include "ui/wx/preferences/CPreferencesWindow.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
@@ -85,7 +82,6 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
-    InstallOpmlDialogPorts();
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)
@@ -163,6 +159,4 @@ void CMainFrame::RegisterWindowHandlers()
     CFrameCommands& commands = m_core->GetCommands();
     commands.Register(FrameCommandIds::kAppAbout, [this]() { ShowAboutDialog(this); });
     commands.Register(FrameCommandIds::kAppExit, [this]() { Close(); });
-    InstallPreferencesWindows(this, m_core->GetRouter());
-    InstallDownloadWindows(this);
 }

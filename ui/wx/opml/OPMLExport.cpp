@@ -1,9 +1,10 @@
 #include "ui/wx/opml/OPMLExport.h"
+#include "ui/wx/common/CDialogResource.h"
 
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/choice.h>
+#include <wx/dialog.h>
 
 OPMLExport::OPMLExport(const std::vector<CUtf8String>& labels, const CUtf8String& caption, wxWindow* parent)
     : OPMLExport(kResource, labels, caption, parent)
@@ -19,7 +20,7 @@ OPMLExport::OPMLExport(const char* resource, const std::vector<CUtf8String>& lab
 int OPMLExport::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, m_resource, dialog, m_parent);
+    CDialogResource resource("opml.xrc", m_resource, dialog, m_parent);
     auto* lists = resource.Find<wxChoice>(kList);
     if (resource.HasFailed())
         return CDialogResource::kDialogFailed;

@@ -1,11 +1,12 @@
 #include "ui/wx/opml/OPMLImport.h"
+#include "ui/wx/common/CDialogResource.h"
 
 #include "settings/StringTable.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
 
 namespace
@@ -48,7 +49,7 @@ OPMLImport::OPMLImport(const std::vector<CUtf8String>& labels, const std::vector
 int OPMLImport::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    CDialogResource resource("opml.xrc", kResource, dialog, m_parent);
     auto* list = resource.Find<wxListCtrl>(kFeeds);
     auto* target = resource.Find<wxChoice>(kList);
     auto* selectAll = resource.Find<wxButton>(kSelectAll);

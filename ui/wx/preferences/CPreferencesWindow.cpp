@@ -1,7 +1,5 @@
 #include "ui/wx/preferences/CPreferencesWindow.h"
 
-#include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/preferences/CWxPrefFrameDatabase.h"
 #include "ui/wx/preferences/CWxPrefFrameDownload.h"
@@ -10,7 +8,6 @@
 #include "ui/wx/preferences/CWxPrefFramePodcast.h"
 #include "ui/wx/preferences/CWxPrefFrameProxy.h"
 #include "ui/wx/preferences/CWxPrefFrameTorrent.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 
 #include <memory>
 
@@ -76,25 +73,4 @@ bool CWxPreferencesSheet::Run(CPreferences& preferences, int activePage)
 {
     CPreferencesWindow window(preferences, activePage, m_parent);
     return window.RunModal();
-}
-
-void InstallPreferencesWindows(wxWindow* frame, CFrameMessageRouter& router)
-{
-    static std::unique_ptr<CWxPreferencesSheet> sheet;
-    static std::unique_ptr<CWxUserPassDialog> dialog;
-    static std::unique_ptr<CCredentialPromptRelay> relay;
-    SetCredentialPromptPort(nullptr);
-    sheet = std::make_unique<CWxPreferencesSheet>(frame);
-    dialog = std::make_unique<CWxUserPassDialog>(frame);
-    relay = std::make_unique<CCredentialPromptRelay>(router, *dialog);
-    SetPreferencesSheetPort(sheet.get());
-    SetCredentialPromptPort(relay.get());
-    // Bound after the frame's own close handler, so it runs before it: the router is not used once
-    // the frame starts to close.
-    frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-        relay->Detach();
-        SetCredentialPromptPort(nullptr);
-        SetPreferencesSheetPort(nullptr);
-        event.Skip();
-    });
 }

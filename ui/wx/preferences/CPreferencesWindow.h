@@ -39,8 +39,3 @@ public:
 private:
     wxWindow* m_parent;
 };
-
-class CFrameMessageRouter;
-
-// The Preferences sheet and the credential prompt serve `frame` from now on, until it closes.
-void InstallPreferencesWindows(wxWindow* frame, CFrameMessageRouter& router);

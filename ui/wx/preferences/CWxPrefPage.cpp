@@ -2,7 +2,7 @@
 
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/wx/common/CDialogResource.h"
 
 #include <wx/checkbox.h>

@@ -1,12 +1,13 @@
 #include "ui/wx/search/CFeedSearchDlg.h"
+#include "ui/wx/common/CDialogResource.h"
 
 #include "settings/StringTable.h"
 #include "ui/core/search/ISearchDialogPort.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/opml/OpmlDialogPorts.h"
 
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include <ctime>
@@ -44,7 +45,7 @@ CFeedSearchDlg::CFeedSearchDlg(const std::vector<CUtf8String>& labels, wxWindow*
 int CFeedSearchDlg::DoModal()
 {
     wxDialog dialog;
-    CDialogResource resource(kOpmlResources, kResource, dialog, m_parent);
+    CDialogResource resource("opml.xrc", kResource, dialog, m_parent);
     auto* phrase = resource.Find<wxTextCtrl>(kPhrase);
     auto* match = resource.Find<wxChoice>(kMatch);
     auto* start = resource.Find<wxDatePickerCtrl>(kFrom);

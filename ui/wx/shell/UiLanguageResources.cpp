@@ -1,14 +1,14 @@
 #include "ui/wx/shell/UiLanguageResources.h"
 
-#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/shell/CUiLanguage.h"
+#include "ui/core/shell/FrameHandlersShell.h"
 #include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"
-#include "ui/wx/frame/CMainFrame.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
@@ -28,10 +28,10 @@ bool LoadLanguageResources(const CUtf8String& packFolder)
     return loaded;
 }
 
-void InstallLanguageMenu(CMainFrame& frame, CUiLanguage& language)
+void InstallLanguageMenu(wxFrame& window, CMainFrameCore& frame, CUiLanguage& language)
 {
-    RegisterLanguageHandlers(frame.GetCore(), language);
-    wxMenuBar* menus = frame.GetMenuBar();
+    RegisterLanguageHandlers(frame, language);
+    wxMenuBar* menus = window.GetMenuBar();
     wxMenuItem* item = menus != nullptr ? menus->FindItem(XRCID("ID_LANGUAGE_MENU")) : nullptr;
     if (item == nullptr || item->GetSubMenu() == nullptr)
         return;

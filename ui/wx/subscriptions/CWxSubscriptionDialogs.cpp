@@ -1,8 +1,6 @@
 #include "ui/wx/subscriptions/CWxSubscriptionDialogs.h"
 
-#include "ui/core/subscriptions/CFrameSubscriptions.h"
-#include "ui/wx/browser/CWxBrowserPane.h"
-#include "ui/wx/frame/CMainFrame.h"
+#include "ui/core/browser/CAddressHistory.h"
 #include "ui/wx/subscriptions/CChannelPropDlg.h"
 #include "ui/wx/subscriptions/CNewSubscriptionDlg.h"
 #include "ui/wx/subscriptions/CNewsWatchDlg.h"
@@ -11,28 +9,9 @@
 
 #include <wx/defs.h>
 
-#include <memory>
-
-namespace
-{
-
-struct CInstalled
-{
-    std::unique_ptr<CWxSubscriptionDialogs> dialogs;
-    std::unique_ptr<CFrameSubscriptions> subscriptions;
-};
-
-CInstalled& Installed()
-{
-    static CInstalled installed;
-    return installed;
-}
-
-} // namespace
-
 bool CWxSubscriptionDialogs::EditChannel(CChannelProperties& channel)
 {
-    CChannelPropDlg dialog(channel, &m_frame);
+    CChannelPropDlg dialog(channel, m_parent);
     if (dialog.DoModal() != wxID_OK)
         return false;
     channel = dialog.GetChannel();
@@ -42,7 +21,7 @@ bool CWxSubscriptionDialogs::EditChannel(CChannelProperties& channel)
 bool CWxSubscriptionDialogs::NewSubscription(const std::vector<CUtf8String>& lists,
                                              CNewSubscription& subscription)
 {
-    CNewSubscriptionDlg dialog(lists, &m_frame);
+    CNewSubscriptionDlg dialog(lists, m_parent);
     if (dialog.DoModal() != wxID_OK)
         return false;
     subscription = dialog.GetSubscription();
@@ -51,7 +30,7 @@ bool CWxSubscriptionDialogs::NewSubscription(const std::vector<CUtf8String>& lis
 
 bool CWxSubscriptionDialogs::EditNewsWatch(CNewsWatch& watch)
 {
-    CNewsWatchDlg dialog(watch, &m_frame);
+    CNewsWatchDlg dialog(watch, m_parent);
     if (dialog.DoModal() != wxID_OK)
         return false;
     watch = dialog.GetWatch();
@@ -60,9 +39,7 @@ bool CWxSubscriptionDialogs::EditNewsWatch(CNewsWatch& watch)
 
 bool CWxSubscriptionDialogs::OpenUrl(CUtf8String& url)
 {
-    const CWxBrowserPane* browser = m_frame.GetBrowserPane();
-    COpenURLDlg dialog(&m_frame,
-                       browser != nullptr ? browser->GetHistory().GetEntries() : std::vector<CUtf8String>());
+    COpenURLDlg dialog(m_parent, m_history != nullptr ? m_history->GetEntries() : std::vector<CUtf8String>());
     if (dialog.DoModal() != wxID_OK)
         return false;
     url = dialog.GetUrl();
@@ -71,17 +48,6 @@ bool CWxSubscriptionDialogs::OpenUrl(CUtf8String& url)
 
 int CWxSubscriptionDialogs::ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption)
 {
-    OPMLSubscribe dialog(labels, &m_frame, caption);
+    OPMLSubscribe dialog(labels, m_parent, caption);
     return dialog.DoModal() == wxID_OK ? dialog.GetSelectedList() : -1;
-}
-
-void CWxSubscriptionDialogs::Install(CMainFrame* frame)
-{
-    CInstalled& installed = Installed();
-    SetSubscriptionDialogsPort(nullptr);
-    SetSubscriptionPort(nullptr);
-    installed.dialogs.reset(frame != nullptr ? new CWxSubscriptionDialogs(*frame) : nullptr);
-    installed.subscriptions.reset(frame != nullptr ? new CFrameSubscriptions(frame->GetCore()) : nullptr);
-    SetSubscriptionDialogsPort(installed.dialogs.get());
-    SetSubscriptionPort(installed.subscriptions.get());
 }

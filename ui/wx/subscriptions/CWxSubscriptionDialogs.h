@@ -1,17 +1,21 @@
 #pragma once
 
-// The subscription dialogs as the frame's decisions ask for them (ISubscriptionDialogsPort), with
-// the main window as their parent; and the frame's subscriptions (CFrameSubscriptions) as the
-// program's subscription port.
+// The subscription dialogs as the frame's decisions ask for them (ISubscriptionDialogsPort), over
+// the window given; Open URL offers the browser pane's address history.
 
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
-class CMainFrame;
+class CAddressHistory;
+class wxWindow;
 
 class CWxSubscriptionDialogs final : public ISubscriptionDialogsPort
 {
 public:
-    explicit CWxSubscriptionDialogs(CMainFrame& frame) : m_frame(frame) {}
+    // The history may be null (none is offered).
+    CWxSubscriptionDialogs(wxWindow* parent, const CAddressHistory* history)
+        : m_parent(parent), m_history(history)
+    {
+    }
 
     bool EditChannel(CChannelProperties& channel) override;
     bool NewSubscription(const std::vector<CUtf8String>& lists, CNewSubscription& subscription) override;
@@ -19,9 +23,7 @@ public:
     bool OpenUrl(CUtf8String& url) override;
     int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) override;
 
-    // Installs both ports for the frame; null takes them back.
-    static void Install(CMainFrame* frame);
-
 private:
-    CMainFrame& m_frame;
+    wxWindow* m_parent;
+    const CAddressHistory* m_history;
 };

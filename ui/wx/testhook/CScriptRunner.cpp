@@ -55,7 +55,10 @@ CScriptRunner::CScriptRunner(CMainFrame& frame, std::string scriptPath)
     RegisterScriptCommands(m_commands);
     wxEvtHandler::AddFilter(this);
     SetMessageBoxPort(&m_context.prompts);
-    SetFileDialogPort(&m_context.fileDialogs);
+    CFrameServices services = frame.GetCore().GetServices();
+    m_frameFileDialog = services.fileDialog;
+    services.fileDialog = &m_context.fileDialogs;
+    frame.GetCore().AttachServices(services);
     frame.GetCore().GetRouter().SetObserver([this](const CFrameCall& call) {
         if (m_context.messages.size() < CScriptContext::kMaxMessages && m_context.frame != nullptr)
             m_context.messages.push_back(CScriptContext::Message{call, m_context.frame->IsShown()});
@@ -76,12 +79,18 @@ CScriptRunner::~CScriptRunner()
     m_probeTimer.Stop();
     wxEvtHandler::RemoveFilter(this);
     if (m_context.frame != nullptr)
+    {
         m_context.frame->GetCore().GetRouter().SetObserver(nullptr);
+        CFrameServices services = m_context.frame->GetCore().GetServices();
+        if (services.fileDialog == &m_context.fileDialogs)
+        {
+            services.fileDialog = m_frameFileDialog;
+            m_context.frame->GetCore().AttachServices(services);
+        }
+    }
     // The prompts answered here go with the runner.
     if (&GetMessageBoxPort() == &m_context.prompts)
         SetMessageBoxPort(nullptr);
-    if (&GetFileDialogPort() == &m_context.fileDialogs)
-        SetFileDialogPort(nullptr);
 }
 
 int CScriptRunner::FilterEvent(wxEvent& event)

@@ -121,6 +121,8 @@ private:
     void OnLatencyTick();
 
     CScriptContext m_context;
+    // The frame's own file dialog, put back when the runner goes before the frame.
+    IFileDialogPort* m_frameFileDialog = nullptr;
     CScriptCommands m_commands;
     std::string m_scriptPath;
     std::ifstream m_script;

@@ -1,6 +1,6 @@
 #include "ui/wx/testhook/ScriptCommands.h"
 
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/testhook/ScreenCapture.h"
 #include "ui/wx/testhook/ScriptControls.h"

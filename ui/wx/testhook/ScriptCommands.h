@@ -6,9 +6,9 @@
 // groups by window, one file per group.
 
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/frame/IFileDialogPort.h"
 
 #include <wx/gdicmn.h>
 

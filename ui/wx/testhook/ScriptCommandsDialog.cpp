@@ -4,7 +4,7 @@
 
 #include "ui/wx/testhook/ScriptCommands.h"
 
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/testhook/CJsonWriter.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/WxText.h"

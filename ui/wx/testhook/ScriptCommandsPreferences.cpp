@@ -3,6 +3,7 @@
 #include "ui/core/testhook/CJsonWriter.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CPreferencesWindow.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
 #include "ui/wx/testhook/ScriptControls.h"
 

@@ -15,12 +15,12 @@
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/opml/OPMLExport.h"
 #include "ui/wx/opml/OPMLImport.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 #include "ui/wx/search/CFeedSearchDlg.h"
 #include "ui/wx/subscriptions/CChannelPropDlg.h"
 #include "ui/wx/subscriptions/CNewSubscriptionDlg.h"
 #include "ui/wx/subscriptions/CNewsWatchDlg.h"
 #include "ui/wx/subscriptions/COpenURLDlg.h"
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
 #include "ui/wx/subscriptions/OPMLSubscribe.h"
 
 #include <wx/button.h>

@@ -1,13 +1,14 @@
 #include "feeds/CHeadLinkSink.h"
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/browser/CAddressHistory.h"
 #include "ui/core/browser/CMailForwarder.h"
 #include "ui/core/browser/FrameBrowser.h"
 #include "ui/core/browser/IForwardMailDialogPort.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -184,7 +185,6 @@ protected:
     {
         ListDatabaseTest::SetUp();
         SetMessageBoxPort(&m_prompts);
-        SetSubscriptionPort(&m_subscriptions);
         m_server.SetFallback(
             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
@@ -193,13 +193,15 @@ protected:
         panes.tree = &m_tree;
         panes.browser = &m_browser;
         m_frame->AttachPanes(panes);
-        m_frame->RegisterHandlers();
+        CFrameServices services;
+        services.subscriptions = &m_subscriptions;
+        m_frame->AttachServices(services);
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
     void TearDown() override
     {
         m_frame.reset();
-        SetSubscriptionPort(nullptr);
         ListDatabaseTest::TearDown();
     }
 
@@ -443,7 +445,6 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     SmtpTestServer smtp;
     smtp.AnswerCommands();
     ScriptedForwardDialog dialog;
-    SetForwardMailDialogPort(&dialog);
     int personalAsked = 0;
     CMailForwarder forwarder(
         [this](CFrameWorkQueue::FollowUp followUp) {
@@ -455,7 +456,7 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
                             "http://site.test/story.html"};
 
     // No sender address: the Personal page is asked for, and nothing more happens.
-    EXPECT_FALSE(forwarder.Forward(page));
+    EXPECT_FALSE(forwarder.Forward(page, dialog));
     EXPECT_EQ(1, personalAsked);
     EXPECT_TRUE(dialog.offeredRecipient.empty() && !dialog.offeredAttach);
 
@@ -465,13 +466,13 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     GetConfig()->SetPersonalSettings(personal);
 
     dialog.answer = "nobody@localhost";
-    EXPECT_FALSE(forwarder.Forward(page));
+    EXPECT_FALSE(forwarder.Forward(page, dialog));
     EXPECT_TRUE(dialog.offeredAttach);
     EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsInvalidEmail).GetString()}, m_prompts.Texts());
     EXPECT_TRUE(forwarder.GetLastRecipient().IsEmpty());
 
     dialog.answer = "friend@example.test";
-    ASSERT_TRUE(forwarder.Forward(page));
+    ASSERT_TRUE(forwarder.Forward(page, dialog));
     ASSERT_TRUE(Prompted(2));
     EXPECT_EQ(LoadResourceString(kIdsMailSent).GetString(), m_prompts.Texts().back());
     EXPECT_EQ(1u, smtp.MessageCount());
@@ -481,11 +482,10 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     // The dialog opens with the last recipient; a server that is not there fails the mail.
     personal.strServerSMTP = "127.0.0.2";
     GetConfig()->SetPersonalSettings(personal);
-    ASSERT_TRUE(forwarder.Forward(page));
+    ASSERT_TRUE(forwarder.Forward(page, dialog));
     EXPECT_EQ("friend@example.test", dialog.offeredRecipient);
     ASSERT_TRUE(Prompted(3));
     EXPECT_EQ(LoadResourceString(kIdsMailFailed).GetString(), m_prompts.Texts().back());
-    SetForwardMailDialogPort(nullptr);
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -53,7 +54,7 @@ protected:
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
         return *m_frame;
     }

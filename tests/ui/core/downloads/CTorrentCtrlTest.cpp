@@ -6,9 +6,9 @@
 
 #include "foundation/messaging/FrameMessages.h"
 #include "podcasts/CDownloadManager.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/MessageBoxStyles.h"
 
 #include "tests/support/FakeTorrentEngine.h"
 #include "tests/support/ListDatabaseFixture.h"

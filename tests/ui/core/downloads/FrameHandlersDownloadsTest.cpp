@@ -2,11 +2,12 @@
 // AddTorrentFile keeping the file under its info-hash.
 
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "ui/core/app/FrameHandlers.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FakeTorrentEngine.h"
@@ -70,16 +71,11 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        SetDownloadWindowsPort(&m_windows);
+        m_services.downloadWindows = &m_windows;
         m_torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
     }
-    void TearDown() override
-    {
-        SetDownloadWindowsPort(nullptr);
-        ListDatabaseTest::TearDown();
-    }
-
     RecordingWindows m_windows;
+    CFrameServices m_services;
     std::string m_torrentFolder;
 };
 
@@ -113,7 +109,8 @@ TEST_F(FrameHandlersDownloadsTest, AddTorrentFileHandsTheFileToTheEngineAndKeeps
 TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheWindowsOnTheFramesManager)
 {
     CMainFrameCore frame;
-    frame.RegisterHandlers();
+    frame.AttachServices(m_services);
+    RegisterFrameHandlers(frame);
     frame.OnCreateClient();
     ASSERT_NE(frame.GetDownloadManager(), nullptr);
 
@@ -133,12 +130,13 @@ TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheW
 TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWindowThatAsked)
 {
     CMainFrameCore frame;
-    frame.RegisterHandlers();
+    AnsweringFileDialog dialog;
+    m_services.fileDialog = &dialog;
+    frame.AttachServices(m_services);
+    RegisterFrameHandlers(frame);
     auto engine = std::make_unique<FakeTorrentEngine>();
     FakeTorrentEngine* fake = engine.get();
     CDownloadManager manager(std::move(engine));
-    AnsweringFileDialog dialog;
-    SetFileDialogPort(&dialog);
     CTorrentCtrl window(&manager, &frame.GetRouter(), nullptr);
     window.OnInitDialog();
     // The frame has no manager yet (it makes one at creation), so its handler adds nothing here: the
@@ -155,5 +153,4 @@ TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWin
     fake->Declare(kHash, "Chosen");
     window.OnOpenButton();
     EXPECT_EQ(window.GetList().GetItemCount(), 1) << "the window filled its rows when the frame answered";
-    SetFileDialogPort(nullptr);
 }

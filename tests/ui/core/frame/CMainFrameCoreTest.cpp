@@ -1,10 +1,12 @@
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/app/FrameHandlers.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/WaitFor.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/tree/CTreeModel.h"
 
@@ -79,7 +81,7 @@ protected:
         panes.tray = &m_tray;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         return *m_frame;
     }
 
@@ -294,4 +296,34 @@ TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePla
     EXPECT_EQ(written.find("slow.xml"), std::string::npos);
     // Nothing is posted or sent to a frame that has shut down.
     EXPECT_FALSE(frame.GetRouter().Post(FrameMessages::WM_APP_STATUS_IDLE));
+}
+
+TEST_F(CMainFrameCoreTest, AFrameThatHasShutDownLeavesTheNextFrameOfTheProcessWhole)
+{
+    class CancellingFileDialog final : public IFileDialogPort
+    {
+    public:
+        int DoModal(const FileDialogRequest&, CUtf8String&) override { return kFileDialogCancel; }
+    } dialog;
+    CFrameServices services;
+    services.fileDialog = &dialog;
+    m_server.ServeText("/page.html", "<html><body>page</body></html>", "text/html");
+    const auto page = [this](const char* name) { return CDiskFile(m_dir.File(name).c_str()); };
+
+    CMainFrameCore& first = MakeFrame();
+    first.AttachServices(services);
+    first.Shutdown();
+    EXPECT_EQ(first.GetServices().fileDialog, nullptr) << "the services go with their frame";
+    EXPECT_FALSE(first.GetPageFetches()->Start(m_server.Url("/page.html").c_str(), page("first.html"), false))
+        << "its page fetches are closed for good";
+
+    // Nothing of the first one is left process-wide to get in the second one's way.
+    CMainFrameCore& second = MakeFrame();
+    second.AttachServices(services);
+    EXPECT_EQ(second.GetServices().fileDialog, &dialog);
+    ASSERT_TRUE(
+        second.GetPageFetches()->Start(m_server.Url("/page.html").c_str(), page("second.html"), false));
+    EXPECT_TRUE(second.GetPageFetches()->WaitAll(20000));
+    EXPECT_EQ(ReadFileText(m_dir.File("second.html")), "<html><body>page</body></html>");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("first.html")));
 }

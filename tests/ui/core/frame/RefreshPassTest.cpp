@@ -2,6 +2,7 @@
 // (none while the window sits in the tray), the lists' labels with their new counts, and lists
 // added or removed while a pass runs.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -66,7 +67,7 @@ protected:
         panes.tray = &m_tray;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->GetRouter().SetObserver([this](const CFrameCall& call) {
             if (call.message == FrameMessages::WM_APP_FEED_REFRESHED)
                 m_progress.emplace_back(call.text.GetString());

@@ -2,6 +2,7 @@
 // with real list databases, the dialogs as fakes over the real file reading, and the feeds on a
 // loopback server.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -12,9 +13,9 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TreeViewContract.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlImportRows.h"
@@ -111,9 +112,9 @@ protected:
         m_server.SetFallback(
             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
-        SetOpmlDialogPort(&m_dialogs);
-        SetFileDialogPort(&m_files);
-        SetSearchDialogPort(&m_search);
+        m_services.opmlDialogs = &m_dialogs;
+        m_services.fileDialog = &m_files;
+        m_services.searchDialog = &m_search;
 
         m_frame = std::make_unique<CMainFrameCore>();
         CFramePanes panes;
@@ -121,16 +122,14 @@ protected:
         panes.items = &m_items;
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
-        m_frame->RegisterHandlers();
+        m_frame->AttachServices(m_services);
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        SetOpmlDialogPort(nullptr);
-        SetFileDialogPort(nullptr);
-        SetSearchDialogPort(nullptr);
         ListDatabaseTest::TearDown();
     }
 
@@ -163,6 +162,7 @@ protected:
     FakeOpmlDialogs m_dialogs;
     FakeFileDialogs m_files;
     FakeSearchDialog m_search;
+    CFrameServices m_services;
     CTreeModel m_tree;
     FakeItemList m_items;
     FakeWindow m_window;
@@ -312,13 +312,13 @@ TEST_F(FrameHandlersOpmlTest, BrowseAndTheTreesAddDirectoryServiceOpenTheDirecto
         int runs = 0;
         CFrameMessageRouter* router = nullptr;
     } browser;
-    // No dialog installed: nothing opens.
+    // No dialog attached: nothing opens.
     m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory);
     EXPECT_EQ(browser.runs, 0);
-    SetDirectoryDialogPort(&browser);
+    m_services.directoryDialog = &browser;
+    m_frame->AttachServices(m_services);
     EXPECT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory));
     m_frame->GetRouter().Send(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE);
-    SetDirectoryDialogPort(nullptr);
     EXPECT_EQ(browser.runs, 2);
     EXPECT_EQ(browser.router, &m_frame->GetRouter()) << "the dialog talks to this frame";
 }

@@ -1,11 +1,12 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/FramePortFakes.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/frame/IFileDialogPort.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,15 @@ protected:
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES ('http://a.example/feed', 'Alpha')"));
         ASSERT_TRUE(list.Run("INSERT INTO item (feed, title, link) VALUES ('http://a.example/feed', 'First', "
                              "'http://a.example/1')"));
-        SetFileDialogPort(&m_dialog);
         CFramePanes panes;
         panes.tree = &m_tree;
         panes.items = &m_items;
         panes.browser = &m_browser;
         m_frame.AttachPanes(panes);
-        m_frame.RegisterHandlers();
+        CFrameServices services;
+        services.fileDialog = &m_dialog;
+        m_frame.AttachServices(services);
+        RegisterFrameHandlers(m_frame);
         m_list = Insert(kNoTreeItem, TreeNodeList, "default.mdb");
         m_feed = m_tree.InsertItem(m_list, kNoTreeItem, "Alpha", 3, 4,
                                    std::make_unique<CTreeItemData>("http://a.example/feed", TreeNodeFeed));
@@ -82,7 +85,6 @@ protected:
     void TearDown() override
     {
         m_frame.Shutdown();
-        SetFileDialogPort(nullptr);
         ListDatabaseTest::TearDown();
     }
 

@@ -2,7 +2,7 @@
 
 #include "feeds/COpmlOutlineReader.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +65,6 @@ protected:
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES ('http://b.example/rss', 'Beta')"));
         ListFile other("user0.mdb");
         ASSERT_TRUE(other.Run("INSERT INTO channel (feed, title) VALUES ('http://c.example/', 'Gamma')"));
-        SetFileDialogPort(&m_dialog);
-    }
-
-    void TearDown() override
-    {
-        SetFileDialogPort(nullptr);
-        ListDatabaseTest::TearDown();
     }
 
     TreeItem Insert(TreeItem parent, const char* label, TreeNodeKind kind, const char* text = "")
@@ -134,7 +127,7 @@ TEST_F(OpmlExportTest, ABranchReadsBackIntoTheSameFeedsAndKeepsOnlyWhatMakesOutl
 TEST_F(OpmlExportTest, AListIsExportedUnderItsCaptionWhereTheUserSaysWithItsFeedsInTheBody)
 {
     m_dialog.answer = m_dir.File("chosen.opml");
-    ASSERT_TRUE(ExportListOpml("default.mdb", "News/Daily: best"));
+    ASSERT_TRUE(ExportListOpml(m_dialog, "default.mdb", "News/Daily: best"));
     EXPECT_FALSE(m_dialog.request.open);
     EXPECT_STREQ(m_dialog.request.defaultExtension.GetString(), "opml");
     EXPECT_STREQ(m_dialog.request.fileName.GetString(), "NewsDaily best") << "a caption is no path";
@@ -146,6 +139,6 @@ TEST_F(OpmlExportTest, AListIsExportedUnderItsCaptionWhereTheUserSaysWithItsFeed
     EXPECT_EQ(title, "News/Daily: best");
 
     m_dialog.answer.clear();
-    EXPECT_FALSE(ExportListOpml("user0.mdb", "Radio"));
+    EXPECT_FALSE(ExportListOpml(m_dialog, "user0.mdb", "Radio"));
     EXPECT_EQ(m_dialog.shown, 2);
 }

@@ -92,7 +92,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(GetConfig(), nullptr);
-        SetPreferencesSheetPort(&m_sheet);
         SetMessageBoxPort(&m_messages);
         m_router.Register(FrameMessages::WM_APP_SETTINGS_CHANGED, [this](const CFrameCall&) -> std::intptr_t {
             m_changed.push_back(SeenNow());
@@ -101,7 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPreferencesSheetPort(nullptr);
         SetMessageBoxPort(nullptr);
         DeleteConfig();
     }
@@ -139,7 +137,7 @@ TEST_F(CPreferencesTest, OkWritesThePagesBackInOrderAndPushesTheTorrentChangesTo
         return true;
     };
     RecordingEngine engine;
-    CPreferences().Show(&m_router, &engine, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, &engine, CPreferences::kStartGeneral);
 
     EXPECT_EQ(m_sheet.captions, (std::vector<std::string>{"General", "Download", "Database", "Proxy",
                                                           "Podcast", "Bittorrent", "Personal"}));
@@ -203,7 +201,7 @@ TEST_F(CPreferencesTest, ARateIsStoredInBytesOnlyWhenItWasChanged)
             return true;
         };
         RecordingEngine engine;
-        CPreferences().Show(&m_router, &engine, CPreferences::kStartGeneral);
+        CPreferences().Show(&m_sheet, &m_router, &engine, CPreferences::kStartGeneral);
         EXPECT_EQ(Config().GetTorrentSettings().nMaxDownloadRateLimit, c.stored) << c.name;
         EXPECT_EQ(engine.Texts(), c.engineCalls) << c.name;
     }
@@ -228,7 +226,7 @@ TEST_F(CPreferencesTest, StartPagesCountThePersonalPageOnFromTheLastPageThereIs)
     {
         m_sheet.user = nullptr;
         RecordingEngine engine;
-        CPreferences().Show(&m_router, c.engine ? &engine : nullptr, c.start);
+        CPreferences().Show(&m_sheet, &m_router, c.engine ? &engine : nullptr, c.start);
         EXPECT_EQ(m_sheet.ActiveCaption(), c.page) << c.start << " " << c.engine;
         EXPECT_EQ(m_sheet.captions.size(), c.engine ? 7u : 6u) << "a Bittorrent page only with an engine";
     }
@@ -242,7 +240,7 @@ TEST_F(CPreferencesTest, WithoutAnEngineProxyChangesAreStoredButPushedNowhere)
         sheet.Proxy().GetControls().bSock5 = true;
         return true;
     };
-    CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
     EXPECT_TRUE(Config().GetProxySettings().bSock5);
     EXPECT_TRUE(Config().GetProxySettings().strHostname.Equals("proxy.local"));
     EXPECT_EQ(m_changed.size(), 1u);
@@ -253,7 +251,7 @@ TEST_F(CPreferencesTest, WithoutAnEngineProxyChangesAreStoredButPushedNowhere)
         return true;
     };
     RecordingEngine engine;
-    CPreferences().Show(&m_router, &engine, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, &engine, CPreferences::kStartGeneral);
     EXPECT_EQ(engine.Texts().back(), "proxy proxy.local:0 socks5=0 /");
 }
 
@@ -275,7 +273,7 @@ TEST_F(CPreferencesTest, CancelKeepsEveryEditOutOfThePreferencesAndTheCredential
         return false;
     };
     RecordingEngine engine;
-    CPreferences().Show(&m_router, &engine, CPreferences::kStartPersonalWithEngine);
+    CPreferences().Show(&m_sheet, &m_router, &engine, CPreferences::kStartPersonalWithEngine);
 
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_TRUE(m_changed.empty());
@@ -320,7 +318,7 @@ TEST_F(CPreferencesTest, OkPutsThePasswordManagersChangesIntoTheCredentialStoreO
         EXPECT_TRUE(credentials.Contains("http://a.example/")) << "nothing changes before OK";
         return true;
     };
-    CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
 
     CUtf8String user;
     CUtf8String password;
@@ -396,7 +394,7 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
             return true;
         };
         RecordingEngine engine;
-        CPreferences().Show(&m_router, &engine, CPreferences::kStartGeneral);
+        CPreferences().Show(&m_sheet, &m_router, &engine, CPreferences::kStartGeneral);
         if (c.page == nullptr)
         {
             EXPECT_FALSE(found) << c.name;
@@ -421,7 +419,7 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         sheet.Podcast().GetControls().strPodcastDirectory = missing.c_str();
         return true;
     };
-    CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
     ASSERT_EQ(m_messages.texts.size(), 1u);
     EXPECT_EQ(m_messages.texts[0], "The directory " + missing + " does not exist.");
     EXPECT_TRUE(Config().GetPodcastSettings().strPodcastDirectory.IsEmpty());
@@ -433,7 +431,7 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         sheet.Podcast().GetControls().strPodcastDirectory = podcasts.c_str();
         return true;
     };
-    CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
     EXPECT_EQ(m_messages.texts.size(), 1u);
     EXPECT_TRUE(Config().GetLibraryFolder().GetPath().Equals(podcasts.c_str()));
     EXPECT_TRUE(Config().GetMusicFolder().GetPath().Equals((podcasts + "/My Music").c_str()));
@@ -448,7 +446,7 @@ TEST_F(CPreferencesTest, TheDatabasePageIsNeverWrittenBack)
         sheet.Database().SelectEngine(0);
         return true;
     };
-    CPreferences().Show(&m_router, nullptr, CPreferences::kStartGeneral);
+    CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
     EXPECT_TRUE(Config().GetDatabaseSettings().strDatabase.Equals(before.strDatabase));
     EXPECT_EQ(m_changed.size(), 1u);
 }

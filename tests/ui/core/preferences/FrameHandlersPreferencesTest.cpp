@@ -1,3 +1,4 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -34,7 +35,7 @@ protected:
         panes.window = &m_window;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->OnCreateClient();
         m_frame->OnCreateBars();
         ASSERT_TRUE(WaitFor([&] {
@@ -44,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPreferencesSheetPort(nullptr);
         m_frame.reset();
         ListDatabaseTest::TearDown();
     }
@@ -69,7 +69,9 @@ TEST_F(FrameHandlersPreferencesTest, TheCommandsOpenTheSheetAndItsOkReArmsTheTim
 {
     CFrameCommands& commands = m_frame->GetCommands();
     EXPECT_FALSE(commands.GetState(FrameCommandIds::kPreferences).enabled) << "greyed without a sheet";
-    SetPreferencesSheetPort(&m_sheet);
+    CFrameServices services;
+    services.preferencesSheet = &m_sheet;
+    m_frame->AttachServices(services);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreferences).enabled);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreference).enabled);
     EXPECT_EQ(m_timers.armed[CMainFrameCore::kRefreshTimer], 300000u);

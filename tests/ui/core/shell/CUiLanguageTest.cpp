@@ -4,7 +4,7 @@
 #include "settings/StringTable.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-#include "ui/core/frame/MessageBoxStyles.h"
+#include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/shell/CAppProfile.h"
 
 #include <gtest/gtest.h>

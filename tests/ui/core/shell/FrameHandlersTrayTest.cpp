@@ -1,3 +1,4 @@
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -29,7 +30,7 @@ protected:
         panes.notifier = &m_notifier;
         m_frame->AttachPanes(panes);
         m_frame->GetTimers().SetDriver(&m_timers);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_notifier.SetSkinSize(240, 150);
     }
 

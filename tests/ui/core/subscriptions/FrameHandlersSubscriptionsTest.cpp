@@ -2,6 +2,7 @@
 // an OK changes in the tree, the list databases and the item list, and that a Cancel changes
 // nothing.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/SubscriptionTree.h"
@@ -103,7 +104,6 @@ protected:
     {
         SetUpLists({"default.mdb", "user0.mdb"});
         SetMessageBoxPort(&m_prompts);
-        SetSubscriptionDialogsPort(&m_dialogs);
         m_server.SetFallback(
             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_server.ServeText("/alpha.xml", Feed("Alpha", 2), "application/rss+xml");
@@ -118,14 +118,14 @@ protected:
         panes.items = &m_items;
         panes.browser = &m_browser;
         m_frame->AttachPanes(panes);
-        m_frame->RegisterHandlers();
+        m_services.subscriptionDialogs = &m_dialogs;
+        m_frame->AttachServices(m_services);
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
     }
     void TearDown() override
     {
         m_frame.reset();
-        SetSubscriptionPort(nullptr);
-        SetSubscriptionDialogsPort(nullptr);
         ListDatabaseTest::TearDown();
     }
 
@@ -169,6 +169,7 @@ protected:
     HttpTestServer m_server;
     RecordingMessageBox m_prompts;
     FakeDialogs m_dialogs;
+    CFrameServices m_services;
     CTreeModel m_tree;
     FakeItemList m_items;
     FakeBrowser m_browser;
@@ -320,7 +321,8 @@ TEST_F(FrameHandlersSubscriptionsTest, OpenUrlNavigatesAndALocalFeedFileIsSubscr
 TEST_F(FrameHandlersSubscriptionsTest, AnAddressFromTheBrowserReachesTheListChosenAndShows)
 {
     CFrameSubscriptions subscriptions(*m_frame);
-    SetSubscriptionPort(&subscriptions);
+    m_services.subscriptions = &subscriptions;
+    m_frame->AttachServices(m_services);
     m_dialogs.listAnswer = 1;
     m_frame->GetRouter().Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, m_server.Url("/beta.xml").c_str());
     ASSERT_TRUE(WaitFor([this] {

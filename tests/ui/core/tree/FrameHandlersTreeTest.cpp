@@ -1,6 +1,7 @@
 // The frame's handlers for the subscription tree, on the in-memory tree with real list databases
 // and the feeds on a loopback server.
 
+#include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "foundation/messaging/FrameMessages.h"
@@ -73,7 +74,7 @@ protected:
         panes.status = &m_status;
         panes.treeView = &m_host;
         m_frame->AttachPanes(panes);
-        m_frame->RegisterHandlers();
+        RegisterFrameHandlers(*m_frame);
         m_frame->LoadFeedTree();
         m_view = std::make_unique<CTreeViewCore>(m_tree, m_frame->GetRouter(), &m_host);
     }

@@ -1,4 +1,4 @@
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 
 #include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/common/WxText.h"

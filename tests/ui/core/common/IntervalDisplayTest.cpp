@@ -1,4 +1,4 @@
-#include "ui/core/frame/IntervalDisplay.h"
+#include "ui/core/common/IntervalDisplay.h"
 
 #include <gtest/gtest.h>
 

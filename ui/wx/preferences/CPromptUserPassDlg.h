@@ -3,7 +3,7 @@
 // The "Access Authentication" dialog: asks for a user name and a password for a site (its URL in
 // the title). It only collects the texts; the web log-in decides what to do with them.
 
-#include "ui/core/subscriptions/IUserPassDialogPort.h"
+#include "ui/core/preferences/IUserPassDialogPort.h"
 #include "ui/wx/common/CControlId.h"
 
 #include <wx/dialog.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 // The open/save file dialog as a port: code without a window asks for a file name through it. The
-// window layer installs its dialog at start-up; tests install fakes. Until one is installed every
-// dialog answers "cancelled".
+// window layer attaches its dialog to the frame (CFrameServices); tests attach fakes. Without one
+// every dialog answers "cancelled".
 
 #include "foundation/text/CUtf8String.h"
 
@@ -41,12 +41,10 @@ public:
     virtual int DoModal(const FileDialogRequest& request, CUtf8String& path) = 0;
 };
 
-// Installs the process-wide port (not owned; it must outlive its use). Null restores the default.
-void SetFileDialogPort(IFileDialogPort* port);
-// The installed port, or the default one that cancels.
-IFileDialogPort& GetFileDialogPort();
+// The dialog attached to the frame, or one that cancels when none is (`attached` null).
+IFileDialogPort& GetFileDialog(IFileDialogPort* attached);
 
-// Asks for a file to open or a name to save under, with the read-only box hidden and no proposed
-// name; true and the chosen path when the user confirmed.
-bool PromptFileName(const CUtf8String& filter, bool open, const CUtf8String& defaultExtension,
-                    CUtf8String& path);
+// Asks `dialog` for a file to open or a name to save under, with the read-only box hidden and no
+// proposed name; true and the chosen path when the user confirmed.
+bool PromptFileName(IFileDialogPort& dialog, const CUtf8String& filter, bool open,
+                    const CUtf8String& defaultExtension, CUtf8String& path);

@@ -1,7 +1,7 @@
-#include "ui/core/frame/FileDialogOptions.h"
+#include "ui/core/common/FileDialogOptions.h"
 
 #include "foundation/files/CDiskFile.h"
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/wx/subscriptions/CPromptUserPassDlg.h"
+#include "ui/wx/preferences/CPromptUserPassDlg.h"
 
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
@@ -7,7 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/wx/WxTestSupport.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
+#include "ui/core/preferences/CCredentialPromptRelay.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/testhook/ScriptControls.h"

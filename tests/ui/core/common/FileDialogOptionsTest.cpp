@@ -1,6 +1,6 @@
-#include "ui/core/frame/FileDialogOptions.h"
+#include "ui/core/common/FileDialogOptions.h"
 
-#include "ui/core/frame/IFileDialogPort.h"
+#include "ui/core/common/IFileDialogPort.h"
 
 #include <gtest/gtest.h>
 
@@ -100,17 +100,15 @@ public:
     CUtf8String m_answer;
 };
 
-TEST(FileDialogOptionsTest, PromptGoesThroughTheInstalledPortAndCancelsWithoutOne)
+TEST(FileDialogOptionsTest, PromptGoesThroughTheFramesDialogAndCancelsWithoutOne)
 {
     CUtf8String path("stale");
-    EXPECT_FALSE(PromptFileName("All|*.*||", /*open=*/true, "rss", path));
+    EXPECT_FALSE(PromptFileName(GetFileDialog(nullptr), "All|*.*||", /*open=*/true, "rss", path));
     EXPECT_STREQ(path.GetString(), "");
 
     CRecordingFileDialog fake;
     fake.m_answer = "/home/u/feeds.opml";
-    SetFileDialogPort(&fake);
-    EXPECT_TRUE(PromptFileName("Outlines|*.opml||", /*open=*/false, "opml", path));
-    SetFileDialogPort(nullptr);
+    EXPECT_TRUE(PromptFileName(GetFileDialog(&fake), "Outlines|*.opml||", /*open=*/false, "opml", path));
     EXPECT_STREQ(path.GetString(), "/home/u/feeds.opml");
     EXPECT_FALSE(fake.m_request.open);
     EXPECT_EQ(fake.m_request.flags, kOfnHideReadOnly);
@@ -118,8 +116,8 @@ TEST(FileDialogOptionsTest, PromptGoesThroughTheInstalledPortAndCancelsWithoutOn
     EXPECT_STREQ(fake.m_request.defaultExtension.GetString(), "opml");
     EXPECT_STREQ(fake.m_request.fileName.GetString(), "");
 
-    EXPECT_EQ(&GetFileDialogPort(), &GetFileDialogPort());
-    EXPECT_EQ(GetFileDialogPort().DoModal(FileDialogRequest{}, path), kFileDialogCancel);
+    EXPECT_EQ(&GetFileDialog(nullptr), &GetFileDialog(nullptr));
+    EXPECT_EQ(GetFileDialog(nullptr).DoModal(FileDialogRequest{}, path), kFileDialogCancel);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // prompts that long) counts as cancelled and its dialog is ended. Prompts are shown one at a time.
 // Once the frame closes (Detach, or its router closed) every prompt answers "cancelled" at once.
 
-#include "ui/core/subscriptions/IUserPassDialogPort.h"
+#include "ui/core/preferences/IUserPassDialogPort.h"
 #include "web/ICredentialPromptPort.h"
 
 #include <chrono>

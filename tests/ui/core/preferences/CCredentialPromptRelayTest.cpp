@@ -1,4 +1,4 @@
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
+#include "ui/core/preferences/CCredentialPromptRelay.h"
 
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"

@@ -1,4 +1,4 @@
-#include "ui/core/frame/IntervalDisplay.h"
+#include "ui/core/common/IntervalDisplay.h"
 
 #include "settings/SettingValues.h"
 #include "settings/StringTable.h"

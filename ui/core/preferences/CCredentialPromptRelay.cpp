@@ -1,4 +1,4 @@
-#include "ui/core/subscriptions/CCredentialPromptRelay.h"
+#include "ui/core/preferences/CCredentialPromptRelay.h"
 
 #include "ui/core/frame/CFrameMessageRouter.h"
 

@@ -1,0 +1,23 @@
+#include "ui/wx/opml/CWxOpmlDialogs.h"
+
+#include "ui/wx/opml/OPMLExport.h"
+#include "ui/wx/opml/OPMLImport.h"
+
+#include <wx/defs.h>
+
+bool CWxOpmlDialogs::ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
+                                std::vector<CUtf8String>& feeds, int& list)
+{
+    OPMLImport dialog(labels, path, m_parent);
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    feeds = dialog.GetResult();
+    list = dialog.GetTargetList();
+    return true;
+}
+
+int CWxOpmlDialogs::ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption)
+{
+    OPMLExport dialog(labels, caption, m_parent);
+    return dialog.DoModal() == wxID_OK ? dialog.GetSelectedList() : -1;
+}

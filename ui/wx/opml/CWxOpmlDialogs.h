@@ -1,0 +1,21 @@
+#pragma once
+
+// The outline dialogs ("Import RSS Feeds" and the list chooser, OPMLImport and OPMLExport) as the
+// frame's outline dialog port, over the window given.
+
+#include "ui/core/opml/IOpmlDialogPort.h"
+
+class wxWindow;
+
+class CWxOpmlDialogs final : public IOpmlDialogPort
+{
+public:
+    explicit CWxOpmlDialogs(wxWindow* parent) : m_parent(parent) {}
+
+    bool ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
+                    std::vector<CUtf8String>& feeds, int& list) override;
+    int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) override;
+
+private:
+    wxWindow* m_parent;
+};
