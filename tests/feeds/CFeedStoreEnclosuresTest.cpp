@@ -17,7 +17,6 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedStore.h"
 #include "feeds/CPageFetchPool.h"
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "platform/torrent/ITorrentEngine.h"
 #include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
@@ -39,12 +38,6 @@ using quenlark::test::TempDir;
 
 namespace
 {
-
-class SilentMessageBox : public IMessageBoxPort
-{
-public:
-    int Show(const char*, const char*, unsigned) override { return kMessageBoxResultOk; }
-};
 
 // Records the torrents taken out of it (and runs `onRemove` then); answers nothing else.
 class RecordingTorrentEngine : public quenlark::test::TorrentEngineStub
@@ -134,7 +127,6 @@ protected:
         DeleteConfig();
         ASSERT_NE(nullptr, GetConfig());
         FreshList();
-        SetMessageBoxPort(&m_messages);
         SetAutoDownloadPreference(false);
         // Purged items are those the feed no longer carries, whatever their age.
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
@@ -152,7 +144,6 @@ protected:
     void TearDown() override
     {
         m_pages.WaitAll(5000);
-        SetMessageBoxPort(nullptr);
         DeleteConfig();
     }
 
@@ -279,7 +270,7 @@ protected:
 
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    SilentMessageBox m_messages;
+    quenlark::test::RecordingMessageBox m_messages;
     HttpTestServer m_server;
     std::string m_library;
     // Where the stores archive item pages (the frame's pool in the program).

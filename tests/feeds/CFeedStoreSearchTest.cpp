@@ -128,7 +128,7 @@ TEST_F(CFeedStoreSearchTest, PhrasesFindTheirItemsAndNeverAHiddenOne)
         SCOPED_TRACE(std::string(c.keywords) + " scope " + std::to_string(c.scope));
         EXPECT_EQ(c.links, Found(Query(c.keywords, c.scope, c.matchMode)));
     }
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(CFeedStoreSearchTest, AResultCarriesItsStateEnclosureAndList)
@@ -183,13 +183,13 @@ TEST_F(CFeedStoreSearchTest, AQueryTheEngineRefusesIsReported)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_messages.texts.clear();
+        m_messages.Clear();
         CFeedStore store;
         EXPECT_EQ(-1, store.Search(c.query));
         EXPECT_EQ(CFeedStore::kStatusStatementFailed, store.GetStatus());
         EXPECT_FALSE(store.GetErrorText().IsEmpty());
         EXPECT_FALSE(store.SearchIntoList(c.query, true));
-        EXPECT_EQ(1u, m_messages.texts.size());
+        EXPECT_EQ(1u, m_messages.Texts().size());
     }
 }
 

@@ -338,14 +338,14 @@ TEST_F(CFeedStoreTest, AnExistingSubscriptionIsReportedAndItsNewItemsStillStored
     CFeedStore store;
     Hold(store, "http://127.0.0.1:1/feed", {Item("One", "http://127.0.0.1:1/1")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 
     Hold(store, "http://127.0.0.1:1/feed",
          {Item("One", "http://127.0.0.1:1/1"), Item("Two", "http://127.0.0.1:1/2")});
     ASSERT_TRUE(store.StoreChannel("default.mdb", true, true, false, false));
     EXPECT_EQ(0, store.GetChannelInserted());
-    ASSERT_EQ(1u, m_messages.texts.size());
-    EXPECT_NE(std::string::npos, m_messages.texts[0].find("already in subcription collection"));
+    ASSERT_EQ(1u, m_messages.Texts().size());
+    EXPECT_NE(std::string::npos, m_messages.Texts()[0].find("already in subcription collection"));
     EXPECT_EQ((std::vector<std::string>{"Two"}), Texts(store.GetNewTitles()));
     EXPECT_EQ(1, ListFile().Count("SELECT * FROM channel"));
 }
@@ -360,7 +360,7 @@ TEST_F(CFeedStoreTest, AMissingListFileIsAConnectionFailure)
     EXPECT_FALSE(fs::exists(m_subscription + "/missing.mdb"));
 
     EXPECT_FALSE(store.Connect(true));
-    EXPECT_EQ(1u, m_messages.texts.size());
+    EXPECT_EQ(1u, m_messages.Texts().size());
     EXPECT_EQ(-1, store.CountUnreadItems("http://127.0.0.1:1/feed"));
 }
 

@@ -2,17 +2,15 @@
 
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace
@@ -20,49 +18,10 @@ namespace
 
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
+using quenlark::test::ResponseGate;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 namespace fs = std::filesystem;
-
-// Holds every request until released, and tells how many were in flight at most.
-class CRequestGate
-{
-public:
-    HttpTestServer::Handler Handler()
-    {
-        return [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(m_mutex);
-            m_maxInFlight = std::max(m_maxInFlight, ++m_inFlight);
-            m_changed.notify_all();
-            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-            --m_inFlight;
-            response.set_content("<html><body><p>" + request.path + "</p></body></html>", "text/html");
-        };
-    }
-    bool WaitForInFlight(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_inFlight == count; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    int MaxInFlight()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_maxInFlight;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_inFlight = 0;
-    int m_maxInFlight = 0;
-    bool m_open = false;
-};
 
 class CPageFetchPoolTest : public ::testing::Test
 {
@@ -71,7 +30,10 @@ protected:
     {
         ASSERT_NE(nullptr, GetConfig());
         fs::create_directories(Folder());
-        m_server.SetFallback(m_gate.Handler());
+        // Every page is held until the test opens the gate.
+        m_server.SetFallback(m_gate.Holding([](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("<html><body><p>" + request.path + "</p></body></html>", "text/html");
+        }));
     }
     void TearDown() override
     {
@@ -91,8 +53,8 @@ protected:
 
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    CRequestGate m_gate;
-    HttpTestServer m_server; // after the gate: stopped while the gate still exists
+    HttpTestServer m_server;
+    ResponseGate m_gate;
     CPageFetchPool m_pool;
 };
 
@@ -101,7 +63,7 @@ TEST_F(CPageFetchPoolTest, FetchesAFewPagesAtATime)
     constexpr int kPages = 8;
     for (int i = 0; i < kPages; ++i)
         EXPECT_TRUE(Start(m_pool, "p" + std::to_string(i) + ".html")) << i;
-    ASSERT_TRUE(m_gate.WaitForInFlight(CPageFetchPool::kMaxConcurrentFetches));
+    ASSERT_TRUE(m_gate.WaitForHeld(CPageFetchPool::kMaxConcurrentFetches));
     // A page already on its way (queued or running) is not fetched twice.
     EXPECT_FALSE(Start(m_pool, "p7.html", "/again"));
     EXPECT_FALSE(Start(m_pool, "p0.html", "/again"));
@@ -109,7 +71,7 @@ TEST_F(CPageFetchPoolTest, FetchesAFewPagesAtATime)
 
     m_gate.Open();
     ASSERT_TRUE(m_pool.WaitAll(20000));
-    EXPECT_EQ(CPageFetchPool::kMaxConcurrentFetches, m_gate.MaxInFlight());
+    EXPECT_EQ(CPageFetchPool::kMaxConcurrentFetches, m_gate.GetMostHeld());
     for (int i = 0; i < kPages; ++i)
     {
         const std::string name = "p" + std::to_string(i) + ".html";
@@ -128,7 +90,7 @@ TEST_F(CPageFetchPoolTest, CancelAllDropsTheQueueAndDiscardsRunningFetchesForGoo
         // Each of the first workers takes its task off the queue before the queue fills up.
         if (i < CPageFetchPool::kMaxConcurrentFetches)
         {
-            ASSERT_TRUE(m_gate.WaitForInFlight(i + 1));
+            ASSERT_TRUE(m_gate.WaitForHeld(i + 1));
         }
     }
     EXPECT_FALSE(Start(m_pool, "full.html")) << "a full queue skips the page";
@@ -152,10 +114,10 @@ TEST_F(CPageFetchPoolTest, AFetchOutlivingItsPoolEndsAndKeepsNothing)
 {
     auto pool = std::make_unique<CPageFetchPool>();
     ASSERT_TRUE(Start(*pool, "orphan.html"));
-    ASSERT_TRUE(m_gate.WaitForInFlight(1));
+    ASSERT_TRUE(m_gate.WaitForHeld(1));
     pool.reset();
     m_gate.Open();
-    EXPECT_TRUE(m_gate.WaitForInFlight(0));
+    EXPECT_TRUE(m_gate.WaitForHeld(0));
     // The worker discards the page and leaves no temporary file once the answer has come.
     EXPECT_TRUE(quenlark::test::WaitFor([this] { return fs::is_empty(Folder()); }));
 }

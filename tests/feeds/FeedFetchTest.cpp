@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "tests/support/FifoWait.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
+using quenlark::test::ResponseGate;
 using quenlark::test::ScopedEnv;
 using quenlark::test::SmallTmpfs;
 using quenlark::test::TempDir;
@@ -215,17 +216,16 @@ TEST_F(FeedFetchTest, ALeftoverTemporaryFileMakesTheFetchUseTheNextNumber)
 TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
 {
     // Both requests are held until both have arrived, so both temporary files exist at once.
-    std::condition_variable arrived;
-    int waiting = 0;
+    ResponseGate gate;
     const std::string body = Rss({{"One", "http://127.0.0.1:1/1"}});
-    m_server.Get("/feed.xml", [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock lock(m_mutex);
-        ++waiting;
-        arrived.notify_all();
-        arrived.wait_for(lock, std::chrono::seconds(5), [&] { return waiting == 2; });
-        m_seen.push_back(FilesIn(m_tempFolder));
-        response.set_content(body, "application/rss+xml");
-    });
+    m_server.Get("/feed.xml",
+                 gate.Holding([this, body](const httplib::Request&, httplib::Response& response) {
+                     {
+                         std::lock_guard lock(m_mutex);
+                         m_seen.push_back(FilesIn(m_tempFolder));
+                     }
+                     response.set_content(body, "application/rss+xml");
+                 }));
     const std::string url = m_server.Url("/feed.xml");
     const std::string digest = Md5Hex(url);
 
@@ -239,6 +239,8 @@ TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
     };
     std::thread first(fetch);
     std::thread second(fetch);
+    EXPECT_TRUE(gate.WaitForArrivals(2));
+    gate.Open();
     first.join();
     second.join();
 
@@ -428,11 +430,9 @@ TEST_F(FeedFetchTest, AFeedCutOffPartWayPurgesNothing)
          [](const std::string& feed) {
              // The user asked for this one: the refused purge is shown, with the parse's error.
              quenlark::test::RecordingMessageBox messages;
-             SetMessageBoxPort(&messages);
              CFeedStore store;
              EXPECT_FALSE(store.RefreshAndPurge(feed.c_str(), "default.mdb", /*showErrors=*/true));
-             SetMessageBoxPort(nullptr);
-             EXPECT_EQ(std::vector<std::string>{store.GetErrorText().GetString()}, messages.texts);
+             EXPECT_EQ(std::vector<std::string>{store.GetErrorText().GetString()}, messages.Texts());
              return std::string(store.GetErrorText().GetString());
          },
          true},

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LocalTime.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -35,6 +34,7 @@ namespace fs = std::filesystem;
 using namespace FrameMessages;
 using quenlark::test::HttpTestServer;
 using quenlark::test::LocalTimeAgo;
+using quenlark::test::ResponseGate;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
@@ -142,38 +142,20 @@ protected:
 TEST_F(FeedMaintenanceTest, ThreeFeedsOnTwoSlotsStartTheThirdWhenASlotIsFree)
 {
     // Requests are held until the test opens the gate.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int arrived = 0;
+    ResponseGate gate;
     for (const char* name : {"a", "b", "c"})
     {
-        const std::string body = Rss(name, 2);
-        m_server.Get(std::string("/") + name + ".xml",
-                     [&, body](const httplib::Request&, httplib::Response& response) {
-                         std::unique_lock lock(mutex);
-                         ++arrived;
-                         changed.notify_all();
-                         changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
-                         response.set_content(body, "application/rss+xml");
-                     });
+        m_server.Get(std::string("/") + name + ".xml", gate.Holding(Rss(name, 2), "application/rss+xml"));
         Subscribe(m_server.Url(std::string("/") + name + ".xml"));
     }
     CSysSemaphore scanSlots(2);
 
     auto pass = std::async(std::launch::async, [&] { Run(&scanSlots); });
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == 2; }));
-    }
+    ASSERT_TRUE(gate.WaitForArrivals(2));
     EXPECT_EQ(std::future_status::timeout, pass.wait_for(std::chrono::milliseconds(300)))
         << "the pass must wait for a slot";
-    {
-        std::lock_guard lock(mutex);
-        EXPECT_EQ(2, arrived);
-        open = true;
-        changed.notify_all();
-    }
+    EXPECT_EQ(2, gate.GetArrivals());
+    gate.Open();
     ASSERT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(5)));
     ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
 
@@ -294,36 +276,20 @@ TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatu
 
 TEST_F(FeedMaintenanceTest, CancelStopsThePassAndSilencesItsJobs)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int arrived = 0;
-    m_server.SetFallback([&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock lock(mutex);
-        ++arrived;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
-        response.set_content(Rss("x", 2), "application/rss+xml");
-    });
+    ResponseGate gate;
+    m_server.SetFallback(gate.Holding(Rss("x", 2), "application/rss+xml"));
     Subscribe(m_server.Url("/first.xml"));
     Subscribe(m_server.Url("/second.xml"));
     CSysSemaphore scanSlots(1);
 
     auto pass = std::async(std::launch::async, [&] { Run(&scanSlots); });
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == 1; }));
-    }
+    ASSERT_TRUE(gate.WaitForArrivals(1));
     Drain();
     m_pass.Cancel();
     EXPECT_EQ(std::future_status::ready, pass.wait_for(std::chrono::seconds(2)))
         << "a pass waiting for a slot returns";
     EXPECT_FALSE(m_pass.WaitAll(100)) << "the first job is still inside its fetch";
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
+    gate.Open();
     ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
 
     EXPECT_EQ(1u, m_server.HitCount("/first.xml") + m_server.HitCount("/second.xml"))

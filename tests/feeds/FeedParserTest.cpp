@@ -16,15 +16,16 @@
 #include <xercesc/dom/DOMText.hpp>
 
 #include "feeds/CFeedStore.h"
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "tests/support/EntityFanOut.h"
+#include "tests/support/RecordingMessageBox.h"
 #include "tests/support/TempDir.h"
 
 namespace
 {
 
+using quenlark::test::RecordingMessageBox;
 using quenlark::test::TempDir;
 
 std::string DataFile(const char* name)
@@ -32,19 +33,6 @@ std::string DataFile(const char* name)
     const char* root = std::getenv("QUENLARK_TEST_DATA");
     return std::string(root != nullptr ? root : "tests/data") + "/feeds/" + name;
 }
-
-class CRecordingMessageBox : public IMessageBoxPort
-{
-public:
-    CRecordingMessageBox() { SetMessageBoxPort(this); }
-    ~CRecordingMessageBox() override { SetMessageBoxPort(nullptr); }
-    int Show(const char* text, const char* caption, unsigned style) override
-    {
-        m_texts.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> m_texts;
-};
 
 using ChannelField = CUtf8String CFeedChannel::*;
 using ItemField = CUtf8String CFeedItem::*;
@@ -352,7 +340,7 @@ TEST(FeedParserTest, RootNameDecidesTheKindIgnoringCase)
 TEST(FeedParserTest, UnparsableFileSetsStatusAndTextAndKeepsWhatWasParsed)
 {
     TempDir dir;
-    CRecordingMessageBox messages;
+    RecordingMessageBox messages;
     CFeedStore store;
     CDiskFile good(DataFile("rss20.xml").c_str());
     ASSERT_TRUE(store.ParseFile(good, /*showErrors=*/false));
@@ -365,21 +353,21 @@ TEST(FeedParserTest, UnparsableFileSetsStatusAndTextAndKeepsWhatWasParsed)
     EXPECT_EQ(std::string(store.GetErrorText().GetString()).rfind(failed, 0), 0u)
         << store.GetErrorText().GetString();
     EXPECT_FALSE(store.IsPartialDocument());
-    EXPECT_TRUE(messages.m_texts.empty());
+    EXPECT_TRUE(messages.Texts().empty());
     EXPECT_STREQ(store.GetChannel().title.GetString(), "Night Shift Radio");
     EXPECT_EQ(store.GetItems().size(), 4u);
 
     CDiskFile empty(dir.Write("empty.xml", "").c_str());
     EXPECT_FALSE(store.ParseFile(empty, /*showErrors=*/true));
-    ASSERT_EQ(messages.m_texts.size(), 1u);
-    EXPECT_EQ(messages.m_texts[0], store.GetErrorText().GetString());
-    EXPECT_EQ(messages.m_texts[0].rfind("Failed to load/parse XML Document (", 0), 0u) << messages.m_texts[0];
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], store.GetErrorText().GetString());
+    EXPECT_EQ(messages.Texts()[0].rfind("Failed to load/parse XML Document (", 0), 0u) << messages.Texts()[0];
 
     // A missing file changes nothing, not even the status of the failure before it.
     CDiskFile missing(dir.File("missing.xml").c_str());
     EXPECT_FALSE(store.ParseFile(missing, /*showErrors=*/true));
     EXPECT_EQ(store.GetStatus(), CFeedStore::kStatusParseFailed);
-    EXPECT_EQ(messages.m_texts.size(), 1u);
+    EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(store.GetItems().size(), 4u);
 
     store.Reset();
@@ -561,7 +549,7 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
             {
                 text.resize(cut);
             }
-            CRecordingMessageBox messages;
+            RecordingMessageBox messages;
             CFeedStore store;
             CDiskFile file(dir.Write("feed.xml", text).c_str());
             testing::internal::CaptureStderr();
@@ -583,7 +571,7 @@ TEST(FeedParserTest, ADocumentThatBreaksPartWayKeepsWhatWasCompleteBeforeTheBrea
                           "Failed to load/parse XML Document (line " + std::to_string(line) + ", column ", 0),
                       0u)
                 << error;
-            EXPECT_TRUE(messages.m_texts.empty());
+            EXPECT_TRUE(messages.Texts().empty());
         }
     }
 }

@@ -13,12 +13,14 @@
 #include "platform/torrent/ITorrentEngine.h"
 #include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
+#include "tests/support/EpisodeFixture.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TorrentEngineStub.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::EpisodeFixture;
 using quenlark::test::ReadFileText;
 using quenlark::test::TempDir;
 
@@ -110,24 +112,13 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        // One channel with one enclosure row, for item "http://127.0.0.1:1/f/item1".
-        CFeedStore store;
-        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
-        store.GetChannel().title = "Show";
-        CFeedItem item;
-        item.title = "Episode";
-        item.link = "http://127.0.0.1:1/f/item1";
-        item.pubDate = "2006-01-02 15:04:05";
-        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
-        item.enclosureLength = "10";
-        item.enclosureType = "audio/mpeg";
-        store.AddItem(item);
-        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        // One channel with one enclosure row, for the item EpisodeFixture::kLink.
+        ASSERT_TRUE(EpisodeFixture().Store());
     }
     static CTransferItem Item(const char* item, const char* link, int type = CTransferItem::kTypeFile)
     {
-        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb",
-                             "http://127.0.0.1:1/f/rss", item, link);
+        return CTransferItem(type, CTransferItem::kMediaAudio, "Show", "default.mdb", EpisodeFixture::kFeed,
+                             item, link);
     }
     // A manager on a fake engine (`fake` points at it) and no free-space floor, so that DownloadItem
     // gets to the engine.
@@ -164,11 +155,11 @@ TEST_F(CDownloadManagerTest, ThreadLimitComesFromThePreferencesWithinOneToFour)
 TEST_F(CDownloadManagerTest, QueueKeepsOneItemPerKey)
 {
     CDownloadManager manager(nullptr);
-    CTransferItem first = Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
+    CTransferItem first = Item(EpisodeFixture::kLink, EpisodeFixture::kEnclosure);
     first.SetLocalFile(CDiskFile("/somewhere/e1.mp3"));
     EXPECT_TRUE(manager.AddItem(first));
-    CTransferItem relabelled(0, 2, "Other label", "default.mdb", "http://127.0.0.1:1/f/rss",
-                             "http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3");
+    CTransferItem relabelled(0, 2, "Other label", "default.mdb", EpisodeFixture::kFeed, EpisodeFixture::kLink,
+                             EpisodeFixture::kEnclosure);
     relabelled.SetState(TransferFailed);
     EXPECT_TRUE(manager.AddItem(relabelled));
     ASSERT_EQ(1u, manager.GetCount());
@@ -206,23 +197,22 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
         int expected;
     };
     std::vector<Case> cases = {
-        {"file downloading", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"),
-         TransferDownloading, 0, "", TransferNew},
-        {"torrent with its file", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.torrent", 1),
+        {"file downloading", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/a.mp3"), TransferDownloading,
+         0, "", TransferNew},
+        {"torrent with its file", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/b.torrent", 1),
          TransferDownloading, 0, fullTorrent, TransferDownloaded},
-        {"torrent with an empty file",
-         Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/c.torrent", 1), TransferDownloaded, 0,
-         emptyTorrent, TransferNew},
-        {"torrent queued", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/d.torrent", 1),
-         TransferQueued, 0, fullTorrent, TransferNew},
+        {"torrent with an empty file", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/c.torrent", 1),
+         TransferDownloaded, 0, emptyTorrent, TransferNew},
+        {"torrent queued", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/d.torrent", 1), TransferQueued,
+         0, fullTorrent, TransferNew},
         {"purged enclosure", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/e.mp3"), TransferNew,
          0, "", TransferOutdated},
-        {"failed", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "",
+        {"failed", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/f.mp3"), TransferFailed, 7, "",
          TransferFailed},
         {"complete", Item("http://127.0.0.1:1/f/purged", "http://127.0.0.1:1/h/g.mp3"), TransferComplete, 0,
          "", TransferComplete},
-        {"duplicated", Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/h.torrent", 1),
-         TransferDuplicated, 0, "", TransferDuplicated},
+        {"duplicated", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/h.torrent", 1), TransferDuplicated,
+         0, "", TransferDuplicated},
     };
     {
         CDownloadManager manager(nullptr);
@@ -282,11 +272,11 @@ TEST_F(CDownloadManagerTest, StoredEnclosureNameFindsOnlyAFileInsideTheFolders)
         {
             CFeedStore store;
             store.SetDatabaseFile("default.mdb");
-            ASSERT_TRUE(store.SetEnclosureFile("http://127.0.0.1:1/f/item1", c.stored, 10));
+            ASSERT_TRUE(store.SetEnclosureFile(EpisodeFixture::kLink, c.stored, 10));
         }
         {
             CDownloadManager manager(nullptr);
-            manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/e1.mp3"));
+            manager.AddItem(Item(EpisodeFixture::kLink, EpisodeFixture::kEnclosure));
         }
         CDownloadManager restored(nullptr);
         ASSERT_EQ(1u, restored.GetCount());
@@ -299,12 +289,12 @@ TEST_F(CDownloadManagerTest, FailedWriteLeavesTheOldDownloadListWhole)
 {
     {
         CDownloadManager manager(nullptr);
-        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/a.mp3"));
+        manager.AddItem(Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/a.mp3"));
         ASSERT_TRUE(manager.SaveList());
         const std::string before = ReadFileText(DataFile("download.xml"));
         // A folder in the way of the temporary file makes the write fail.
         fs::create_directories(DataFile("download.tmp"));
-        manager.AddItem(Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/b.mp3"));
+        manager.AddItem(Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/b.mp3"));
         EXPECT_FALSE(manager.SaveList());
         EXPECT_EQ(before, ReadFileText(DataFile("download.xml")));
         fs::remove(DataFile("download.tmp"));
@@ -321,7 +311,7 @@ TEST_F(CDownloadManagerTest, PausedTorrentIsResumedNotAddedAgain)
     TempDir files;
     const std::string path = files.Write("t.torrent", "d4:infoe");
     CTransferItem item =
-        Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+        Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
     item.SetLocalFile(CDiskFile(path.c_str()));
     item.SetState(TransferDownloading);
     manager->AddItem(item);
@@ -369,7 +359,7 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
         TempDir files;
         const std::string torrent = files.Write("t.torrent", "d4:infoe");
         CTransferItem item =
-            Item("http://127.0.0.1:1/f/item1", "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
+            Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/t.torrent", CTransferItem::kTypeTorrent);
         item.SetLocalFile(CDiskFile(torrent.c_str()));
         item.SetState(TransferDownloading);
         fake->known[torrent].finished = 1;
@@ -384,7 +374,7 @@ TEST_F(CDownloadManagerTest, FinishedTorrentIsCompleteOnlyOnceItsPayloadIsFiled)
         CFeedStore store;
         store.SetDatabaseFile("default.mdb");
         CUtf8String stored;
-        store.GetEnclosureFile("http://127.0.0.1:1/f/item1", stored);
+        store.GetEnclosureFile(EpisodeFixture::kLink, stored);
         if (c.expected == TransferComplete)
         {
             EXPECT_TRUE(fs::exists(std::string(item.GetLocalFile().GetPath().GetString()) + "/ep2.mkv"));
@@ -427,10 +417,9 @@ protected:
     static constexpr const char* kLink = "http://127.0.0.1:1/h/show.torrent";
     FakeEngine* m_fake = nullptr;
     std::unique_ptr<CDownloadManager> m_manager;
-    CTransferItem m_first = Item("http://127.0.0.1:1/f/item1", kLink, CTransferItem::kTypeTorrent);
-    CTransferItem m_second{
-        CTransferItem::kTypeTorrent,  0,    "Other", "user1.mdb", "http://127.0.0.1:1/f/rss",
-        "http://127.0.0.1:1/f/item1", kLink};
+    CTransferItem m_first = Item(EpisodeFixture::kLink, kLink, CTransferItem::kTypeTorrent);
+    CTransferItem m_second{CTransferItem::kTypeTorrent, 0,    "Other", "user1.mdb", EpisodeFixture::kFeed,
+                           EpisodeFixture::kLink,       kLink};
     std::string m_torrent;
 };
 

@@ -18,22 +18,26 @@
 #include "podcasts/CDownloadManager.h"
 #include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
+#include "tests/support/EpisodeFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
+using quenlark::test::EpisodeFixture;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
+using quenlark::test::ResponseGate;
 using quenlark::test::TempDir;
 using quenlark::test::WaitFor;
 
 namespace
 {
 
-constexpr const char* kItemLink = "http://127.0.0.1:1/f/item1";
+constexpr const char* kItemLink = EpisodeFixture::kLink;
 
 class RecordingWindow : public IFrameMessagePort, public IDownloadTimerPort
 {
@@ -85,18 +89,7 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        CFeedStore store;
-        store.GetChannel().link = "http://127.0.0.1:1/f/rss";
-        store.GetChannel().title = "Show";
-        CFeedItem item;
-        item.title = "Episode";
-        item.link = kItemLink;
-        item.pubDate = "2006-01-02 15:04:05";
-        item.enclosureUrl = "http://127.0.0.1:1/h/e1.mp3";
-        item.enclosureLength = "10";
-        item.enclosureType = "audio/mpeg";
-        store.AddItem(item);
-        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
+        ASSERT_TRUE(EpisodeFixture().Store());
         CDownloadSettings settings = GetConfig()->GetDownloadSettings();
         settings.nMinFreeSpace = 0;
         settings.nMaxDownloadingThreads = 1;
@@ -104,7 +97,7 @@ protected:
     }
     static CTransferItem Item(const std::string& link, const char* label = "Show")
     {
-        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", "http://127.0.0.1:1/f/rss",
+        return CTransferItem(0, CTransferItem::kMediaAudio, label, "default.mdb", EpisodeFixture::kFeed,
                              kItemLink, link.c_str());
     }
     static std::string StoredLocalFile()
@@ -314,7 +307,7 @@ TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
     CDownloadManager manager(nullptr);
     TempDir temp;
     const std::string local = temp.Write("abc.torrent", "d4:infoe");
-    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss",
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", EpisodeFixture::kFeed,
                        kItemLink, "http://127.0.0.1:1/h/x.torrent");
     item.SetLocalFile(CDiskFile(local.c_str()));
     item.SetState(TransferDownloaded);
@@ -393,21 +386,20 @@ TEST_F(DownloadWorkerTest, StopEndsAWorkerWaitingForItsHeaderRequest)
     general.nDefaultTimeout = 120;
     GetConfig()->SetGeneralSettings(general);
     HttpTestServer server;
-    std::atomic<bool> release{false};
-    server.Get("/silent.mp3", [&release](const httplib::Request&, httplib::Response& response) {
-        WaitFor([&] { return release.load(); });
+    ResponseGate silence;
+    server.Get("/silent.mp3", silence.Holding([](const httplib::Request&, httplib::Response& response) {
         response.status = 503;
-    });
+    }));
     CDownloadManager manager(nullptr);
     CTransferItem item = Item(server.Url("/silent.mp3")); // size unknown: headers first
     manager.AddItem(item);
     ASSERT_TRUE(manager.StartItem(item));
-    ASSERT_TRUE(WaitFor([&] { return server.HitCount("/silent.mp3") > 0; }));
+    ASSERT_TRUE(silence.WaitForArrivals(1));
     ASSERT_EQ("HEAD", server.HitsFor("/silent.mp3")[0].method);
 
     ASSERT_TRUE(manager.StopItem(item));
     EXPECT_TRUE(manager.WaitForWorkers(5000));
-    release = true;
+    silence.Open();
     ASSERT_TRUE(manager.WaitForWorkers(10000));
     EXPECT_EQ(TransferStopped, manager.GetItemState(item));
     EXPECT_EQ(1u, server.HitCount("/silent.mp3")); // and no body was asked for
@@ -546,7 +538,7 @@ TEST_F(DownloadWorkerTest, AStoppedFetchOfASharedTorrentFileLeavesTheFileWhole)
     std::atomic<std::size_t> sent{0};
     ServeSlowly(server, "/show.torrent", disconnected, &sent);
     CDownloadManager manager(nullptr);
-    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", "http://127.0.0.1:1/f/rss",
+    CTransferItem item(CTransferItem::kTypeTorrent, 0, "Show", "default.mdb", EpisodeFixture::kFeed,
                        kItemLink, server.Url("/show.torrent").c_str());
     item.SetExpectedSize(1000000);
     ASSERT_TRUE(item.MakeLocalPath());

@@ -1,31 +1,21 @@
 #pragma once
 
-// The frame without windows, for tests of what the item list and the browser pane show: a list
-// database whose one channel the first refresh fills from a loopback feed (items of every media
-// kind), the subscription tree loaded from its file, recording panes, prompts and desktop, and the
-// program's own item templates.
+// The frame without windows (FrameTest), for tests of what the item list and the browser pane show:
+// a list database whose one channel the first refresh fills from a loopback feed (items of every
+// media kind), the subscription tree loaded from its file, a recording desktop, and the program's
+// own item templates.
 
-#include "foundation/messaging/FrameMessages.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ItemPaneFakes.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 #include "tests/support/TestPaths.h"
-#include "tests/support/WaitFor.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
-#include "ui/core/tree/CTreeModel.h"
 
-#include <fstream>
-#include <memory>
 #include <string>
 
 namespace quenlark::test
 {
 
-class ItemFrameTest : public ListDatabaseTest
+class ItemFrameTest : public FrameTest
 {
 protected:
     static constexpr const char* kChannelTitle = "Fixture";
@@ -33,8 +23,6 @@ protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb"});
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_server.ServeText("/feed.xml", FeedXml(), "application/rss+xml");
         m_server.ServeText("/story", "<html><body>story</body></html>", "text/html");
         m_server.ServeText("/e.mp3", "ID3 episode", "audio/mpeg");
@@ -42,12 +30,6 @@ protected:
         ListFile list;
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(FeedUrl()) + ", " +
                              Quoted(kChannelTitle) + ")"));
-    }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
     }
 
     std::string FeedUrl() const { return m_server.Url("/feed.xml"); }
@@ -87,35 +69,18 @@ protected:
         if (!watchKeywords.empty())
             tree += "<keyword name=\"Watch\" value=\"" + watchKeywords + "\"/>";
         tree += "</channel></Quenlark>";
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << tree;
+        WriteTree(tree);
 
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.browser = &m_browser;
-        panes.status = &m_status;
-        panes.window = &m_window;
-        m_frame->AttachPanes(panes);
-        m_frame->GetTimers().SetDriver(&m_timers);
-        EXPECT_STREQ(m_frame->GetItemWork().GetTemplateFolder().GetString(),
+        CMainFrameCore& frame = MakeFrame();
+        EXPECT_STREQ(frame.GetItemWork().GetTemplateFolder().GetString(),
                      GetProgramTemplateFolder().GetString());
         // The templates the build puts beside the program (the test programs lie elsewhere).
-        m_frame->GetItemWork().SetTemplateFolder((ProgramFolder() + "/template").c_str());
-        RegisterFrameHandlers(*m_frame);
-        m_frame->OnCreateClient();
-        EXPECT_TRUE(Pump([this] { return m_frame->IsRefreshIdle(); }));
-        return *m_frame;
+        frame.GetItemWork().SetTemplateFolder((ProgramFolder() + "/template").c_str());
+        frame.OnCreateClient();
+        EXPECT_TRUE(PumpUntilIdle());
+        return frame;
     }
 
-    // Handles what the frame's threads handed back, as the event loop would, until the condition holds.
-    template <typename Condition> bool Pump(Condition condition)
-    {
-        return WaitFor([&] {
-            m_frame->GetRouter().Drain();
-            return condition();
-        });
-    }
     // Until every lane of the item work is idle and its follow-ups are handled.
     bool Settle()
     {
@@ -123,12 +88,6 @@ protected:
             return m_frame->GetItemWork().GetPendingCount() == 0 &&
                    m_frame->GetRouter().GetPendingCount() == 0;
         });
-    }
-
-    std::intptr_t Send(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
-                       const CUtf8String& text = CUtf8String())
-    {
-        return m_frame->GetRouter().Send(message, wParam, lParam, text);
     }
 
     TreeItem ListNode() const { return m_tree.GetChildItem(m_tree.GetRootItem()); }
@@ -169,15 +128,7 @@ protected:
         return list.Text("item", column, "link = " + Quoted(link));
     }
 
-    HttpTestServer m_server;
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeBrowser m_browser;
-    FakeStatusBar m_status;
-    FakeWindow m_window;
-    FakeTimerDriver m_timers;
     RecordingShell m_shell;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace quenlark::test

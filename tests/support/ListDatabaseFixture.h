@@ -14,8 +14,8 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CDbConnectString.h"
 #include "feeds/SqlText.h"
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/CConfig.h"
+#include "tests/support/RecordingMessageBox.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -28,17 +28,6 @@ inline std::string Quoted(const std::string& text)
 {
     return "'" + std::string(SqlQuotedText(text.c_str()).GetString()) + "'";
 }
-
-class RecordingMessageBox : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned) override
-    {
-        texts.emplace_back(text);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::string> texts;
-};
 
 // A connection of its own to a list file of the subscription folder.
 class ListFile
@@ -68,29 +57,35 @@ private:
     uActiveXDataObjectExt m_engine;
 };
 
+// Makes the preferences object for the data folder the environment names and copies the template list
+// database under each name into its subscription folder, which it returns (empty when there is no
+// preferences object).
+inline std::string MakeTemplateLists(std::initializer_list<const char*> names)
+{
+    DeleteConfig();
+    if (GetConfig() == nullptr)
+        return std::string();
+    const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+    std::filesystem::create_directories(folder);
+    for (const char* name : names)
+    {
+        std::filesystem::copy_file(TemplateDatabase(), folder + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return folder;
+}
+
 class ListDatabaseTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetUpLists({"default.mdb"}); }
-    void TearDown() override
-    {
-        SetMessageBoxPort(nullptr);
-        DeleteConfig();
-    }
+    void TearDown() override { DeleteConfig(); }
 
     // Makes the preferences object for this test's data folder and copies the template under each name.
     void SetUpLists(std::initializer_list<const char*> names)
     {
-        DeleteConfig();
-        ASSERT_NE(nullptr, GetConfig());
-        m_subscription = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
-        std::filesystem::create_directories(m_subscription);
-        for (const char* name : names)
-        {
-            std::filesystem::copy_file(TemplateDatabase(), m_subscription + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        SetMessageBoxPort(&m_messages);
+        m_subscription = MakeTemplateLists(names);
+        ASSERT_FALSE(m_subscription.empty());
     }
 
     TempDir m_dir;

@@ -4,9 +4,9 @@
 // in-memory tree runs them headless, the toolkit's tree under a display. Each check starts from
 // an empty tree and leaves it empty.
 
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "tests/support/IconFiles.h"
+#include "tests/support/RecordingMessageBox.h"
 #include "tests/support/TreePortContract.h"
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <map>
 #include <string>
@@ -62,35 +61,6 @@ inline TreeItem FindNodeByLabel(const ITreePort& tree, const std::string& label,
     }
     return kNoTreeItem;
 }
-
-// Message boxes answered from a queue (Yes when it is empty) and recorded.
-class ScriptedMessageBox final : public IMessageBoxPort
-{
-public:
-    ScriptedMessageBox() : m_previous(&GetMessageBoxPort()) { SetMessageBoxPort(this); }
-    ~ScriptedMessageBox() override { SetMessageBoxPort(m_previous); }
-    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
-    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
-
-    int Show(const char* text, const char*, unsigned style) override
-    {
-        shown.emplace_back(text);
-        styles.push_back(style);
-        if (answers.empty())
-            return (style & kMessageBoxButtonMask) == kMessageBoxYesNo ? kMessageBoxResultYes
-                                                                       : kMessageBoxResultOk;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<int> answers;
-    std::vector<std::string> shown;
-    std::vector<unsigned> styles;
-
-private:
-    IMessageBoxPort* m_previous;
-};
 
 // A router that records what the tree view sends.
 struct RecordingFrame
@@ -303,16 +273,16 @@ inline void CheckRemoveAndRename(ITreePort& port)
 {
     {
         SampleTree sample(port);
-        ScriptedMessageBox boxes;
+        RecordingMessageBox boxes;
         // The first top-level node is never removed.
         EXPECT_FALSE(ConfirmAndRemoveBranch(port, sample.directory));
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0], "You can not remove the channel 'Yellow Page'.");
-        boxes.answers.push_back(kMessageBoxResultNo);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "You can not remove the channel 'Yellow Page'.");
+        boxes.QueueAnswer(kMessageBoxResultNo);
         EXPECT_FALSE(ConfirmAndRemoveBranch(port, sample.folder));
         EXPECT_EQ(DescribeTree(port), kSampleTree);
         EXPECT_TRUE(ConfirmAndRemoveBranch(port, sample.main));
-        EXPECT_EQ(boxes.shown.back(), "Are you sure you want to remove 'Main'?");
+        EXPECT_EQ(boxes.Texts().back(), "Are you sure you want to remove 'Main'?");
         // Both lists come back at the top level, closed, with their records and a placeholder.
         EXPECT_EQ(DescribeTree(port),
                   "Yellow Page{Service{Directory Feed;};};Second;Radio{[p];};News{[p];};");
@@ -340,7 +310,7 @@ inline void CheckTreeViewDecisions(ITreePort& port)
     using namespace FrameMessages;
     SampleTree sample(port);
     RecordingFrame frame;
-    ScriptedMessageBox boxes;
+    RecordingMessageBox boxes;
     CTreeViewCore view(port, frame.router, nullptr);
 
     struct MenuCase
@@ -443,8 +413,8 @@ inline void CheckTreeViewDecisions(ITreePort& port)
     EXPECT_EQ(frame.sent[0].lParam, static_cast<std::intptr_t>(sample.watch));
     view.OnContextMenu(sample.watch);
     view.OnCommand(kTreeRename);
-    ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back(), "Unexpected error to modify \"Kernel\".");
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts().back(), "Unexpected error to modify \"Kernel\".");
 
     // Remove from the menu keeps lists, and never touches other kinds or the directory.
     view.OnContextMenu(sample.news);

@@ -4,6 +4,7 @@
 #include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -21,6 +20,7 @@
 
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
+using quenlark::test::ResponseGate;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
 
@@ -120,37 +120,6 @@ TEST(CVersionTest, ReadsVersionFilesAndDecidesOnTheUpdate)
     EXPECT_EQ(CVersion(), CVersion(CDiskFile(dir.File("missing.txt").c_str()))) << "a missing file is 0.0.0";
 }
 
-// A request handler that holds its answer until the test lets it go.
-class Gate
-{
-public:
-    void WaitOpen()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_reached = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    bool WaitReached(unsigned milliseconds)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                  [this] { return m_reached; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_open = false;
-};
-
 class CVersionFileTaskTest : public ::testing::Test
 {
 protected:
@@ -162,19 +131,13 @@ protected:
     }
 
     // Serves the version script through the gate.
-    void ServeGated(const std::string& body)
-    {
-        m_server.Get(kScript, [this, body](const httplib::Request&, httplib::Response& response) {
-            m_gate.WaitOpen();
-            response.set_content(body, "text/plain");
-        });
-    }
+    void ServeGated(const std::string& body) { m_server.Get(kScript, m_gate.Holding(body, "text/plain")); }
 
     static constexpr const char* kScript = "/cgi-bin/GetVersion.cgi";
     TempDir m_dir;
     ScopedEnv m_documents{"QUENLARK_DOCUMENTS_DIR", m_dir.File("Documents")};
-    Gate m_gate; // declared before the server: the server's handlers wait on it
     HttpTestServer m_server;
+    ResponseGate m_gate;
     CFrameMessageQueue m_frame;
     CDiskFile m_target{m_dir.File(CVersion::kFileName).c_str()};
 };
@@ -252,7 +215,7 @@ TEST_F(CVersionFileTaskTest, CancelledTaskPostsNothing)
 {
     ServeGated("major=9\n");
     CVersionFileTask task(m_server.Url(kScript).c_str(), m_target, &m_frame);
-    ASSERT_TRUE(m_gate.WaitReached(10000));
+    ASSERT_TRUE(m_gate.WaitForArrivals(1));
     EXPECT_FALSE(task.Join(50)) << "the fetch is still waiting for the server";
     task.Cancel();
     m_gate.Open();
@@ -264,7 +227,7 @@ TEST_F(CVersionFileTaskTest, DestroyingAHangingTaskWaitsABoundedTimeAndPostsNoth
 {
     ServeGated("major=9\n");
     auto task = std::make_unique<CVersionFileTask>(m_server.Url(kScript).c_str(), m_target, &m_frame);
-    ASSERT_TRUE(m_gate.WaitReached(10000));
+    ASSERT_TRUE(m_gate.WaitForArrivals(1));
     const auto start = std::chrono::steady_clock::now();
     task.reset();
     const auto waited = std::chrono::steady_clock::now() - start;

@@ -7,24 +7,15 @@
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/ISubscriptionPort.h"
-#include "ui/core/tree/CTreeModel.h"
 
-#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
-#include "tests/support/ScopedEnv.h"
+#include "tests/support/FrameTest.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/SmtpTestServer.h"
-#include "tests/support/WaitFor.h"
 #include "web/CVersion.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
 
 using namespace quenlark::test;
 
@@ -70,41 +61,6 @@ TEST(SourcePageTest, TextIsShownExactlyAsItIsInsideAPreformattedBlock)
                  MakeSourcePage("<b>a &amp; b</b>").GetString());
 }
 
-class FakeBrowser final : public IBrowserPanePort
-{
-public:
-    void Navigate(const CUtf8String& url) override { navigated.emplace_back(url.GetString()); }
-    bool WriteHtml(const CUtf8String& html) override
-    {
-        written.emplace_back(html.GetString());
-        return true;
-    }
-    void SetAddressText(const CUtf8String& text) override { address = text.GetString(); }
-    CUtf8String GetAddressText() const override { return address.c_str(); }
-    CUtf8String GetCurrentUrl() const override { return address.c_str(); }
-    CUtf8String GetPageTitle() const override { return title.c_str(); }
-    bool GetPageSource(CUtf8String& out) const override
-    {
-        out = source.c_str();
-        return !source.empty();
-    }
-    bool IsBusy() const override { return false; }
-    bool CanCut() const override { return false; }
-    bool CanCopy() const override { return false; }
-    bool CanPaste() const override { return false; }
-    void Cut() override {}
-    void Copy() override {}
-    void Paste() override {}
-    std::vector<CPageFeed> GetPageFeeds() const override { return feeds; }
-
-    std::vector<std::string> navigated;
-    std::vector<std::string> written;
-    std::string address;
-    std::string title;
-    std::string source;
-    std::vector<CPageFeed> feeds;
-};
-
 class FakeSubscriptions final : public ISubscriptionPort
 {
 public:
@@ -142,33 +98,6 @@ public:
     std::vector<std::pair<TreeItem, std::string>> shown;
 };
 
-class RecordingPrompts final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned style) override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        texts.emplace_back(text);
-        return (style & kMessageBoxButtonMask) == kMessageBoxYesNo ? answer : kMessageBoxResultOk;
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return texts;
-    }
-    int answer = kMessageBoxResultNo;
-    std::mutex lock;
-    std::vector<std::string> texts;
-};
-
-const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Quenlark>
-  <channel name="Main" type="newsfeed" status="expand">
-    <newsfeed name="News" url="default.mdb" status="expand"/>
-  </channel>
-</Quenlark>
-)";
-
 const char* const kFeed =
     "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Found Feed</title>"
     "<link>http://127.0.0.1:1/</link><description>About it</description></channel></rss>";
@@ -178,57 +107,29 @@ std::string Redirect(const std::string& to)
     return "<?xml version=\"1.0\"?><redirect><newLocation>" + to + "</newLocation></redirect>";
 }
 
-class BrowserHandlersTest : public ListDatabaseTest
+class BrowserHandlersTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
-        SetMessageBoxPort(&m_prompts);
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.browser = &m_browser;
-        m_frame->AttachPanes(panes);
-        CFrameServices services;
-        services.subscriptions = &m_subscriptions;
-        m_frame->AttachServices(services);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->LoadFeedTree();
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
+        FrameTest::SetUp();
+        m_messages.SetQuestionAnswer(kMessageBoxResultNo);
+        WriteTree(kNewsTree);
+        m_services.subscriptions = &m_subscriptions;
+        MakeFrameWithTree();
     }
 
-    template <typename Condition> bool Pump(Condition condition)
-    {
-        return WaitFor([&] {
-            m_frame->GetRouter().Drain();
-            return condition();
-        });
-    }
     // Lets everything queued settle: the next message through the queue is handled after it.
     bool Prompted(std::size_t count)
     {
-        return Pump([&] { return m_prompts.Texts().size() >= count; });
+        return Pump([&] { return m_messages.Texts().size() >= count; });
     }
     std::intptr_t Send(unsigned message, const std::string& text)
     {
         return m_frame->GetRouter().Send(message, 0, 0, CUtf8String(text.c_str()));
     }
 
-    HttpTestServer m_server;
-    ScopedEnv m_updateHost{"QUENLARK_UPDATE_HOST", m_server.BaseUrl()};
-    RecordingPrompts m_prompts;
     FakeSubscriptions m_subscriptions;
-    CTreeModel m_tree;
-    FakeBrowser m_browser;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 TEST_F(BrowserHandlersTest, NewerVersionsOfferTheDownloadPageAndOthersStaySilent)
@@ -252,19 +153,19 @@ TEST_F(BrowserHandlersTest, NewerVersionsOfferTheDownloadPageAndOthersStaySilent
     };
     CDiskFile(GetConfig()->GetTempFolder()).CreateDirectories();
     const std::string path = std::string(GetConfig()->GetTempFolder().GetPath().GetString()) + "/version.txt";
-    m_prompts.answer = kMessageBoxResultYes;
+    m_messages.SetQuestionAnswer(kMessageBoxResultYes);
     for (const auto& c : cases)
     {
         std::ofstream(path, std::ios::trunc) << c.file;
-        m_prompts.texts.clear();
+        m_messages.Clear();
         m_browser.navigated.clear();
         m_frame->GetRouter().Send(FrameMessages::WM_APP_VERSION_CHECKED, c.fetched ? 1 : 0);
-        EXPECT_EQ(c.offered ? 1u : 0u, m_prompts.texts.size()) << c.file;
+        EXPECT_EQ(c.offered ? 1u : 0u, m_messages.Texts().size()) << c.file;
         EXPECT_EQ(c.offered ? std::vector<std::string>{m_server.Url("/download/")}
                             : std::vector<std::string>{},
                   m_browser.navigated);
     }
-    m_prompts.answer = kMessageBoxResultNo;
+    m_messages.SetQuestionAnswer(kMessageBoxResultNo);
     std::ofstream(path, std::ios::trunc) << "major=99\n";
     m_browser.navigated.clear();
     m_frame->GetRouter().Send(FrameMessages::WM_APP_VERSION_CHECKED, 1);
@@ -273,14 +174,8 @@ TEST_F(BrowserHandlersTest, NewerVersionsOfferTheDownloadPageAndOthersStaySilent
 
 TEST_F(BrowserHandlersTest, ViewSourceFetchesAwayFromTheWindowAndShowsTheTextEscaped)
 {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool open = false;
-    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock<std::mutex> hold(gate);
-        opened.wait(hold, [&] { return open; });
-        response.set_content("<rss>a & b</rss>", "text/xml");
-    });
+    ResponseGate gate;
+    m_server.Get("/slow.xml", gate.Holding("<rss>a & b</rss>", "text/xml"));
     // Posted with the text of a dialog that is gone before the message is handled.
     {
         CUtf8String dialogText(m_server.Url("/slow.xml").c_str());
@@ -289,21 +184,17 @@ TEST_F(BrowserHandlersTest, ViewSourceFetchesAwayFromTheWindowAndShowsTheTextEsc
     }
     m_frame->GetRouter().Drain();
     // The handler has returned while the server still holds the answer back.
-    EXPECT_TRUE(m_browser.written.empty());
-    EXPECT_TRUE(WaitFor([&] { return m_server.HitCount("/slow.xml") == 1; }));
-    {
-        std::lock_guard<std::mutex> hold(gate);
-        open = true;
-    }
-    opened.notify_all();
-    ASSERT_TRUE(Pump([&] { return !m_browser.written.empty(); }));
-    EXPECT_EQ("<pre>\n&lt;rss&gt;a &amp; b&lt;/rss&gt;\n</pre>", m_browser.written.back());
+    EXPECT_TRUE(m_browser.pages.empty());
+    EXPECT_TRUE(gate.WaitForArrivals(1));
+    gate.Open();
+    ASSERT_TRUE(Pump([&] { return !m_browser.pages.empty(); }));
+    EXPECT_EQ("<pre>\n&lt;rss&gt;a &amp; b&lt;/rss&gt;\n</pre>", m_browser.pages.back());
     EXPECT_EQ(m_server.Url("/slow.xml"), m_browser.address);
 
     Send(FrameMessages::WM_APP_VIEW_SOURCE, m_server.Url("/missing.xml"));
     ASSERT_TRUE(Prompted(1));
     EXPECT_EQ(FormatResourceString(kIdsDownloadFailed, m_server.Url("/missing.xml").c_str()).GetString(),
-              m_prompts.Texts().back());
+              m_messages.Texts().back());
 }
 
 TEST_F(BrowserHandlersTest, SubscribingHandlesEachKindOfDocument)
@@ -331,13 +222,13 @@ TEST_F(BrowserHandlersTest, SubscribingHandlesEachKindOfDocument)
     EXPECT_TRUE(m_subscriptions.outlineReadable);
     EXPECT_EQ("http://127.0.0.1:1/outlined.xml", m_subscriptions.shown[1].second);
     EXPECT_EQ(FormatResourceString(kIdsOnlyOpmlOutline, m_server.Url("/outline.opml").c_str()).GetString(),
-              m_prompts.Texts().back());
+              m_messages.Texts().back());
 
     Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/odd.bin"));
-    ASSERT_TRUE(Pump([&] { return !m_browser.written.empty(); }));
-    EXPECT_EQ("<pre>\n&lt;&lt;not a feed&gt;&gt; &amp; more\n</pre>", m_browser.written.back());
+    ASSERT_TRUE(Pump([&] { return !m_browser.pages.empty(); }));
+    EXPECT_EQ("<pre>\n&lt;&lt;not a feed&gt;&gt; &amp; more\n</pre>", m_browser.pages.back());
     EXPECT_EQ(FormatResourceString(kIdsUnknownFormat, m_server.Url("/odd.bin").c_str()).GetString(),
-              m_prompts.Texts().back());
+              m_messages.Texts().back());
 
     // A web page: the browser goes there itself, and the feeds it links to are offered.
     Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/page.html"));
@@ -347,11 +238,11 @@ TEST_F(BrowserHandlersTest, SubscribingHandlesEachKindOfDocument)
     EXPECT_STREQ("Found Feed", m_subscriptions.offered[0].title.GetString());
     EXPECT_STREQ("About it", m_subscriptions.offered[0].description.GetString());
 
-    const std::size_t prompts = m_prompts.Texts().size();
+    const std::size_t prompts = m_messages.Texts().size();
     Send(FrameMessages::WM_APP_SUBSCRIBE_URL, m_server.Url("/missing.xml"));
     ASSERT_TRUE(Prompted(prompts + 1));
     EXPECT_EQ(FormatResourceString(kIdsDownloadFailed, m_server.Url("/missing.xml").c_str()).GetString(),
-              m_prompts.Texts().back());
+              m_messages.Texts().back());
 }
 
 TEST_F(BrowserHandlersTest, DocumentsNamingNewLocationsAreFollowedABoundedNumberOfTimes)
@@ -386,7 +277,7 @@ TEST_F(BrowserHandlersTest, LookingForFeedsOffersThePagesAndTheAnnouncedOnesOrSa
     m_browser.address = m_server.Url("/plain.html");
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kLookForFeeds));
     ASSERT_TRUE(Prompted(1));
-    EXPECT_EQ(LoadResourceString(kIdsNoFeedsOnPage).GetString(), m_prompts.Texts().back());
+    EXPECT_EQ(LoadResourceString(kIdsNoFeedsOnPage).GetString(), m_messages.Texts().back());
 
     // The page's head announced a feed (relative to the page): it is offered, resolved.
     m_browser.feeds = {CPageFeed{"Announced", "/announced.xml"}};
@@ -468,13 +359,13 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     dialog.answer = "nobody@localhost";
     EXPECT_FALSE(forwarder.Forward(page, dialog));
     EXPECT_TRUE(dialog.offeredAttach);
-    EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsInvalidEmail).GetString()}, m_prompts.Texts());
+    EXPECT_EQ(std::vector<std::string>{LoadResourceString(kIdsInvalidEmail).GetString()}, m_messages.Texts());
     EXPECT_TRUE(forwarder.GetLastRecipient().IsEmpty());
 
     dialog.answer = "friend@example.test";
     ASSERT_TRUE(forwarder.Forward(page, dialog));
     ASSERT_TRUE(Prompted(2));
-    EXPECT_EQ(LoadResourceString(kIdsMailSent).GetString(), m_prompts.Texts().back());
+    EXPECT_EQ(LoadResourceString(kIdsMailSent).GetString(), m_messages.Texts().back());
     EXPECT_EQ(1u, smtp.MessageCount());
     EXPECT_NE(std::string::npos, smtp.Received().find("Subject: =?UTF-8?B?"));
     EXPECT_NE(std::string::npos, smtp.Received().find("RCPT TO:<friend@example.test>"));
@@ -485,7 +376,7 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     ASSERT_TRUE(forwarder.Forward(page, dialog));
     EXPECT_EQ("friend@example.test", dialog.offeredRecipient);
     ASSERT_TRUE(Prompted(3));
-    EXPECT_EQ(LoadResourceString(kIdsMailFailed).GetString(), m_prompts.Texts().back());
+    EXPECT_EQ(LoadResourceString(kIdsMailFailed).GetString(), m_messages.Texts().back());
 }
 
 } // namespace

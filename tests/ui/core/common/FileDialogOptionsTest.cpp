@@ -1,5 +1,6 @@
 #include "ui/core/common/FileDialogOptions.h"
 
+#include "tests/support/FakeFileDialog.h"
 #include "ui/core/common/IFileDialogPort.h"
 
 #include <gtest/gtest.h>
@@ -86,35 +87,22 @@ TEST(FileDialogOptionsTest, SaveDialogsProposeTheDefaultExtension)
         EXPECT_STREQ(ProposedFileName(c.open, c.name, c.extension).GetString(), c.proposed) << c.name;
 }
 
-class CRecordingFileDialog final : public IFileDialogPort
-{
-public:
-    int DoModal(const FileDialogRequest& request, CUtf8String& path) override
-    {
-        m_request = request;
-        path = m_answer;
-        return m_answer.IsEmpty() ? kFileDialogCancel : kFileDialogOk;
-    }
-
-    FileDialogRequest m_request;
-    CUtf8String m_answer;
-};
-
 TEST(FileDialogOptionsTest, PromptGoesThroughTheFramesDialogAndCancelsWithoutOne)
 {
     CUtf8String path("stale");
     EXPECT_FALSE(PromptFileName(GetFileDialog(nullptr), "All|*.*||", /*open=*/true, "rss", path));
     EXPECT_STREQ(path.GetString(), "");
 
-    CRecordingFileDialog fake;
-    fake.m_answer = "/home/u/feeds.opml";
+    quenlark::test::FakeFileDialog fake;
+    fake.answer = "/home/u/feeds.opml";
     EXPECT_TRUE(PromptFileName(GetFileDialog(&fake), "Outlines|*.opml||", /*open=*/false, "opml", path));
     EXPECT_STREQ(path.GetString(), "/home/u/feeds.opml");
-    EXPECT_FALSE(fake.m_request.open);
-    EXPECT_EQ(fake.m_request.flags, kOfnHideReadOnly);
-    EXPECT_STREQ(fake.m_request.filter.GetString(), "Outlines|*.opml||");
-    EXPECT_STREQ(fake.m_request.defaultExtension.GetString(), "opml");
-    EXPECT_STREQ(fake.m_request.fileName.GetString(), "");
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_FALSE(fake.requests.back().open);
+    EXPECT_EQ(fake.requests.back().flags, kOfnHideReadOnly);
+    EXPECT_STREQ(fake.requests.back().filter.GetString(), "Outlines|*.opml||");
+    EXPECT_STREQ(fake.requests.back().defaultExtension.GetString(), "opml");
+    EXPECT_STREQ(fake.requests.back().fileName.GetString(), "");
 
     EXPECT_EQ(&GetFileDialog(nullptr), &GetFileDialog(nullptr));
     EXPECT_EQ(GetFileDialog(nullptr).DoModal(FileDialogRequest{}, path), kFileDialogCancel);

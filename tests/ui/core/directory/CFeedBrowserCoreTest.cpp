@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -25,25 +24,6 @@ using namespace quenlark::test;
 
 namespace
 {
-
-// Questions answered from a queue (Yes when it is empty), every text recorded.
-class AnsweringMessageBox final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned style) override
-    {
-        shown.emplace_back(text);
-        if ((style & kMessageBoxButtonMask) != kMessageBoxYesNo)
-            return kMessageBoxResultOk;
-        if (answers.empty())
-            return kMessageBoxResultYes;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int> answers;
-    std::vector<std::string> shown;
-};
 
 // The first node of that label from `first` on, depth first.
 TreeItem FindNodeByLabel(const ITreePort& tree, const char* label, TreeItem first = kNoTreeItem)
@@ -67,7 +47,6 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        SetMessageBoxPort(&m_boxes);
         m_server.ServeText("/one.opml", DirectoryOpml("First Directory"), "text/x-opml");
         m_server.ServeText("/two.opml", DirectoryOpml("Second Directory", "Weekly"), "text/x-opml");
         m_listPath = GetDirectoryListPath().GetString();
@@ -105,7 +84,6 @@ protected:
     std::string SavedMessage() const { return std::to_string(FrameMessages::WM_APP_DIRECTORY_SAVED) + ":"; }
 
     HttpTestServer m_server;
-    AnsweringMessageBox m_boxes;
     CTreeModel m_tree;
     CFrameMessageRouter m_router;
     std::string m_listPath;
@@ -164,14 +142,14 @@ TEST_F(CFeedBrowserCoreTest, TheDeleteKeyAsksBeforeRemovingADirectory)
     WriteTwoDirectories();
     auto core = Open();
     ASSERT_TRUE(Select("Two"));
-    m_boxes.answers.push_back(kMessageBoxResultNo);
+    m_messages.QueueAnswer(kMessageBoxResultNo);
     core->DeleteKey();
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_EQ(m_boxes.shown[0], FormatResourceString(kIdsConfirmRemove, "Two").GetString());
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], FormatResourceString(kIdsConfirmRemove, "Two").GetString());
     EXPECT_NE(FindNodeByLabel(m_tree, "Two"), kNoTreeItem);
     EXPECT_FALSE(core->Close()) << "nothing changed";
 
-    m_boxes.answers.push_back(kMessageBoxResultYes);
+    m_messages.QueueAnswer(kMessageBoxResultYes);
     core->DeleteKey();
     EXPECT_EQ(FindNodeByLabel(m_tree, "Two"), kNoTreeItem);
     EXPECT_TRUE(core->Close());
@@ -228,7 +206,7 @@ TEST_F(CFeedBrowserCoreTest, AddingADirectoryToAListThatWasNotThereWritesANewOne
     EXPECT_EQ(DescribeTree(m_tree, m_tree.GetRootItem()),
               "Second Directory[6:" + m_server.Url("/two.opml") + "]+{" + DirectoryBranch("Weekly") + "};");
     core->Add(CUtf8String(m_server.Url("/missing.opml").c_str()));
-    EXPECT_EQ(m_boxes.shown.size(), 1u) << "the failed fetch said so";
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << "the failed fetch said so";
     EXPECT_TRUE(core->Close());
     EXPECT_EQ(Saved(), std::vector<std::string>{"Second Directory"});
 }

@@ -106,7 +106,7 @@ TEST_F(DirectoryListTest, OutlinesBecomeFoldersAndFeedsAndTheTitleTheCaption)
     EXPECT_EQ(std::make_pair(image, selected), std::make_pair(3, 4));
     m_tree.GetItemImage(m_tree.GetChildItem(news), image, selected);
     EXPECT_EQ(std::make_pair(image, selected), std::make_pair(7, 7));
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(DirectoryListTest, AFailedFetchIsReportedWithTheAddressAndLeavesTheTreeAsItWas)
@@ -124,11 +124,11 @@ TEST_F(DirectoryListTest, AFailedFetchIsReportedWithTheAddressAndLeavesTheTreeAs
     const TreeItem parent = m_tree.InsertItem(kNoTreeItem, kNoTreeItem, "Directory", 16, 16, nullptr);
     for (const Case& test : cases)
     {
-        m_messages.texts.clear();
+        m_messages.Clear();
         EXPECT_FALSE(FetchDirectoryOpml(m_node, Url(test.path), parent)) << test.path;
         std::string expected = test.message;
         expected.replace(expected.find("%s"), 2, m_server.Url(test.path));
-        EXPECT_EQ(m_messages.texts, std::vector<std::string>{expected});
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{expected});
         EXPECT_FALSE(m_tree.ItemHasChildren(parent)) << test.path;
         // An unusable document is not kept for a day: the next try fetches it again.
         EXPECT_FALSE(std::filesystem::exists(CacheFile(test.path))) << test.path;
@@ -189,9 +189,9 @@ TEST_F(DirectoryListTest, TheListShowsEachDirectoryOnceOpenWhenSavedOpenAndComes
     const std::string broken = WriteList("broken.xml", "<QuenlarkDirectory><directory name=");
     CTreeModel untouched;
     node.Set(broken.c_str(), &untouched, kNoTreeItem);
-    m_messages.texts.clear();
+    m_messages.Clear();
     EXPECT_FALSE(LoadDirectoryXml(node, broken.c_str()));
-    EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Failed to load/parse XML Document"});
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Failed to load/parse XML Document"});
     EXPECT_EQ(untouched.GetCount(), 0u);
 }
 
@@ -211,12 +211,12 @@ TEST_F(DirectoryListTest, ANewDirectoryIsFetchedAfreshAndCaptionedWithItsTitle)
     };
     for (const auto& [path, message] : failures)
     {
-        m_messages.texts.clear();
+        m_messages.Clear();
         EXPECT_EQ(AddDirectoryNode(m_node, Url(path)), kNoTreeItem) << path;
         if (message != nullptr)
         {
-            ASSERT_EQ(m_messages.texts.size(), 1u) << path;
-            EXPECT_NE(m_messages.texts[0].find(message), std::string::npos) << m_messages.texts[0];
+            ASSERT_EQ(m_messages.Texts().size(), 1u) << path;
+            EXPECT_NE(m_messages.Texts()[0].find(message), std::string::npos) << m_messages.Texts()[0];
             EXPECT_FALSE(std::filesystem::exists(CacheFile(path))) << path;
         }
     }

@@ -1,42 +1,29 @@
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/DirectoryFixture.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
-#include "tests/support/WaitFor.h"
+#include "tests/support/FrameTest.h"
+#include "tests/support/ResponseGate.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fstream>
-#include <memory>
-#include <mutex>
 
 using namespace quenlark::test;
 
 namespace
 {
 
-class FrameHandlersDirectoryTest : public ListDatabaseTest
+class FrameHandlersDirectoryTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
+        FrameTest::SetUp();
         ServeDirectory("/one.opml", "Daily");
         ServeDirectory("/two.opml", "Weekly");
-    }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
     }
 
     void ServeDirectory(const std::string& path, const std::string& feedTitle)
@@ -45,19 +32,6 @@ protected:
     }
 
     void WriteList(const std::string& xml) { std::ofstream(GetDirectoryListPath().GetString()) << xml; }
-
-    CMainFrameCore& MakeFrame()
-    {
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.window = &m_window;
-        m_frame->AttachPanes(panes);
-        m_frame->GetTimers().SetDriver(&m_timers);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->LoadFeedTree();
-        return *m_frame;
-    }
 
     std::intptr_t Send(unsigned message, std::intptr_t wParam = 0, TreeItem item = kNoTreeItem)
     {
@@ -85,12 +59,6 @@ protected:
     {
         return std::string(name) + "[6:" + m_server.Url(path) + "]{;};";
     }
-
-    HttpTestServer m_server;
-    CTreeModel m_tree;
-    FakeWindow m_window;
-    FakeTimerDriver m_timers;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace
@@ -99,7 +67,7 @@ TEST_F(FrameHandlersDirectoryTest, OpeningTheCollectionAndItsDirectoriesFillsThe
 {
     WriteList(
         DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
-    MakeFrame();
+    MakeFrameWithTree();
     EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
 
     Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
@@ -119,20 +87,20 @@ TEST_F(FrameHandlersDirectoryTest, OpeningTheCollectionAndItsDirectoriesFillsThe
     m_server.Get("/two.opml",
                  [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, two);
-    EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Can not download the directory URL from " +
-                                                         m_server.Url("/two.opml") + "."});
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Can not download the directory URL from " +
+                                                           m_server.Url("/two.opml") + "."});
     EXPECT_EQ(Tree(),
               "Yellow Page[5]+{" + Open("One", "/one.opml", "Daily") + Closed("Two", "/two.opml") + "};");
 
     // Only directories are refreshed.
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, FindDirectoryRoot(m_tree));
     Send(FrameMessages::WM_APP_REFRESH_DIRECTORY, 1, kNoTreeItem);
-    EXPECT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
 }
 
 TEST_F(FrameHandlersDirectoryTest, ASavedListReplacesAnOpenCollectionAndResetsAClosedOne)
 {
-    MakeFrame();
+    MakeFrameWithTree();
     EXPECT_EQ(Tree(), "") << "without a list there is no collection";
     WriteList(DirectoryList({{"One", m_server.Url("/one.opml")}}));
     Send(FrameMessages::WM_APP_DIRECTORY_SAVED);
@@ -147,7 +115,7 @@ TEST_F(FrameHandlersDirectoryTest, ASavedListReplacesAnOpenCollectionAndResetsAC
     m_tree.Expand(FindDirectoryRoot(m_tree), TreeExpand::Collapse);
     Send(FrameMessages::WM_APP_DIRECTORY_SAVED);
     EXPECT_EQ(Tree(), "Yellow Page[5]{;};");
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 // The daily reload fetches and parses on the directory thread; the tree changes and messages show
@@ -156,7 +124,7 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 {
     WriteList(
         DirectoryList({{"One", m_server.Url("/one.opml")}, {"Two", m_server.Url("/two.opml")}}, {true}));
-    CMainFrameCore& frame = MakeFrame();
+    CMainFrameCore& frame = MakeFrameWithTree();
     Send(FrameMessages::WM_APP_OPEN_DIRECTORY_COLLECTION, 1);
     const std::string before = Tree();
     ASSERT_EQ(before,
@@ -182,38 +150,22 @@ TEST_F(FrameHandlersDirectoryTest, TheDailyReloadFetchesOnItsThreadAndTheUiThrea
 
     WriteList("<QuenlarkDirectory><directory");
     ASSERT_TRUE(runDaily());
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
     router.Drain();
-    EXPECT_EQ(m_messages.texts, std::vector<std::string>{"Failed to load/parse XML Document"});
+    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Failed to load/parse XML Document"});
     EXPECT_EQ(Tree(),
               "Yellow Page[5]+{" + Open("One", "/one.opml", "Fresh") + Closed("Two", "/two.opml") + "};");
 }
 
 TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 {
-    // Held by the server's handler too: its thread may still be waking after the test returns.
-    struct Gate
-    {
-        std::mutex lock;
-        std::condition_variable released;
-        bool release = false;
-    };
-    const auto gate = std::make_shared<Gate>();
-    m_server.Get("/slow.opml", [gate](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock<std::mutex> hold(gate->lock);
-        gate->released.wait(hold, [&] { return gate->release; });
-        response.set_content(DirectoryOpml("Slow"), "text/x-opml");
-    });
+    ResponseGate gate;
+    m_server.Get("/slow.opml", gate.Holding(DirectoryOpml("Slow"), "text/x-opml"));
     WriteList(DirectoryList({{"Slow", m_server.Url("/slow.opml")}}));
-    CMainFrameCore& frame = MakeFrame();
+    CMainFrameCore& frame = MakeFrameWithTree();
     frame.OnTimer(CMainFrameCore::kDailyTimer);
-    ASSERT_TRUE(WaitFor([&] { return m_server.HitCount("/slow.opml") == 1; }));
+    ASSERT_TRUE(gate.WaitForArrivals(1));
 
     const CShutdownReport report = frame.Shutdown();
     EXPECT_TRUE(report.directoryThreadEnded);
-    {
-        std::lock_guard<std::mutex> hold(gate->lock);
-        gate->release = true;
-    }
-    gate->released.notify_all();
 }

@@ -12,6 +12,7 @@
 #include "tests/support/FakeTorrentEngine.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 using namespace FrameCommandIds;
 using namespace quenlark::test;
@@ -61,30 +60,6 @@ public:
     std::vector<std::string> opened;
 };
 
-// A download that stays in progress until the test lets it go.
-class HeldResponse
-{
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_released.wait_for(hold, std::chrono::seconds(60), [this] { return m_release; });
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_release = true;
-        }
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_released;
-    bool m_release = false;
-};
-
 class CFeedDownloadCtrlTest : public ListDatabaseTest
 {
 protected:
@@ -94,15 +69,13 @@ protected:
         CDownloadSettings settings = GetConfig()->GetDownloadSettings();
         settings.nMinFreeSpace = 0;
         GetConfig()->SetDownloadSettings(settings);
-        m_server.Get("/held.mp3", [this](const httplib::Request&, httplib::Response& response) {
-            m_held.Wait();
-            response.set_content("episode", "audio/mpeg");
-        });
+        // A download that stays in progress until the test lets it go.
+        m_server.Get("/held.mp3", m_held.Holding("episode", "audio/mpeg"));
         SetShellOpenPort(&m_opener);
     }
     void TearDown() override
     {
-        m_held.Release();
+        m_held.Open();
         SetShellOpenPort(nullptr);
         ListDatabaseTest::TearDown();
     }
@@ -130,8 +103,8 @@ protected:
         return window.GetList().GetItemText(row, CFeedDownloadCtrl::kColumnProgress).GetString();
     }
 
-    HeldResponse m_held;
     HttpTestServer m_server;
+    ResponseGate m_held;
     RecordingView m_view;
     RecordingOpener m_opener;
 };

@@ -41,20 +41,6 @@ public:
     std::vector<std::vector<unsigned>> menus;
 };
 
-class AnsweringMessageBox final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned style) override
-    {
-        asked.emplace_back(text);
-        styles.push_back(style);
-        return answer;
-    }
-    int answer = kMessageBoxResultYes;
-    std::vector<std::string> asked;
-    std::vector<unsigned> styles;
-};
-
 std::vector<std::string> Row(CXListCtrl& list, int row)
 {
     std::vector<std::string> cells;
@@ -74,7 +60,6 @@ protected:
         auto engine = std::make_unique<FakeTorrentEngine>();
         m_engine = engine.get();
         m_manager = std::make_unique<CDownloadManager>(std::move(engine));
-        SetMessageBoxPort(&m_answers);
     }
     void TearDown() override
     {
@@ -88,7 +73,6 @@ protected:
     FakeTorrentEngine* m_engine = nullptr;
     std::unique_ptr<CDownloadManager> m_manager;
     RecordingView m_view;
-    AnsweringMessageBox m_answers;
 };
 
 } // namespace
@@ -249,12 +233,12 @@ TEST_F(CTorrentCtrlTest, DeleteFromListRefusesPayloadNamesThatLeaveTheTorrentFol
         EXPECT_TRUE(fs::exists(outside + "/keep.mp3"));
         EXPECT_TRUE(fs::is_symlink(m_folder + "/linked"));
     }
-    EXPECT_EQ(m_answers.asked.size(), 1u) << "only the link names something in the folder to ask about";
+    EXPECT_EQ(m_messages.Texts().size(), 1u) << "only the link names something in the folder to ask about";
 
     // A plain name in the folder is deleted on Yes and kept on No.
     for (const int answer : {kMessageBoxResultNo, kMessageBoxResultYes})
     {
-        m_answers.answer = answer;
+        m_messages.SetQuestionAnswer(answer);
         m_engine->Declare(kHashB, "Episode", TorrentStateFinished);
         fs::create_directories(m_folder + "/Episode");
         std::ofstream(m_folder + "/Episode/part1.mp3") << "x";
@@ -264,9 +248,9 @@ TEST_F(CTorrentCtrlTest, DeleteFromListRefusesPayloadNamesThatLeaveTheTorrentFol
         window.OnMenuCommand(kTransferDelete);
         EXPECT_EQ(fs::exists(m_folder + "/Episode"), answer == kMessageBoxResultNo);
     }
-    EXPECT_EQ(m_answers.asked.back(),
+    EXPECT_EQ(m_messages.Texts().back(),
               "Are you sure you want to remove the file(s) '" + m_folder + "/Episode'");
-    EXPECT_EQ(m_answers.styles.back() & kMessageBoxButtonMask, kMessageBoxYesNo);
+    EXPECT_EQ(m_messages.Styles().back() & kMessageBoxButtonMask, kMessageBoxYesNo);
 }
 
 TEST_F(CTorrentCtrlTest, CommandsGoToTheEngineOrToTheQueuedTransferWhoseCancelWaitsElsewhere)

@@ -2,16 +2,12 @@
 // AddTorrentFile keeping the file under its info-hash.
 
 #include "ui/core/downloads/FrameHandlersDownloads.h"
-#include "ui/core/app/FrameHandlers.h"
-#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
-#include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
-#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FakeTorrentEngine.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 
 #include <gtest/gtest.h>
 
@@ -52,30 +48,16 @@ private:
     }
 };
 
-class AnsweringFileDialog final : public IFileDialogPort
-{
-public:
-    int DoModal(const FileDialogRequest& request, CUtf8String& path) override
-    {
-        requests.push_back(request);
-        path = answer.c_str();
-        return answer.empty() ? kFileDialogCancel : kFileDialogOk;
-    }
-    std::string answer;
-    std::vector<FileDialogRequest> requests;
-};
-
-class FrameHandlersDownloadsTest : public ListDatabaseTest
+class FrameHandlersDownloadsTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
+        FrameTest::SetUp();
         m_services.downloadWindows = &m_windows;
         m_torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
     }
     RecordingWindows m_windows;
-    CFrameServices m_services;
     std::string m_torrentFolder;
 };
 
@@ -108,9 +90,7 @@ TEST_F(FrameHandlersDownloadsTest, AddTorrentFileHandsTheFileToTheEngineAndKeeps
 
 TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheWindowsOnTheFramesManager)
 {
-    CMainFrameCore frame;
-    frame.AttachServices(m_services);
-    RegisterFrameHandlers(frame);
+    CMainFrameCore& frame = MakeFrame();
     frame.OnCreateClient();
     ASSERT_NE(frame.GetDownloadManager(), nullptr);
 
@@ -124,16 +104,11 @@ TEST_F(FrameHandlersDownloadsTest, TheWindowCommandsAndAHandedOverTorrentRunTheW
     EXPECT_EQ(m_windows.runs, (std::vector<std::string>{"manager", "torrent", "torrent later"}));
     for (CDownloadManager* manager : m_windows.managers)
         EXPECT_EQ(manager, frame.GetDownloadManager());
-    frame.Shutdown();
 }
 
 TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWindowThatAsked)
 {
-    CMainFrameCore frame;
-    AnsweringFileDialog dialog;
-    m_services.fileDialog = &dialog;
-    frame.AttachServices(m_services);
-    RegisterFrameHandlers(frame);
+    CMainFrameCore& frame = MakeFrame();
     auto engine = std::make_unique<FakeTorrentEngine>();
     FakeTorrentEngine* fake = engine.get();
     CDownloadManager manager(std::move(engine));
@@ -143,13 +118,13 @@ TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWin
     // test gives the window's engine the chosen torrent, which the window must show once the frame
     // answers.
     window.OnOpenButton();
-    ASSERT_EQ(dialog.requests.size(), 1u);
-    EXPECT_TRUE(dialog.requests[0].open);
-    EXPECT_STREQ(dialog.requests[0].defaultExtension.GetString(), "torrent");
-    EXPECT_STREQ(dialog.requests[0].filter.GetString(), kOpenTorrentFilter);
+    ASSERT_EQ(m_fileDialog.requests.size(), 1u);
+    EXPECT_TRUE(m_fileDialog.requests[0].open);
+    EXPECT_STREQ(m_fileDialog.requests[0].defaultExtension.GetString(), "torrent");
+    EXPECT_STREQ(m_fileDialog.requests[0].filter.GetString(), kOpenTorrentFilter);
     EXPECT_EQ(window.GetList().GetItemCount(), 0) << "cancelled: nothing added, nothing filled";
 
-    dialog.answer = WriteFakeTorrentFile(m_dir.File("chosen.torrent"), kHash);
+    m_fileDialog.answer = WriteFakeTorrentFile(m_dir.File("chosen.torrent"), kHash);
     fake->Declare(kHash, "Chosen");
     window.OnOpenButton();
     EXPECT_EQ(window.GetList().GetItemCount(), 1) << "the window filled its rows when the frame answered";

@@ -1,35 +1,19 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/app/FrameHandlers.h"
 
-#include "foundation/messaging/FrameMessages.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
-#include "tests/support/WaitFor.h"
-#include "ui/core/common/IFileDialogPort.h"
+#include "tests/support/FeedFixtures.h"
+#include "tests/support/FrameTest.h"
+#include "tests/support/ResponseGate.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
 #include <thread>
 
 using namespace quenlark::test;
 
 namespace
 {
-
-const char* const kTwoListTree = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Quenlark>
-  <channel name="Main" type="newsfeed" status="expand">
-    <newsfeed name="News" url="default.mdb" status="expand"/>
-  </channel>
-</Quenlark>
-)";
 
 std::string Feed(int items)
 {
@@ -41,70 +25,16 @@ std::string Feed(int items)
     return xml + "</channel></rss>";
 }
 
-class CMainFrameCoreTest : public ListDatabaseTest
+class CMainFrameCoreTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        SetUpLists({"default.mdb"});
+        FrameTest::SetUp();
         m_server.ServeText("/feed.xml", Feed(3), "application/rss+xml");
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-    }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
-    }
-
-    void WriteTree(const char* xml)
-    {
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << xml;
-    }
-
-    void AddChannel(const std::string& feed, const std::string& title)
-    {
-        ListFile list;
-        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" + Quoted(feed) + ", " +
-                             Quoted(title) + ")"));
-    }
-
-    CMainFrameCore& MakeFrame()
-    {
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.status = &m_status;
-        panes.window = &m_window;
-        panes.tray = &m_tray;
-        m_frame->AttachPanes(panes);
-        m_frame->GetTimers().SetDriver(&m_timers);
-        RegisterFrameHandlers(*m_frame);
-        return *m_frame;
-    }
-
-    // Handles what the frame's threads posted, as the event loop would, until the condition holds.
-    template <typename Condition> bool Pump(Condition condition)
-    {
-        return WaitFor([&] {
-            m_frame->GetRouter().Drain();
-            return condition();
-        });
     }
 
     std::string TreeLabel(TreeItem item) { return m_tree.GetItemText(item).GetString(); }
-
-    HttpTestServer m_server;
-    ScopedEnv m_updateHost{"QUENLARK_UPDATE_HOST", m_server.BaseUrl()};
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeStatusBar m_status;
-    FakeWindow m_window;
-    FakeTray m_tray;
-    FakeTimerDriver m_timers;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace
@@ -159,7 +89,7 @@ TEST_F(CMainFrameCoreTest, ATreeWithoutListsStartsNoRefreshButSetsTheFirstPassMa
     EXPECT_FALSE(frame.IsRefreshRunning());
     EXPECT_TRUE(frame.HasFirstPassMark());
     // Idle once what the download run posted (its timer) has been handled.
-    EXPECT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
+    EXPECT_TRUE(PumpUntilIdle());
     EXPECT_TRUE(frame.GetRefreshList().empty());
     // No torrent engine beside the test program: its menu command goes.
     EXPECT_EQ(m_window.removedCommands, std::vector<unsigned>{FrameCommandIds::kBitTorrentManager});
@@ -175,18 +105,10 @@ TEST_F(CMainFrameCoreTest, ATreeWithoutListsStartsNoRefreshButSetsTheFirstPassMa
 TEST_F(CMainFrameCoreTest, TheFirstRefreshUpdatesTheListsLabelsAndTheIdleTextWhileASecondRequestIsDropped)
 {
     // The feed answers only when the test lets it, so the pass is surely running meanwhile.
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> fetches{0};
-    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
-        ++fetches;
-        std::unique_lock<std::mutex> hold(lock);
-        opened.wait(hold, [&] { return open; });
-        response.set_content(Feed(3), "application/rss+xml");
-    });
-    AddChannel(m_server.Url("/slow.xml"), "Old Title");
-    WriteTree(kTwoListTree);
+    ResponseGate gate;
+    m_server.Get("/slow.xml", gate.Holding(Feed(3), "application/rss+xml"));
+    ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/slow.xml"), "Old Title"));
+    WriteTree(kNewsTree);
 
     CMainFrameCore& frame = MakeFrame();
     frame.OnCreateClient();
@@ -196,17 +118,13 @@ TEST_F(CMainFrameCoreTest, TheFirstRefreshUpdatesTheListsLabelsAndTheIdleTextWhi
     EXPECT_EQ(TreeLabel(feed), "Old Title");
     EXPECT_EQ(m_window.listSelector, std::vector<std::string>{"News"});
     ASSERT_TRUE(frame.IsRefreshRunning());
-    ASSERT_TRUE(WaitFor([&] { return fetches.load() == 1; }));
+    ASSERT_TRUE(gate.WaitForArrivals(1));
     frame.OnRefreshNow();
     frame.OnTimer(CMainFrameCore::kRefreshTimer);
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        open = true;
-    }
-    opened.notify_all();
+    gate.Open();
 
-    ASSERT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
-    EXPECT_EQ(fetches.load(), 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(gate.GetArrivals(), 1);
     // The label keeps the node's title and shows the count of the items the pass stored.
     EXPECT_EQ(TreeLabel(feed), "Old Title (3)");
     frame.Shutdown();
@@ -214,11 +132,11 @@ TEST_F(CMainFrameCoreTest, TheFirstRefreshUpdatesTheListsLabelsAndTheIdleTextWhi
 
 TEST_F(CMainFrameCoreTest, MinimisingHidesTheWindowOnlyWhenATrayTakesIt)
 {
-    AddChannel(m_server.Url("/feed.xml"), "Feed");
-    WriteTree(kTwoListTree);
+    ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/feed.xml"), "Feed"));
+    WriteTree(kNewsTree);
     CMainFrameCore& frame = MakeFrame();
     frame.OnCreateClient();
-    ASSERT_TRUE(Pump([&] { return frame.IsRefreshIdle(); }));
+    ASSERT_TRUE(PumpUntilIdle());
 
     frame.OnMinimized();
     EXPECT_TRUE(m_window.visible) << "without a tray the window stays where the user can find it";
@@ -249,18 +167,10 @@ TEST_F(CMainFrameCoreTest, MinimisingHidesTheWindowOnlyWhenATrayTakesIt)
 
 TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePlacementAndTheQueue)
 {
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> fetches{0};
-    m_server.Get("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
-        ++fetches;
-        std::unique_lock<std::mutex> hold(lock);
-        opened.wait(hold, [&] { return open; });
-        response.set_content(Feed(2), "application/rss+xml");
-    });
-    AddChannel(m_server.Url("/slow.xml"), "Slow");
-    WriteTree(kTwoListTree);
+    ResponseGate gate;
+    m_server.Get("/slow.xml", gate.Holding(Feed(2), "application/rss+xml"));
+    ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/slow.xml"), "Slow"));
+    WriteTree(kNewsTree);
     const std::string queue =
         std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
     std::filesystem::remove(queue);
@@ -268,15 +178,13 @@ TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePla
     CMainFrameCore& frame = MakeFrame();
     frame.OnCreateClient();
     frame.OnCreateBars();
-    ASSERT_TRUE(WaitFor([&] { return fetches.load() == 1; }));
+    ASSERT_TRUE(gate.WaitForArrivals(1));
 
     // The fetch the refresh waits for ends only once the close has begun: the close must wait for
     // the refresh thread, not leave it running over freed objects.
     std::thread releaser([&] {
         WaitFor([&] { return frame.IsShutDown(); });
-        std::lock_guard<std::mutex> hold(lock);
-        open = true;
-        opened.notify_all();
+        gate.Open();
     });
     m_window.rect = CWindowRect{40, 50, 900, 700};
     const CShutdownReport report = frame.Shutdown();
@@ -300,18 +208,10 @@ TEST_F(CMainFrameCoreTest, ClosingStopsAndJoinsEverythingThenWritesTheTreeThePla
 
 TEST_F(CMainFrameCoreTest, AFrameThatHasShutDownLeavesTheNextFrameOfTheProcessWhole)
 {
-    class CancellingFileDialog final : public IFileDialogPort
-    {
-    public:
-        int DoModal(const FileDialogRequest&, CUtf8String&) override { return kFileDialogCancel; }
-    } dialog;
-    CFrameServices services;
-    services.fileDialog = &dialog;
     m_server.ServeText("/page.html", "<html><body>page</body></html>", "text/html");
     const auto page = [this](const char* name) { return CDiskFile(m_dir.File(name).c_str()); };
 
     CMainFrameCore& first = MakeFrame();
-    first.AttachServices(services);
     first.Shutdown();
     EXPECT_EQ(first.GetServices().fileDialog, nullptr) << "the services go with their frame";
     EXPECT_FALSE(first.GetPageFetches()->Start(m_server.Url("/page.html").c_str(), page("first.html"), false))
@@ -319,8 +219,7 @@ TEST_F(CMainFrameCoreTest, AFrameThatHasShutDownLeavesTheNextFrameOfTheProcessWh
 
     // Nothing of the first one is left process-wide to get in the second one's way.
     CMainFrameCore& second = MakeFrame();
-    second.AttachServices(services);
-    EXPECT_EQ(second.GetServices().fileDialog, &dialog);
+    EXPECT_EQ(second.GetServices().fileDialog, &m_fileDialog);
     ASSERT_TRUE(
         second.GetPageFetches()->Start(m_server.Url("/page.html").c_str(), page("second.html"), false));
     EXPECT_TRUE(second.GetPageFetches()->WaitAll(20000));

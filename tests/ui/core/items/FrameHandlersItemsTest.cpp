@@ -260,8 +260,8 @@ TEST_F(FrameHandlersItemsTest, AttachmentsGoToTheDownloadManagerOrHaveTheirFolde
 TEST_F(FrameHandlersItemsTest, ThePodcastExportListsTheDownloadedFilesForThePlayer)
 {
     m_frame->GetCommands().Run(FrameCommandIds::kExportPodcast);
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_EQ(m_messages.texts[0], "No downloaded media available for playing.");
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "No downloaded media available for playing.");
 
     std::filesystem::create_directories(Library() + "/My Music");
     std::ofstream(Library() + "/My Music/e.mp3") << "ID3";

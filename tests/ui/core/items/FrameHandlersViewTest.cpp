@@ -125,10 +125,10 @@ TEST_F(FrameHandlersViewTest, TheToolBarsSearchShowsItsResultsOrSaysWhyNot)
     Send(FrameMessages::WM_APP_FIND, 0, reinterpret_cast<std::intptr_t>(&request), "");
     request.listLabel = "";
     Send(FrameMessages::WM_APP_FIND, 0, reinterpret_cast<std::intptr_t>(&request), "Movie");
-    ASSERT_EQ(m_messages.texts.size(), 3u);
-    EXPECT_EQ(m_messages.texts[0], "Your search for \"nothing like it\" return 0 result.");
-    EXPECT_EQ(m_messages.texts[1], "Search phrase can not be empty.");
-    EXPECT_EQ(m_messages.texts[2], "Database filename is empty.");
+    ASSERT_EQ(m_messages.Texts().size(), 3u);
+    EXPECT_EQ(m_messages.Texts()[0], "Your search for \"nothing like it\" return 0 result.");
+    EXPECT_EQ(m_messages.Texts()[1], "Search phrase can not be empty.");
+    EXPECT_EQ(m_messages.Texts()[2], "Database filename is empty.");
     EXPECT_EQ(Titles(), "Movie;") << "a search without results leaves the list";
 }
 
@@ -177,9 +177,9 @@ TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsI
     m_server.On("GET", "/feed.xml",
                 [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
     Send(FrameMessages::WM_APP_TREE_DBLCLK);
-    ASSERT_TRUE(Pump([&] { return !m_messages.texts.empty(); }));
-    EXPECT_EQ(m_messages.texts[0], "Failed to download " + FeedUrl() +
-                                       ": The server answered with status 500 Internal Server Error");
+    ASSERT_TRUE(Pump([&] { return !m_messages.Texts().empty(); }));
+    EXPECT_EQ(m_messages.Texts()[0], "Failed to download " + FeedUrl() +
+                                         ": The server answered with status 500 Internal Server Error");
     int image = 0;
     int selected = 0;
     m_tree.GetItemImage(FeedNode(), image, selected);

@@ -5,26 +5,19 @@
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/CanaryListener.h"
 #include "tests/support/FeedFixtures.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 #include "tests/support/TreeViewContract.h"
-#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlImportRows.h"
 #include "ui/core/search/ISearchDialogPort.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace quenlark::test;
 
@@ -68,19 +61,6 @@ public:
     std::vector<CUtf8String> labels;
 };
 
-class FakeFileDialogs final : public IFileDialogPort
-{
-public:
-    int DoModal(const FileDialogRequest& request, CUtf8String& path) override
-    {
-        requests.push_back(request);
-        path = CUtf8String(answer.c_str());
-        return answer.empty() ? kFileDialogCancel : kFileDialogOk;
-    }
-    std::string answer;
-    std::vector<FileDialogRequest> requests;
-};
-
 class FakeSearchDialog final : public ISearchDialogPort
 {
 public:
@@ -100,37 +80,18 @@ public:
     std::vector<CUtf8String> labels;
 };
 
-class FrameHandlersOpmlTest : public ListDatabaseTest
+class FrameHandlersOpmlTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user1.mdb"});
-        SetMessageBoxPort(&m_boxes);
         for (const char* name : {"Alpha", "Beta", "Gamma"})
             m_server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
+        WriteTree(kTree);
         m_services.opmlDialogs = &m_dialogs;
-        m_services.fileDialog = &m_files;
         m_services.searchDialog = &m_search;
-
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.window = &m_window;
-        m_frame->AttachPanes(panes);
-        m_frame->AttachServices(m_services);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->LoadFeedTree();
-    }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
+        MakeFrameWithTree();
     }
 
     std::string Url(const std::string& path) const { return m_server.Url(path); }
@@ -157,16 +118,8 @@ protected:
         return titles;
     }
 
-    HttpTestServer m_server;
-    ScriptedMessageBox m_boxes;
     FakeOpmlDialogs m_dialogs;
-    FakeFileDialogs m_files;
     FakeSearchDialog m_search;
-    CFrameServices m_services;
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeWindow m_window;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace
@@ -189,14 +142,14 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
                       "\"/>"
                       "<outline type=\"rss\" text=\"Not a feed\" xmlUrl=\"/etc/passwd\"/>",
                   prolog);
-    m_files.answer = path;
+    m_fileDialog.answer = path;
     m_dialogs.chosen = 1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kImport));
 
-    ASSERT_EQ(m_files.requests.size(), 1u);
-    EXPECT_TRUE(m_files.requests[0].open);
-    EXPECT_EQ(m_files.requests[0].flags & kOfnFileMustExist, kOfnFileMustExist);
-    EXPECT_STREQ(m_files.requests[0].defaultExtension.GetString(), "opml");
+    ASSERT_EQ(m_fileDialog.requests.size(), 1u);
+    EXPECT_TRUE(m_fileDialog.requests[0].open);
+    EXPECT_EQ(m_fileDialog.requests[0].flags & kOfnFileMustExist, kOfnFileMustExist);
+    EXPECT_STREQ(m_fileDialog.requests[0].defaultExtension.GetString(), "opml");
     ASSERT_EQ(m_dialogs.labels.size(), 2u);
     EXPECT_STREQ(m_dialogs.labels[1].GetString(), "Radio");
     EXPECT_EQ(Channels("user1.mdb"), 2) << "Alpha once and Beta, in the chosen list";
@@ -205,7 +158,7 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
     EXPECT_EQ(m_server.HitCount("/Beta.xml"), 1u);
     EXPECT_EQ(DescribeTree(m_tree), "Main+{News;Radio+{Alpha (2);Beta (2);};};");
     EXPECT_FALSE(canary.WasContacted());
-    EXPECT_TRUE(m_boxes.shown.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(FrameHandlersOpmlTest, NothingIsImportedWhenCancelledOrWithoutAFile)
@@ -236,20 +189,20 @@ TEST_F(FrameHandlersOpmlTest, ExportWritesTheChosenListAndAsksBeforeOverwriting)
     ASSERT_TRUE(AddChannelRow("user1.mdb", Url("/Beta.xml"), "Beta"));
     const std::string target = m_dir.File("radio.opml");
     std::ofstream(target) << "old";
-    m_files.answer = target;
+    m_fileDialog.answer = target;
     m_dialogs.chosen = 1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kExport));
-    ASSERT_EQ(m_files.requests.size(), 1u);
-    EXPECT_FALSE(m_files.requests[0].open);
-    EXPECT_EQ(m_files.requests[0].flags & kOfnOverwritePrompt, kOfnOverwritePrompt);
-    EXPECT_STREQ(m_files.requests[0].fileName.GetString(), "Radio");
+    ASSERT_EQ(m_fileDialog.requests.size(), 1u);
+    EXPECT_FALSE(m_fileDialog.requests[0].open);
+    EXPECT_EQ(m_fileDialog.requests[0].flags & kOfnOverwritePrompt, kOfnOverwritePrompt);
+    EXPECT_STREQ(m_fileDialog.requests[0].fileName.GetString(), "Radio");
     const std::string written = ReadFileText(target);
     EXPECT_NE(written.find(Url("/Beta.xml")), std::string::npos) << written;
 
     // Cancelled: no file dialog.
     m_dialogs.chosen = -1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kExport));
-    EXPECT_EQ(m_files.requests.size(), 1u);
+    EXPECT_EQ(m_fileDialog.requests.size(), 1u);
 }
 
 TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
@@ -284,7 +237,7 @@ TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
     }
     ASSERT_EQ(m_search.labels.size(), 2u);
     EXPECT_STREQ(m_search.labels[0].GetString(), "News");
-    EXPECT_TRUE(m_boxes.shown.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 
     // Alpha is not in the second list; an empty phrase is refused; a cancelled dialog keeps the rows.
     m_search.chosen = 1;
@@ -292,9 +245,9 @@ TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
     m_frame->GetCommands().Run(FrameCommandIds::kFind);
     m_search.phrase.clear();
     m_frame->GetCommands().Run(FrameCommandIds::kFind);
-    ASSERT_EQ(m_boxes.shown.size(), 2u);
-    EXPECT_EQ(m_boxes.shown[0], FormatResourceString(kIdsSearchNoResult, "Alpha").GetString());
-    EXPECT_EQ(m_boxes.shown[1], LoadResourceString(kIdsSearchPhraseEmpty).GetString());
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(m_messages.Texts()[0], FormatResourceString(kIdsSearchNoResult, "Alpha").GetString());
+    EXPECT_EQ(m_messages.Texts()[1], LoadResourceString(kIdsSearchPhraseEmpty).GetString());
     m_search.chosen = -1;
     m_frame->GetCommands().Run(FrameCommandIds::kFind);
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Beta 1", "Gamma 1"}));

@@ -2,12 +2,8 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "feeds/COpmlOutlineReader.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/common/IFileDialogPort.h"
+#include "tests/support/FrameTest.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/frame/IBrowserPanePort.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -18,74 +14,20 @@ using namespace quenlark::test;
 namespace
 {
 
-// A browser pane holding a page source (none when empty).
-class FakeBrowser final : public IBrowserPanePort
-{
-public:
-    void Navigate(const CUtf8String&) override {}
-    bool WriteHtml(const CUtf8String&) override { return true; }
-    void SetAddressText(const CUtf8String&) override {}
-    CUtf8String GetAddressText() const override { return CUtf8String(); }
-    CUtf8String GetCurrentUrl() const override { return CUtf8String(); }
-    CUtf8String GetPageTitle() const override { return CUtf8String(); }
-    bool GetPageSource(CUtf8String& out) const override
-    {
-        out = source.c_str();
-        return !source.empty();
-    }
-    bool IsBusy() const override { return false; }
-    bool CanCut() const override { return false; }
-    bool CanCopy() const override { return false; }
-    bool CanPaste() const override { return false; }
-    void Cut() override {}
-    void Copy() override {}
-    void Paste() override {}
-
-    std::string source;
-};
-
-class FakeFileDialog final : public IFileDialogPort
-{
-public:
-    int DoModal(const FileDialogRequest& value, CUtf8String& path) override
-    {
-        requests.push_back(value);
-        path = answer.c_str();
-        return answer.empty() ? kFileDialogCancel : kFileDialogOk;
-    }
-
-    std::string answer;
-    std::vector<FileDialogRequest> requests;
-};
-
-class FrameHandlersSaveTest : public ListDatabaseTest
+class FrameHandlersSaveTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
+        FrameTest::SetUp();
         ListFile list;
         ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES ('http://a.example/feed', 'Alpha')"));
         ASSERT_TRUE(list.Run("INSERT INTO item (feed, title, link) VALUES ('http://a.example/feed', 'First', "
                              "'http://a.example/1')"));
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.browser = &m_browser;
-        m_frame.AttachPanes(panes);
-        CFrameServices services;
-        services.fileDialog = &m_dialog;
-        m_frame.AttachServices(services);
-        RegisterFrameHandlers(m_frame);
+        MakeFrame();
         m_list = Insert(kNoTreeItem, TreeNodeList, "default.mdb");
         m_feed = m_tree.InsertItem(m_list, kNoTreeItem, "Alpha", 3, 4,
                                    std::make_unique<CTreeItemData>("http://a.example/feed", TreeNodeFeed));
-    }
-
-    void TearDown() override
-    {
-        m_frame.Shutdown();
-        ListDatabaseTest::TearDown();
     }
 
     TreeItem Insert(TreeItem parent, TreeNodeKind kind, const char* text = "")
@@ -108,13 +50,8 @@ protected:
         m_tree.SelectItem(selected);
     }
 
-    void Save() { ASSERT_TRUE(m_frame.GetCommands().Run(FrameCommandIds::kFileSave)); }
+    void Save() { ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kFileSave)); }
 
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeBrowser m_browser;
-    FakeFileDialog m_dialog;
-    CMainFrameCore m_frame;
     TreeItem m_list = kNoTreeItem;
     TreeItem m_feed = kNoTreeItem;
 };
@@ -149,16 +86,16 @@ TEST_F(FrameHandlersSaveTest, OffersOnlyWhatThereIsToSaveTheFirstAsTheDefault)
     };
     for (const Case& test : cases)
     {
-        m_dialog.requests.clear();
+        m_fileDialog.requests.clear();
         Arrange(test.page, test.rows, test.selected);
         Save();
         if (test.filter.empty())
         {
-            EXPECT_TRUE(m_dialog.requests.empty()) << "nothing to save, no dialog";
+            EXPECT_TRUE(m_fileDialog.requests.empty()) << "nothing to save, no dialog";
             continue;
         }
-        ASSERT_EQ(m_dialog.requests.size(), 1u);
-        const FileDialogRequest& request = m_dialog.requests[0];
+        ASSERT_EQ(m_fileDialog.requests.size(), 1u);
+        const FileDialogRequest& request = m_fileDialog.requests[0];
         EXPECT_FALSE(request.open);
         EXPECT_EQ(request.filter.GetString(), test.filter);
         EXPECT_STREQ(request.defaultExtension.GetString(), test.extension);
@@ -184,11 +121,11 @@ TEST_F(FrameHandlersSaveTest, TheChosenExtensionDecidesWhatIsWritten)
     };
     for (const Case& test : cases)
     {
-        m_dialog.answer = m_dir.File(test.answer);
+        m_fileDialog.answer = m_dir.File(test.answer);
         Save();
         if (test.written.empty())
         {
-            EXPECT_FALSE(std::filesystem::exists(m_dialog.answer)) << test.answer;
+            EXPECT_FALSE(std::filesystem::exists(m_fileDialog.answer)) << test.answer;
             continue;
         }
         const std::string text = ReadFileText(m_dir.File(test.written));
@@ -203,10 +140,10 @@ TEST_F(FrameHandlersSaveTest, TheChosenExtensionDecidesWhatIsWritten)
 
     // A kind that was not offered is not saved, and a cancelled dialog saves nothing.
     Arrange(false, false, m_list);
-    m_dialog.answer = m_dir.File("other.rss");
+    m_fileDialog.answer = m_dir.File("other.rss");
     Save();
-    EXPECT_FALSE(std::filesystem::exists(m_dialog.answer));
-    m_dialog.answer.clear();
+    EXPECT_FALSE(std::filesystem::exists(m_fileDialog.answer));
+    m_fileDialog.answer.clear();
     Save();
-    EXPECT_EQ(m_dialog.requests.size(), 7u);
+    EXPECT_EQ(m_fileDialog.requests.size(), 7u);
 }

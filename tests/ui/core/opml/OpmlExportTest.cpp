@@ -1,8 +1,8 @@
 #include "ui/core/opml/OpmlExport.h"
 
 #include "feeds/COpmlOutlineReader.h"
+#include "tests/support/FakeFileDialog.h"
 #include "tests/support/ListDatabaseFixture.h"
-#include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +13,6 @@ using namespace quenlark::test;
 
 namespace
 {
-
-// Answers every dialog with a fixed path (empty: cancelled) and keeps the request.
-class FakeFileDialog final : public IFileDialogPort
-{
-public:
-    int DoModal(const FileDialogRequest& value, CUtf8String& path) override
-    {
-        request = value;
-        ++shown;
-        path = answer.c_str();
-        return answer.empty() ? kFileDialogCancel : kFileDialogOk;
-    }
-
-    std::string answer;
-    FileDialogRequest request;
-    int shown = 0;
-};
 
 // An outline as "text" with its feed attributes when it is a feed, children in braces.
 std::string Describe(const std::vector<COpmlOutline>& outlines)
@@ -128,17 +111,18 @@ TEST_F(OpmlExportTest, AListIsExportedUnderItsCaptionWhereTheUserSaysWithItsFeed
 {
     m_dialog.answer = m_dir.File("chosen.opml");
     ASSERT_TRUE(ExportListOpml(m_dialog, "default.mdb", "News/Daily: best"));
-    EXPECT_FALSE(m_dialog.request.open);
-    EXPECT_STREQ(m_dialog.request.defaultExtension.GetString(), "opml");
-    EXPECT_STREQ(m_dialog.request.fileName.GetString(), "NewsDaily best") << "a caption is no path";
-    EXPECT_STREQ(m_dialog.request.filter.GetString(),
+    ASSERT_EQ(m_dialog.requests.size(), 1u);
+    EXPECT_FALSE(m_dialog.requests.back().open);
+    EXPECT_STREQ(m_dialog.requests.back().defaultExtension.GetString(), "opml");
+    EXPECT_STREQ(m_dialog.requests.back().fileName.GetString(), "NewsDaily best") << "a caption is no path";
+    EXPECT_STREQ(m_dialog.requests.back().filter.GetString(),
                  "Subscription Outline Files (*.opml; *.xml)|*.opml; *xml|All Files (*.*)|*.*||");
-    EXPECT_EQ(m_dialog.request.flags, kOfnOverwritePrompt | kOfnHideReadOnly);
+    EXPECT_EQ(m_dialog.requests.back().flags, kOfnOverwritePrompt | kOfnHideReadOnly);
     std::string title;
     EXPECT_EQ(ReadBack(m_dialog.answer, &title), std::string(kAlpha) + kBeta);
     EXPECT_EQ(title, "News/Daily: best");
 
     m_dialog.answer.clear();
     EXPECT_FALSE(ExportListOpml(m_dialog, "user0.mdb", "Radio"));
-    EXPECT_EQ(m_dialog.shown, 2);
+    EXPECT_EQ(m_dialog.requests.size(), 2u);
 }

@@ -72,7 +72,7 @@ TEST_F(OpmlImportRowsTest, FeedOutlinesAtAnyDepthBecomeRows)
                                           "Outer||http://o.example/o.xml|;"
                                           "Inner||http://i.example/i.xml|;");
     EXPECT_EQ(m_title, "My Feeds");
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(OpmlImportRowsTest, OutlinesWithoutAFeedAddressOrNameMakeNoRow)
@@ -109,17 +109,17 @@ TEST_F(OpmlImportRowsTest, FilesThatAreNoOutlineSayWhyAndGiveNoRow)
     };
     for (const auto& test : cases)
     {
-        m_messages.texts.clear();
+        m_messages.Clear();
         EXPECT_TRUE(Read(test.document, /*expectRead=*/false).empty()) << test.document;
-        ASSERT_EQ(m_messages.texts.size(), 1u) << test.document;
-        EXPECT_EQ(m_messages.texts[0], LoadResourceString(test.message).GetString());
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << test.document;
+        EXPECT_EQ(m_messages.Texts()[0], LoadResourceString(test.message).GetString());
     }
     // A file that is not there shows nothing: the file dialog made sure of it.
     std::vector<COpmlImportRow> rows;
     CUtf8String title;
-    m_messages.texts.clear();
+    m_messages.Clear();
     EXPECT_FALSE(ReadImportFile(CUtf8String(m_files.File("gone.opml").c_str()), rows, title));
-    EXPECT_TRUE(m_messages.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(OpmlImportRowsTest, AHostileDoctypeReachesNothingAndReadsNoLocalFile)

@@ -92,17 +92,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(GetConfig(), nullptr);
-        SetMessageBoxPort(&m_messages);
         m_router.Register(FrameMessages::WM_APP_SETTINGS_CHANGED, [this](const CFrameCall&) -> std::intptr_t {
             m_changed.push_back(SeenNow());
             return 0;
         });
     }
-    void TearDown() override
-    {
-        SetMessageBoxPort(nullptr);
-        DeleteConfig();
-    }
+    void TearDown() override { DeleteConfig(); }
 
     static CConfig& Config() { return *GetConfig(); }
     std::string DataFile(const std::string& name) const { return m_dir.File("Documents/Quenlark/" + name); }
@@ -420,8 +415,8 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         return true;
     };
     CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_EQ(m_messages.texts[0], "The directory " + missing + " does not exist.");
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "The directory " + missing + " does not exist.");
     EXPECT_TRUE(Config().GetPodcastSettings().strPodcastDirectory.IsEmpty());
     EXPECT_TRUE(Config().GetLibraryFolder().GetPath().Equals(library));
 
@@ -432,7 +427,7 @@ TEST_F(CPreferencesTest, APodcastFolderThatDoesNotExistIsReportedAndEmptiedAndTh
         return true;
     };
     CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
-    EXPECT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(Config().GetLibraryFolder().GetPath().Equals(podcasts.c_str()));
     EXPECT_TRUE(Config().GetMusicFolder().GetPath().Equals((podcasts + "/My Music").c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(podcasts + "/My Movie"));

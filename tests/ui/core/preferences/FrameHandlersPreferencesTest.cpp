@@ -1,14 +1,9 @@
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "foundation/messaging/FrameMessages.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 #include "tests/support/ScriptedPreferencesSheet.h"
-#include "tests/support/WaitFor.h"
 #include "ui/core/frame/FrameCommandIds.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,48 +14,22 @@ using namespace quenlark::test;
 namespace
 {
 
-class FrameHandlersPreferencesTest : public ListDatabaseTest
+class FrameHandlersPreferencesTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.status = &m_status;
-        panes.window = &m_window;
-        m_frame->AttachPanes(panes);
-        m_frame->GetTimers().SetDriver(&m_timers);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->OnCreateClient();
-        m_frame->OnCreateBars();
-        ASSERT_TRUE(WaitFor([&] {
-            m_frame->GetRouter().Drain();
-            return m_frame->IsRefreshIdle();
-        }));
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
+        FrameTest::SetUp();
+        CMainFrameCore& frame = MakeFrame();
+        frame.OnCreateClient();
+        frame.OnCreateBars();
+        ASSERT_TRUE(PumpUntilIdle());
     }
 
     std::string AutostartEntry() const { return m_dir.File("config/autostart/Quenlark.desktop"); }
 
-    HttpTestServer m_server;
-    ScopedEnv m_updateHost{"QUENLARK_UPDATE_HOST", m_server.BaseUrl()};
     ScopedEnv m_xdgConfig{"XDG_CONFIG_HOME", m_dir.File("config")};
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeStatusBar m_status;
-    FakeWindow m_window;
-    FakeTimerDriver m_timers;
     ScriptedPreferencesSheet m_sheet;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace
@@ -69,9 +38,8 @@ TEST_F(FrameHandlersPreferencesTest, TheCommandsOpenTheSheetAndItsOkReArmsTheTim
 {
     CFrameCommands& commands = m_frame->GetCommands();
     EXPECT_FALSE(commands.GetState(FrameCommandIds::kPreferences).enabled) << "greyed without a sheet";
-    CFrameServices services;
-    services.preferencesSheet = &m_sheet;
-    m_frame->AttachServices(services);
+    m_services.preferencesSheet = &m_sheet;
+    m_frame->AttachServices(m_services);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreferences).enabled);
     EXPECT_TRUE(commands.GetState(FrameCommandIds::kPreference).enabled);
     EXPECT_EQ(m_timers.armed[CMainFrameCore::kRefreshTimer], 300000u);

@@ -1,7 +1,7 @@
 #include "ui/core/shell/CUiLanguage.h"
 
-#include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
+#include "tests/support/RecordingMessageBox.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "ui/core/common/MessageBoxStyles.h"
@@ -21,17 +21,6 @@ namespace
 constexpr LangId kGerman = 0x0407;
 constexpr LangId kFrench = 0x040C;
 constexpr LangId kEnglish = 0x0409;
-
-class RecordingPrompts final : public IMessageBoxPort
-{
-public:
-    int Show(const char* text, const char*, unsigned style) override
-    {
-        shown.emplace_back(text, style);
-        return kMessageBoxResultOk;
-    }
-    std::vector<std::pair<std::string, unsigned>> shown;
-};
 
 std::string Escaped(const std::string& text)
 {
@@ -56,9 +45,7 @@ protected:
         // Whatever the machine running the tests is set to, only what a test sets counts.
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
             m_env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-        SetMessageBoxPort(&m_prompts);
     }
-    ~CUiLanguageTest() override { SetMessageBoxPort(nullptr); }
 
     std::string Languages() const { return m_dir.File("languages"); }
 
@@ -95,7 +82,7 @@ protected:
 
     TempDir m_dir;
     CAppProfile m_profile{CUtf8String(m_dir.File("registry.xml").c_str())};
-    RecordingPrompts m_prompts;
+    RecordingMessageBox m_messages;
     std::vector<std::unique_ptr<ScopedEnv>> m_env;
 };
 
@@ -219,17 +206,17 @@ TEST_F(CUiLanguageTest, SwitchingStoresTheChoiceAndSaysSoInTheChosenLanguageKeep
 
     language->OnSwitchLanguage(2);
     EXPECT_EQ(m_profile.GetInt(CUiLanguage::kProfileSection, CUiLanguage::kProfileEntry, 0), kFrench);
-    ASSERT_EQ(m_prompts.shown.size(), 1u);
-    EXPECT_EQ(m_prompts.shown[0].first, "Red\xC3\xA9marrez");
-    EXPECT_EQ(m_prompts.shown[0].second & kMessageBoxIconMask, kMessageBoxIconInformation);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "Red\xC3\xA9marrez");
+    EXPECT_EQ(m_messages.Styles()[0] & kMessageBoxIconMask, kMessageBoxIconInformation);
     EXPECT_EQ(language->GetCurrentLanguage(), kGerman) << "the switch takes effect at the next start";
     EXPECT_STREQ(LoadResourceString(kIdsIdleMessage).GetString(), "Bereit");
 
     // English has no text of its own: the built-in one says it.
     language->OnSwitchLanguage(1);
-    EXPECT_EQ(m_prompts.shown.back().first, "Please restart Quenlark");
+    EXPECT_EQ(m_messages.Texts().back(), "Please restart Quenlark");
     language->OnSwitchLanguage(7);
-    EXPECT_EQ(m_prompts.shown.size(), 2u);
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
 
     language.reset();
     language = MakeLanguage(Languages());

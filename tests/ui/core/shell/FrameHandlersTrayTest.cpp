@@ -1,12 +1,9 @@
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "foundation/messaging/FrameMessages.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/shell/CTaskbarNotifier.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +12,15 @@ using namespace quenlark::test;
 namespace
 {
 
-class FrameHandlersTrayTest : public ListDatabaseTest
+class FrameHandlersTrayTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        ListDatabaseTest::SetUp();
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.window = &m_window;
-        panes.status = &m_status;
-        panes.tray = &m_tray;
-        panes.notifier = &m_notifier;
-        m_frame->AttachPanes(panes);
-        m_frame->GetTimers().SetDriver(&m_timers);
-        RegisterFrameHandlers(*m_frame);
+        FrameTest::SetUp();
+        m_panes.notifier = &m_notifier;
+        MakeFrame();
         m_notifier.SetSkinSize(240, 150);
-    }
-
-    void TearDown() override
-    {
-        m_frame->Shutdown();
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
     }
 
     void SetNotify(bool notify)
@@ -48,14 +30,8 @@ protected:
         GetConfig()->SetGeneralSettings(general);
     }
 
-    CTreeModel m_tree;
-    FakeWindow m_window;
-    FakeStatusBar m_status;
-    FakeTray m_tray;
-    FakeTimerDriver m_timers;
     FakeNotifierWindow m_notifierWindow;
     CTaskbarNotifier m_notifier{m_notifierWindow, nullptr};
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 } // namespace

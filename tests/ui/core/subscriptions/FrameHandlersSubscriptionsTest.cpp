@@ -8,20 +8,12 @@
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
-#include "ui/core/tree/CTreeModel.h"
 
 #include "feeds/CFeedStore.h"
-#include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ItemPaneFakes.h"
-#include "tests/support/ListDatabaseFixture.h"
-#include "tests/support/WaitFor.h"
+#include "tests/support/FrameTest.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace quenlark::test;
 
@@ -97,36 +89,20 @@ std::string Feed(const std::string& title, int items)
     return xml + "</channel></rss>";
 }
 
-class FrameHandlersSubscriptionsTest : public ListDatabaseTest
+class FrameHandlersSubscriptionsTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user0.mdb"});
-        SetMessageBoxPort(&m_prompts);
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         m_server.ServeText("/alpha.xml", Feed("Alpha", 2), "application/rss+xml");
         m_server.ServeText("/beta.xml", Feed("Beta", 3), "application/rss+xml");
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString())
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Quenlark><channel name=\"Main\" type=\"newsfeed\" "
-               "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" status=\"expand\"/>"
-               "<newsfeed name=\"Sport\" url=\"user0.mdb\" status=\"expand\"/></channel></Quenlark>";
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.browser = &m_browser;
-        m_frame->AttachPanes(panes);
+        WriteTree(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Quenlark><channel name=\"Main\" type=\"newsfeed\" "
+            "status=\"expand\"><newsfeed name=\"News\" url=\"default.mdb\" status=\"expand\"/>"
+            "<newsfeed name=\"Sport\" url=\"user0.mdb\" status=\"expand\"/></channel></Quenlark>");
         m_services.subscriptionDialogs = &m_dialogs;
-        m_frame->AttachServices(m_services);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->LoadFeedTree();
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
+        MakeFrameWithTree();
     }
 
     TreeItem Main() const { return m_tree.GetRootItem(); }
@@ -166,14 +142,7 @@ protected:
         return Children(Sport()).empty() ? kNoTreeItem : Children(Sport()).back();
     }
 
-    HttpTestServer m_server;
-    RecordingMessageBox m_prompts;
     FakeDialogs m_dialogs;
-    CFrameServices m_services;
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeBrowser m_browser;
-    std::unique_ptr<CMainFrameCore> m_frame;
 };
 
 TEST_F(FrameHandlersSubscriptionsTest, NewSubscriptionReachesTheChosenListWithItsOptionsAndShows)
@@ -262,8 +231,8 @@ TEST_F(FrameHandlersSubscriptionsTest, ChannelPropertiesNeverRenameOntoAFeedTheL
     m_dialogs.channelAnswer =
         CChannelProperties{m_server.Url("/beta.xml").c_str(), "Merged", false, false, 0};
     Send(FrameMessages::WM_APP_CHANNEL_PROPERTIES, alpha);
-    ASSERT_FALSE(m_prompts.texts.empty());
-    EXPECT_EQ(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), m_prompts.texts.back());
+    ASSERT_FALSE(m_messages.Texts().empty());
+    EXPECT_EQ(LoadResourceString(kIdsFeedAlreadySubscribed).GetString(), m_messages.Texts().back());
     EXPECT_EQ(m_server.Url("/alpha.xml"), Text(alpha));
     ListFile sport("user0.mdb");
     EXPECT_EQ(2, sport.Count("SELECT * FROM item WHERE feed = " + Quoted(m_server.Url("/alpha.xml"))));
@@ -356,7 +325,7 @@ TEST_F(FrameHandlersSubscriptionsTest, DeleteActsOnTheItemListWhileItHasTheFocus
                std::to_string(CFeedStore::kItemHidden);
     }));
     EXPECT_EQ(node, Children(Sport()).front()) << "the tree's node stays";
-    EXPECT_TRUE(m_prompts.texts.empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 } // namespace

@@ -4,13 +4,9 @@
 #include "ui/core/app/FrameHandlers.h"
 #include "ui/core/frame/CMainFrameCore.h"
 
-#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/FeedFixtures.h"
-#include "tests/support/FramePortFakes.h"
-#include "tests/support/HttpTestServer.h"
-#include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/FrameTest.h"
 #include "tests/support/TreeViewContract.h"
-#include "tests/support/WaitFor.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/tree/CTreeModel.h"
@@ -47,43 +43,30 @@ public:
     bool focused = true;
 };
 
-class FrameHandlersTreeTest : public ListDatabaseTest
+class FrameHandlersTreeTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user1.mdb"});
-        SetMessageBoxPort(&m_boxes);
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
         general.bPurgeItemOldThan = false;
         GetConfig()->SetGeneralSettings(general);
         m_server.ServeText("/a.xml", RssFeedText("Alpha", 3), "application/rss+xml");
         m_server.ServeText("/b.xml", RssFeedText("Beta", 2), "application/rss+xml");
-        m_server.SetFallback(
-            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         ASSERT_TRUE(AddChannelRow("default.mdb", Url("/a.xml"), "Alpha", 3));
         ASSERT_TRUE(AddChannelRow("default.mdb", Url("/g.xml"), "Gamma", 0));
         ASSERT_TRUE(AddChannelRow("user1.mdb", Url("/b.xml"), "Beta", 0));
-        std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
+        WriteTree(kTree);
 
-        m_frame = std::make_unique<CMainFrameCore>();
-        CFramePanes panes;
-        panes.tree = &m_tree;
-        panes.items = &m_items;
-        panes.window = &m_window;
-        panes.status = &m_status;
-        panes.treeView = &m_host;
-        m_frame->AttachPanes(panes);
-        RegisterFrameHandlers(*m_frame);
-        m_frame->LoadFeedTree();
-        m_view = std::make_unique<CTreeViewCore>(m_tree, m_frame->GetRouter(), &m_host);
+        m_panes.treeView = &m_host;
+        m_view = std::make_unique<CTreeViewCore>(m_tree, MakeFrameWithTree().GetRouter(), &m_host);
     }
 
     void TearDown() override
     {
         m_view.reset();
-        m_frame.reset();
-        ListDatabaseTest::TearDown();
+        FrameTest::TearDown();
     }
 
     std::string Url(const char* path) { return m_server.Url(path); }
@@ -103,14 +86,7 @@ protected:
 
     std::string Subscription(const char* name) const { return m_subscription + "/" + name; }
 
-    HttpTestServer m_server;
-    ScriptedMessageBox m_boxes;
-    CTreeModel m_tree;
-    FakeItemList m_items;
-    FakeWindow m_window;
-    FakeStatusBar m_status;
     FocusableTree m_host;
-    std::unique_ptr<CMainFrameCore> m_frame;
     std::unique_ptr<CTreeViewCore> m_view;
 };
 
@@ -140,11 +116,11 @@ TEST_F(FrameHandlersTreeTest, NewNodesAndListsTakeTheFirstFreeName)
     EXPECT_TRUE(std::filesystem::exists(Subscription("user0.mdb")));
     m_frame->CollectRefreshList(kNoTreeItem, m_frame->GetRefreshList(), 0);
 
-    m_boxes.answers.push_back(kMessageBoxResultNo);
+    m_messages.QueueAnswer(kMessageBoxResultNo);
     Send(FrameMessages::WM_APP_REMOVE_LIST, first);
     EXPECT_TRUE(std::filesystem::exists(Subscription("user0.mdb")));
     Send(FrameMessages::WM_APP_REMOVE_LIST, first);
-    EXPECT_EQ(m_boxes.shown.back(), "Are you sure you want to remove 'New List'?");
+    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to remove 'New List'?");
     EXPECT_FALSE(std::filesystem::exists(Subscription("user0.mdb")));
     const std::vector<CUtf8String>& lists = m_frame->GetRefreshList();
     EXPECT_EQ(
@@ -165,11 +141,11 @@ TEST_F(FrameHandlersTreeTest, DeleteActsOnTheSelectedNodeByItsKindAndKeepsTheLis
 
     m_host.focused = false;
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_TRUE(m_boxes.shown.empty()) << "Delete belongs to the pane with the focus";
+    EXPECT_TRUE(m_messages.Texts().empty()) << "Delete belongs to the pane with the focus";
 
     m_host.focused = true;
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_EQ(m_boxes.shown.back(), "Are you sure you want to unsubscribe 'Alpha (3)'?");
+    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to unsubscribe 'Alpha (3)'?");
     EXPECT_EQ(Node("Alpha (3)"), kNoTreeItem);
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/a.xml")), 0);
     EXPECT_EQ(Rows("default.mdb", "item", Url("/a.xml")), 0);
@@ -179,13 +155,13 @@ TEST_F(FrameHandlersTreeTest, DeleteActsOnTheSelectedNodeByItsKindAndKeepsTheLis
     // A folder goes; the list inside it stays, at the top level, with its database.
     m_tree.SelectItem(Node("Folder"));
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_EQ(m_boxes.shown.back(), "Are you sure you want to remove 'Folder'?");
+    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to remove 'Folder'?");
     EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Gamma;};Watch;};Radio{[p];};");
     EXPECT_TRUE(std::filesystem::exists(Subscription("user1.mdb")));
 
     m_tree.SelectItem(Node("Radio"));
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_EQ(m_boxes.shown.back(), "Are you sure you want to delete database 'Radio'");
+    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to delete database 'Radio'");
     EXPECT_FALSE(std::filesystem::exists(Subscription("user1.mdb")));
     ASSERT_EQ(m_frame->GetRefreshList().size(), 1u);
     EXPECT_STREQ(m_frame->GetRefreshList()[0].GetString(), "default.mdb");
@@ -199,7 +175,7 @@ TEST_F(FrameHandlersTreeTest, DeleteActsOnTheSelectedNodeByItsKindAndKeepsTheLis
 
     m_tree.SelectItem(Node("Main"));
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_EQ(m_boxes.shown.back(), "You can not remove the channel 'Main'.");
+    EXPECT_EQ(m_messages.Texts().back(), "You can not remove the channel 'Main'.");
     EXPECT_NE(Node("Main"), kNoTreeItem);
 }
 
@@ -245,7 +221,7 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     // A feed that cannot be fetched is not moved: it stays in its list, rows and node.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Gamma")));
     EXPECT_EQ(m_view->OnDrop(Node("Beta"), false).outcome, TreeDropOutcome::ChannelNotMoved);
-    EXPECT_EQ(m_boxes.shown.back(),
+    EXPECT_EQ(m_messages.Texts().back(),
               "Failed to download " + Url("/g.xml") + ": The server answered with status 404 Not Found");
     EXPECT_NE(Node("Gamma"), kNoTreeItem);
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/g.xml")), 1);
@@ -278,9 +254,9 @@ TEST_F(FrameHandlersTreeTest, MarkingReadAndOpeningListsRelabelAndReportMissingF
     const TreeItem lost = m_tree.InsertItem(Node("Main"), kNoTreeItem, "Lost", 5, 5,
                                             std::make_unique<CTreeItemData>("missing.mdb", TreeNodeList));
     Send(FrameMessages::WM_APP_LIST_EXPANDING, lost);
-    EXPECT_EQ(m_boxes.shown.back(), "Database file does not exist.");
+    EXPECT_EQ(m_messages.Texts().back(), "Database file does not exist.");
     Send(FrameMessages::WM_APP_OPEN_LIST, lost);
-    EXPECT_EQ(m_boxes.shown.back(), "Specified database (missing.mdb) does not exist.");
+    EXPECT_EQ(m_messages.Texts().back(), "Specified database (missing.mdb) does not exist.");
     int image = 0;
     int selected = 0;
     m_tree.GetItemImage(lost, image, selected);
@@ -328,7 +304,7 @@ TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileIsKeptAsideAndNeverOverwritten
     std::ofstream(path) << broken;
     m_tree.DeleteAllItems();
     m_frame->LoadFeedTree();
-    EXPECT_EQ(m_boxes.shown.back(), "Failed to load configuration file.");
+    EXPECT_EQ(m_messages.Texts().back(), "Failed to load configuration file.");
     EXPECT_EQ(m_tree.GetRootItem(), kNoTreeItem);
     m_frame->Shutdown();
     EXPECT_EQ(ReadFileText(path + ".bad"), broken);

@@ -9,6 +9,7 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LoopbackBind.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 #include "tests/support/wx/WxTestSupport.h"
 
@@ -16,7 +17,6 @@
 
 #include <wx/image.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 
@@ -39,16 +39,9 @@ protected:
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        m_server.Get("/episode.mp3", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(
-                kEpisodeBytes, "audio/mpeg",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    if (offset >= kEpisodeBytes / 2)
-                        WaitForGate();
-                    const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
-                    return sink.write(block.data(), block.size());
-                });
-        });
+        // The second half of the episode waits for the test.
+        m_server.Get("/episode.mp3",
+                     m_secondHalf.HoldingAfter(kEpisodeBytes / 2, kEpisodeBytes, "audio/mpeg"));
         CDownloadSettings download = GetConfig()->GetDownloadSettings();
         download.nMinFreeSpace = 0;
         GetConfig()->SetDownloadSettings(download);
@@ -74,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        OpenGate();
+        m_secondHalf.Open();
         ListDatabaseTest::TearDown();
     }
 
@@ -83,20 +76,6 @@ protected:
         return std::string("<item label=\"") + label + "\" ds=\"default.mdb\" feed=\"" +
                m_server.Url("/feed") + "\" item=\"" + m_server.Url(item) + "\" link=\"" + m_server.Url(link) +
                "\" type=\"0\" file=\"1\" status=\"" + std::to_string(status) + "\"/>";
-    }
-
-    void WaitForGate()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_opened.wait_for(hold, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    void OpenGate()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_open = true;
-        }
-        m_opened.notify_all();
     }
 
     // Dumps the download windows until the condition holds for the dump.
@@ -122,10 +101,8 @@ protected:
         return state;
     }
 
-    std::mutex m_lock;
-    std::condition_variable m_opened;
-    bool m_open = false;
     HttpTestServer m_server;
+    ResponseGate m_secondHalf;
     ProgramUnderTest m_program{m_dir.Path()};
 };
 
@@ -171,7 +148,7 @@ TEST_F(DownloadWindowsEndToEndTest,
         << "the Downloading row's bar is on the screen";
 
     // The rest arrives; the row follows the queue and the file is filed.
-    OpenGate();
+    m_secondHalf.Open();
     m_program.AddCommand("wait downloads list 0 3 Complete 60");
     // The BitTorrent button opens the BitTorrent window over this one; OK closes each.
     m_program.AddCommand("click downloads torrents");

@@ -9,15 +9,16 @@
 #include "ui/wx/downloads/CXListCtrlView.h"
 #include "ui/wx/testhook/ScreenCapture.h"
 
-#include "feeds/CFeedStore.h"
 #include "foundation/system/CSharedObject.h"
 #include "podcasts/CDownloadManager.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
+#include "tests/support/EpisodeFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/LoopbackBind.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/torrent/CLoopbackPeer.h"
 #include "tests/support/torrent/TorrentTestFiles.h"
 #include "tests/support/wx/WxTestSupport.h"
@@ -29,7 +30,6 @@
 #include <wx/notebook.h>
 #include <wx/settings.h>
 
-#include <condition_variable>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -40,30 +40,6 @@ namespace
 
 constexpr std::size_t kEpisodeBytes = 4 * 1024 * 1024;
 constexpr const char* kChannelTitle = "Show";
-
-// The second half of a response waits until the test lets it go.
-class Gate
-{
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_opened.wait_for(hold, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_open = true;
-        }
-        m_opened.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 bool IsHighlight(unsigned char r, unsigned char g, unsigned char b)
 {
@@ -96,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        m_gate.Open();
+        m_laterPart.Open();
         delete m_frame;
         ListDatabaseTest::TearDown();
     }
@@ -117,18 +93,14 @@ protected:
     // A channel whose one item carries the enclosure, queued with the manager.
     void Subscribe(CDownloadManager& manager, const std::string& url, const char* type, std::size_t length)
     {
-        CFeedStore store;
-        store.SetDownloadManager(&manager);
-        store.GetChannel().link = m_server.Url("/feed.xml").c_str();
-        store.GetChannel().title = kChannelTitle;
-        CFeedItem item;
-        item.title = "Episode";
-        item.link = m_server.Url("/items/1").c_str();
-        item.enclosureUrl = url.c_str();
-        item.enclosureType = type;
-        item.enclosureLength = std::to_string(length).c_str();
-        store.AddItem(item);
-        ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, /*autoDownload=*/true));
+        EpisodeFixture episode;
+        episode.feed = m_server.Url("/feed.xml");
+        episode.channelTitle = kChannelTitle;
+        episode.link = m_server.Url("/items/1");
+        episode.enclosure = url;
+        episode.type = type;
+        episode.length = std::to_string(length);
+        ASSERT_TRUE(episode.Store(&manager));
         ASSERT_EQ(manager.GetCount(), 1u);
     }
 
@@ -148,8 +120,8 @@ protected:
 
     CSharedObject m_plugin; // outlives every engine it made
     int m_port = 0;
-    Gate m_gate;
     HttpTestServer m_server;
+    ResponseGate m_laterPart;
     CFrameMessageRouter m_router;
     wxFrame* m_frame = nullptr;
 };
@@ -158,16 +130,8 @@ protected:
 
 TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadingAndIsFiled)
 {
-    m_server.Get("/episode.mp3", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            kEpisodeBytes, "audio/mpeg",
-            [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                if (offset >= kEpisodeBytes / 4)
-                    m_gate.Wait();
-                const std::string block(std::min<std::size_t>(length, 64 * 1024), 'e');
-                return sink.write(block.data(), block.size());
-            });
-    });
+    // All but the first quarter waits for the test.
+    m_server.Get("/episode.mp3", m_laterPart.HoldingAfter(kEpisodeBytes / 4, kEpisodeBytes, "audio/mpeg"));
     CDownloadManager manager(nullptr);
     Subscribe(manager, m_server.Url("/episode.mp3"), "audio/mpeg", kEpisodeBytes);
 
@@ -195,7 +159,7 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
     EXPECT_GT(CountPixels(shot, cell, IsHighlight), cell.height * cell.width / 8)
         << "the bar is on the screen";
 
-    m_gate.Open();
+    m_laterPart.Open();
     ASSERT_TRUE(PumpUntil(
         [&] {
             core.OnTimer(CFeedDownloadCtrl::kTimerId);

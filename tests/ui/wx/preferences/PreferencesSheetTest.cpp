@@ -165,8 +165,8 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     ASSERT_EQ(SetControlAsUser(refresh, "abc"), "");
     sheet.SelectNode(NodeOf("Proxy"));
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("General")) << "the page may not be left";
-    ASSERT_EQ(m_messages.texts.size(), 1u);
-    EXPECT_EQ(m_messages.texts[0], "Please enter an integer.");
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts()[0], "Please enter an integer.");
     EXPECT_EQ(wxWindow::FindFocus(), refresh);
 
     // OK: the first page holding such a value comes to the front.
@@ -175,7 +175,7 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     EXPECT_FALSE(sheet.TryOk());
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("Download"));
     EXPECT_EQ(wxWindow::FindFocus(), Field("Download", PrefFrameDownload::kFreeSpaceEdit));
-    EXPECT_EQ(m_messages.texts.size(), 2u);
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
     ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "300"), "");
     EXPECT_TRUE(sheet.TryOk());
 }
