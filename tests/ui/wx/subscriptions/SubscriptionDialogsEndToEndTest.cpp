@@ -1,6 +1,11 @@
 // The subscription dialogs in the running program: each opens from its command, takes input, refuses
 // what its checks refuse, and closes with OK (the tree, the list databases and the browser pane
 // follow) and with Cancel (nothing changes). Screenshots of each dialog are kept in the test folder.
+//
+// The tests share one started program (a start takes longer than most of them): each leaves no
+// dialog open, works on feeds and nodes of its own, and checks what it changed against what it found
+// before it started, so they pass in any order and alone. A test that fails ends the program, and
+// the next one starts it afresh.
 
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
@@ -9,6 +14,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/wx/WxTestSupport.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace quenlark::test;
 
@@ -57,6 +64,19 @@ std::vector<std::string> ChildLabels(const JsonValue& nodes, const std::vector<s
     return labels;
 }
 
+// The labels `after` holds that `before` did not, in their order.
+std::vector<std::string> NewLabels(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& after)
+{
+    std::vector<std::string> added;
+    for (const std::string& label : after)
+    {
+        if (std::find(before.begin(), before.end(), label) == before.end())
+            added.push_back(label);
+    }
+    return added;
+}
+
 std::vector<std::string> PromptTexts(const JsonValue& state)
 {
     std::vector<std::string> texts;
@@ -70,72 +90,176 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-class SubscriptionDialogsEndToEndTest : public ListDatabaseTest
+class SubscriptionDialogsEndToEndTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // What the tests share: a data folder with the two lists and the tree, the feeds on a loopback
+    // server, and the program once it runs.
+    struct Shared
     {
-        SetUpLists({"default.mdb", "user0.mdb"});
-        for (const char* name : {"alpha", "beta", "gamma"})
-            m_server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
-        m_server.ServeText("/page.html",
-                           "<html><head><title>Opened</title></head><body>Opened page</body></html>",
-                           "text/html");
+        TempDir dir;
+        ScopedEnv documents{"QUENLARK_DOCUMENTS_DIR", dir.File("Documents")};
+        HttpTestServer server;
+        std::unique_ptr<ProgramUnderTest> program;
+    };
+
+    static void SetUpTestSuite()
+    {
+        s_shared = std::make_unique<Shared>();
+        HttpTestServer& server = s_shared->server;
+        for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled"})
+            server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
+        server.ServeText("/page.html",
+                         "<html><head><title>Opened</title></head><body>Opened page</body></html>",
+                         "text/html");
+        ASSERT_FALSE(MakeTemplateLists({"default.mdb", "user0.mdb"}).empty());
         std::ofstream(GetConfig()->GetTreeFile().GetPath().GetString()) << kTree;
         CGeneralSettings general = GetConfig()->GetGeneralSettings();
         general.nStartupMode = 0;
         GetConfig()->SetGeneralSettings(general);
+        // A channel of Sport that archives its pages, for its properties.
+        ASSERT_TRUE(AddChannelRow("user0.mdb", server.Url("/kept.xml"), "Kept"));
+        ASSERT_TRUE(
+            ListFile("user0.mdb")
+                .Run("UPDATE channel SET attributes = 1 WHERE feed = " + Quoted(server.Url("/kept.xml"))));
+        // The program reads the preferences as they are written now.
         DeleteConfig();
     }
 
-    void Run(const std::string& line) { m_program.AddCommand(line); }
+    static void TearDownTestSuite()
+    {
+        if (s_shared->program != nullptr)
+        {
+            s_shared->program->AddCommand("close frame");
+            std::string failure;
+            EXPECT_TRUE(s_shared->program->WaitForCommands(s_shared->program->GetCommandCount(),
+                                                           std::chrono::seconds(120), &failure))
+                << failure;
+            EXPECT_EQ(0, s_shared->program->Wait());
+        }
+        // Saved while its folder is still there.
+        DeleteConfig();
+        s_shared.reset();
+    }
+
+    void SetUp() override
+    {
+        if (Program() != nullptr)
+            return;
+        s_shared->program = std::make_unique<ProgramUnderTest>(s_shared->dir.Path());
+        // A program started again after a failure begins its script afresh.
+        Program()->ResetScript();
+        ASSERT_TRUE(Program()->Start());
+        Run("wait frame idle 120");
+        RunAll();
+    }
+
+    // A test that failed may have left a dialog open: the program goes, and the next test starts it.
+    void TearDown() override
+    {
+        if (HasFailure())
+            s_shared->program.reset();
+    }
+
+    static ProgramUnderTest* Program() { return s_shared->program.get(); }
+    static std::string Url(const std::string& path) { return s_shared->server.Url(path); }
+    static std::string Command(unsigned id) { return "command frame " + std::to_string(id); }
+
+    void Run(const std::string& line) { Program()->AddCommand(line); }
     void RunAll(std::chrono::seconds limit = std::chrono::seconds(180))
     {
         std::string failure;
-        ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), limit, &failure)) << failure;
+        ASSERT_TRUE(Program()->WaitForCommands(Program()->GetCommandCount(), limit, &failure)) << failure;
     }
-    std::string Shot(const std::string& name) const { return m_program.File(name + ".png"); }
+    std::string File(const std::string& name) const { return Program()->File(name); }
+    std::string Shot(const std::string& name) const { return File(name + ".png"); }
     std::string Argument(const std::string& text) const { return "\"" + text + "\""; }
 
-    HttpTestServer m_server;
-    ProgramUnderTest m_program{m_dir.Path()};
+    // The main window's state as it is now (the commands before it run first).
+    JsonValue DumpFrame(const std::string& name)
+    {
+        Run("dump frame " + File(name));
+        RunAll();
+        return ReadJson(File(name));
+    }
+
+    // The screenshot shows a dialog, not an empty frame. QUENLARK_SHOT_DIR keeps it for a look.
+    void ExpectDialogShot(const std::string& name) const
+    {
+        if (const char* keep = std::getenv("QUENLARK_SHOT_DIR"))
+            std::filesystem::copy_file(Shot(name), std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        wxImage picture;
+        ASSERT_TRUE(picture.LoadFile(Shot(name), wxBITMAP_TYPE_PNG)) << name;
+        EXPECT_GT(CountPixels(picture, wxRect(0, 0, picture.GetWidth(), picture.GetHeight()), IsDark), 200)
+            << name;
+    }
+
+    // A column of a list's channel row once it reads `expected` (the program may still be writing
+    // it), or as it reads when the wait is over.
+    static std::string StoredChannelText(const char* list, const char* column, const std::string& feed,
+                                         const std::string& expected)
+    {
+        std::string text;
+        WaitFor([&] {
+            text = ListFile(list).Text("channel", column, "feed = " + Quoted(feed));
+            return text == expected;
+        });
+        return text;
+    }
+
+    inline static std::unique_ptr<Shared> s_shared;
 };
 
 } // namespace
 
-TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithOkAndWithCancel)
+TEST_F(SubscriptionDialogsEndToEndTest, NewSubscriptionRefusesABlankAddressAndSubscribesIntoTheChosenList)
 {
-    const std::string command = "command frame ";
-    const std::string subscription = m_program.File("subscription.json");
-    const std::string properties = m_program.File("properties.json");
-    const std::string propertiesAgain = m_program.File("properties-again.json");
-    const std::string chooser = m_program.File("chooser.json");
-    const std::string state = m_program.File("state.json");
-    const std::string browsed = m_program.File("browsed.json");
-    const std::string localFeed = m_program.File("local.rss");
-    std::ofstream(localFeed) << RssFeedText("local", 1);
-    ASSERT_TRUE(m_program.Start());
-    Run("wait frame idle 120");
-
-    // New Subscription: a blank address is refused; then one into Sport with Auto-Archive.
-    Run(command + std::to_string(FrameCommandIds::kNewSubscription));
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-subscription.json")["tree"], {"Main", "Sport"});
+    const std::string dialog = File("subscription.json");
+    // A blank address is refused; then one into Sport with Auto-Archive.
+    Run(Command(FrameCommandIds::kNewSubscription));
     Run("set dialog url \"   \"");
     Run("click dialog ok");
-    Run("set dialog url " + m_server.Url("/beta.xml"));
+    Run("set dialog url " + Url("/beta.xml"));
     Run("set dialog title Beta");
     Run("set dialog list Sport");
     Run("set dialog archive 1");
-    Run("dump dialog " + subscription);
+    Run("dump dialog " + dialog);
     Run("shot dialog " + Shot("new-subscription"));
     Run("click dialog ok");
     Run("wait frame tree Main/Sport/Beta 60");
-    Run(command + std::to_string(FrameCommandIds::kNewSubscription));
-    Run("set dialog url " + m_server.Url("/gamma.xml"));
+    // Cancel subscribes nothing.
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/cancelled.xml"));
     Run("click dialog cancel");
+    const JsonValue end = DumpFrame("after-subscription.json");
 
-    // Channel properties of Beta: renamed, checked every 90 minutes; opened again it shows 90
-    // minutes; a non-number is refused, then Cancel.
-    Run("command frame tree Main/Sport/Beta " + std::to_string(FrameCommandIds::kTreeProperties));
+    const JsonValue typed = ReadJson(dialog);
+    EXPECT_EQ("News Feed Web Service", typed["title"].String());
+    EXPECT_EQ(Url("/beta.xml"), typed["controls"]["url"]["text"].String());
+    EXPECT_EQ("Sport", typed["controls"]["list"]["text"].String());
+    EXPECT_EQ(2u, typed["controls"]["list"]["items"].Size());
+    EXPECT_TRUE(typed["controls"]["archive"]["checked"].Bool());
+    EXPECT_TRUE(Contains(PromptTexts(end), LoadResourceString(kIdsEnterFeedUrl).GetString()));
+    EXPECT_EQ((std::vector<std::string>{"Beta (2)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "Sport"})));
+    EXPECT_EQ(0u, s_shared->server.HitCount("/cancelled.xml"));
+    EXPECT_EQ("1", StoredChannelText("user0.mdb", "attributes", Url("/beta.xml"), "1"));
+    ExpectDialogShot("new-subscription");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest,
+       ChannelPropertiesShowTheChannelAndTakeANewTitleAndIntervalButNoNonNumber)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-properties.json")["tree"], {"Main", "Sport"});
+    const std::string properties = File("properties.json");
+    const std::string propertiesAgain = File("properties-again.json");
+    // Renamed, checked every 90 minutes; opened again it shows 90 minutes; a non-number is refused,
+    // then Cancel.
+    Run("command frame tree Main/Sport/Kept " + std::to_string(FrameCommandIds::kTreeProperties));
     Run("dump dialog " + properties);
     Run("set dialog title Renamed");
     Run("set dialog interval 90");
@@ -148,14 +272,46 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     Run("set dialog interval soon");
     Run("click dialog ok");
     Run("click dialog cancel");
+    const JsonValue end = DumpFrame("after-properties.json");
 
-    // Add Subscription on the News list: the channel dialog for a new feed, OK.
+    const JsonValue opened = ReadJson(properties);
+    EXPECT_EQ(Url("/kept.xml"), opened["controls"]["url"]["text"].String());
+    EXPECT_EQ("Kept", opened["controls"]["title"]["text"].String());
+    EXPECT_TRUE(opened["controls"]["archive"]["checked"].Bool());
+    EXPECT_FALSE(opened["controls"]["download"]["checked"].Bool());
+    EXPECT_EQ(3u, opened["controls"]["interval-unit"]["items"].Size());
+    const JsonValue reopened = ReadJson(propertiesAgain);
+    EXPECT_EQ("90", reopened["controls"]["interval"]["text"].String());
+    EXPECT_EQ("minute", reopened["controls"]["interval-unit"]["text"].String());
+    EXPECT_TRUE(Contains(PromptTexts(end), LoadResourceString(kIdsEnterInteger).GetString()));
+    const std::vector<std::string> after = ChildLabels(end["tree"], {"Main", "Sport"});
+    EXPECT_EQ((std::vector<std::string>{"Renamed (2)"}), NewLabels(before, after));
+    EXPECT_EQ(before.size(), after.size()) << "renamed, not added";
+
+    EXPECT_EQ("Renamed", StoredChannelText("user0.mdb", "title", Url("/kept.xml"), "Renamed"));
+    EXPECT_EQ("90", StoredChannelText("user0.mdb", "ttl", Url("/kept.xml"), "90"));
+    EXPECT_EQ("1", StoredChannelText("user0.mdb", "attributes", Url("/kept.xml"), "1"));
+    ExpectDialogShot("channel-properties");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, AddSubscriptionOnAListSubscribesThroughTheChannelDialog)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-add.json")["tree"], {"Main", "News"});
     Run("command frame tree Main/News " + std::to_string(FrameCommandIds::kTreeAddSubscription));
-    Run("set dialog url " + m_server.Url("/alpha.xml"));
+    Run("set dialog url " + Url("/alpha.xml"));
     Run("click dialog ok");
     Run("wait frame tree Main/News/alpha 60");
+    const JsonValue end = DumpFrame("after-add.json");
 
-    // News Watch: OK without a title is refused; then made; its properties cancelled.
+    EXPECT_EQ((std::vector<std::string>{"alpha (2)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, NewsWatchRefusesAnEmptyTitleAndIsMadeOnlyByItsOk)
+{
+    const std::vector<std::string> before = ChildLabels(DumpFrame("before-watch.json")["tree"], {"Main"});
+    // OK without a title is refused; then made; its properties cancelled.
     Run("command frame tree Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
     Run("click dialog ok");
     Run("set dialog title Stories");
@@ -169,22 +325,44 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     // Ended with OK from outside its button, an empty watch is still refused: nothing is made.
     Run("command frame tree Main " + std::to_string(FrameCommandIds::kTreeNewWatch));
     Run("end dialog ok");
+    const JsonValue end = DumpFrame("after-watch.json");
 
-    // Open URL: OK navigates, Cancel does not.
-    Run(command + std::to_string(FrameCommandIds::kOpenUrl));
-    Run("set dialog url " + m_server.Url("/page.html"));
+    EXPECT_TRUE(Contains(PromptTexts(end), LoadResourceString(kIdsEnterWatchTitle).GetString()));
+    const std::vector<std::string> main = ChildLabels(end["tree"], {"Main"});
+    const std::vector<std::string> added = NewLabels(before, main);
+    ASSERT_EQ(1u, added.size()) << "one watch, named as its OK left it";
+    EXPECT_EQ(0u, added.front().rfind("Stories", 0)) << added.front();
+    EXPECT_EQ(added.front(), main.front()) << "a watch goes before the lists";
+    ExpectDialogShot("news-watch");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, OpenUrlNavigatesOnOkAndNotOnCancel)
+{
+    Run(Command(FrameCommandIds::kOpenUrl));
+    Run("set dialog url " + Url("/page.html"));
     Run("shot dialog " + Shot("open-url"));
     Run("click dialog ok");
     Run("wait frame browser page \"Opened page\" 60");
-    Run("dump frame " + browsed);
-    Run(command + std::to_string(FrameCommandIds::kOpenUrl));
+    const JsonValue browsed = DumpFrame("browsed.json");
+    Run(Command(FrameCommandIds::kOpenUrl));
     Run("set dialog url http://127.0.0.1:1/never.html");
     Run("click dialog cancel");
+    DumpFrame("after-open-url.json");
 
-    // The list chooser: an address from the browser goes into Sport; a local feed file's import is
-    // cancelled.
-    Run("post frame " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " +
-        m_server.Url("/gamma.xml"));
+    EXPECT_EQ(Url("/page.html"), browsed["browser"]["url"].String());
+    EXPECT_EQ(0u, s_shared->server.HitCount("/never.html"));
+    ExpectDialogShot("open-url");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, TheListChooserTakesAnAddressIntoTheChosenListAndCancelsAnImport)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-chooser.json")["tree"], {"Main", "Sport"});
+    const std::string chooser = File("chooser.json");
+    const std::string localFeed = File("local.rss");
+    std::ofstream(localFeed) << RssFeedText("local", 1);
+    // An address from the browser goes into Sport; a local feed file's import is cancelled.
+    Run("post frame " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " + Url("/gamma.xml"));
     Run("set dialog list Sport");
     Run("shot dialog " + Shot("list-chooser"));
     Run("click dialog ok");
@@ -192,70 +370,23 @@ TEST_F(SubscriptionDialogsEndToEndTest, EveryDialogOpensTakesInputAndClosesWithO
     // Delete with the focus in the item list removes the selected row, not the tree's node.
     Run("click frame items 0");
     Run("focus frame items");
-    Run(command + std::to_string(FrameCommandIds::kDelete));
+    Run(Command(FrameCommandIds::kDelete));
     Run("wait frame items 1 30");
     Run("post frame " + std::to_string(FrameMessages::WM_APP_OPEN_RSS_FILE) + " " + Argument(localFeed));
     Run("dump dialog " + chooser);
     Run("click dialog cancel");
-    Run("dump frame " + state);
-    Run("close frame");
-    RunAll();
-    EXPECT_EQ(0, m_program.Wait());
+    const JsonValue end = DumpFrame("after-chooser.json");
 
-    const JsonValue typed = ReadJson(subscription);
-    EXPECT_EQ("News Feed Web Service", typed["title"].String());
-    EXPECT_EQ(m_server.Url("/beta.xml"), typed["controls"]["url"]["text"].String());
-    EXPECT_EQ("Sport", typed["controls"]["list"]["text"].String());
-    EXPECT_EQ(2u, typed["controls"]["list"]["items"].Size());
-    EXPECT_TRUE(typed["controls"]["archive"]["checked"].Bool());
-
-    const JsonValue opened = ReadJson(properties);
-    EXPECT_EQ(m_server.Url("/beta.xml"), opened["controls"]["url"]["text"].String());
-    EXPECT_EQ("Beta", opened["controls"]["title"]["text"].String());
-    EXPECT_TRUE(opened["controls"]["archive"]["checked"].Bool());
-    EXPECT_FALSE(opened["controls"]["download"]["checked"].Bool());
-    EXPECT_EQ(3u, opened["controls"]["interval-unit"]["items"].Size());
-    const JsonValue reopened = ReadJson(propertiesAgain);
-    EXPECT_EQ("90", reopened["controls"]["interval"]["text"].String());
-    EXPECT_EQ("minute", reopened["controls"]["interval-unit"]["text"].String());
     EXPECT_EQ("Import RSS From File ...", ReadJson(chooser)["title"].String());
-
-    const JsonValue end = ReadJson(state);
-    const std::vector<std::string> prompts = PromptTexts(end);
-    EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterFeedUrl).GetString()));
-    EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterInteger).GetString()));
-    EXPECT_TRUE(Contains(prompts, LoadResourceString(kIdsEnterWatchTitle).GetString()));
-    EXPECT_EQ((std::vector<std::string>{"Renamed (2)", "gamma (2)"}),
-              ChildLabels(end["tree"], {"Main", "Sport"}));
-    EXPECT_EQ((std::vector<std::string>{"alpha (2)"}), ChildLabels(end["tree"], {"Main", "News"}));
-    const std::vector<std::string> main = ChildLabels(end["tree"], {"Main"});
-    ASSERT_EQ(3u, main.size());
-    EXPECT_EQ(0u, main.front().rfind("Stories", 0)) << main.front();
-    EXPECT_EQ(m_server.Url("/page.html"), ReadJson(browsed)["browser"]["url"].String());
+    EXPECT_EQ((std::vector<std::string>{"gamma (2)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "Sport"})));
     EXPECT_EQ(1u, end["items"].Size()) << "gamma's two rows less the deleted one";
+    const std::vector<std::string> prompts = PromptTexts(end);
     EXPECT_EQ(0u, std::count_if(prompts.begin(), prompts.end(),
                                 [](const std::string& text) { return text.rfind("Are you sure", 0) == 0; }));
-    EXPECT_EQ(0u, m_server.HitCount("/never.html"));
-
-    ListFile sport("user0.mdb");
-    const std::string beta = "feed = " + Quoted(m_server.Url("/beta.xml"));
-    EXPECT_EQ("Renamed", sport.Text("channel", "title", beta));
-    EXPECT_EQ("90", sport.Text("channel", "ttl", beta));
-    EXPECT_EQ("1", sport.Text("channel", "attributes", beta));
-    EXPECT_EQ(1, sport.Count("SELECT * FROM item WHERE attributes = -1 AND feed = " +
-                             Quoted(m_server.Url("/gamma.xml"))));
-
-    // The screenshots show dialogs, not empty frames. QUENLARK_SHOT_DIR keeps them for a look.
-    const char* keep = std::getenv("QUENLARK_SHOT_DIR");
-    for (const char* name :
-         {"new-subscription", "channel-properties", "news-watch", "open-url", "list-chooser"})
-    {
-        if (keep != nullptr)
-            std::filesystem::copy_file(Shot(name), std::string(keep) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        wxImage picture;
-        ASSERT_TRUE(picture.LoadFile(Shot(name), wxBITMAP_TYPE_PNG)) << name;
-        EXPECT_GT(CountPixels(picture, wxRect(0, 0, picture.GetWidth(), picture.GetHeight()), IsDark), 200)
-            << name;
-    }
+    const std::string gammaItems =
+        "SELECT * FROM item WHERE attributes = -1 AND feed = " + Quoted(Url("/gamma.xml"));
+    EXPECT_TRUE(WaitFor([&] { return ListFile("user0.mdb").Count(gammaItems) == 1; }))
+        << ListFile("user0.mdb").Count(gammaItems) << " rows marked deleted";
+    ExpectDialogShot("list-chooser");
 }
