@@ -183,12 +183,18 @@ protected:
         return ReadJson(File(name));
     }
 
-    // The screenshot shows a dialog, not an empty frame. QUENLARK_SHOT_DIR keeps it for a look.
+    // The screenshot shows a dialog, not an empty frame. QUENLARK_SHOT_DIR keeps it for a look, named
+    // after the test (the shared program ends after the last test, too late to name its pictures).
     void ExpectDialogShot(const std::string& name) const
     {
         if (const char* keep = std::getenv("QUENLARK_SHOT_DIR"))
-            std::filesystem::copy_file(Shot(name), std::string(keep) + "/" + name + ".png",
+        {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::filesystem::copy_file(Shot(name),
+                                       std::string(keep) + "/" + test->test_suite_name() + "." +
+                                           test->name() + "." + name + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
+        }
         wxImage picture;
         ASSERT_TRUE(picture.LoadFile(Shot(name), wxBITMAP_TYPE_PNG)) << name;
         EXPECT_GT(CountPixels(picture, wxRect(0, 0, picture.GetWidth(), picture.GetHeight()), IsDark), 200)
