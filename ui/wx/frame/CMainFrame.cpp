@@ -25,7 +25,6 @@ namespace
 
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 720;
-constexpr int kPaneShare = 25; // percent for the tree's width and the item list's height
 
 } // namespace
 
@@ -163,8 +162,9 @@ void CMainFrame::CreatePanes()
     m_browser->SetNotifyRouter(&m_core->GetRouter());
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);
-    m_outer->SetMinimumPaneSize(1);
-    m_inner->SetMinimumPaneSize(1);
+    // A drag stops where the layout would: no pane vanishes.
+    m_outer->SetMinimumPaneSize(CPaneDivider::kMinPaneSize);
+    m_inner->SetMinimumPaneSize(CPaneDivider::kMinPaneSize);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bars = new wxBoxSizer(wxHORIZONTAL);
@@ -176,20 +176,29 @@ void CMainFrame::CreatePanes()
     m_splittersReady = true;
 }
 
-void CMainFrame::LayOutPanes()
+void CMainFrame::LayOutPanes(int treeShown, int listShown)
 {
-    if (!m_splittersReady)
-        return;
-    const wxSize outer = m_outer->GetClientSize();
-    m_outer->SetSashPosition(std::max(0, outer.x * kPaneShare / 100));
-    const wxSize inner = m_inner->GetClientSize();
-    m_inner->SetSashPosition(std::max(0, inner.y * kPaneShare / 100));
+    // The outer divider first: the inner splitter's height follows from it.
+    const auto place = [](wxSplitterWindow& splitter, CPaneDivider& divider, int shown, int size) {
+        splitter.SetSashPosition(divider.Place(shown, size));
+        divider.Placed(splitter.GetSashPosition());
+    };
+    place(*m_outer, m_treeDivider, treeShown, m_outer->GetClientSize().x);
+    place(*m_inner, m_listDivider, listShown, m_inner->GetClientSize().y);
 }
 
 void CMainFrame::OnSize(wxSizeEvent&)
 {
+    if (!m_splittersReady)
+    {
+        Layout();
+        return;
+    }
+    // The dividers as the user may have left them, before the new size moves them.
+    const int treeShown = m_outer->GetSashPosition();
+    const int listShown = m_inner->GetSashPosition();
     Layout();
-    LayOutPanes();
+    LayOutPanes(treeShown, listShown);
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event)
