@@ -17,12 +17,11 @@ namespace
 class PaneLayoutEndToEndTest : public ListDatabaseTest
 {
 protected:
+    // No window rectangle is stored, so the window opens normally whatever the start-up mode says.
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
-        CGeneralSettings general = GetConfig()->GetGeneralSettings();
-        general.nStartupMode = 0;
-        GetConfig()->SetGeneralSettings(general);
+        // Written now, read by the program.
         DeleteConfig();
     }
 
