@@ -71,6 +71,14 @@ CQuenlarkView::CQuenlarkView(wxWindow* parent, CFrameMessageRouter& router)
     Bind(wxEVT_LIST_KEY_DOWN, &CQuenlarkView::OnKeyDown, this);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
     Bind(wxEVT_MENU, &CQuenlarkView::OnMenu, this);
+    // The row menus' commands are the view's own: left to the frame, which knows none of them,
+    // they would be greyed.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+        if (CItemViewEvents::IsMenuCommand(FromWxId(event.GetId())))
+            event.Enable(true);
+        else
+            event.Skip();
+    });
     Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& event) {
         m_columnsSizedByUser = true;
         event.Skip();
