@@ -47,14 +47,24 @@ public:
     void Hide() override { m_frame.wxFrame::Hide(); }
     bool IsVisible() const override { return m_frame.IsShown(); }
     bool IsMinimized() const override { return m_frame.IsIconized(); }
-    CWindowRect GetNormalRect() const override
-    {
-        const wxRect rect = m_frame.GetRect();
-        return CWindowRect{rect.x, rect.y, rect.width, rect.height};
-    }
+    CWindowRect GetNormalRect() const override { return m_normalKnown ? m_normal : FrameRect(); }
     void SetNormalRect(const CWindowRect& rect) override
     {
         m_frame.SetSize(rect.left, rect.top, rect.width, rect.height);
+        m_normal = rect;
+        m_normalKnown = true;
+    }
+    // The frame moved or changed its size. Only while it is shown in its normal state is its
+    // rectangle the normal one: the desktop reports a window in the tray, minimised or being
+    // restored with a size of its borders alone, which must never be what is stored.
+    void NoteRect()
+    {
+        const wxSize client = m_frame.GetClientSize();
+        if (!m_frame.IsShown() || m_frame.IsIconized() || m_frame.IsMaximized() || client.x <= 0 ||
+            client.y <= 0)
+            return;
+        m_normal = FrameRect();
+        m_normalKnown = true;
     }
     void FillListSelector(const std::vector<CUtf8String>& labels) override
     {
@@ -70,7 +80,15 @@ public:
     }
 
 private:
+    CWindowRect FrameRect() const
+    {
+        const wxRect rect = m_frame.GetRect();
+        return CWindowRect{rect.x, rect.y, rect.width, rect.height};
+    }
+
     CMainFrame& m_frame;
+    CWindowRect m_normal;
+    bool m_normalKnown = false;
 };
 
 CMainFrame::CMainFrame()
@@ -115,6 +133,10 @@ CMainFrame::CMainFrame()
     BindCommands();
 
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        m_windowPort->NoteRect();
+        event.Skip();
+    });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_MAXIMIZE, &CMainFrame::OnMaximize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -141,6 +163,11 @@ CMainFrame::~CMainFrame()
     m_core->GetTimers().SetDriver(nullptr);
     // The tree pane sends to the frame's router: it goes before the router does.
     m_tree->Destroy();
+}
+
+IFrameWindowPort& CMainFrame::GetWindowPort()
+{
+    return *m_windowPort;
 }
 
 CWxTreePort& CMainFrame::GetTreePort()
@@ -189,6 +216,7 @@ void CMainFrame::LayOutPanes(int treeShown, int listShown)
 
 void CMainFrame::OnSize(wxSizeEvent&)
 {
+    m_windowPort->NoteRect();
     if (!m_splittersReady)
     {
         Layout();

@@ -70,7 +70,7 @@ public:
     const CShutdownReport& GetShutdownReport() const { return m_shutdownReport; }
 
     // The window as the frame's decisions see it.
-    IFrameWindowPort& GetWindowPort() { return *m_windowPort; }
+    IFrameWindowPort& GetWindowPort();
     CTrayIcon& GetTrayIcon() { return *m_trayIcon; }
     CTaskbarNotifierWindow* GetNotifierWindow() const { return m_notifier; }
 
@@ -95,7 +95,7 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
     std::unique_ptr<CMainFrameCore> m_core;
-    std::unique_ptr<IFrameWindowPort> m_windowPort;
+    std::unique_ptr<CWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
     std::unique_ptr<CTrayIcon> m_trayIcon;
     std::unique_ptr<CWxFrameServices> m_services;
