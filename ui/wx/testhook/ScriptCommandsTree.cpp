@@ -1,6 +1,6 @@
 // Script commands of the real mouse and keyboard, through the X server's test extension (so the
-// tree control and the splitters see what a user's hand would do). Each gives the event loop one turn before
-// the next command runs.
+// tree control and the splitters see what a user's hand would do). Each gives the event loop at
+// least one turn before the next command runs.
 
 #include "ui/wx/testhook/ScriptCommands.h"
 
