@@ -37,32 +37,52 @@ unsigned CItemViewEvents::OnRightClick(int hitRow, int kind)
     return m_hitRow < 0 ? 0 : GetItemMenu(kind);
 }
 
+namespace
+{
+
+// The row commands that become a message carrying the row.
+struct CRowCommand
+{
+    unsigned command;
+    unsigned message;
+};
+constexpr CRowCommand kRowCommands[] = {
+    {FrameCommandIds::kItemDelete, FrameMessages::WM_APP_DELETE_ITEM},
+    {FrameCommandIds::kItemArchive, FrameMessages::WM_APP_ARCHIVE_ITEM},
+    {FrameCommandIds::kItemDownloadNow, FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_NOW},
+    {FrameCommandIds::kItemDownloadLater, FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_LATER},
+};
+
+const CRowCommand* FindRowCommand(unsigned command)
+{
+    for (const CRowCommand& entry : kRowCommands)
+    {
+        if (entry.command == command)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CItemViewEvents::IsMenuCommand(unsigned command)
+{
+    return command == FrameCommandIds::kItemDisplayOriginal || FindRowCommand(command) != nullptr;
+}
+
 bool CItemViewEvents::OnMenuCommand(unsigned command)
 {
-    unsigned message = 0;
-    switch (command)
+    if (command == FrameCommandIds::kItemDisplayOriginal)
     {
-    case FrameCommandIds::kItemDisplayOriginal:
         if (m_hitRow >= 0)
             m_send(FrameMessages::WM_APP_OPEN_ITEM, 0, 0);
         return true;
-    case FrameCommandIds::kItemDelete:
-        message = FrameMessages::WM_APP_DELETE_ITEM;
-        break;
-    case FrameCommandIds::kItemArchive:
-        message = FrameMessages::WM_APP_ARCHIVE_ITEM;
-        break;
-    case FrameCommandIds::kItemDownloadNow:
-        message = FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_NOW;
-        break;
-    case FrameCommandIds::kItemDownloadLater:
-        message = FrameMessages::WM_APP_DOWNLOAD_ATTACHMENT_LATER;
-        break;
-    default:
-        return false;
     }
+    const CRowCommand* entry = FindRowCommand(command);
+    if (entry == nullptr)
+        return false;
     // The frame reads the row through the address while the message is handled.
     if (m_hitRow >= 0)
-        m_send(message, 0, reinterpret_cast<std::intptr_t>(&m_hitRow));
+        m_send(entry->message, 0, reinterpret_cast<std::intptr_t>(&m_hitRow));
     return true;
 }

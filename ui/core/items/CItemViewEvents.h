@@ -42,6 +42,9 @@ public:
     unsigned OnRightClick(int hitRow, int kind);
     // A command of a row's menu; false when it is none of the menus' commands.
     bool OnMenuCommand(unsigned command);
+    // Whether the command is one of the row menus' own: the view answers for it, as the frame's
+    // commands know nothing of it.
+    static bool IsMenuCommand(unsigned command);
 
     int GetHitRow() const { return m_hitRow; }
 

@@ -10,19 +10,20 @@
 #include "settings/CConfig.h"
 #include "settings/CrashLeftovers.h"
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/shell/CStartPlacement.h"
 #include "ui/core/shell/CUiLanguage.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/shell/UiLanguageResources.h"
 
+#include <wx/display.h>
 #include <wx/init.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
-
-constexpr int kStartMinimised = 1;
 
 // The instance claimed before the toolkit started, and what this start was asked to do.
 std::unique_ptr<CInstanceChannel>& ClaimedChannel()
@@ -41,6 +42,19 @@ AppExtensionFactory& ExtensionFactory()
 {
     static AppExtensionFactory factory = nullptr;
     return factory;
+}
+
+// The screens, the first screen first. Their whole areas, panels included: a window a desktop lets
+// slide under a panel is still on its screen.
+std::vector<CWindowRect> ScreenAreas()
+{
+    std::vector<CWindowRect> screens;
+    for (unsigned n = 0; n < wxDisplay::GetCount(); ++n)
+    {
+        const wxRect area = wxDisplay(n).GetGeometry();
+        screens.push_back(CWindowRect{area.x, area.y, area.width, area.height});
+    }
+    return screens;
 }
 
 } // namespace
@@ -137,18 +151,19 @@ bool CQuenlarkApp::OnInit()
 void CQuenlarkApp::PlaceMainWindow()
 {
     const CConfig* config = GetConfig();
-    CWindowRect rect;
+    CWindowRect stored;
+    int startupMode = 0;
     if (config != nullptr)
-        config->GetWindowRect(rect);
-    if (rect.width != 0 && rect.height != 0)
     {
-        m_frame->GetWindowPort().SetNormalRect(rect);
-        m_frame->Show();
-        if (config->GetGeneralSettings().nStartupMode == kStartMinimised)
-            m_frame->GetWindowPort().Minimize();
-        return;
+        config->GetWindowRect(stored);
+        startupMode = config->GetGeneralSettings().nStartupMode;
     }
+    const CStartPlacement placement = CStartPlacement::Choose(stored, startupMode, ScreenAreas());
+    if (placement.placed)
+        m_frame->GetWindowPort().SetNormalRect(placement.rect);
     m_frame->Show();
+    if (placement.minimised)
+        m_frame->GetWindowPort().Minimize();
 }
 
 void CQuenlarkApp::RemoveCrashLeftovers()

@@ -1,8 +1,9 @@
 #pragma once
 
 // The application object: makes sure one instance runs, places the main window where it was
-// closed, keeps the recent-file list and routes files it is given (on the command line, dropped on
-// the window, or handed over by a second start) to the main window by their extension.
+// closed (as CStartPlacement decides), keeps the recent-file list and routes files it is given (on
+// the command line, dropped on the window, or handed over by a second start) to the main window by
+// their extension.
 
 #include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/IMessageBoxPort.h"

@@ -11,23 +11,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstring>
 #include <strings.h>
-
-namespace
-{
-
-constexpr const char* kAppScheme = "app:";
-// A page name of its own for each written page: WebKit takes a change of fragment alone for a move
-// within the shown page and never finishes it as a load.
-constexpr const char* kProgramPageMark = "quenlark-page-";
-
-bool StartsWithNoCase(const wxString& text, const char* prefix)
-{
-    return text.Lower().StartsWith(prefix);
-}
-
-} // namespace
 
 struct CHtmlCtrl::CSourceRequest
 {
@@ -63,86 +47,66 @@ bool CHtmlCtrl::WriteHtml(const CUtf8String& html)
 {
     if (m_view == nullptr)
         return false;
-    m_programPageBase = wxString("file://") + ToWx(m_templateFolder) + "/" + kProgramPageMark;
-    m_historyMove = kNoMove;
-    ShowWrittenPage(CHistoryEntry{m_programPageBase + wxString::Format("%u", ++m_pagesWritten), html});
+    m_history.CancelStep();
+    ShowWrittenPage(CNavigationHistory::CPage{m_policy.NewProgramPageUrl(m_templateFolder), html});
     SendPageFeeds(-1);
     return true;
 }
 
-void CHtmlCtrl::ShowWrittenPage(const CHistoryEntry& page)
+void CHtmlCtrl::ShowWrittenPage(const CNavigationHistory::CPage& page)
 {
     m_written = page.html;
-    m_writing = page;
+    m_history.SetWrittenPage(page);
     m_leftFirstPage = true;
-    // Not shown until its load ends: till then the source, the title and app: links are the old page's.
-    m_programPageShown = false;
+    m_policy.OnWritingPage();
     // Off before the page arrives, so not one of its scripts or handlers runs.
     SetScripts(false);
-    m_view->SetPage(ToWx(page.html), page.url);
+    m_view->SetPage(ToWx(page.html), ToWx(page.url));
 }
 
 void CHtmlCtrl::Navigate(const CUtf8String& url)
 {
     if (m_view == nullptr)
         return;
-    m_historyMove = kNoMove;
+    m_history.CancelStep();
     m_leftFirstPage = true;
     m_view->LoadURL(ToWx(url));
 }
 
 bool CHtmlCtrl::CanGoBack() const
 {
-    return m_current > 0 && m_current < m_history.size();
+    return m_history.CanGoBack();
 }
 
 bool CHtmlCtrl::CanGoForward() const
 {
-    return m_current + 1 < m_history.size();
+    return m_history.CanGoForward();
 }
 
 void CHtmlCtrl::GoBack()
 {
-    if (CanGoBack())
-        MoveInHistory(m_current - 1);
+    ShowHistoryPage(m_history.StepBack());
 }
 
 void CHtmlCtrl::GoForward()
 {
-    if (CanGoForward())
-        MoveInHistory(m_current + 1);
+    ShowHistoryPage(m_history.StepForward());
 }
 
-void CHtmlCtrl::MoveInHistory(std::size_t index)
+void CHtmlCtrl::ShowHistoryPage(const CNavigationHistory::CPage* page)
 {
-    m_historyMove = index;
-    const CHistoryEntry entry = m_history[index];
-    if (entry.html.IsEmpty())
-        m_view->LoadURL(entry.url);
-    else
-        ShowWrittenPage(entry);
-}
-
-void CHtmlCtrl::RecordInHistory(const wxString& url)
-{
-    if (m_historyMove != kNoMove && m_historyMove < m_history.size() && m_history[m_historyMove].url == url)
-    {
-        m_current = m_historyMove;
-        m_historyMove = kNoMove;
+    if (page == nullptr || m_view == nullptr)
         return;
-    }
-    m_historyMove = kNoMove;
-    if (!m_history.empty())
-        m_history.resize(m_current + 1);
-    m_history.push_back(CHistoryEntry{url, url == m_writing.url ? m_writing.html : CUtf8String()});
-    if (m_history.size() > kMaxHistory)
-        m_history.erase(m_history.begin());
-    m_current = m_history.size() - 1;
+    const CNavigationHistory::CPage shown = *page;
+    if (shown.html.IsEmpty())
+        m_view->LoadURL(ToWx(shown.url));
+    else
+        ShowWrittenPage(shown);
 }
 
 bool CHtmlCtrl::GetDocumentSource(CUtf8String& out) const
 {
-    out = m_programPageShown && !m_written.IsEmpty() ? m_written : m_loadedSource;
+    out = m_policy.IsProgramPageShown() && !m_written.IsEmpty() ? m_written : m_loadedSource;
     return !out.IsEmpty();
 }
 
@@ -164,11 +128,6 @@ void CHtmlCtrl::OnAppCommand(const CUtf8String& text)
     }
 }
 
-bool CHtmlCtrl::IsProgramPageUrl(const wxString& url) const
-{
-    return !m_programPageBase.empty() && url.StartsWith(m_programPageBase);
-}
-
 void CHtmlCtrl::SetScripts(bool on)
 {
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view->GetNativeBackend()));
@@ -178,23 +137,13 @@ void CHtmlCtrl::SetScripts(bool on)
 
 void CHtmlCtrl::OnNavigating(wxWebViewEvent& event)
 {
-    const wxString url = event.GetURL();
-    if (StartsWithNoCase(url, kAppScheme))
-    {
-        // Never a load; a command only from the main frame of a page the program wrote.
+    const CNavigationPolicy::CNavigating decision =
+        m_policy.OnNavigating(ToUtf8(event.GetURL()), /*mainFrame=*/event.GetTarget().empty());
+    if (decision.veto)
         event.Veto();
-        if (m_programPageShown && event.GetTarget().empty())
-            OnAppCommand(ToUtf8(url.Mid(std::strlen(kAppScheme))));
-        return;
-    }
-    if (StartsWithNoCase(url, "javascript:"))
-    {
-        event.Veto();
-        return;
-    }
-    // Leaving for a program page turns scripts off before it arrives; they come back on only once
-    // a web page has replaced it (OnNavigated), so a program page never runs with them on.
-    if (event.GetTarget().empty() && IsProgramPageUrl(url))
+    if (decision.runCommand)
+        OnAppCommand(decision.command);
+    if (decision.scriptsOff)
         SetScripts(false);
 }
 
@@ -202,18 +151,16 @@ void CHtmlCtrl::OnNavigated(wxWebViewEvent& event)
 {
     if (!event.GetTarget().empty())
         return;
-    RecordInHistory(event.GetURL());
-    m_programPageShown = IsProgramPageUrl(event.GetURL());
-    if (!m_programPageShown)
+    const CUtf8String url = ToUtf8(event.GetURL());
+    m_history.Record(url);
+    if (m_policy.OnNavigated(url))
         SetScripts(true);
 }
 
 void CHtmlCtrl::OnNewWindow(wxWebViewEvent& event)
 {
-    // A link for another window opens here, when it leads to the web.
-    const wxString url = event.GetURL();
-    if (StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:"))
-        m_view->LoadURL(url);
+    if (CNavigationPolicy::OpensInPane(ToUtf8(event.GetURL())))
+        m_view->LoadURL(event.GetURL());
 }
 
 void CHtmlCtrl::OnLoaded(wxWebViewEvent& event)
@@ -225,14 +172,13 @@ void CHtmlCtrl::OnLoaded(wxWebViewEvent& event)
     m_lastLoaded = event.GetURL();
     m_feeds.clear();
     m_loadedSource.Empty();
-    if (IsProgramPageUrl(event.GetURL()))
+    m_policy.OnLoaded(ToUtf8(event.GetURL()));
+    if (m_policy.IsProgramPageShown())
     {
-        m_programPageShown = true;
         ReportFeeds(m_written);
         return;
     }
     // The written page stays: a load that began before it was written may end after it.
-    m_programPageShown = false;
     if (m_onLocation)
         m_onLocation(ToUtf8(m_view->GetCurrentURL()));
     // The source comes from the view without waiting for it: the count follows when it is there.

@@ -3,14 +3,13 @@
 // The HTML view of the browser pane, on the toolkit's web view (WebKitGTK): HTML written straight
 // into the view, the page's source, "app:" links that become commands, the context-menu switch,
 // the page title, and after every load the scan of the page's head for announced feeds, whose count
-// goes to the frame as WM_APP_PAGE_FEEDS.
-//
-// Pages the program writes are its own: they run with scripts off, and only from them (while one
-// is shown, from its main frame) does an "app:" link run a command. A page the view navigated to
-// runs scripts as any web page does, and its "app:" links do nothing.
+// goes to the frame as WM_APP_PAGE_FEEDS. What a page may do (CNavigationPolicy) and the way back
+// and forward (CNavigationHistory) are decided in ui/core; this control applies them to the view.
 
 #include "feeds/CHeadLinkSink.h"
 #include "foundation/text/CUtf8String.h"
+#include "ui/core/browser/CNavigationHistory.h"
+#include "ui/core/browser/CNavigationPolicy.h"
 
 #include <wx/panel.h>
 #include <wx/webview.h>
@@ -64,7 +63,7 @@ public:
 
     wxWebView* GetView() const { return m_view; }
     // Whether the page shown is one the program wrote.
-    bool IsProgramPageShown() const { return m_programPageShown; }
+    bool IsProgramPageShown() const { return m_policy.IsProgramPageShown(); }
     // Loads finished since creation (the first "about:blank" included), and the last one's address.
     int GetLoadedCount() const { return m_loadedCount; }
     const wxString& GetLastLoadedUrl() const { return m_lastLoaded; }
@@ -75,25 +74,15 @@ protected:
 
 private:
     struct CSourceRequest;
-    // A page shown: its address, and for a written page its HTML.
-    struct CHistoryEntry
-    {
-        wxString url;
-        CUtf8String html;
-    };
-    static constexpr std::size_t kMaxHistory = 100;
-    static constexpr std::size_t kNoMove = static_cast<std::size_t>(-1);
 
-    void ShowWrittenPage(const CHistoryEntry& page);
-    void MoveInHistory(std::size_t index);
-    // A page has replaced the one shown: a step through the history, or a new page.
-    void RecordInHistory(const wxString& url);
+    void ShowWrittenPage(const CNavigationHistory::CPage& page);
+    // A step through the history: a written page is written again, any other loaded again.
+    void ShowHistoryPage(const CNavigationHistory::CPage* page);
 
     void OnNavigating(wxWebViewEvent& event);
     void OnNavigated(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
-    bool IsProgramPageUrl(const wxString& url) const;
     void SetScripts(bool on);
     void ReportFeeds(const CUtf8String& source);
     void SendPageFeeds(long count);
@@ -108,14 +97,8 @@ private:
     CUtf8String m_loadedSource;
     CUtf8String m_title;
     std::vector<CPageFeed> m_feeds;
-    // Written pages have addresses of their own in the template folder, told apart by a number.
-    wxString m_programPageBase;
-    unsigned m_pagesWritten = 0;
-    CHistoryEntry m_writing; // the written page last handed to the view
-    std::vector<CHistoryEntry> m_history;
-    std::size_t m_current = 0;
-    std::size_t m_historyMove = kNoMove; // the entry a step through the history is going to
-    bool m_programPageShown = false;
+    CNavigationPolicy m_policy;
+    CNavigationHistory m_history;
     int m_loadedCount = 0;
     wxString m_lastLoaded;
     // Source requests still running when the control goes find it gone through this.

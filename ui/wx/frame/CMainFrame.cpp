@@ -25,7 +25,6 @@ namespace
 
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 720;
-constexpr int kPaneShare = 25; // percent for the tree's width and the item list's height
 
 } // namespace
 
@@ -48,14 +47,24 @@ public:
     void Hide() override { m_frame.wxFrame::Hide(); }
     bool IsVisible() const override { return m_frame.IsShown(); }
     bool IsMinimized() const override { return m_frame.IsIconized(); }
-    CWindowRect GetNormalRect() const override
-    {
-        const wxRect rect = m_frame.GetRect();
-        return CWindowRect{rect.x, rect.y, rect.width, rect.height};
-    }
+    CWindowRect GetNormalRect() const override { return m_normalKnown ? m_normal : FrameRect(); }
     void SetNormalRect(const CWindowRect& rect) override
     {
         m_frame.SetSize(rect.left, rect.top, rect.width, rect.height);
+        m_normal = rect;
+        m_normalKnown = true;
+    }
+    // The frame moved or changed its size. Only while it is shown in its normal state is its
+    // rectangle the normal one: the desktop reports a window in the tray, minimised or being
+    // restored with a size of its borders alone, which must never be what is stored.
+    void NoteRect()
+    {
+        const wxSize client = m_frame.GetClientSize();
+        if (!m_frame.IsShown() || m_frame.IsIconized() || m_frame.IsMaximized() || client.x <= 0 ||
+            client.y <= 0)
+            return;
+        m_normal = FrameRect();
+        m_normalKnown = true;
     }
     void FillListSelector(const std::vector<CUtf8String>& labels) override
     {
@@ -71,7 +80,15 @@ public:
     }
 
 private:
+    CWindowRect FrameRect() const
+    {
+        const wxRect rect = m_frame.GetRect();
+        return CWindowRect{rect.x, rect.y, rect.width, rect.height};
+    }
+
     CMainFrame& m_frame;
+    CWindowRect m_normal;
+    bool m_normalKnown = false;
 };
 
 CMainFrame::CMainFrame()
@@ -116,6 +133,10 @@ CMainFrame::CMainFrame()
     BindCommands();
 
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        m_windowPort->NoteRect();
+        event.Skip();
+    });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_MAXIMIZE, &CMainFrame::OnMaximize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -144,6 +165,11 @@ CMainFrame::~CMainFrame()
     m_tree->Destroy();
 }
 
+IFrameWindowPort& CMainFrame::GetWindowPort()
+{
+    return *m_windowPort;
+}
+
 CWxTreePort& CMainFrame::GetTreePort()
 {
     return m_tree->GetPort();
@@ -163,8 +189,9 @@ void CMainFrame::CreatePanes()
     m_browser->SetNotifyRouter(&m_core->GetRouter());
     m_inner->SplitHorizontally(m_items, m_browser);
     m_outer->SplitVertically(m_tree, m_inner);
-    m_outer->SetMinimumPaneSize(1);
-    m_inner->SetMinimumPaneSize(1);
+    // A drag stops where the layout would: no pane vanishes.
+    m_outer->SetMinimumPaneSize(CPaneDivider::kMinPaneSize);
+    m_inner->SetMinimumPaneSize(CPaneDivider::kMinPaneSize);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* bars = new wxBoxSizer(wxHORIZONTAL);
@@ -176,20 +203,30 @@ void CMainFrame::CreatePanes()
     m_splittersReady = true;
 }
 
-void CMainFrame::LayOutPanes()
+void CMainFrame::LayOutPanes(int treeShown, int listShown)
 {
-    if (!m_splittersReady)
-        return;
-    const wxSize outer = m_outer->GetClientSize();
-    m_outer->SetSashPosition(std::max(0, outer.x * kPaneShare / 100));
-    const wxSize inner = m_inner->GetClientSize();
-    m_inner->SetSashPosition(std::max(0, inner.y * kPaneShare / 100));
+    // The outer divider first: the inner splitter's height follows from it.
+    const auto place = [](wxSplitterWindow& splitter, CPaneDivider& divider, int shown, int size) {
+        splitter.SetSashPosition(divider.Place(shown, size));
+        divider.Placed(splitter.GetSashPosition());
+    };
+    place(*m_outer, m_treeDivider, treeShown, m_outer->GetClientSize().x);
+    place(*m_inner, m_listDivider, listShown, m_inner->GetClientSize().y);
 }
 
 void CMainFrame::OnSize(wxSizeEvent&)
 {
+    m_windowPort->NoteRect();
+    if (!m_splittersReady)
+    {
+        Layout();
+        return;
+    }
+    // The dividers as the user may have left them, before the new size moves them.
+    const int treeShown = m_outer->GetSashPosition();
+    const int listShown = m_inner->GetSashPosition();
     Layout();
-    LayOutPanes();
+    LayOutPanes(treeShown, listShown);
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event)

@@ -9,6 +9,7 @@
 // (menus, tool bars, commands and their states).
 
 #include "ui/core/frame/CMainFrameCore.h"
+#include "ui/core/frame/CPaneDivider.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 
 #include <wx/frame.h>
@@ -52,6 +53,9 @@ public:
     CWxBrowserPane* GetBrowserPane() const { return m_browser; }
     CXStatusBar* GetXStatusBar() const { return m_status; }
     CComboToolBar* GetComboToolBar() const { return m_comboBar; }
+    // The splitter with the tree pane left of its divider, and the one with the item list above it.
+    wxSplitterWindow* GetTreeSplitter() const { return m_outer; }
+    wxSplitterWindow* GetListSplitter() const { return m_inner; }
 
     void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
     void SetRecentFileHandler(RecentFileHandler handler) { m_recentHandler = std::move(handler); }
@@ -66,7 +70,7 @@ public:
     const CShutdownReport& GetShutdownReport() const { return m_shutdownReport; }
 
     // The window as the frame's decisions see it.
-    IFrameWindowPort& GetWindowPort() { return *m_windowPort; }
+    IFrameWindowPort& GetWindowPort();
     CTrayIcon& GetTrayIcon() { return *m_trayIcon; }
     CTaskbarNotifierWindow* GetNotifierWindow() const { return m_notifier; }
 
@@ -77,7 +81,9 @@ private:
     void CreateBars();
     void BindCommands();
     void RegisterWindowHandlers();
-    void LayOutPanes();
+    // Places the dividers for the splitters' sizes; `treeShown` and `listShown` are where they stood
+    // before the window's new size applied.
+    void LayOutPanes(int treeShown, int listShown);
     void RemoveCommand(unsigned command);
 
     void OnSize(wxSizeEvent& event);
@@ -89,13 +95,15 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
     std::unique_ptr<CMainFrameCore> m_core;
-    std::unique_ptr<IFrameWindowPort> m_windowPort;
+    std::unique_ptr<CWindowPort> m_windowPort;
     std::unique_ptr<CWxTimerDriver> m_timerDriver;
     std::unique_ptr<CTrayIcon> m_trayIcon;
     std::unique_ptr<CWxFrameServices> m_services;
     CTaskbarNotifierWindow* m_notifier = nullptr;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
+    CPaneDivider m_treeDivider;
+    CPaneDivider m_listDivider;
     CTreeViewEx* m_tree = nullptr;
     CQuenlarkView* m_items = nullptr;
     CWxBrowserPane* m_browser = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/wx/items/CQuenlarkView.h"
 
 #include "ui/core/frame/CFrameMessageRouter.h"
+#include "ui/core/items/ItemListSelection.h"
 #include "ui/core/items/ItemRows.h"
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
@@ -70,6 +71,14 @@ CQuenlarkView::CQuenlarkView(wxWindow* parent, CFrameMessageRouter& router)
     Bind(wxEVT_LIST_KEY_DOWN, &CQuenlarkView::OnKeyDown, this);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
     Bind(wxEVT_MENU, &CQuenlarkView::OnMenu, this);
+    // The row menus' commands are the view's own: left to the frame, which knows none of them,
+    // they would be greyed.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+        if (CItemViewEvents::IsMenuCommand(FromWxId(event.GetId())))
+            event.Enable(true);
+        else
+            event.Skip();
+    });
     Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& event) {
         m_columnsSizedByUser = true;
         event.Skip();
@@ -160,14 +169,11 @@ bool CQuenlarkView::DeleteRow(int index)
 {
     if (GetRow(index) == nullptr)
         return false;
-    const int selected = GetSelectedRow();
+    const int selected = SelectedRowAfterDelete(GetSelectedRow(), index);
     ClearSelection();
     m_rows.erase(m_rows.begin() + index);
     SetItemCount(static_cast<long>(m_rows.size()));
-    // The selection stays on its row.
-    if (selected > index)
-        SelectRow(selected - 1);
-    else if (selected >= 0 && selected < index)
+    if (selected >= 0)
         SelectRow(selected);
     Refresh();
     return true;
@@ -189,22 +195,12 @@ bool CQuenlarkView::SelectRow(int index)
 
 void CQuenlarkView::SortByColumn(int column)
 {
-    const CItemRow* selected = GetRow(GetSelectedRow());
-    const CUtf8String link = selected != nullptr ? RowLink(*selected) : CUtf8String();
-    const CUtf8String listFile = selected != nullptr ? RowListFile(*selected) : CUtf8String();
+    const int selected = SortRowsKeepingSelection(m_rows, GetSelectedRow(), column);
     ClearSelection();
-    SortRowsByColumnClick(m_rows, column);
-    if (!link.IsEmpty())
+    if (selected >= 0)
     {
-        for (int index = 0; index < GetRowCount(); ++index)
-        {
-            if (RowHolds(m_rows[static_cast<std::size_t>(index)], link, listFile))
-            {
-                SelectRow(index);
-                EnsureVisible(index);
-                break;
-            }
-        }
+        SelectRow(selected);
+        EnsureVisible(selected);
     }
     Refresh();
 }

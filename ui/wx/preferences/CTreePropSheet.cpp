@@ -54,6 +54,7 @@ bool CTreePropSheet::SetDefaultTreeImages(const wxImageList& images)
 void CTreePropSheet::AddPage(CTreePropPage* page)
 {
     m_pages.push_back(PageEntry{page, wxBitmap()});
+    m_validation.AddPage(page);
 }
 
 void CTreePropSheet::AssignPageIcon(CTreePropPage* page, const wxImageList& images, int index)
@@ -263,14 +264,9 @@ void CTreePropSheet::ActivateNextPage(bool backwards)
 
 bool CTreePropSheet::TryOk()
 {
-    for (std::size_t page = 0; page < m_pages.size(); ++page)
-    {
-        if (m_pages[page].page->CanKillActive())
-            continue;
-        GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(NodeOfPage(static_cast<int>(page))));
-        m_pages[page].page->OnKillActive();
+    if (!m_validation.TryOk(
+            [this](int page) { GetBookCtrl()->ChangeSelection(static_cast<std::size_t>(NodeOfPage(page))); }))
         return false;
-    }
     if (IsModal())
     {
         EndModal(wxID_OK);
@@ -285,20 +281,12 @@ bool CTreePropSheet::TryOk()
 
 void CTreePropSheet::OnPageChanging(wxBookCtrlEvent& event)
 {
-    if (m_changing)
-        return;
-    const int page = PageOfNode(event.GetOldSelection());
-    if (page < 0)
+    if (!m_validation.MayLeave(PageOfNode(event.GetOldSelection())))
     {
-        CreatePageWindow(event.GetSelection());
+        event.Veto();
         return;
     }
-    m_changing = true;
-    if (!m_pages[static_cast<std::size_t>(page)].page->OnKillActive())
-        event.Veto();
-    m_changing = false;
-    if (event.IsAllowed())
-        CreatePageWindow(event.GetSelection());
+    CreatePageWindow(event.GetSelection());
 }
 
 void CTreePropSheet::OnCharHook(wxKeyEvent& event)

@@ -9,6 +9,7 @@
 // The sheet's windows are made when it is shown (or by CreateSheet), each page's own when it first
 // comes to the front; mode, tree width and default images are taken only before.
 
+#include "ui/core/preferences/CPropertySheetValidation.h"
 #include "ui/core/preferences/PropertyPageTree.h"
 #include "ui/wx/preferences/CTreePropPage.h"
 
@@ -62,8 +63,7 @@ public:
     int GetCurrentNode() const;
     // Ctrl+Tab (forward) and Ctrl+Shift+Tab.
     void ActivateNextPage(bool backwards);
-    // The OK button: ends the sheet with OK once every page may be left; otherwise the first page
-    // that may not comes to the front and says why.
+    // The OK button: ends the sheet with OK once every page may be left (CPropertySheetValidation).
     bool TryOk();
 
 private:
@@ -91,10 +91,10 @@ private:
     wxString m_emptyPageText;
     std::vector<wxBitmap> m_defaultImages; // none, or the two
     std::vector<PageEntry> m_pages;
+    CPropertySheetValidation m_validation;
     std::vector<CPageTreeNode> m_nodes;
     std::vector<CPropPageFrameTab*> m_frames; // one per node, in the book's order
     int m_startPage = 0;
     bool m_created = false;
     bool m_laidOut = false;
-    bool m_changing = false; // a page is being asked whether it may be left
 };

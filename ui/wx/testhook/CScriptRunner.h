@@ -60,11 +60,13 @@
 //   post frame <message> [text]             a frame message, handled after this step
 //   focus frame items                       the keyboard focus to the item list
 //   move frame tree <path> [dx dy]          the real pointer over the node's label
+//   drag frame divider <tree|items> <pixels>  the divider right of the tree (below the item
+//                                           list) dragged that far by the real pointer
 //   press app <left|right|ctrl|shift|escape|down|return>    a real button or key held
 //   release app <...>                       and released
 //   answer message-box <yes|no|ok|cancel>   the next message box's answer
 //   answer file-dialog <path|cancel>        the next file dialog's answer
-//   dump frame <file>                       the window's state as JSON
+//   dump frame <file>                       the window's state as JSON (its dividers too)
 //   dump frame items <file>                 the item list's rows and records
 //   dump frame tray <file>                  the tray, the notifier and the language
 //   dump dialog <file>                      its title and named controls

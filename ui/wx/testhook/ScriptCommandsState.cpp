@@ -14,12 +14,14 @@
 #include "ui/wx/tree/CWxTreePort.h"
 
 #include <wx/menu.h>
+#include <wx/splitter.h>
 #include <wx/toolbar.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace
 {
@@ -121,6 +123,23 @@ std::string DumpState(CScriptContext& context)
         .Key("minimized")
         .Bool(frame.IsIconized())
         .EndObject();
+
+    // Each divider's position and the length of its splitter across it.
+    json.Key("dividers").BeginObject();
+    for (const auto& [name, splitter] :
+         {std::pair<const char*, wxSplitterWindow*>{"tree", frame.GetTreeSplitter()},
+          {"items", frame.GetListSplitter()}})
+    {
+        const wxSize size = splitter->GetClientSize();
+        json.Key(name)
+            .BeginObject()
+            .Key("position")
+            .Number(static_cast<std::int64_t>(splitter->GetSashPosition()))
+            .Key("length")
+            .Number(static_cast<std::int64_t>(splitter->GetSplitMode() == wxSPLIT_VERTICAL ? size.x : size.y))
+            .EndObject();
+    }
+    json.EndObject();
 
     json.Key("tree");
     WriteTree(json, frame.GetTreePort(), frame.GetTreePort().GetRootItem());

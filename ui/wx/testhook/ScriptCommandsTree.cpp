@@ -1,12 +1,13 @@
 // Script commands of the real mouse and keyboard, through the X server's test extension (so the
-// tree control sees what a user's hand would do). Each gives the event loop one turn before the
-// next command runs.
+// tree control and the splitters see what a user's hand would do). Each gives the event loop at
+// least one turn before the next command runs.
 
 #include "ui/wx/testhook/ScriptCommands.h"
 
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/tree/CTreeViewEx.h"
 
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -71,10 +72,61 @@ CScriptResult PressOrRelease(const Arguments& arguments, bool press)
     });
 }
 
+// A divider dragged by the real pointer: onto its middle, the button down, half the way, the rest,
+// the button up; the splitter handles each step before the next.
+CScriptResult DragDivider(CScriptContext& context, const Arguments& arguments)
+{
+    static int stage = 0;
+    static wxPoint start;
+    static wxPoint end;
+    long pixels = 0;
+    if (arguments.size() < 2 || (arguments[0] != "tree" && arguments[0] != "items") ||
+        !ReadNumber(arguments[1], pixels))
+        return CScriptResult::Fail("usage: drag frame divider <tree|items> <pixels>");
+    const bool tree = arguments[0] == "tree";
+    wxSplitterWindow* splitter = tree ? context.frame->GetTreeSplitter() : context.frame->GetListSplitter();
+    if (stage == 0)
+    {
+        const int middle = splitter->GetSashPosition() + splitter->GetSashSize() / 2;
+        const wxSize size = splitter->GetClientSize();
+        start = splitter->ClientToScreen(tree ? wxPoint(middle, size.y / 2) : wxPoint(size.x / 2, middle));
+        end = start + (tree ? wxPoint(static_cast<int>(pixels), 0) : wxPoint(0, static_cast<int>(pixels)));
+    }
+    wxUIActionSimulator input;
+    bool simulated = true;
+    switch (stage++)
+    {
+    case 0:
+        simulated = input.MouseMove(start);
+        break;
+    case 1:
+        simulated = input.MouseDown(wxMOUSE_BTN_LEFT);
+        break;
+    case 2:
+        simulated = input.MouseMove((start + end) / 2);
+        break;
+    case 3:
+        simulated = input.MouseMove(end);
+        break;
+    case 4:
+        simulated = input.MouseUp(wxMOUSE_BTN_LEFT);
+        break;
+    default:
+        stage = 0;
+        return CScriptResult::Done();
+    }
+    if (simulated)
+        return CScriptResult::Wait();
+    stage = 0;
+    return CScriptResult::Fail("the input could not be simulated");
+}
+
 } // namespace
 
 void RegisterTreeScriptCommands(CScriptCommands& commands)
 {
+    commands.Register("drag frame divider", DragDivider);
+
     // The pointer over the node's label (offset by dx, dy pixels).
     commands.Register("move frame tree", [](CScriptContext& context, const Arguments& arguments) {
         static bool issued = false;

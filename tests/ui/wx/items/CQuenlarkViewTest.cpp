@@ -13,10 +13,12 @@
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/items/ItemAttachments.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/wx/common/CommandIds.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
@@ -208,4 +210,22 @@ TEST_F(CQuenlarkViewTest, ARightClickSelectsItsRowAndItsMenuCommandsCarryTheRow)
     ASSERT_EQ(m_received.size(), 5u);
     EXPECT_EQ(m_received.back().message, FrameMessages::WM_APP_DELETE_ITEM);
     EXPECT_EQ(m_received.back().row, 1);
+}
+
+TEST_F(CQuenlarkViewTest, TheRowMenusCommandsStayEnabledUnderAFrameThatKnowsNoneOfThem)
+{
+    // As the main frame does: a command it has no state for is greyed.
+    m_frame->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); });
+    wxMenu menu;
+    const unsigned rowCommands[] = {FrameCommandIds::kItemDisplayOriginal, FrameCommandIds::kItemDelete,
+                                    FrameCommandIds::kItemArchive, FrameCommandIds::kItemDownloadNow,
+                                    FrameCommandIds::kItemDownloadLater};
+    for (unsigned command : rowCommands)
+        menu.Append(ToWxId(command), "row command");
+    menu.Append(ToWxId(FrameCommandIds::kRefreshNow), "frame command");
+    // What the toolkit does as the menu pops up over the view.
+    menu.UpdateUI(m_view->GetEventHandler());
+    for (unsigned command : rowCommands)
+        EXPECT_TRUE(menu.IsEnabled(ToWxId(command))) << command;
+    EXPECT_FALSE(menu.IsEnabled(ToWxId(FrameCommandIds::kRefreshNow))) << "the frame still decides its own";
 }
