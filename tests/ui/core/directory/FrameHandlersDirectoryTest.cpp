@@ -6,6 +6,8 @@
 #include "tests/support/ResponseGate.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
+#include "ui/core/directory/IDirectoryDialogPort.h"
+#include "ui/core/frame/FrameCommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +170,28 @@ TEST_F(FrameHandlersDirectoryTest, ClosingEndsAHangingDailyFetch)
 
     const CShutdownReport report = frame.Shutdown();
     EXPECT_TRUE(report.directoryThreadEnded);
+}
+
+TEST_F(FrameHandlersDirectoryTest, BrowseAndTheTreesAddDirectoryServiceOpenTheDirectoryBrowser)
+{
+    struct CountingBrowser final : IDirectoryDialogPort
+    {
+        void Run(CFrameMessageRouter& frame) override
+        {
+            ++runs;
+            router = &frame;
+        }
+        int runs = 0;
+        CFrameMessageRouter* router = nullptr;
+    } browser;
+    MakeFrameWithTree();
+    // No dialog attached: nothing opens.
+    m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory);
+    EXPECT_EQ(browser.runs, 0);
+    m_services.directoryDialog = &browser;
+    m_frame->AttachServices(m_services);
+    EXPECT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory));
+    m_frame->GetRouter().Send(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE);
+    EXPECT_EQ(browser.runs, 2);
+    EXPECT_EQ(browser.router, &m_frame->GetRouter()) << "the dialog talks to this frame";
 }

@@ -1,4 +1,4 @@
-// The frame's Import, Export and Find handlers and the opened .opml file, on the in-memory tree
+// The frame's Import and Export handlers and the opened .opml file, on the in-memory tree
 // with real list databases, the dialogs as fakes over the real file reading, and the feeds on a
 // loopback server.
 
@@ -10,12 +10,10 @@
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/FrameTest.h"
 #include "tests/support/TreeViewContract.h"
-#include "ui/core/directory/IDirectoryDialogPort.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlImportRows.h"
-#include "ui/core/search/ISearchDialogPort.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +59,6 @@ public:
     std::vector<CUtf8String> labels;
 };
 
-class FakeSearchDialog final : public ISearchDialogPort
-{
-public:
-    bool Run(const std::vector<CUtf8String>& offered, CItemQuery& query, int& list) override
-    {
-        labels = offered;
-        if (chosen < 0)
-            return false;
-        query.keywords = CUtf8String(phrase.c_str());
-        query.list = offered[static_cast<std::size_t>(chosen)];
-        DefaultSearchDates(static_cast<long long>(std::time(nullptr)), query.fromDate, query.toDate);
-        list = chosen;
-        return true;
-    }
-    int chosen = 0;
-    std::string phrase;
-    std::vector<CUtf8String> labels;
-};
-
 class FrameHandlersOpmlTest : public FrameTest
 {
 protected:
@@ -90,7 +69,6 @@ protected:
             m_server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
         WriteTree(kTree);
         m_services.opmlDialogs = &m_dialogs;
-        m_services.searchDialog = &m_search;
         MakeFrameWithTree();
     }
 
@@ -109,17 +87,7 @@ protected:
         return file.Count("SELECT feed FROM channel");
     }
 
-    std::vector<std::string> RowTitles() const
-    {
-        std::vector<std::string> titles;
-        for (const CItemRow& row : m_items.rows)
-            titles.push_back(row.title);
-        std::sort(titles.begin(), titles.end());
-        return titles;
-    }
-
     FakeOpmlDialogs m_dialogs;
-    FakeSearchDialog m_search;
 };
 
 } // namespace
@@ -203,91 +171,4 @@ TEST_F(FrameHandlersOpmlTest, ExportWritesTheChosenListAndAsksBeforeOverwriting)
     m_dialogs.chosen = -1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kExport));
     EXPECT_EQ(m_fileDialog.requests.size(), 1u);
-}
-
-TEST_F(FrameHandlersOpmlTest, FindSearchesTheChosenListOfTwo)
-{
-    ASSERT_EQ(SubscribeFeeds(*m_frame,
-                             FindNodeByLabel(m_tree, "News", m_tree.GetChildItem(m_tree.GetRootItem())),
-                             {CUtf8String(Url("/Alpha.xml").c_str())}),
-              1u);
-    ASSERT_EQ(SubscribeFeeds(*m_frame,
-                             FindNodeByLabel(m_tree, "Radio", m_tree.GetChildItem(m_tree.GetRootItem())),
-                             {CUtf8String(Url("/Beta.xml").c_str()), CUtf8String(Url("/Gamma.xml").c_str())}),
-              2u);
-
-    const struct
-    {
-        int list;
-        const char* phrase;
-        std::vector<std::string> rows;
-    } cases[] = {
-        {0, "Alpha", {"Alpha 0", "Alpha 1"}},
-        {1, "Beta", {"Beta 0", "Beta 1"}},
-        {1, "1", {"Beta 1", "Gamma 1"}},
-    };
-    for (const auto& test : cases)
-    {
-        m_search.chosen = test.list;
-        m_search.phrase = test.phrase;
-        ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kFind));
-        EXPECT_EQ(RowTitles(), test.rows) << test.phrase;
-        EXPECT_EQ(m_frame->GetListMode(), kListModeSearch);
-        EXPECT_STREQ(m_frame->GetItemQuery().list.GetString(), test.list == 0 ? "default.mdb" : "user1.mdb");
-    }
-    ASSERT_EQ(m_search.labels.size(), 2u);
-    EXPECT_STREQ(m_search.labels[0].GetString(), "News");
-    EXPECT_TRUE(m_messages.Texts().empty());
-
-    // Alpha is not in the second list; an empty phrase is refused; a cancelled dialog keeps the rows.
-    m_search.chosen = 1;
-    m_search.phrase = "Alpha";
-    m_frame->GetCommands().Run(FrameCommandIds::kFind);
-    m_search.phrase.clear();
-    m_frame->GetCommands().Run(FrameCommandIds::kFind);
-    ASSERT_EQ(m_messages.Texts().size(), 2u);
-    EXPECT_EQ(m_messages.Texts()[0], FormatResourceString(kIdsSearchNoResult, "Alpha").GetString());
-    EXPECT_EQ(m_messages.Texts()[1], LoadResourceString(kIdsSearchPhraseEmpty).GetString());
-    m_search.chosen = -1;
-    m_frame->GetCommands().Run(FrameCommandIds::kFind);
-    EXPECT_EQ(RowTitles(), (std::vector<std::string>{"Beta 1", "Gamma 1"}));
-}
-
-TEST_F(FrameHandlersOpmlTest, BrowseAndTheTreesAddDirectoryServiceOpenTheDirectoryBrowser)
-{
-    struct CountingBrowser final : IDirectoryDialogPort
-    {
-        void Run(CFrameMessageRouter& frame) override
-        {
-            ++runs;
-            router = &frame;
-        }
-        int runs = 0;
-        CFrameMessageRouter* router = nullptr;
-    } browser;
-    // No dialog attached: nothing opens.
-    m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory);
-    EXPECT_EQ(browser.runs, 0);
-    m_services.directoryDialog = &browser;
-    m_frame->AttachServices(m_services);
-    EXPECT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kBrowseDirectory));
-    m_frame->GetRouter().Send(FrameMessages::WM_APP_ADD_DIRECTORY_SERVICE);
-    EXPECT_EQ(browser.runs, 2);
-    EXPECT_EQ(browser.router, &m_frame->GetRouter()) << "the dialog talks to this frame";
-}
-
-TEST(SearchDialogDatesTest, TheFirstRangeIsTheLastFourteenDays)
-{
-    CUtf8String from;
-    CUtf8String to;
-    // 2026-03-15 12:00 local time.
-    std::tm noon{};
-    noon.tm_year = 126;
-    noon.tm_mon = 2;
-    noon.tm_mday = 15;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    DefaultSearchDates(static_cast<long long>(std::mktime(&noon)), from, to);
-    EXPECT_STREQ(from.GetString(), "2026-03-01");
-    EXPECT_STREQ(to.GetString(), "2026-03-15");
 }
