@@ -1,3 +1,4 @@
+#include "ui/wx/common/CDialogResource.h"
 #include "ui/wx/frame/CComboToolBar.h"
 #include "ui/wx/frame/CXStatusBar.h"
 
@@ -6,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,4 +70,24 @@ TEST(XStatusBarTest, FivePanesAndAStateImageThatOnlyChangesWithinItsRange)
     EXPECT_GE(pane.width, CXStatusBar::kStateImageSize);
     frame->Destroy();
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+}
+
+TEST(MainMenusTest, CommandsCarryTheirShortcuts)
+{
+    ASSERT_TRUE(CDialogResource::LoadFileOnce(CDialogResource::ResourcePath("menus.xrc")));
+    std::unique_ptr<wxMenuBar> menus(wxXmlResource::Get()->LoadMenuBar("menu128"));
+    ASSERT_NE(menus, nullptr);
+    const struct
+    {
+        const char* item;
+        const char* shortcut;
+    } cases[] = {{"ID32770", "Ctrl+N"}, {"ID32772", "Ctrl+E"}, {"ID129", "Ctrl+S"}, {"ID32792", "Ctrl+F"}};
+    for (const auto& expected : cases)
+    {
+        wxMenuItem* item = menus->FindItem(wxXmlResource::GetXRCID(expected.item));
+        ASSERT_NE(item, nullptr) << expected.item;
+        const std::unique_ptr<wxAcceleratorEntry> accelerator(item->GetAccel());
+        ASSERT_NE(accelerator, nullptr) << expected.item;
+        EXPECT_EQ(accelerator->ToString(), expected.shortcut) << expected.item;
+    }
 }
