@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace
@@ -73,6 +74,34 @@ std::vector<TreeItem> DirectoryItems(const ITreePort& tree, TreeItem parent)
             items.push_back(item);
     }
     return items;
+}
+
+// Whether the directories under `parent` are the list's, each once, in its order.
+bool ShowsDirectories(const ITreePort& tree, TreeItem parent, const std::vector<CDirectoryEntry>& entries)
+{
+    std::vector<std::string> listed;
+    std::set<std::string> seen;
+    for (const CDirectoryEntry& entry : entries)
+    {
+        if (seen.insert(entry.url.GetString()).second)
+            listed.emplace_back(entry.url.GetString());
+    }
+    std::vector<std::string> shown;
+    for (TreeItem item : DirectoryItems(tree, parent))
+        shown.emplace_back(tree.GetItemData(item)->GetText().GetString());
+    return shown == listed;
+}
+
+// A cache file's bytes ("" when there is none); nothing when it is there but too large to compare.
+std::optional<std::string> CacheContents(const std::string& path)
+{
+    constexpr std::size_t kLargestCompared = 64u << 20;
+    std::string contents;
+    if (path.empty() || !CDiskFile::IsFilePath(path.c_str()))
+        return contents;
+    if (!CDiskFile::ReadRegularFile(path.c_str(), kLargestCompared, contents))
+        return std::nullopt;
+    return contents;
 }
 
 bool HasDirectory(const ITreePort& tree, TreeItem parent, const CUtf8String& url)
@@ -258,7 +287,14 @@ void ReloadDirectoryXml(const char* path, const std::atomic<bool>* abort, CDirec
         if (abort != nullptr && abort->load())
             return;
         const std::string key = entry.url.GetString();
-        if (result.documents.count(key) != 0 || !RefreshDirectoryCache(entry.url, fetch))
+        if (result.documents.count(key) != 0)
+            continue;
+        const std::string cachePath = GetDirectoryCacheFile(entry.url).GetPath().GetString();
+        const std::optional<std::string> before = CacheContents(cachePath);
+        const bool fetched = RefreshDirectoryCache(entry.url, fetch);
+        const std::optional<std::string> after = CacheContents(cachePath);
+        result.changed = result.changed || !before || !after || *before != *after;
+        if (!fetched)
             continue;
         COpmlOutlineReader reader;
         if (reader.ReadFile(GetDirectoryCacheFile(entry.url).GetPath().GetString()))
@@ -395,6 +431,9 @@ void ApplyDirectoryReload(CDirectoryNode& node, const CDirectoryReloadResult& re
     ITreePort& tree = *node.GetTree();
     // A collection never opened is read when it is opened.
     if (node.GetParent() != kNoTreeItem && IsPlaceholderOrEmpty(tree, node.GetParent()))
+        return;
+
+    if (!result.changed && ShowsDirectories(tree, node.GetParent(), result.entries))
         return;
 
     const bool collectionOpen = node.GetParent() != kNoTreeItem && tree.IsExpanded(node.GetParent());

@@ -39,6 +39,9 @@ struct CDirectoryReloadResult
     std::vector<CDirectoryEntry> entries;
     // The directories whose OPML came (or was still fresh in the cache) and is an outline, by URL.
     std::map<std::string, COpmlOutlineReader> documents;
+    // A directory's document came with other contents than its cache held, or came or went; while
+    // false, the tree already shows what the cache holds.
+    bool changed = false;
 };
 
 namespace DirectoryImages
@@ -104,6 +107,8 @@ void RefreshDirectoryNode(CDirectoryNode& node, TreeItem directory);
 void ResetDirectoryBranch(ITreePort& tree, TreeItem item);
 
 // Puts the daily job's result into the tree under the node's parent, when that branch has been
-// opened: the directories of the list, those that were open filled from the fresh documents. A
-// list that exists but does not parse is reported (3001); a missing one changes nothing.
+// opened: the directories of the list, those that were open filled from the fresh documents. When
+// no document changed and the tree shows the list's directories already, the tree is left alone
+// (a selection in it stays). A list that exists but does not parse is reported (3001); a missing
+// one changes nothing.
 void ApplyDirectoryReload(CDirectoryNode& node, const CDirectoryReloadResult& result);

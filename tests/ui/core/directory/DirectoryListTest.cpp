@@ -222,3 +222,46 @@ TEST_F(DirectoryListTest, ANewDirectoryIsFetchedAfreshAndCaptionedWithItsTitle)
     }
     EXPECT_EQ(m_tree.GetCount(), 6u) << "only the first directory and its outlines";
 }
+
+TEST_F(DirectoryListTest, TheDailyReloadLeavesTheTreeAloneUntilADocumentChanges)
+{
+    const std::string list = WriteList("directory.xml", "<QuenlarkDirectory><directory name=\"One\" url=\"" +
+                                                            m_server.Url("/one.opml") +
+                                                            "\" status=\"EXPAND\"/></QuenlarkDirectory>");
+    const TreeItem root = AddDirectoryRoot(m_tree, list.c_str());
+    m_tree.DeleteItem(m_tree.GetChildItem(root));
+    m_node.Set(list.c_str(), &m_tree, root);
+    ASSERT_TRUE(LoadDirectoryXml(m_node, list.c_str()));
+    const TreeItem directory = m_tree.GetChildItem(root);
+    const TreeItem feed = m_tree.GetChildItem(m_tree.GetChildItem(directory));
+    ASSERT_NE(feed, kNoTreeItem);
+    ASSERT_TRUE(m_tree.SelectItem(feed));
+    const std::string shown = Tree();
+
+    // The cache is fresh: nothing is fetched, nothing changed, the user's selection stays.
+    CDirectoryReloadResult unchanged;
+    ReloadDirectoryXml(list.c_str(), nullptr, unchanged);
+    EXPECT_FALSE(unchanged.changed);
+    ApplyDirectoryReload(m_node, unchanged);
+    EXPECT_EQ(m_tree.GetSelectedItem(), feed);
+    EXPECT_EQ(Tree(), shown);
+
+    // An aged cache fetched again with the same document changes nothing either.
+    SetFileAge(CacheFile("/one.opml"), std::time(nullptr), 2 * kDirectoryCacheSeconds);
+    CDirectoryReloadResult same;
+    ReloadDirectoryXml(list.c_str(), nullptr, same);
+    EXPECT_EQ(m_server.HitCount("/one.opml"), 2u);
+    EXPECT_FALSE(same.changed);
+    ApplyDirectoryReload(m_node, same);
+    EXPECT_EQ(m_tree.GetSelectedItem(), feed);
+
+    // A changed document is put into the tree.
+    m_server.ServeText("/one.opml", DirectoryOpml("First Directory", "Hourly"), "text/x-opml");
+    SetFileAge(CacheFile("/one.opml"), std::time(nullptr), 2 * kDirectoryCacheSeconds);
+    CDirectoryReloadResult changed;
+    ReloadDirectoryXml(list.c_str(), nullptr, changed);
+    EXPECT_TRUE(changed.changed);
+    ApplyDirectoryReload(m_node, changed);
+    EXPECT_EQ(Tree(), "Yellow Page[5]+{One[6:" + m_server.Url("/one.opml") + "]+{" +
+                          DirectoryBranch("Hourly") + "};};");
+}
