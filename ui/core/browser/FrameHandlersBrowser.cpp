@@ -375,9 +375,10 @@ void RegisterBrowserHandlers(CMainFrameCore& frame)
         [handlers, browser]() {
             if (browser() == nullptr)
                 return;
-            CUtf8String address = browser()->GetAddressText();
+            // The page that is loaded, not what the user may have typed into the address bar since.
+            CUtf8String address = browser()->GetCurrentUrl();
             if (address.IsEmpty())
-                address = browser()->GetCurrentUrl();
+                address = browser()->GetAddressText();
             if (!address.IsEmpty())
                 handlers->FindFeedsOnPage(address, CUtf8String());
         },

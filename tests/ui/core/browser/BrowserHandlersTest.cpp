@@ -284,6 +284,16 @@ TEST_F(BrowserHandlersTest, LookingForFeedsOffersThePagesAndTheAnnouncedOnesOrSa
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kLookForFeeds));
     ASSERT_TRUE(Pump([&] { return m_subscriptions.shown.size() == 1; }));
     EXPECT_EQ(m_server.Url("/announced.xml"), m_subscriptions.shown[0].second);
+
+    // Text typed into the address bar but not gone to is not the page looked at.
+    m_browser.feeds.clear();
+    m_browser.navigated = {m_server.Url("/plain.html")};
+    m_browser.address = m_server.Url("/typed.html");
+    const std::size_t pageFetches = m_server.HitCount("/plain.html");
+    ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kLookForFeeds));
+    ASSERT_TRUE(Prompted(2));
+    EXPECT_EQ(m_server.HitCount("/plain.html"), pageFetches + 1);
+    EXPECT_EQ(m_server.HitCount("/typed.html"), 0u);
 }
 
 class ScriptedForwardDialog final : public IForwardMailDialogPort
