@@ -1,5 +1,7 @@
 #include "ui/core/preferences/PrefFramePersonal.h"
 
+#include <algorithm>
+
 #include <list>
 
 PrefFramePersonal::PrefFramePersonal(const CPersonalSettings& settings,
@@ -38,7 +40,10 @@ bool PrefFramePersonal::DeleteSelectedSite()
     if (Selected() == nullptr)
         return false;
     m_sites.erase(m_sites.begin() + m_selected);
-    SelectSite(-1);
+    // The next site takes the deleted one's place (the last when the last went), so Delete can be
+    // pressed again.
+    const int remaining = static_cast<int>(m_sites.size());
+    SelectSite(remaining == 0 ? -1 : std::min(m_selected, remaining - 1));
     return true;
 }
 

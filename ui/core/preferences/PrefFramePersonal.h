@@ -42,8 +42,8 @@ public:
 
     // A row was chosen (-1 for none): the three fields show its user and password, or are emptied.
     void SelectSite(int row);
-    // Backspace or Delete on the list: the chosen site goes; nothing is chosen afterwards. False
-    // when no site was chosen.
+    // Backspace or Delete on the list: the chosen site goes and the one after it (else the new
+    // last one) is chosen. False when no site was chosen.
     bool DeleteSelectedSite();
     // The login field was left: a changed user name is taken for the chosen site.
     void LoginFieldLeft();

@@ -81,6 +81,13 @@ void CWxPrefFramePersonal::FillSites()
     long row = 0;
     for (const CSiteCredential& site : m_page.GetSites())
         sites->InsertItem(row++, ToWx(site.url));
+    const int selected = m_page.GetSelectedSite();
+    if (selected >= 0 && selected < sites->GetItemCount())
+    {
+        sites->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        sites->EnsureVisible(selected);
+    }
 }
 
 void CWxPrefFramePersonal::ShowLogin()

@@ -292,9 +292,7 @@ TEST_F(CPreferencesTest, OkPutsThePasswordManagersChangesIntoTheCredentialStoreO
         EXPECT_EQ(personal.GetSites().size(), 3u);
         personal.SelectSite(0);
         EXPECT_TRUE(personal.DeleteSelectedSite());
-        EXPECT_EQ(personal.GetSelectedSite(), -1);
-        EXPECT_TRUE(personal.GetControls().login.IsEmpty());
-        personal.SelectSite(0); // bob now
+        EXPECT_EQ(personal.GetSelectedSite(), 0) << "the next site takes the deleted one's row";
         EXPECT_TRUE(personal.GetControls().login.Equals("bob"));
         EXPECT_TRUE(personal.GetControls().retype.Equals("old-b"));
         personal.GetControls().password = "new-b";
@@ -444,4 +442,30 @@ TEST_F(CPreferencesTest, TheDatabasePageIsNeverWrittenBack)
     CPreferences().Show(&m_sheet, &m_router, nullptr, CPreferences::kStartGeneral);
     EXPECT_TRUE(Config().GetDatabaseSettings().strDatabase.Equals(before.strDatabase));
     EXPECT_EQ(m_changed.size(), 1u);
+}
+
+TEST_F(CPreferencesTest, DeletingASiteChoosesTheNextOrTheNewLastAndNoneWhenNoneIsLeft)
+{
+    CSiteCredentialList credentials;
+    for (const char* site : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        credentials.SetSiteCredential(site, "user", "pw");
+    PrefFramePersonal personal(CPersonalSettings(), credentials);
+    const struct
+    {
+        int chosen;
+        int expected;
+        const char* shown;
+    } steps[] = {{1, 1, "http://c.example/"}, {1, 0, "http://a.example/"}, {0, -1, nullptr}};
+    for (const auto& step : steps)
+    {
+        personal.SelectSite(step.chosen);
+        ASSERT_TRUE(personal.DeleteSelectedSite());
+        ASSERT_EQ(personal.GetSelectedSite(), step.expected);
+        if (step.shown != nullptr)
+        {
+            EXPECT_STREQ(personal.GetSites()[step.expected].url.GetString(), step.shown);
+        }
+    }
+    EXPECT_TRUE(personal.GetSites().empty());
+    EXPECT_FALSE(personal.DeleteSelectedSite());
 }

@@ -229,6 +229,7 @@ TEST_F(PreferencesSheetTest, TheDeleteKeyRemovesASiteFromThePasswordManagerOnly)
     sites->ProcessWindowEvent(pressed);
     ASSERT_EQ(sites->GetItemCount(), 1);
     EXPECT_EQ(sites->GetItemText(0), "http://b.example/");
-    EXPECT_EQ(Text("Personal", PrefFramePersonal::kLoginEdit), "");
+    EXPECT_EQ(sites->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0) << "the next site is chosen";
+    EXPECT_EQ(Text("Personal", PrefFramePersonal::kLoginEdit), "bob");
     EXPECT_TRUE(m_config.GetCredentials().Contains("http://a.example/")) << "the store changes only on OK";
 }
