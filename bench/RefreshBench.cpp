@@ -1,6 +1,7 @@
 // Speed of whole refresh passes through RunFeedMaintenance, with feeds served from a loopback HTTP
-// server: a cold pass (every feed new), a second pass with nothing due, and a pass with everything
-// due and unchanged (every item stored already), at 1, 2, 4 and 8 scan slots. For scale the same
+// server: a cold pass (every feed new), a second pass with nothing due, a pass with everything
+// due and unchanged (every item stored already) from a server that ignores conditional requests,
+// and the same from one that answers them with 304, at 1, 2, 4 and 8 scan slots. For scale the same
 // rounds measure the limit: parallel fetch, Xerces DOM parsing on 8 threads and raw SQLite inserts
 // in one WAL transaction per feed; and, when installed, a command-line feed reader ("newsboat")
 // reloading the same URLs.
@@ -78,8 +79,12 @@ struct Variant
 };
 constexpr Variant kVariants[] = {{500, 50, true}, {100, 1000, true}, {2000, 50, false}};
 constexpr int kBaselineThreads = 8;
-constexpr const char* kPassNames[] = {"cold", "second, nothing due", "second, all due, unchanged"};
-constexpr int kPassCount = 3;
+constexpr const char* kPassNames[] = {"cold", "second, nothing due", "second, all due, unchanged",
+                                      "second, all due, 304"};
+constexpr int kPassCount = 4;
+// From this pass on the server answers a request for the version the reader holds with 304; before
+// it, it ignores the request's validators as many servers do (and sends its own all along).
+constexpr int kFirstConditionalPass = 3;
 
 std::string FeedPath(int variant, int feed)
 {
@@ -426,19 +431,26 @@ public:
     explicit FeedServer(const std::vector<std::vector<std::string>>& bodies)
     {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-        m_server.Get(R"(/v(\d+)/(\d+)\.xml)",
-                     [&bodies](const httplib::Request& request, httplib::Response& response) {
-                         const size_t v = std::stoul(request.matches[1]);
-                         const size_t feed = std::stoul(request.matches[2]);
-                         if (v < bodies.size() && feed < bodies[v].size())
-                         {
-                             response.set_content(bodies[v][feed], "application/rss+xml");
-                         }
-                         else
-                         {
-                             response.status = 404;
-                         }
-                     });
+        m_server.Get(R"(/v(\d+)/(\d+)\.xml)", [&bodies, this](const httplib::Request& request,
+                                                              httplib::Response& response) {
+            const size_t v = std::stoul(request.matches[1]);
+            const size_t feed = std::stoul(request.matches[2]);
+            if (v < bodies.size() && feed < bodies[v].size())
+            {
+                const std::string etag = "\"" + std::to_string(v) + "-" + std::to_string(feed) + "\"";
+                response.set_header("ETag", etag);
+                if (m_answerNotModified.load() && request.get_header_value("If-None-Match") == etag)
+                {
+                    response.status = 304;
+                    return;
+                }
+                response.set_content(bodies[v][feed], "application/rss+xml");
+            }
+            else
+            {
+                response.status = 404;
+            }
+        });
         m_port = quenlark::test::BindLoopback(m_server);
         m_serving = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -453,8 +465,10 @@ public:
     }
     int Port() const { return m_port; }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    void AnswerNotModified(bool answer) { m_answerNotModified = answer; }
 
 private:
+    std::atomic<bool> m_answerNotModified{false};
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_serving;
@@ -581,9 +595,11 @@ std::string ReaderKey(int variant, int threads, bool again)
 }
 
 // The three passes at one slot count, each a process started by the launcher.
-void RunPasses(Results& results, const fs::path& self, const Options& options, const std::string& base,
+void RunPasses(Results& results, const fs::path& self, const Options& options, FeedServer& server,
                int variant, int slots, const std::string& documents)
 {
+    const std::string base = server.Base();
+    server.AnswerNotModified(false);
     fs::remove_all(documents);
     if (RunChild({self.string(), "--setup", options.templ, base, std::to_string(variant), documents}) != 0)
     {
@@ -592,11 +608,12 @@ void RunPasses(Results& results, const fs::path& self, const Options& options, c
     }
     for (int pass = 0; pass < kPassCount; ++pass)
     {
-        if (pass == 2 && RunChild({self.string(), "--make-due", documents}) != 0)
+        if (pass >= 2 && RunChild({self.string(), "--make-due", documents}) != 0)
         {
             std::printf("  slots %d: making the feeds due failed\n", slots);
             return;
         }
+        server.AnswerNotModified(pass >= kFirstConditionalPass);
         const std::string figuresPath = documents + "/figures-" + std::to_string(pass);
         fs::remove(figuresPath);
         RunChild({self.string(), "--launch", figuresPath, self.string(), "--pass", std::to_string(slots),
@@ -730,6 +747,12 @@ void PrintGoals(const Results& results, const Options& options)
         PrintRatio("all due and unchanged, 8 slots (pass)", due8.median, " s", "<= 0.3 s",
                    due8.median <= 0.3);
     }
+    const Spread notModified8 = results.Of(PassKey(0, 8, kFirstConditionalPass), "pass_wall");
+    if (notModified8.any)
+    {
+        PrintRatio("all due, server answers 304, 8 slots (pass)", notModified8.median, " s", "<= 0.08 s",
+                   notModified8.median <= 0.08);
+    }
     for (int pass : {0, 2})
     {
         const Spread share = results.Of(PassKey(0, 8, pass), "lock_wait_percent");
@@ -813,7 +836,7 @@ int ParentMain(const Options& options)
             {
                 const std::string documents =
                     folder + "/docs-" + std::to_string(v) + "-" + std::to_string(slots);
-                RunPasses(results, self, options, server.Base(), v, slots, documents);
+                RunPasses(results, self, options, server, v, slots, documents);
                 fs::remove_all(documents);
             }
             results.Add("v" + std::to_string(v) + " limit",
@@ -911,10 +934,11 @@ int main(int argc, char** argv)
             SetUpList(args[1], server.Base(), variant);
             for (int pass = 0; pass < kPassCount; ++pass)
             {
-                if (pass == 2)
+                if (pass >= 2)
                 {
                     MakeAllDue();
                 }
+                server.AnswerNotModified(pass >= kFirstConditionalPass);
                 const Figures figures = RunPass(slots);
                 std::printf(
                     "%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "

@@ -2,6 +2,7 @@
 
 #include "dbengine/uConnectionHold.h"
 #include "feeds/CFeedStore.h"
+#include "feeds/CUnchangedFeeds.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 
@@ -36,6 +37,8 @@ void CFeedMaintenanceJob::Run()
     }
     // Closes the handle without waiting (this very thread runs on to its end).
     m_thread.reset();
+    // The last job of the list writes the unchanged feeds, while the list's connection is still held.
+    m_unchanged.reset();
     m_connectionHold.reset();
     m_pass->JobEnded(m_scanSemaphore, m_window);
 }
@@ -51,16 +54,39 @@ void CFeedMaintenanceJob::Refresh()
     {
         return;
     }
+    // A feed refreshed before is asked for only if it changed since the answer that was stored.
+    if (store.WasRefreshedBefore())
+    {
+        store.SetFetchValidators(CFeedValidators::Load(m_listFile, m_feed));
+    }
     // Background work: no log-in, no dialog. The result is not tested: a failed download still
     // counts as a refresh below, so the feed waits for its ttl before it is tried again.
-    store.FetchAndParse(m_feed, kFetchTimeoutSeconds, false, false);
+    const bool parsed = store.FetchAndParse(m_feed, kFetchTimeoutSeconds, false, false);
     if (m_pass->IsCancelled())
     {
         return;
     }
+    if (store.WasNotModified())
+    {
+        // Unchanged: nothing to parse, store or purge; it waits for its ttl as after a fetch.
+        if (m_unchanged)
+        {
+            m_unchanged->Add(m_feed);
+        }
+        else
+        {
+            store.MarkRefreshed(m_listFile, {m_feed});
+        }
+        return;
+    }
     // The feed URL is the key everything is stored under.
     store.GetChannel().link = m_feed;
-    store.StoreChannel(m_listFile, false, false, false, false);
+    const bool stored = store.StoreChannel(m_listFile, false, false, false, false);
+    // Only an answer whose items are all in the list may make the next request conditional.
+    if (parsed && stored && !store.IsPartialDocument())
+    {
+        store.GetResponseValidators().Save(m_listFile, m_feed);
+    }
 
     const CConfig* config = GetConfig();
     if (config != nullptr && config->GetGeneralSettings().bAutoPurge)

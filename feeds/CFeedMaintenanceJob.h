@@ -20,6 +20,7 @@ class IEnclosureDownloadPort;
 class CSysSemaphore;
 class IFrameMessagePort;
 class uConnectionHold;
+class CUnchangedFeeds;
 
 class CFeedMaintenanceJob : public CRunnable
 {
@@ -51,6 +52,8 @@ public:
     // job lets go of it before it counts as ended, so that the list is closed (its log
     // checkpointed) by then when it was the last.
     void SetConnectionHold(std::shared_ptr<uConnectionHold> hold) { m_connectionHold = std::move(hold); }
+    // Where the job notes its feed when the server found it unchanged (shared by the list's jobs).
+    void SetUnchangedFeeds(std::shared_ptr<CUnchangedFeeds> unchanged) { m_unchanged = std::move(unchanged); }
 
 private:
     // Due test, fetch, store, purge and arrivals.
@@ -66,4 +69,5 @@ private:
     std::shared_ptr<CFeedMaintenancePass::State> m_pass;
     std::future<void> m_startGate;
     std::shared_ptr<uConnectionHold> m_connectionHold;
+    std::shared_ptr<CUnchangedFeeds> m_unchanged;
 };

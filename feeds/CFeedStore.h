@@ -36,6 +36,7 @@
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
+#include "feeds/CFeedValidators.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/text/CUtf8String.h"
 #include "foundation/xml/CXmlNode.h"
@@ -127,6 +128,13 @@ public:
     // A failed download sets kStatusDownloadFailed and "Failed to download <url>" (shown when
     // showErrors). True when the document was parsed.
     bool FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool loginFlag, bool showErrors);
+    // Makes the next FetchAndParse of a web address conditional on what the server said last time:
+    // a server that finds the feed unchanged answers 304, WasNotModified() is then true, and nothing
+    // is parsed (FetchAndParse gives false with status kStatusOk).
+    void SetFetchValidators(const CFeedValidators& validators) { m_fetchValidators = validators; }
+    bool WasNotModified() const { return m_notModified; }
+    // The validators of the last fetched answer (empty when it gave none).
+    const CFeedValidators& GetResponseValidators() const { return m_responseValidators; }
 
     // Connection. The list file is a name in the subscription folder ("default.mdb" at first);
     // changing it closes the connection, which opens again on the next query.
@@ -155,6 +163,11 @@ public:
     // Due when the channel was never refreshed or its ttl (minutes) has passed since. attributes
     // receives the channel's attributes. A feed without a channel row is never due.
     bool IsRefreshDue(const CUtf8String& feed, int& attributes);
+    // Whether the channel IsRefreshDue last looked at had been refreshed before (a new subscription
+    // has not, and its first fetch must not be conditional).
+    bool WasRefreshedBefore() const { return m_refreshedBefore; }
+    // Moves the feeds' next refresh on as a fetch does, storing nothing else (unchanged feeds).
+    bool MarkRefreshed(const CUtf8String& dbFile, const std::vector<CUtf8String>& feeds);
 
     // Loading. LoadChannel replaces the channel and items in hand by the stored ones (items newest
     // first, hidden items left out); a failed query sets kStatusStatementFailed and is shown.
@@ -424,6 +437,10 @@ private:
     int m_parseDepth = 0;
     // The parse's error text while the items in hand came from a partial document; else empty.
     CUtf8String m_partialDocumentError;
+    CFeedValidators m_fetchValidators;
+    CFeedValidators m_responseValidators;
+    bool m_notModified = false;
+    bool m_refreshedBefore = false;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     IEnclosureDownloadPort* m_downloadManager = nullptr;

@@ -95,14 +95,24 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
     }
     CDiskFile temporary;
     CUtf8String cause;
+    CUtf8String headers;
+    // Validators count for one fetch.
+    const std::vector<CUtf8String> conditions = m_fetchValidators.RequestHeaders();
+    m_fetchValidators = CFeedValidators();
+    m_notModified = false;
     // A log-in prompt only for fetches the user is watching.
-    const bool downloaded =
-        ReserveTemporaryFile(url, temporary, cause) &&
-        DownloadWithLogin(url, temporary, timeoutSeconds, nullptr, loginFlag, showErrors, &cause);
+    const bool downloaded = ReserveTemporaryFile(url, temporary, cause) &&
+                            DownloadWithLogin(url, temporary, timeoutSeconds, &headers, loginFlag, showErrors,
+                                              &cause, conditions);
     bool parsed = false;
     if (downloaded)
     {
-        parsed = ParseFile(temporary, showErrors);
+        m_responseValidators = CFeedValidators::FromHeaders(headers);
+        m_notModified = !conditions.empty() && CFeedValidators::LastStatus(headers) == 304;
+        if (!m_notModified)
+        {
+            parsed = ParseFile(temporary, showErrors);
+        }
     }
     else
     {

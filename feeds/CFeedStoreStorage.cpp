@@ -9,6 +9,7 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "settings/StringTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -533,9 +534,34 @@ CFeedStore::LinkRule CFeedStore::ApplyLinkRules(const CUtf8String& title, CUtf8S
     return LinkRule::Store;
 }
 
+bool CFeedStore::MarkRefreshed(const CUtf8String& dbFile, const std::vector<CUtf8String>& feeds)
+{
+    SetDatabaseFile(dbFile);
+    if (!Connect(false))
+    {
+        return false;
+    }
+    // In statements of a bounded length, each its own short write.
+    constexpr std::size_t kFeedsPerStatement = 200;
+    bool written = true;
+    for (std::size_t first = 0; first < feeds.size(); first += kFeedsPerStatement)
+    {
+        CUtf8String sql = "UPDATE channel SET lastupdate=Now() WHERE feed IN (";
+        const std::size_t end = std::min(feeds.size(), first + kFeedsPerStatement);
+        for (std::size_t i = first; i < end; ++i)
+        {
+            sql << (i == first ? "" : ", ") << Literal(feeds[i]);
+        }
+        sql << ")";
+        written = WriteStatement(sql) == Written::Done && written;
+    }
+    return written;
+}
+
 bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
 {
     attributes = 0;
+    m_refreshedBefore = false;
     if (!Connect(false))
     {
         return false;
@@ -558,6 +584,7 @@ bool CFeedStore::IsRefreshDue(const CUtf8String& feed, int& attributes)
     {
         return false;
     }
+    m_refreshedBefore = !lastUpdate.IsEmpty();
     // A new subscription has never been refreshed.
     if (lastUpdate.IsEmpty())
     {

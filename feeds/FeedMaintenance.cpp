@@ -6,6 +6,7 @@
 #include "feeds/CDbConnectString.h"
 #include "feeds/CFeedMaintenanceJob.h"
 #include "feeds/CFeedStore.h"
+#include "feeds/CUnchangedFeeds.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "foundation/messaging/IFrameMessagePort.h"
@@ -225,6 +226,7 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
     // The jobs pass the list's connections on to each other instead of each opening the file
     // anew; the last one to finish checkpoints the list's log.
     const auto hold = std::make_shared<uConnectionHold>(CDbConnectString(listFile).GetString());
+    const auto unchanged = std::make_shared<CUnchangedFeeds>(listFile);
 
     for (const CUtf8String& feed : feeds)
     {
@@ -235,6 +237,7 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         auto job = std::make_unique<CFeedMaintenanceJob>(state, listFile, feed, window, downloadManager,
                                                          postArrivals, scanSemaphore, nullptr);
         job->SetConnectionHold(hold);
+        job->SetUnchangedFeeds(unchanged);
         if (scanSemaphore == nullptr)
         {
             state->JobBegun();

@@ -209,10 +209,12 @@ bool PerformWebLogin(CUrlTransfer& transfer, CUtf8String& page, bool allowPrompt
 }
 
 bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
-                       bool withLogin, bool allowPrompt, CUtf8String* errorOut)
+                       bool withLogin, bool allowPrompt, CUtf8String* errorOut,
+                       const std::vector<CUtf8String>& requestHeaders)
 {
     CDiskFile file(path.GetPath().GetString());
     std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
+    transfer->SetRequestHeaders(requestHeaders);
     // The bound the log-in road's page has as a text: a feed is held to it whichever road it takes.
     transfer->SetMaxFileSize(static_cast<std::int64_t>(CUrlTransfer::kMaxBodyBytes));
     if (!withLogin)

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CUrlTransfer;
 
@@ -34,9 +35,11 @@ constexpr bool kPromptForCredentials = true; // the user started this fetch
 constexpr bool kNeverPrompt = false;         // background work
 
 // Fetches `url` into the file `path`. `timeout` in seconds (0: none); `headersOut`, when not null,
-// receives the response headers on success; `withLogin` takes the log-in road.
+// receives the response headers on success; `withLogin` takes the log-in road. `requestHeaders`
+// are sent along ("Name: value" lines, such as a conditional request's validators).
 bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeout, CUtf8String* headersOut,
-                       bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr);
+                       bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr,
+                       const std::vector<CUtf8String>& requestHeaders = {});
 
 // As DownloadWithLogin, with the body into `page`.
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,

@@ -2,6 +2,7 @@
 
 #include "foundation/files/CDiskFile.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string.h>
@@ -143,6 +144,22 @@ CUrlTransfer::~CUrlTransfer()
     // Cleaning up also writes the cookie jar.
     if (m_curl)
         curl_easy_cleanup(m_curl);
+}
+
+void CUrlTransfer::SetRequestHeaders(const std::vector<CUtf8String>& lines)
+{
+    curl_slist* list = nullptr;
+    for (const CUtf8String& line : lines)
+    {
+        // A line break would let a value start a header (or a request) of its own.
+        if (line.IsEmpty() || std::strpbrk(line.GetString(), "\r\n") != nullptr)
+            continue;
+        curl_slist* longer = curl_slist_append(list, line.GetString());
+        if (longer == nullptr)
+            break;
+        list = longer;
+    }
+    m_requestHeaders.reset(list);
 }
 
 CUtf8String CUrlTransfer::GetHost() const
@@ -500,6 +517,7 @@ bool CUrlTransfer::ApplyTransferOptions(bool headOnly)
     if (IsHttp())
     {
         SetOption(CURLOPT_USERAGENT, kUserAgent);
+        SetOption(CURLOPT_HTTPHEADER, m_requestHeaders.get());
         SetOption(CURLOPT_FOLLOWLOCATION, 1L);
         if (!m_user.IsEmpty())
             SetOption(CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY));

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <curl/curl.h>
@@ -121,6 +122,10 @@ public:
     virtual const CUtf8String& GetEffectiveUrl() const;
     // Applies to every later transfer; null removes it. The flag must outlive those transfers.
     void SetAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag; }
+    // Extra request header lines ("Name: value") of every later HTTP transfer, such as the
+    // validators of a conditional request; an empty list removes them. Lines with a line break are
+    // left out.
+    void SetRequestHeaders(const std::vector<CUtf8String>& lines);
 
     // Transfers: true on success. Response code and effective URL are read after each of them.
     virtual bool Download(CDiskFile& target);
@@ -213,5 +218,11 @@ private:
     std::int64_t m_maxFileSize = 0;
     std::int64_t m_announcedSize = 0;
     WriteCheck m_writeCheck;
+    struct HeaderListFree
+    {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+    // Declared after m_curl, so it goes after the handle that points at it.
+    std::unique_ptr<curl_slist, HeaderListFree> m_requestHeaders;
     char m_errorDetail[CURL_ERROR_SIZE] = {}; // libcurl's own words on the last failure
 };

@@ -209,6 +209,61 @@ TEST_F(FeedMaintenanceTest, AFeedIsFetchedAgainOnlyAfterItsTtlEvenWhenItsDownloa
     EXPECT_EQ(2u, m_server.HitCount("/failing.xml"));
 }
 
+TEST_F(FeedMaintenanceTest, AnUnchangedFeedIsAskedForConditionallyAndCostsNoParseNorStore)
+{
+    // A server that knows its document by a version and answers 304 when asked for the one the
+    // reader holds.
+    std::string version = "v1";
+    std::string body = Rss("a", 2);
+    std::vector<std::string> asked;
+    m_server.Get("/cond.xml", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string etag = "\"" + version + "\"";
+        asked.push_back(request.get_header_value("If-None-Match") + "|" +
+                        request.get_header_value("If-Modified-Since"));
+        response.set_header("ETag", etag);
+        response.set_header("Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT");
+        if (request.get_header_value("If-None-Match") == etag)
+        {
+            response.status = 304;
+            return;
+        }
+        response.set_content(body, "application/rss+xml");
+    });
+    const std::string feed = m_server.Url("/cond.xml");
+    const auto refreshWhenDue = [&]() {
+        ASSERT_TRUE(RunSql("UPDATE channel SET lastupdate='" + LocalTimeAgo(61 * 60) + "'"));
+        Run(nullptr);
+    };
+    Subscribe(feed);
+    Run(nullptr);
+    ASSERT_EQ(asked, std::vector<std::string>{"|"}) << "a new subscription is fetched whole";
+    EXPECT_EQ(2, Count("SELECT * FROM item"));
+
+    refreshWhenDue();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "\"v1\"|Sat, 12 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ(2, Count("SELECT * FROM item"));
+    Run(nullptr);
+    EXPECT_EQ(asked.size(), 2u) << "a 304 moves the next refresh on as a fetch does";
+
+    version = "v2";
+    body = Rss("a", 3);
+    refreshWhenDue();
+    EXPECT_EQ(3, Count("SELECT * FROM item")) << "a changed feed is fetched and stored";
+    refreshWhenDue();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[3].substr(0, 5), "\"v2\"|");
+
+    // Subscribed again from scratch, the feed is fetched whole though its validators are on disk.
+    ASSERT_TRUE(RunSql("DELETE FROM item"));
+    ASSERT_TRUE(RunSql("DELETE FROM channel"));
+    Subscribe(feed);
+    Run(nullptr);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[4], "|");
+    EXPECT_EQ(3, Count("SELECT * FROM item"));
+}
+
 TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenItsLastJobEnds)
 {
     const std::string list =

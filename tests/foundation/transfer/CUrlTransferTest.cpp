@@ -122,6 +122,23 @@ TEST_F(CUrlTransferTest, DownloadWritesTheBodyToTheFile)
     EXPECT_FALSE(hits[0].HasHeader("Range"));
 }
 
+TEST_F(CUrlTransferTest, ExtraRequestHeadersAreSentAndNoneCanSmuggleAnotherLine)
+{
+    m_server.ServeText("/feed.xml", "<rss/>", "application/rss+xml");
+    CDiskFile target(m_dir.File("feed.xml").c_str());
+    CUrlTransfer transfer(m_server.Url("/feed.xml").c_str());
+    transfer.SetRequestHeaders({"If-None-Match: \"a\"", "X-One: 1\r\nX-Smuggled: 1", ""});
+    ASSERT_TRUE(transfer.Download(target)) << S(transfer.GetErrorText());
+    transfer.SetRequestHeaders({});
+    ASSERT_TRUE(transfer.Download(target)) << S(transfer.GetErrorText());
+    const std::vector<HttpHit> hits = m_server.HitsFor("/feed.xml");
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Header("If-None-Match"), "\"a\"");
+    EXPECT_FALSE(hits[0].HasHeader("X-One"));
+    EXPECT_FALSE(hits[0].HasHeader("X-Smuggled"));
+    EXPECT_FALSE(hits[1].HasHeader("If-None-Match")) << "an empty list removes them";
+}
+
 TEST_F(CUrlTransferTest, ADownloadJobDownloadsWhenRun)
 {
     m_server.ServeText("/job.txt", "job content");
