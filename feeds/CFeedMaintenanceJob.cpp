@@ -91,7 +91,7 @@ void CFeedMaintenanceJob::Refresh()
     const CConfig* config = GetConfig();
     if (config != nullptr && config->GetGeneralSettings().bAutoPurge)
     {
-        store.PurgeOutdated(m_feed, m_listFile, false);
+        store.PurgeOutdated(m_feed, m_listFile, false, CFeedStore::AfterPurge::KeepParsed);
     }
 
     if (m_postArrivals && !store.GetNewTitles().empty())

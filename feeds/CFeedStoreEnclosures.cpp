@@ -461,7 +461,8 @@ bool CFeedStore::AddEnclosure(CFeedItem& item, bool autoQueue)
 
 bool CFeedStore::QueueEnclosures(const CUtf8String& dbFile, const CUtf8String& feed, bool autoQueue)
 {
-    if (m_downloadManager == nullptr)
+    // Nothing would be queued: no need to ask the list.
+    if (m_downloadManager == nullptr || !autoQueue)
     {
         return true;
     }
@@ -484,14 +485,11 @@ bool CFeedStore::QueueEnclosures(const CUtf8String& dbFile, const CUtf8String& f
         rows.push_back(
             {FieldText(1), {FieldText(0), FieldText(2), FieldText(3), FieldText(5)}, FieldText(4)});
     });
-    if (autoQueue)
+    for (const Row& row : rows)
     {
-        for (const Row& row : rows)
+        if (!StoredFileExists(row.localFile))
         {
-            if (!StoredFileExists(row.localFile))
-            {
-                QueueEnclosure(row.channelTitle, feed, row.enclosure);
-            }
+            QueueEnclosure(row.channelTitle, feed, row.enclosure);
         }
     }
     return ran;

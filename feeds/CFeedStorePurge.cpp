@@ -45,7 +45,8 @@ CUtf8String SubscriptionFolder()
 
 } // namespace
 
-bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors)
+bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors,
+                               AfterPurge after)
 {
     SetDatabaseFile(listFile);
     if (!Connect(false))
@@ -140,6 +141,10 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
         ReleaseEnclosures(leftovers);
     }
 
+    if (after == AfterPurge::KeepParsed)
+    {
+        return ok;
+    }
     // The store then holds the feed as stored; a failure stays readable after the reload.
     const std::uint16_t status = m_status;
     const CUtf8String errorText = m_errorText;
