@@ -596,8 +596,12 @@ void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
         return;
     }
     CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(itemNode->GetNode(),
-                        [&item](const DOMElement* child) { AssignItemText(kFields, child, item); });
+    ForEachChildElement(itemNode->GetNode(), [&item](const DOMElement* child) {
+        if (!AssignItemText(kFields, child, item) && NameIs(child->getTagName(), u"dc:date"))
+        {
+            item.pubDate = NormalizeFeedDate(TextOf(child));
+        }
+    });
     if (item.pubDate.IsEmpty())
     {
         item.pubDate = NowAsSqlDateTime();
@@ -613,19 +617,14 @@ void CFeedStore::ParseAtomFeed(CXmlNode* node)
 Step CFeedStore::VisitAtomElement(DOMElement* element, bool complete)
 {
     // No depth limit on these, so entry-level elements of the same name reach the channel too and
-    // the last one in document order wins.
+    // the last one in document order wins. An entry's summary is its own: only the feed's subtitle
+    // (or, in Atom 0.3, its tagline) describes the channel.
     static constexpr ChannelField kAnyDepth[] = {
-        {u"rights", &CFeedChannel::copyright},
-        {u"tagline", &CFeedChannel::description},
-        {u"summary", &CFeedChannel::description},
-        {u"author", &CFeedChannel::managingEditor},
-        {u"contributor", &CFeedChannel::managingEditor},
-        {u"xml:lang", &CFeedChannel::language},
-        {u"updated", &CFeedChannel::lastBuildDate},
-        {u"category", &CFeedChannel::category},
-        {u"generator", &CFeedChannel::generator},
-        {u"logo", &CFeedChannel::imageLink},
-        {u"icon", &CFeedChannel::iconUrl},
+        {u"rights", &CFeedChannel::copyright},      {u"tagline", &CFeedChannel::description},
+        {u"author", &CFeedChannel::managingEditor}, {u"contributor", &CFeedChannel::managingEditor},
+        {u"xml:lang", &CFeedChannel::language},     {u"updated", &CFeedChannel::lastBuildDate},
+        {u"category", &CFeedChannel::category},     {u"generator", &CFeedChannel::generator},
+        {u"logo", &CFeedChannel::imageLink},        {u"icon", &CFeedChannel::iconUrl},
     };
     // Rows without a depth reach into everything: the walk enters every element.
     const char16_t* name = element->getTagName();
@@ -646,8 +645,9 @@ Step CFeedStore::VisitAtomElement(DOMElement* element, bool complete)
             }
             else if (NameIs(name, u"subtitle"))
             {
+                m_channel.description = TextOf(element);
                 m_channel.title.Append(" - ");
-                m_channel.title.Append(TextOf(element));
+                m_channel.title.Append(m_channel.description);
             }
             else
             {
@@ -680,7 +680,6 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         {u"atom:summary", &CFeedItem::description}, {u"summary", &CFeedItem::description},
         {u"atom:author", &CFeedItem::author},       {u"author", &CFeedItem::author},
         {u"dc:subject", &CFeedItem::subject},       {u"subject", &CFeedItem::subject},
-        {u"atom:modified", &CFeedItem::pubDate},    {u"modified", &CFeedItem::pubDate}, // kept as written
         {u"atom:content", &CFeedItem::content},     {u"content", &CFeedItem::content},
     };
     if (entry == nullptr || entry->GetNode() == nullptr)
@@ -688,13 +687,30 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
         return;
     }
     CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(entry->GetNode(), [&item](const DOMElement* child) {
+    // The entry's date: when it was published, else when it was last updated (Atom 1.0), else
+    // when it was modified (Atom 0.3), whatever their order in the entry.
+    CUtf8String published;
+    CUtf8String updated;
+    CUtf8String modified;
+    ForEachChildElement(entry->GetNode(), [&](const DOMElement* child) {
         if (AssignItemText(kFields, child, item))
         {
             return;
         }
         const char16_t* name = child->getTagName();
-        if (NameIs(name, u"category"))
+        if (NameIs(name, u"published") || NameIs(name, u"atom:published"))
+        {
+            published = TextOf(child);
+        }
+        else if (NameIs(name, u"updated") || NameIs(name, u"atom:updated"))
+        {
+            updated = TextOf(child);
+        }
+        else if (NameIs(name, u"modified") || NameIs(name, u"atom:modified"))
+        {
+            modified = TextOf(child);
+        }
+        else if (NameIs(name, u"category"))
         {
             item.category = AttributeOf(child, u"term");
         }
@@ -717,6 +733,14 @@ void CFeedStore::ParseAtomEntry(CXmlNode* entry)
             }
         }
     });
+    for (const CUtf8String* date : {&published, &updated, &modified})
+    {
+        if (!date->IsEmpty())
+        {
+            item.pubDate = NormalizeFeedDate(*date);
+            break;
+        }
+    }
     if (item.pubDate.IsEmpty())
     {
         item.pubDate = NowAsSqlDateTime();

@@ -134,6 +134,26 @@ std::vector<std::string_view> SplitDateTokens(std::string_view text)
     return tokens;
 }
 
+// An ISO 8601 date and time (as Atom and Dublin Core write them, "2006-01-02T15:04:05.25+02:00")
+// with a blank for its "T" and without its fraction and zone, which the other forms lose too.
+std::string WithoutIsoTimeMarks(std::string_view text)
+{
+    const auto digitsAt = [text](std::size_t from, std::size_t count) {
+        return text.size() >= from + count && IsAllDigits(text.substr(from, count));
+    };
+    if (!(digitsAt(0, 4) && text.size() > 10 && text[4] == '-' && digitsAt(5, 2) && text[7] == '-' &&
+          digitsAt(8, 2) && text[10] == 'T'))
+    {
+        return std::string(text);
+    }
+    std::size_t end = 11;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ':'))
+    {
+        ++end;
+    }
+    return std::string(text.substr(0, 10)) + " " + std::string(text.substr(11, end - 11));
+}
+
 } // namespace
 
 CUtf8String SqlTextLiteral(const CUtf8String& text)
@@ -178,7 +198,8 @@ CUtf8String NormalizeFeedDate(const CUtf8String& text)
         *p = AsciiUpper(*p);
     }
 
-    const std::vector<std::string_view> tokens = SplitDateTokens(normalized.GetString());
+    const std::string plain = WithoutIsoTimeMarks(normalized.GetString());
+    const std::vector<std::string_view> tokens = SplitDateTokens(plain);
     long year = 0;
     long month = 0;
     long day = 0;

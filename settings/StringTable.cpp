@@ -108,6 +108,7 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsFeedLink, "Feed Link"},
     {kIdsFeedPage, "Feed Page"},
     {kIdsAboutVersion, "Version %s"},
+    {kIdsDescriptionCut, "This description is too large to show whole: only its first %s KB are shown."},
     {kIdsIdleMessage, "Ready"},
     {kIdsEnterInteger, "Please enter an integer."},
 };

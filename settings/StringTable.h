@@ -108,6 +108,8 @@ constexpr unsigned kIdsFeedDescription = 3135;
 constexpr unsigned kIdsFeedLink = 3136;
 constexpr unsigned kIdsFeedPage = 3137;
 constexpr unsigned kIdsAboutVersion = 3138; // "Version %s", in the About box
+// Under an item's description too large to show whole; %s: the kilobytes shown.
+constexpr unsigned kIdsDescriptionCut = 3190;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 // "Please enter an integer.", under the application framework's number.
 constexpr unsigned kIdsEnterInteger = 61712;

@@ -260,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {&CFeedItem::pubDate, kNow}}},
                   {{{&CFeedItem::title, "Lower-case guid"}, {&CFeedItem::pubDate, kNow}}}}},
         // RSS 1.0: the channel keeps its own title, link and description although item and image
-        // titles sit at the same depth; unlimited rows see item elements (dc:creator) too; item
-        // dates are always the time of parsing and an item without a title stays untitled.
+        // titles sit at the same depth; unlimited rows see item elements (dc:creator) too; an item's
+        // dc:date is its date (else the time of parsing) and an item without a title stays untitled.
         FeedCase{"rdf.xml",
                  {{&CFeedChannel::title, "Field Journal"},
                   {&CFeedChannel::link, "http://journal.example/"},
@@ -278,17 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {&CFeedItem::description, "Three wrens and a robin"},
                     {&CFeedItem::author, "B. Finch"},
                     {&CFeedItem::subject, "Birds"},
-                    {&CFeedItem::pubDate, kNow}}},
+                    {&CFeedItem::pubDate, "2004-05-06 07:08:09"}}},
                   {{{&CFeedItem::link, "http://journal.example/2"},
                     {&CFeedItem::description, "Described the Dublin Core way"},
                     {&CFeedItem::pubDate, kNow}}}}},
         // Atom: title and subtitle joined; the channel takes the first link of the feed (here the
-        // self link's href); the last summary in document order (an entry's) is the description;
-        // a rel-less entry link is the entry's own link; enclosure type guessed from the URL.
+        // self link's href); the feed's own subtitle or tagline (the last) is the description, never
+        // an entry's summary; a rel-less entry link is the entry's own link; enclosure type guessed
+        // from the URL; an Atom 0.3 modified date is normalised.
         FeedCase{"atom.xml",
                  {{&CFeedChannel::title, "Workshop Log - Things made of wood"},
                   {&CFeedChannel::link, "http://workshop.example/feed.atom"},
-                  {&CFeedChannel::description, "Chopping mortises"},
+                  {&CFeedChannel::description, "Sawdust daily"},
                   {&CFeedChannel::copyright, "All rights kept"},
                   {&CFeedChannel::lastBuildDate, "2005-07-31T12:29:29Z"},
                   {&CFeedChannel::managingEditor, "Joiner"},
@@ -301,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {&CFeedItem::enclosureLength, "2048"},
                     {&CFeedItem::enclosureType, "video/mpeg"},
                     {&CFeedItem::category, "joinery"},
-                    {&CFeedItem::pubDate, "2005-07-31T12:29:29Z"},
+                    {&CFeedItem::pubDate, "2005-07-31 12:29:29"},
                     {&CFeedItem::description, "Cutting dovetails"},
                     {&CFeedItem::content, "Saw, chisel, patience."}}},
                   {{{&CFeedItem::title, "Mortises"},
@@ -334,6 +335,55 @@ TEST(FeedParserTest, RootNameDecidesTheKindIgnoringCase)
         EXPECT_STREQ(store.GetChannel().title.GetString(), rootCase.channelTitle) << rootCase.document;
         EXPECT_EQ(store.GetStatus(), CFeedStore::kStatusOk);
         EXPECT_TRUE(store.GetErrorText().IsEmpty());
+    }
+}
+
+TEST(FeedParserTest, EntriesKeepTheirOwnDatesAndOnlyTheFeedDescribesTheChannel)
+{
+    struct DateCase
+    {
+        const char* document;
+        std::vector<const char*> dates; // kNow: the time of parsing stands in
+        const char* description;
+    };
+    const DateCase cases[] = {
+        // Atom 1.0: published, else updated, whatever their order; an entry's summary stays its own.
+        {"<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title><subtitle>Feed words</subtitle>"
+         "<entry><title>a</title><updated>2006-01-03T10:00:00Z</updated>"
+         "<published>2006-01-02T09:00:00+01:00</published><summary>Entry words</summary></entry>"
+         "<entry><title>b</title><updated>2006-01-04T11:00:00.5Z</updated></entry>"
+         "<entry><title>c</title><summary>More entry words</summary></entry></feed>",
+         {"2006-01-02 09:00:00", "2006-01-04 11:00:00", kNow},
+         "Feed words"},
+        // Atom 0.3: modified, and the feed's tagline.
+        {"<feed version=\"0.3\"><title>T</title><tagline>Old words</tagline><entry><title>a</title>"
+         "<modified>2005-07-31T12:29:29Z</modified><summary>s</summary></entry></feed>",
+         {"2005-07-31 12:29:29"},
+         "Old words"},
+        // RSS 1.0: an item's dc:date.
+        {"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>T</title><description>Rdf words"
+         "</description></channel><item><title>a</title><dc:date>2004-05-06T07:08:09-05:00</dc:date></item>"
+         "<item><title>b</title></item></rdf:RDF>",
+         {"2004-05-06 07:08:09", kNow},
+         "Rdf words"},
+    };
+    TempDir dir;
+    for (const DateCase& dateCase : cases)
+    {
+        CFeedStore store;
+        CDiskFile file(dir.Write("feed.xml", dateCase.document).c_str());
+        ASSERT_TRUE(store.ParseFile(file, /*showErrors=*/false)) << dateCase.document;
+        EXPECT_STREQ(store.GetChannel().description.GetString(), dateCase.description) << dateCase.document;
+        ASSERT_EQ(store.GetItems().size(), dateCase.dates.size()) << dateCase.document;
+        for (size_t i = 0; i < dateCase.dates.size(); ++i)
+        {
+            const std::string date = store.GetItems()[i].pubDate.GetString();
+            if (std::string(dateCase.dates[i]) == kNow)
+                EXPECT_TRUE(IsRecentLocalTime(date)) << dateCase.document << " item " << i << ": " << date;
+            else
+                EXPECT_EQ(date, dateCase.dates[i]) << dateCase.document << " item " << i;
+        }
     }
 }
 

@@ -69,8 +69,11 @@ TEST(SqlTextTest, NormalizeFeedDate)
         {"2006/01/02", "2006-01-02 "},
         // Two numbers: the first was the month.
         {"12/25/2005 10:30", "2005-12-25 10:30"},
-        // ISO 8601 with the T is not split into date and time, so it stays (upper-cased).
-        {"2006-01-02t15:04:05z", "2006-01-02T15:04:05Z"},
+        // ISO 8601 (Atom, Dublin Core): the T parts date and time; fraction and zone go.
+        {"2006-01-02t15:04:05z", "2006-01-02 15:04:05"},
+        {" 2006-01-02T15:04:05.250+02:00", "2006-01-02 15:04:05"},
+        {"2006-01-02T15:04-05:00", "2006-01-02 15:04"},
+        {"2006-02-30T15:04:05Z", "2006-02-30T15:04:05Z"},
         {"yesterday", "YESTERDAY"},
         {"", ""},
         // Parts that do not make a real date leave the text as it is.

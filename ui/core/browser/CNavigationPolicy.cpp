@@ -30,9 +30,12 @@ bool CNavigationPolicy::IsProgramPage(const CUtf8String& url) const
     return !m_programPageBase.IsEmpty() && url.StartsWith(m_programPageBase);
 }
 
-CNavigationPolicy::CNavigating CNavigationPolicy::OnNavigating(const CUtf8String& url, bool mainFrame) const
+CNavigationPolicy::CNavigating CNavigationPolicy::OnNavigating(const CUtf8String& url, bool mainFrame)
 {
     CNavigating decision;
+    const bool own = mainFrame && m_ownNavigationPending;
+    if (mainFrame)
+        m_ownNavigationPending = false;
     if (HasScheme(url, kAppScheme))
     {
         // Never a load; a command only from the main frame of a page the program wrote.
@@ -48,6 +51,11 @@ CNavigationPolicy::CNavigating CNavigationPolicy::OnNavigating(const CUtf8String
         decision.veto = true;
         return decision;
     }
+    if (HasScheme(url, "file:") && !own && !IsProgramPage(url) && !(m_programPageShown && mainFrame))
+    {
+        decision.veto = true;
+        return decision;
+    }
     // Leaving for a program page turns scripts off before it arrives; they come back on only once
     // a web page has replaced it (OnNavigated), so a program page never runs with them on.
     decision.scriptsOff = mainFrame && IsProgramPage(url);
@@ -56,6 +64,7 @@ CNavigationPolicy::CNavigating CNavigationPolicy::OnNavigating(const CUtf8String
 
 bool CNavigationPolicy::OnNavigated(const CUtf8String& url)
 {
+    m_ownNavigationPending = false;
     m_programPageShown = IsProgramPage(url);
     return !m_programPageShown;
 }

@@ -4,7 +4,10 @@
 // scripts off, and only from them (while one is shown, from its main frame) does an "app:" link
 // run a command. A page the pane navigated to runs scripts as any web page does, and its "app:"
 // links do nothing. "javascript:" addresses never load, and a link for another window opens in
-// the pane only when it leads to the web.
+// the pane only when it leads to the web. A local file ("file:") loads only when the program or
+// the user at the address bar asked for it, or from a page the program wrote (whose feed texts
+// were cleaned of such links, so those left are the program's own): a page's link or frame never
+// shows the reader's files.
 //
 // Written pages have addresses of their own in the folder their files come from, told apart by a
 // number, so the pane knows them when the view reports them.
@@ -25,6 +28,10 @@ public:
         bool scriptsOff = false;
     };
 
+    // The program (or the user at the address bar) is about to load an address: the next navigation
+    // of the main frame is its own, a local file included.
+    void OnOwnNavigation() { m_ownNavigationPending = true; }
+
     // The address of the next written page, whose files come from `folder`.
     CUtf8String NewProgramPageUrl(const CUtf8String& folder);
     bool IsProgramPage(const CUtf8String& url) const;
@@ -34,7 +41,7 @@ public:
     // A written page has been handed to the view: until its load ends the page shown is the old
     // one, whose source, title and links are not the program's.
     void OnWritingPage() { m_programPageShown = false; }
-    CNavigating OnNavigating(const CUtf8String& url, bool mainFrame) const;
+    CNavigating OnNavigating(const CUtf8String& url, bool mainFrame);
     // A page has replaced the shown one in the main frame; true when scripts go back on (a web page).
     bool OnNavigated(const CUtf8String& url);
     // A page's load has ended in the main frame.
@@ -47,4 +54,5 @@ private:
     CUtf8String m_programPageBase;
     unsigned m_pagesWritten = 0;
     bool m_programPageShown = false;
+    bool m_ownNavigationPending = false;
 };

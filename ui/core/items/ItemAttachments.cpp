@@ -1,4 +1,5 @@
 #include "ui/core/items/ItemAttachments.h"
+#include "ui/core/items/ItemHtml.h"
 
 #include "downloads/CTransferItem.h"
 #include "platform/torrent/ITorrentEngine.h"
@@ -78,12 +79,13 @@ CUtf8String FileUrl(const CUtf8String& path)
 
 CUtf8String GetEnclosureReference(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName)
 {
+    // The feed's own URL may lead nowhere harmful; only a copy the program keeps may be a local file.
     if (localName.IsEmpty())
-        return enclosureUrl;
+        return SafeLink(enclosureUrl);
     CDiskFile file;
     FindEnclosureFile(localName, file);
     if (file.GetPath().IsEmpty())
-        return enclosureUrl;
+        return SafeLink(enclosureUrl);
     if (kind == kItemFile)
     {
         CUtf8String folder;

@@ -37,8 +37,9 @@ bool FindEnclosureFile(const CUtf8String& localName, CDiskFile& out);
 // lies in the torrent folder, is not empty, and the engine holds it.
 bool IsTorrentPresent(const CUtf8String& enclosureUrl, ITorrentEngine* engine);
 
-// What "##enclosure##" stands for: the enclosure URL while nothing is downloaded; otherwise
-// "file://" and the file's path, or for kind kItemFile the folder that holds it.
+// What "##enclosure##" stands for: the enclosure URL while nothing is downloaded (empty when it is
+// dangerous, SafeLink); otherwise "file://" and the file's path, or for kind kItemFile the folder
+// that holds it.
 CUtf8String GetEnclosureReference(int kind, const CUtf8String& enclosureUrl, const CUtf8String& localName);
 
 // "file://" and an absolute path.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -12,17 +13,33 @@ namespace
 
 // Elements dropped with everything inside them.
 const char* const kDroppedWithContent[] = {"script", "style"};
-// Elements whose tags are dropped (their contents stay, as text and inert markup).
-const char* const kDroppedTags[] = {"iframe", "frame", "frameset", "object", "embed",     "applet",
-                                    "param",  "base",  "meta",     "link",   "title",     "html",
-                                    "head",   "body",  "noscript", "xmp",    "plaintext", "portal"};
+// Elements whose tags are dropped (their contents stay, as text and inert markup). Forms and their
+// controls go too: a feed could otherwise put a sign-in form into the reader's own pane, and
+// sending it is an ordinary navigation.
+const char* const kDroppedTags[] = {"iframe",   "frame",   "frameset", "object",   "embed",     "applet",
+                                    "param",    "base",    "meta",     "link",     "title",     "html",
+                                    "head",     "body",    "noscript", "xmp",      "plaintext", "portal",
+                                    "form",     "input",   "button",   "select",   "option",    "optgroup",
+                                    "textarea", "isindex", "keygen",   "datalist", "output"};
 // Elements without an end tag.
-const char* const kVoidElements[] = {"area",  "br",     "col",   "hr",  "img",
-                                     "input", "source", "track", "wbr", "keygen"};
-// Attributes whose URL the browser navigates to.
-const char* const kNavigableAttributes[] = {"href", "action", "formaction", "xlink:href"};
+const char* const kVoidElements[] = {"area", "br", "col", "hr", "img", "source", "track", "wbr"};
+// Attributes whose URL the browser navigates to; an animation's values become the animated
+// attribute's, which may be a link.
+const char* const kNavigableAttributes[] = {"href",   "action", "formaction", "xlink:href",
+                                            "values", "from",   "to",         "by"};
+// Attributes dropped whatever they hold: a list of addresses to be told of every click has no use
+// in an item page.
+const char* const kDroppedAttributes[] = {"srcdoc", "ping"};
+// Elements that start SVG or MathML content, where "/>" closes an element as in XML.
+const char* const kForeignRoots[] = {"svg", "math"};
+// Elements inside SVG or MathML whose content is HTML again.
+const char* const kHtmlInsideForeign[] = {"foreignobject", "desc",          "mi", "mo", "mn", "ms",
+                                          "mtext",         "annotation-xml"};
 // More open elements than this and further tags are dropped: the page stays shallow.
 constexpr std::size_t kMaxOpenElements = 512;
+// More attributes on one tag than any page needs: the rest are read past, not kept, so a tag of a
+// hundred thousand costs about what text of its size does.
+constexpr std::size_t kMaxAttributes = 256;
 
 bool IsSpace(char c)
 {
@@ -106,12 +123,14 @@ private:
     CUtf8String DecodeValue(std::string_view raw) const;
     void StartTag();
     void EndTag();
-    void WriteStartTag(const std::string& name, const std::vector<Attribute>& attributes);
+    void WriteStartTag(const std::string& name, const std::vector<Attribute>& attributes, bool selfClosed);
 
     std::string_view m_text;
     std::size_t m_position;
     CUtf8String m_out;
     std::vector<std::string> m_open;
+    // For each open element: whether its content is SVG or MathML.
+    std::vector<bool> m_foreignContent;
     CMarkupParser m_references; // decodes character references
 };
 
@@ -232,6 +251,8 @@ bool CHtmlRebuilder::ReadAttributes(std::vector<Attribute>& attributes, bool& se
                 raw = m_text.substr(start, m_position - start);
             }
         }
+        if (attributes.size() >= kMaxAttributes)
+            continue;
         bool wellNamed = !name.empty();
         for (char c : name)
             wellNamed = wellNamed && IsNameChar(c);
@@ -240,22 +261,39 @@ bool CHtmlRebuilder::ReadAttributes(std::vector<Attribute>& attributes, bool& se
     }
 }
 
-void CHtmlRebuilder::WriteStartTag(const std::string& name, const std::vector<Attribute>& attributes)
+// Whether any entry of an animation's list of values, separated by ";", is a dangerous URL.
+bool HasDangerousEntry(const CUtf8String& list)
+{
+    const char* text = list.GetString();
+    const unsigned length = list.GetLength();
+    unsigned start = 0;
+    for (unsigned i = 0; i <= length; ++i)
+    {
+        if (i < length && text[i] != ';')
+            continue;
+        if (IsDangerousUrl(CUtf8String(text, start, i - start), /*navigable=*/true))
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+void CHtmlRebuilder::WriteStartTag(const std::string& name, const std::vector<Attribute>& attributes,
+                                   bool selfClosed)
 {
     m_out << "<" << name.c_str();
-    std::vector<std::string> written;
+    // A set, not a list: a tag may carry any number of attributes, and each is looked up once.
+    std::unordered_set<std::string> written;
     for (const Attribute& attribute : attributes)
     {
         // The first of a name counts, as in the browser.
-        bool seen = false;
-        for (const std::string& done : written)
-            seen = seen || done == attribute.name;
-        if (seen)
+        if (!written.insert(attribute.name).second)
             continue;
-        written.push_back(attribute.name);
-        if (attribute.name.rfind("on", 0) == 0 || attribute.name == "srcdoc")
+        if (attribute.name.rfind("on", 0) == 0 || IsOneOf(attribute.name, kDroppedAttributes))
             continue;
         if (IsDangerousUrl(attribute.value, IsOneOf(attribute.name, kNavigableAttributes)))
+            continue;
+        if (attribute.name == "values" && HasDangerousEntry(attribute.value))
             continue;
         if (attribute.name == "srcset" || attribute.name == "style")
         {
@@ -267,7 +305,7 @@ void CHtmlRebuilder::WriteStartTag(const std::string& name, const std::vector<At
         }
         m_out << " " << attribute.name.c_str() << "=\"" << EscapeHtml(attribute.value) << "\"";
     }
-    m_out << ">";
+    m_out << (selfClosed ? "/>" : ">");
 }
 
 void CHtmlRebuilder::StartTag()
@@ -290,9 +328,16 @@ void CHtmlRebuilder::StartTag()
     }
     if (IsOneOf(name, kDroppedTags) || m_open.size() >= kMaxOpenElements)
         return;
-    WriteStartTag(name, attributes);
-    if (!selfClosed && !IsOneOf(name, kVoidElements))
-        m_open.push_back(name);
+    const bool insideForeign = !m_foreignContent.empty() && m_foreignContent.back();
+    const bool foreign = insideForeign || IsOneOf(name, kForeignRoots);
+    // In SVG and MathML "/>" ends the element, and the browser must see it to keep the siblings
+    // after it out; in HTML the browser ignores it.
+    const bool closedHere = foreign && selfClosed;
+    WriteStartTag(name, attributes, closedHere);
+    if (selfClosed || IsOneOf(name, kVoidElements))
+        return;
+    m_open.push_back(name);
+    m_foreignContent.push_back(foreign && !IsOneOf(name, kHtmlInsideForeign));
 }
 
 void CHtmlRebuilder::EndTag()
@@ -310,6 +355,7 @@ void CHtmlRebuilder::EndTag()
         {
             m_out << "</" << m_open.back().c_str() << ">";
             m_open.pop_back();
+            m_foreignContent.pop_back();
         }
         return;
     }
@@ -370,6 +416,7 @@ CUtf8String CHtmlRebuilder::Run()
         m_out << "</" << m_open.back().c_str() << ">";
         m_open.pop_back();
     }
+    m_foreignContent.clear();
     return m_out;
 }
 
@@ -412,9 +459,13 @@ CUtf8String EscapeHtml(const CUtf8String& text)
     return out;
 }
 
-bool IsDangerousUrl(const CUtf8String& decodedUrl, bool navigable)
+namespace
 {
-    // The browser ignores white space and control characters in a scheme and its case.
+
+// The scheme as the browser reads it (white space and control characters ignored, lower case),
+// with its ":"; at most 16 bytes.
+std::string UrlScheme(const CUtf8String& decodedUrl)
+{
     std::string scheme;
     for (unsigned i = 0; i < decodedUrl.GetLength() && scheme.size() < 16; ++i)
     {
@@ -425,13 +476,31 @@ bool IsDangerousUrl(const CUtf8String& decodedUrl, bool navigable)
         if (c == ':')
             break;
     }
-    return scheme == "app:" || scheme == "javascript:" || scheme == "vbscript:" ||
-           (navigable && scheme == "data:");
+    return scheme;
+}
+
+bool RunsScript(const std::string& scheme)
+{
+    return scheme == "app:" || scheme == "javascript:" || scheme == "vbscript:";
+}
+
+} // namespace
+
+bool IsDangerousUrl(const CUtf8String& decodedUrl, bool navigable)
+{
+    const std::string scheme = UrlScheme(decodedUrl);
+    return RunsScript(scheme) || (navigable && (scheme == "data:" || scheme == "file:"));
 }
 
 CUtf8String SafeLink(const CUtf8String& url)
 {
     return IsDangerousUrl(url, /*navigable=*/true) ? CUtf8String() : url;
+}
+
+CUtf8String SafeProgramLink(const CUtf8String& url)
+{
+    const std::string scheme = UrlScheme(url);
+    return RunsScript(scheme) || scheme == "data:" ? CUtf8String() : url;
 }
 
 CUtf8String SanitizeFeedHtml(const CUtf8String& html)

@@ -2,6 +2,7 @@
 
 #include "feeds/CFeedChannel.h"
 #include "foundation/files/CDiskFile.h"
+#include "settings/StringTable.h"
 #include "ui/core/items/ItemAttachments.h"
 #include "ui/core/items/ItemHtml.h"
 
@@ -9,6 +10,10 @@
 
 namespace
 {
+
+// More than a reader reads in one item, and about what the page builder and the browser pane get
+// through in a moment.
+constexpr unsigned kMaxDescriptionBytes = 512 * 1024;
 
 constexpr const char* kPageHead =
     "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\">"
@@ -32,6 +37,23 @@ CUtf8String Dimension(const CUtf8String& text)
             return CUtf8String();
     }
     return text;
+}
+
+// The description as inert markup, cut (at a character boundary, with a note saying so) when it is
+// larger than one item's page may cost to build and to show.
+CUtf8String DescriptionHtml(const CUtf8String& description)
+{
+    if (description.GetLength() <= kMaxDescriptionBytes)
+        return SanitizeFeedHtml(description);
+    unsigned cut = kMaxDescriptionBytes;
+    while (cut > 0 && (static_cast<unsigned char>(description.GetAt(cut)) & 0xC0) == 0x80)
+        --cut;
+    CUtf8String html = SanitizeFeedHtml(CUtf8String(description.GetString(), 0, cut));
+    html << "<p class=\"quenlark-cut\"><i>"
+         << EscapeHtml(
+                FormatResourceString(kIdsDescriptionCut, CUtf8String() << static_cast<long>(cut / 1024)))
+         << "</i></p>";
+    return html;
 }
 
 } // namespace
@@ -64,8 +86,8 @@ CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFie
     };
     const PlaceHolder placeHolders[] = {
         {"##title##", EscapeHtml(fields.title)},
-        {"##description##", SanitizeFeedHtml(fields.description)},
-        {"##enclosure##", EscapeHtml(SafeLink(fields.enclosure))},
+        {"##description##", DescriptionHtml(fields.description)},
+        {"##enclosure##", EscapeHtml(SafeProgramLink(fields.enclosure))},
         {"##link##", EscapeHtml(SafeLink(fields.link))},
     };
     CUtf8String page;
@@ -104,7 +126,7 @@ CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFie
 
 CUtf8String MakeFallbackPage(const CUtf8String& title, const CUtf8String& description)
 {
-    return MakePage(EscapeHtml(title), SanitizeFeedHtml(description));
+    return MakePage(EscapeHtml(title), DescriptionHtml(description));
 }
 
 CUtf8String BuildItemPage(const CUtf8String& templateFolder, int kind, const CItemPageFields& fields)

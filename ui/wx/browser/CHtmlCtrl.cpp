@@ -70,6 +70,7 @@ void CHtmlCtrl::Navigate(const CUtf8String& url)
         return;
     m_history.CancelStep();
     m_leftFirstPage = true;
+    m_policy.OnOwnNavigation();
     m_view->LoadURL(ToWx(url));
 }
 
@@ -99,7 +100,10 @@ void CHtmlCtrl::ShowHistoryPage(const CNavigationHistory::CPage* page)
         return;
     const CNavigationHistory::CPage shown = *page;
     if (shown.html.IsEmpty())
+    {
+        m_policy.OnOwnNavigation();
         m_view->LoadURL(ToWx(shown.url));
+    }
     else
         ShowWrittenPage(shown);
 }

@@ -17,6 +17,7 @@ struct NavigatingCase
     bool veto;
     const char* command; // null: no command runs
     bool scriptsOff;
+    bool own = false; // the program or the address bar asked for the address
 };
 
 // A policy whose shown page is a written page (or a web page).
@@ -51,13 +52,21 @@ TEST(CNavigationPolicyTest, VetoesAndAppCommandsFollowThePageShownAndTheFrame)
         // Web pages load as they are.
         {"https://example.test/story", true, true, false, nullptr, false},
         {"http://example.test/", false, false, false, nullptr, false},
-        {"file:///opt/quenlark/template/other.html", true, false, false, nullptr, false},
+        // A local file: from the program, the address bar, or a written page's own links only;
+        // never from a web page's links or frames.
+        {"file:///etc/passwd", true, false, true, nullptr, false},
+        {"FILE:///etc/passwd", false, true, true, nullptr, false},
+        {"file:///etc/passwd", true, false, false, nullptr, false, /*own=*/true},
+        {"file:///etc/passwd", false, false, true, nullptr, false, /*own=*/true},
+        {"file:///home/me/Music/e.mp3", true, true, false, nullptr, false},
         // "app" further in is no scheme.
         {"https://example.test/app:refresh", true, true, false, nullptr, false},
     };
     for (const NavigatingCase& row : cases)
     {
         CNavigationPolicy policy = PolicyShowing(row.programPageShown);
+        if (row.own)
+            policy.OnOwnNavigation();
         const CNavigationPolicy::CNavigating decision = policy.OnNavigating(row.url, row.mainFrame);
         EXPECT_EQ(row.veto, decision.veto) << row.url;
         EXPECT_EQ(row.command != nullptr, decision.runCommand) << row.url;
@@ -107,4 +116,16 @@ TEST(CNavigationPolicyTest, AWrittenPageCountsAsShownOnlyOnceItsLoadHasEnded)
     EXPECT_TRUE(policy.IsProgramPageShown());
     policy.OnLoaded("https://example.test/late");
     EXPECT_FALSE(policy.OnNavigating("app:refresh", true).runCommand);
+}
+
+TEST(CNavigationPolicyTest, TheProgramsOwnLoadOfALocalFileCountsOnceOnly)
+{
+    CNavigationPolicy policy = PolicyShowing(/*programPage=*/false);
+    policy.OnOwnNavigation();
+    EXPECT_FALSE(policy.OnNavigating("file:///home/me/archive/story.html", true).veto);
+    policy.OnNavigated("file:///home/me/archive/story.html");
+    EXPECT_TRUE(policy.OnNavigating("file:///etc/passwd", true).veto) << "a link of the archived page";
+    policy.OnOwnNavigation();
+    EXPECT_FALSE(policy.OnNavigating("https://example.test/", true).veto);
+    EXPECT_TRUE(policy.OnNavigating("file:///etc/passwd", true).veto) << "the next load is the page's again";
 }

@@ -113,8 +113,30 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
         {"<a href=\"http://x/\" target=_top>ok</a>", "<a href=\"http://x/\" target=\"_top\">ok</a>"},
         {"<a href=\"javascript&colon;alert(1)\">lit</a>",
          "<a href=\"javascript&amp;colon;alert(1)\">lit</a>"},
-        {"<form action=\"app:exit\"><button formaction='javascript:x()'>go</button></form>",
-         "<form><button>go</button></form>"},
+        {"<form action=\"app:exit\"><button formaction='javascript:x()'>go</button></form>", "go"},
+        // Forms and their controls go, their text stays: no sign-in form in the reader's pane.
+        {"<form action=\"https://evil.test/login\" method=post><p>Session expired</p>"
+         "<input name=pw type=password><button formaction=\"https://evil.test/\">Sign in</button></form>",
+         "<p>Session expired</p>Sign in"},
+        {"<isindex prompt=\"Password\" action=\"https://evil.test/\">after", "after"},
+        {"<select name=s><option>One</option></select><textarea>typed</textarea><keygen name=k>", "Onetyped"},
+        // Every entry of a list of URLs counts, and pings go whatever they hold.
+        {"<a href=\"http://x/\" ping=\"http://a.test/ app:exit\">p</a>", "<a href=\"http://x/\">p</a>"},
+        {"<svg><animate attributeName=href values=\"http://x/;javascript:alert(1)\"/></svg>",
+         "<svg><animate attributename=\"href\"/></svg>"},
+        {"<svg><set attributeName=href to=\" data:text/html,x\"/></svg>",
+         "<svg><set attributename=\"href\"/></svg>"},
+        {"<svg><animate values=\"0;1;0\" dur=1s /></svg>",
+         "<svg><animate values=\"0;1;0\" dur=\"1s\"/></svg>"},
+        // A feed's links never lead to the reader's own files.
+        {"<a href=\"file:///etc/passwd\">p</a><a href=\" FiLe&#58;/etc/passwd\">q</a>", "<a>p</a><a>q</a>"},
+        // In SVG and MathML "/>" ends the element, so what follows stays its sibling.
+        {"<svg><circle r=\"1\"/><rect width=2 /><path d=\"M0\"></path></svg>after",
+         "<svg><circle r=\"1\"/><rect width=\"2\"/><path d=\"M0\"></path></svg>after"},
+        {"<math><mspace width=\"1em\"/><mi>x</mi></math>", "<math><mspace width=\"1em\"/><mi>x</mi></math>"},
+        {"<svg><foreignObject><br/><div/>t</foreignObject></svg>",
+         "<svg><foreignobject><br><div>t</foreignobject></svg>"},
+        {"<p/>x<br/>", "<p>x<br>"},
         {"<a href=\"data:text/html,<script>x</script>\">d</a><img src=\"data:image/png;base64,AA==\">",
          "<a>d</a><img src=\"data:image/png;base64,AA==\">"},
         {"<iframe src=\"app:exit\"></iframe><object data=x></object><embed src=y>t", "t"},
@@ -144,6 +166,10 @@ TEST(ItemPageTest, AFeedsLinksAndTitleCannotLeaveTheirPlaces)
     const std::string page =
         Text(FillItemTemplate("<a href=\"##link##\" title=\"##title##\">##enclosure##</a>", fields));
     EXPECT_EQ(page, "<a href=\"\" title=\"&lt;img src=x onerror=alert(1)&gt;&quot;\"></a>");
+    // A feed's item link to a local file is dropped; the program's own link to its downloaded copy stays.
+    const CItemPageFields local{"t", "d", "file:///home/me/Music/e.mp3", "file:///etc/passwd"};
+    EXPECT_EQ(Text(FillItemTemplate("##link##|##enclosure##", local)), "|file:///home/me/Music/e.mp3");
+    EXPECT_EQ(Text(GetEnclosureReference(kItemAudio, "file:///etc/passwd", "")), "");
     EXPECT_TRUE(IsDangerousUrl("\x01 APP:x", /*navigable=*/false));
     EXPECT_FALSE(IsDangerousUrl("apps:x", /*navigable=*/true));
     EXPECT_FALSE(IsDangerousUrl("data:image/png,", /*navigable=*/false));
@@ -166,4 +192,22 @@ TEST(ItemPageTest, TheChannelImagePageLinksTheImageWithItsSize)
         "<html><head><meta content=\"text/html;charset=utf-8\" http-equiv=\"Content-Type\"><title>News &amp; "
         "more</title></head><body><center><a alt=\"Logo &quot;x&quot;\" href=\"http://x/\"><img "
         "src=\"http://x/logo.png\" border=0 width=88></a></center>\n</body></html>");
+}
+
+TEST(ItemPageTest, AVeryLargeDescriptionIsShownCutWithANote)
+{
+    // A two-byte character across the cut: the page ends at a character boundary.
+    std::string large = "a";
+    while (large.size() < 600 * 1024)
+        large += "\xC3\xA9";
+    const std::string page = Text(MakeFallbackPage("Big", large.c_str()));
+    const std::size_t note = page.find("<p class=\"quenlark-cut\"><i>");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_NE(page.find("only its first 511 KB are shown", note), std::string::npos) << page.substr(note);
+    const std::string shown = page.substr(0, note);
+    EXPECT_LT(shown.size(), 513u * 1024);
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\xC3\xA9");
+
+    const std::string small(400 * 1024, 'b');
+    EXPECT_EQ(Text(MakeFallbackPage("Small", small.c_str())).find("quenlark-cut"), std::string::npos);
 }

@@ -184,6 +184,29 @@ TEST_F(HtmlCtrlTest, BackReturnsToTheWrittenPageAfterOpeningItsLinkAndForwardGoe
     }));
 }
 
+TEST_F(HtmlCtrlTest, ALocalPagesLinkToALocalFileGoesNowhereButTheAddressBarOpensIt)
+{
+    const std::string secret =
+        "file://" +
+        m_templates.Write("secret.html", "<html><head><title>Secret</title></head><body>s</body></html>");
+    // An item's page kept on disk and opened by the program: a stranger's page in a local file.
+    const std::string archived = "file://" + m_templates.Write("archived.html", LinkPage("Archived", secret));
+    const int before = m_html->GetLoadedCount();
+    m_browser->Navigate(archived.c_str());
+    ASSERT_TRUE(WaitLoaded(before + 1));
+    ASSERT_TRUE(PumpUntil([this] { return std::string(m_html->GetTitle().GetString()) == "Archived"; }));
+
+    ClickTop();
+    // A followed link would load within this time.
+    EXPECT_FALSE(PumpUntil([&] { return m_html->GetLoadedCount() > before + 1; }, std::chrono::seconds(3)));
+    EXPECT_STREQ("Archived", m_html->GetTitle().GetString());
+
+    // The reader's own typing opens the file.
+    m_browser->Navigate(secret.c_str());
+    ASSERT_TRUE(WaitLoaded(before + 2));
+    EXPECT_TRUE(PumpUntil([this] { return std::string(m_html->GetTitle().GetString()) == "Secret"; }));
+}
+
 TEST_F(HtmlCtrlTest, AddressBarKeepsTwentyEntriesAndTheBarHidesAndShows)
 {
     for (int n = 0; n < 21; ++n)

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/messaging/FrameMessages.h"
+
 #include <wx/image.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace quenlark::test;
 
@@ -123,4 +127,50 @@ TEST_F(ItemsEndToEndTest, AClickedRowIsRenderedFromItsTemplateAndMarkedRead)
     const std::string source = attacked["page"]["source"].String();
     for (const char* banned : {"<script", "onerror", "app:exit"})
         EXPECT_EQ(source.find(banned), std::string::npos) << banned;
+}
+
+TEST_F(ItemsEndToEndTest, AFeedsLinksToLocalFilesAreNotFollowed)
+{
+    const std::string secret =
+        "file://" + m_dir.Write("secret.html", "<html><head><title>Secret</title></head>"
+                                               "<body>SECRET-CONTENT</body></html>");
+    m_server.ServeText("/local.xml",
+                       "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Local</title><link>" +
+                           m_server.BaseUrl() +
+                           "/</link><description>d</description><item><title>Local 0</title>"
+                           "<link>" +
+                           secret + "</link><description>&lt;p&gt;Local story &lt;a href=\"" + secret +
+                           "\"&gt;read&lt;/a&gt;&lt;/p&gt;</description></item></channel></rss>",
+                       "application/rss+xml");
+    {
+        ListFile list;
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" +
+                             Quoted(m_server.Url("/local.xml")) + ", 'Local')"));
+    }
+    ASSERT_TRUE(m_program.Start());
+    const std::string shown = m_program.File("shown.json");
+    const std::string opened = m_program.File("opened.json");
+    for (const std::string& command :
+         {std::string("wait frame idle 120"), std::string("select frame tree Quenlark/News/Local"),
+          std::string("wait frame items 1 60"), std::string("click frame items 0"),
+          std::string("wait frame browser page \"Local story\" 60"), "dump frame items " + shown,
+          "send frame " + std::to_string(FrameMessages::WM_APP_OPEN_ITEM)})
+        m_program.AddCommand(command);
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
+    // Opening the item would have shown the file by now.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    m_program.AddCommand("dump frame items " + opened);
+    m_program.AddCommand("close frame");
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const std::string page = ReadJson(shown)["page"]["source"].String();
+    EXPECT_NE(page.find("<a>read</a>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("href=\"" + secret), std::string::npos) << "neither the item's link nor the story's";
+    const JsonValue after = ReadJson(opened);
+    EXPECT_EQ(after["page"]["source"].String().find("SECRET-CONTENT"), std::string::npos);
+    EXPECT_NE(after["page"]["source"].String().find("Local story"), std::string::npos);
 }
