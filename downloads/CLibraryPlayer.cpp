@@ -1,7 +1,7 @@
 #include "downloads/CLibraryPlayer.h"
 
 CLibraryPlayer::CLibraryPlayer(std::unique_ptr<IMediaLibrary> library)
-    : CPodcastPlayer("Quenlark", "Apple Computer"), m_library(std::move(library))
+    : CPodcastPlayer("Quenlark", "MPD music library"), m_library(std::move(library))
 {
     m_connected = m_library != nullptr && Connect();
 }
