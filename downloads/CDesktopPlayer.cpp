@@ -1,7 +1,7 @@
 #include "downloads/CDesktopPlayer.h"
 
 CDesktopPlayer::CDesktopPlayer(const CDiskFile& playlistFile, IShellOpenPort* opener)
-    : CPodcastPlayer("Quenlark", "Microsoft Windows Media Player"), m_playlistFile(playlistFile),
+    : CPodcastPlayer("Quenlark", "The desktop's default player"), m_playlistFile(playlistFile),
       m_opener(opener)
 {
 }

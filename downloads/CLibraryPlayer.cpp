@@ -1,7 +1,7 @@
 #include "downloads/CLibraryPlayer.h"
 
 CLibraryPlayer::CLibraryPlayer(std::unique_ptr<IMediaLibrary> library)
-    : CPodcastPlayer("Quenlark", "Apple Computer"), m_library(std::move(library))
+    : CPodcastPlayer("Quenlark", "MPD music library"), m_library(std::move(library))
 {
     m_connected = m_library != nullptr && Connect();
 }
@@ -39,7 +39,7 @@ bool CLibraryPlayer::Connect()
 
 bool CLibraryPlayer::Commit()
 {
-    return m_connected;
+    return m_connected && m_refused == 0;
 }
 
 bool CLibraryPlayer::SavePlaylist(CDiskFile&)
@@ -49,8 +49,13 @@ bool CLibraryPlayer::SavePlaylist(CDiskFile&)
 
 void CLibraryPlayer::AddTrack(const CUtf8String& path)
 {
-    if (m_connected)
-        m_library->AppendTrack(m_playlist, path);
+    if (!m_connected)
+        return;
+    ++m_tracks;
+    if (m_library->AppendTrack(m_playlist, path))
+        return;
+    if (++m_refused == 1)
+        m_refusal = m_library->GetErrorText();
 }
 
 void CLibraryPlayer::RemoveTrack(const CUtf8String&) {}
@@ -62,5 +67,14 @@ bool CLibraryPlayer::ContainsTrack(const CUtf8String& path)
 
 CUtf8String CLibraryPlayer::GetErrorText() const
 {
-    return m_library != nullptr ? m_library->GetErrorText() : CUtf8String();
+    if (m_refused == 0)
+        return m_library != nullptr ? m_library->GetErrorText() : CUtf8String();
+    CUtf8String text = m_refusal;
+    if (m_refused > 1)
+    {
+        CUtf8String count;
+        count.Format("\n%d of %d episodes were not added", m_refused, m_tracks);
+        text << count;
+    }
+    return text;
 }

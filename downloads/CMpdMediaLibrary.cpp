@@ -53,6 +53,8 @@ mpd_connection* ConnectBounded(const std::string& host, unsigned port, unsigned 
 }
 
 constexpr unsigned kScanPollMs = 20;
+// Enough entries of the server's top folder to tell its music folder from any other.
+constexpr std::size_t kTopFolderSample = 32;
 
 } // namespace
 
@@ -82,6 +84,9 @@ bool CMpdMediaLibrary::Open()
     mpd_connection_set_timeout(m_connection.get(), m_timeoutMs);
     if (m_musicFolder.IsEmpty())
         AskMusicFolder();
+    // A server that refuses the listing keeps the folder unknown; each track then says why.
+    if (m_musicFolder.IsEmpty() && m_connection)
+        ListTopFolder();
     // Compare against the folder as the file system names it, symbolic links resolved.
     CUtf8String resolved;
     if (!m_musicFolder.IsEmpty() && CDiskFile(m_musicFolder.GetString()).GetFullPath(resolved))
@@ -154,6 +159,55 @@ void CMpdMediaLibrary::AskMusicFolder()
     }
 }
 
+bool CMpdMediaLibrary::ListTopFolder()
+{
+    mpd_connection* connection = m_connection.get();
+    m_topFolder.clear();
+    if (!mpd_send_list_meta(connection, nullptr))
+        return Fail("Listing the MPD server's music folder failed");
+    while (mpd_entity* entity = mpd_recv_entity(connection))
+    {
+        const char* name = nullptr;
+        if (mpd_entity_get_type(entity) == MPD_ENTITY_TYPE_DIRECTORY)
+            name = mpd_directory_get_path(mpd_entity_get_directory(entity));
+        else if (mpd_entity_get_type(entity) == MPD_ENTITY_TYPE_SONG)
+            name = mpd_song_get_uri(mpd_entity_get_song(entity));
+        // Stored playlists are listed too, but do not live in the music folder.
+        if (name != nullptr && m_topFolder.size() < kTopFolderSample)
+            m_topFolder.emplace_back(name);
+        mpd_entity_free(entity);
+    }
+    if (!mpd_response_finish(connection))
+        return Fail("Listing the MPD server's music folder failed");
+    return true;
+}
+
+bool CMpdMediaLibrary::FindMusicFolder(const CUtf8String& track)
+{
+    // The folders around the track, nearest first: the first one holding everything the server
+    // lists at its top is the server's music folder as this machine sees it.
+    CUtf8String folder = track;
+    while (!m_topFolder.empty())
+    {
+        const int slash = folder.ReverseFind('/');
+        if (slash <= 0)
+            break;
+        folder.Truncate(static_cast<unsigned>(slash));
+        bool holdsAll = true;
+        for (const CUtf8String& name : m_topFolder)
+            holdsAll = holdsAll && CDiskFile(folder.GetString(), name.GetString()).Exists();
+        if (holdsAll)
+        {
+            m_musicFolder = folder;
+            return true;
+        }
+    }
+    m_errorText.Format("The MPD server does not name its music folder to this connection, and no folder "
+                       "around \"%s\" holds its library",
+                       track.GetString());
+    return false;
+}
+
 bool CMpdMediaLibrary::MapPath(const CUtf8String& path, CUtf8String& uri)
 {
     if (path.IsEmpty() || !CPodcastPlayer::IsSingleLine(path))
@@ -164,13 +218,8 @@ bool CMpdMediaLibrary::MapPath(const CUtf8String& path, CUtf8String& uri)
     CUtf8String full;
     if (!CDiskFile(path.GetString()).GetFullPath(full))
         full = path;
-    if (m_musicFolder.IsEmpty())
-    {
-        // The server maps a file URI inside its own music folder itself.
-        uri = "file://";
-        uri += full;
-        return true;
-    }
+    if (m_musicFolder.IsEmpty() && !FindMusicFolder(full))
+        return false;
     CUtf8String prefix = m_musicFolder;
     if (!prefix.EndsWith("/"))
         prefix += '/';
@@ -240,37 +289,64 @@ bool CMpdMediaLibrary::AppendTrack(const CUtf8String& id, const CUtf8String& pat
     CUtf8String uri;
     if (!IsOpen() || !MapPath(path, uri))
         return false;
-    mpd_connection* connection = m_connection.get();
-    if (mpd_run_playlist_add(connection, id.GetString(), uri.GetString()))
-        return true;
-    // A file the server has not scanned yet is unknown to it: scan it, then try once more.
-    if (m_musicFolder.IsEmpty() || !ClearMissing())
-        return Fail("Adding the track to the MPD playlist failed");
-    if (!Rescan(uri))
+    // A file the server has not scanned yet is unknown to it: it is scanned first.
+    bool known = false;
+    if (!KnowsSong(uri, known) || (!known && !Rescan(uri)))
         return false;
     if (mpd_run_playlist_add(m_connection.get(), id.GetString(), uri.GetString()))
         return true;
     return Fail("Adding the track to the MPD playlist failed");
 }
 
+bool CMpdMediaLibrary::KnowsSong(const CUtf8String& uri, bool& known)
+{
+    known = false;
+    mpd_connection* connection = m_connection.get();
+    if (!mpd_send_list_meta(connection, uri.GetString()))
+        return Fail("Asking the MPD server for the track failed");
+    while (mpd_entity* entity = mpd_recv_entity(connection))
+    {
+        known = known || mpd_entity_get_type(entity) == MPD_ENTITY_TYPE_SONG;
+        mpd_entity_free(entity);
+    }
+    if (mpd_response_finish(connection))
+        return true;
+    known = false;
+    return ClearMissing() || Fail("Asking the MPD server for the track failed");
+}
+
 bool CMpdMediaLibrary::Rescan(const CUtf8String& uri)
 {
-    mpd_connection* connection = m_connection.get();
-    if (mpd_run_update(connection, uri.GetString()) == 0)
+    const unsigned job = mpd_run_update(m_connection.get(), uri.GetString());
+    if (job == 0)
         return Fail("Asking the MPD server to scan the track failed");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanTimeoutMs);
     for (;;)
     {
-        mpd_status* status = mpd_run_status(connection);
+        bool known = false;
+        if (!KnowsSong(uri, known))
+            return false;
+        if (known)
+            return true;
+        // The jobs run in order: once none runs, or a later one, this track's scan has ended.
+        mpd_status* status = mpd_run_status(m_connection.get());
         if (status == nullptr)
             return Fail("Reading the MPD server's status failed");
         const unsigned running = mpd_status_get_update_id(status);
         mpd_status_free(status);
-        if (running == 0)
-            return true;
+        if (running == 0 || running > job)
+        {
+            if (!KnowsSong(uri, known))
+                return false;
+            if (known)
+                return true;
+            m_errorText.Format("The MPD server scanned \"%s\" but does not take it as a song",
+                               uri.GetString());
+            return false;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
         {
-            m_errorText = "The MPD server did not finish scanning the track in time";
+            m_errorText.Format("The MPD server did not finish scanning \"%s\" in time", uri.GetString());
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kScanPollMs));

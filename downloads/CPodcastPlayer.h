@@ -25,6 +25,8 @@ public:
     virtual bool ContainsTrack(const CUtf8String& path) = 0;
     virtual void SetName(const CUtf8String& name) { m_name = name; }
     virtual void SetDescription(const CUtf8String& description) { m_description = description; }
+    // Why the last Commit failed, for the user; empty when the player has nothing to say.
+    virtual CUtf8String GetErrorText() const { return CUtf8String(); }
 
     const CUtf8String& GetName() const { return m_name; }
     const CUtf8String& GetDescription() const { return m_description; }

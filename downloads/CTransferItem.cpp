@@ -1,15 +1,19 @@
 #include "downloads/CTransferItem.h"
 
 #include "foundation/codecs/CMd5Digest.h"
+#include "foundation/text/UrlText.h"
+#include "foundation/text/UtfConversion.h"
 #include "foundation/transfer/CUrlTransfer.h"
 #include "settings/CConfig.h"
 #include "web/WebLoginFetch.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -72,6 +76,52 @@ bool FetchSharedFile(const CUtf8String& url, const CDiskFile& path, const CUtf8S
     return false;
 }
 
+bool IsWellFormedUtf8(const CUtf8String& text)
+{
+    const char* source = text.GetString();
+    const char* const end = source + text.GetLength();
+    std::u32string decoded(text.GetLength(), U'\0');
+    char32_t* target = decoded.data();
+    return ConvertUtf8ToUtf32(&source, end, &target, target + decoded.size(), UtfStrictConversion) ==
+           UtfConversionOk;
+}
+
+// The name the server gave the file: the last segment of the link's path with its escapes decoded,
+// so that ".../ep%20one.mp3" is saved as "ep one.mp3". Escapes that do not spell UTF-8 are kept as
+// written; control characters (a decoded line break or NUL) are dropped.
+CUtf8String LinkFileName(const CUtf8String& link)
+{
+    const CUtf8String path = GetUrlPath(link);
+    const int slash = path.ReverseFind('/');
+    const CUtf8String segment = slash >= 0 ? CUtf8String(path.GetString(), static_cast<unsigned>(slash) + 1,
+                                                         path.GetLength() - static_cast<unsigned>(slash) - 1)
+                                           : path;
+    std::string decoded;
+    const char* const escaped = segment.GetString();
+    for (unsigned i = 0; i < segment.GetLength(); ++i)
+    {
+        const int high = escaped[i] == '%' ? std::isxdigit(static_cast<unsigned char>(escaped[i + 1])) : 0;
+        if (high != 0 && std::isxdigit(static_cast<unsigned char>(escaped[i + 2])) != 0)
+        {
+            const char hex[3] = {escaped[i + 1], escaped[i + 2], '\0'};
+            decoded += static_cast<char>(std::strtol(hex, nullptr, 16));
+            i += 2;
+        }
+        else
+        {
+            decoded += escaped[i];
+        }
+    }
+    std::string name;
+    for (const char c : decoded)
+    {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            name += c;
+    }
+    const CUtf8String result(name.c_str());
+    return IsWellFormedUtf8(result) ? result : segment;
+}
+
 // A file name taken from a link, made safe to join to a folder; the link's digest when nothing
 // usable is left.
 CUtf8String SafeLocalName(CUtf8String name, const CUtf8String& link)
@@ -95,13 +145,8 @@ CTransferItem::CTransferItem(int type, int mediaKind, const CUtf8String& label, 
     : m_type(type), m_state(TransferNew), m_mediaKind(mediaKind), m_retryCount(0), m_expectedSize(0),
       m_ds(ds), m_feed(feed), m_label(label), m_item(item), m_link(link), m_worker(nullptr)
 {
-    const int slash = link.ReverseFind('/');
-    m_fileName = slash > 0 ? CUtf8String(link.GetString(), static_cast<unsigned>(slash) + 1,
-                                         link.GetLength() - static_cast<unsigned>(slash) - 1)
-                           : link;
-    const int query = m_fileName.Find('?');
-    if (query > 0)
-        m_fileName.Truncate(static_cast<unsigned>(query));
+    m_fileName = LinkFileName(link);
+    CDiskFile::MakeSafeFileName(m_fileName);
     const int dot = m_fileName.ReverseFind('.');
     if (dot > 0)
         m_extension = CUtf8String(m_fileName.GetString(), static_cast<unsigned>(dot),
@@ -151,14 +196,7 @@ bool CTransferItem::MakeLocalPath(const std::atomic<bool>* stop)
     CConfig* config = GetConfig();
     if (config == nullptr)
         return false;
-    CUtf8String name(m_link);
-    const int slash = name.ReverseFind('/');
-    if (slash > 0)
-        name = CUtf8String(m_link.GetString(), static_cast<unsigned>(slash) + 1,
-                           m_link.GetLength() - static_cast<unsigned>(slash) - 1);
-    const int query = name.ReverseFind('?');
-    if (query > 0)
-        name.Truncate(static_cast<unsigned>(query));
+    CUtf8String name = LinkFileName(m_link);
     CDiskFile folder;
     if (IsTorrent())
     {

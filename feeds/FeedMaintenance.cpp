@@ -15,6 +15,7 @@
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <list>
@@ -39,6 +40,24 @@ void ShowEngineError(CDbEngineBase& engine, bool showErrors)
     {
         GetMessageBoxPort().Show(engine.getErrorText().GetString(), "", kMessageBoxOk | kMessageBoxIconError);
     }
+}
+
+// A list with no free page would only be rewritten as it is (and flushed to disk) on every pass: only
+// a list with pages to give back is compacted, and only then does the status bar say so.
+void CompactList(CFeedMaintenancePass::State& state, const CUtf8String& listFile, IFrameMessagePort* window,
+                 CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager, bool postStatus)
+{
+    if (uActiveXDataObjectExt::freePageCount(CDbConnectString(listFile).GetString()) == 0)
+    {
+        return;
+    }
+    if (postStatus)
+    {
+        CUtf8String status;
+        status << "Compacting database " << listFile;
+        state.Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
+    }
+    CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
 }
 
 // Step 2: the refresh's engine on the list, reusing its connection when it already serves it.
@@ -193,22 +212,23 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
     // are being started, instead of being set up and torn down again for each feed.
     std::optional<CXercesPlatformGuard> xml;
 
-    // Compaction only while no job of any list runs.
+    // Compaction only while no job of any list runs; in a pass whose earlier lists' jobs still run,
+    // the list waits for the pass's end (CompactPassedOverLists).
     const CConfig* config = GetConfig();
-    if (config != nullptr && config->GetGeneralSettings().bAutoPurge && scanSemaphore != nullptr &&
-        AllSlotsFree(*scanSemaphore))
+    if (config != nullptr && config->GetGeneralSettings().bAutoPurge && scanSemaphore != nullptr)
     {
-        if (postStatus)
+        if (AllSlotsFree(*scanSemaphore))
         {
-            CUtf8String status;
-            status << "Compacting database " << listFile;
-            state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
+            CompactList(*state, listFile, window, compactSemaphore, downloadManager, postStatus);
         }
-        // A list with no free page would only be rewritten as it is (and flushed to disk) on
-        // every pass.
-        if (uActiveXDataObjectExt::freePageCount(CDbConnectString(listFile).GetString()) != 0)
+        else
         {
-            CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
+            std::lock_guard lock(state->mutex);
+            if (std::none_of(state->passedOver.begin(), state->passedOver.end(),
+                             [&listFile](const CUtf8String& list) { return list.Equals(listFile); }))
+            {
+                state->passedOver.push_back(listFile);
+            }
         }
     }
 
@@ -277,5 +297,35 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         {
             xml.emplace();
         }
+    }
+}
+
+void CompactPassedOverLists(CFeedMaintenancePass& pass, IFrameMessagePort* window,
+                            CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
+                            bool postStatus)
+{
+    const std::shared_ptr<CFeedMaintenancePass::State>& state = pass.GetState();
+    std::vector<CUtf8String> lists;
+    {
+        std::unique_lock lock(state->mutex);
+        if (state->passedOver.empty())
+        {
+            return;
+        }
+        // A job still using a list would keep it from being compacted.
+        state->changed.wait(lock, [&state] { return state->cancelled || state->running == 0; });
+        if (state->cancelled)
+        {
+            return;
+        }
+        lists.swap(state->passedOver);
+    }
+    for (const CUtf8String& list : lists)
+    {
+        if (state->IsCancelled())
+        {
+            return;
+        }
+        CompactList(*state, list, window, compactSemaphore, downloadManager, postStatus);
     }
 }

@@ -2,13 +2,14 @@
 
 // The refresh's maintenance pass over one list database: compaction when nothing else uses the
 // list, then one feed job per channel row, side by side within the scan slots or one after the
-// other on the calling thread.
+// other on the calling thread. A list whose turn comes while jobs run is compacted once they ended.
 
 #include "foundation/text/CUtf8String.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CDbEngineBase;
 class IEnclosureDownloadPort;
@@ -83,6 +84,8 @@ public:
         bool idlePending = false;
         // Set once, before any job starts.
         CPageFetchPool* pageFetches = nullptr;
+        // Lists due for compaction whose turn came while jobs ran (each once).
+        std::vector<CUtf8String> passedOver;
     };
     const std::shared_ptr<State>& GetState() const { return m_state; }
 
@@ -90,16 +93,26 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// One list database: compaction (with "bAutoPurge", a scan semaphore and every scan slot free; a
-// list without free pages is left as it is), then a job per feed of the list. With a scan semaphore
+// One list database: compaction (with "bAutoPurge" and a scan semaphore; a list without free pages is
+// left as it is; while any scan slot is taken the list is passed over, for
+// CompactPassedOverLists), then a job per feed of the list. With a scan semaphore
 // each job runs on its own thread once a slot is free (this call blocks for the slot, and returns
 // without waiting for the jobs); without one the jobs run here, one after the other, and nothing is
 // compacted. While the jobs of a list run they pass its connections on to each other; the last one
 // to end checkpoints the list's log and closes them. postStatus posts
-// "Compacting database <list>" and "Checking Feed <feed>" as WM_APP_STATUS_TEXT; postArrivals lets
+// "Compacting database <list>" (only for a list that is compacted) and "Checking Feed <feed>" as
+// WM_APP_STATUS_TEXT; postArrivals lets
 // jobs post new titles as WM_APP_NEW_ARRIVALS. The window, semaphores and manager may be null.
 // A list that cannot be opened or listed is skipped (the engine's text shown when showErrors).
 void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8String listFile,
                         IFrameMessagePort* window, CSysSemaphore* scanSemaphore,
                         CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
                         bool postArrivals, bool postStatus, bool showErrors);
+
+// The end of a refresh that ran its lists with RunFeedMaintenance: waits until every job of the pass
+// has ended (returns at once when nothing was passed over, or when the pass is cancelled), then
+// compacts each list passed over that has free pages, as RunFeedMaintenance would have. The caller
+// must hold no connection to those lists.
+void CompactPassedOverLists(CFeedMaintenancePass& pass, IFrameMessagePort* window,
+                            CSysSemaphore* compactSemaphore, IEnclosureDownloadPort* downloadManager,
+                            bool postStatus);

@@ -204,7 +204,9 @@ long CDownloadManager::ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigne
         struct tm candidateTime = today;
         candidateTime.tm_hour = at.tm_hour;
         candidateTime.tm_min = at.tm_min;
-        candidateTime.tm_sec = at.tm_sec;
+        // The user sets hours and minutes; the seconds a stored time carries (those of the moment
+        // it was first made) would start the downloads that much after the minute.
+        candidateTime.tm_sec = 0;
         candidateTime.tm_isdst = -1;
         std::time_t candidate = mktime(&candidateTime);
         if (candidate == static_cast<std::time_t>(-1))

@@ -3,6 +3,7 @@
 #include "downloads/CLibraryPlayer.h"
 #include "downloads/LibraryPlayerCheck.h"
 #include "foundation/system/CSysProcess.h"
+#include "tests/support/MpdTestServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+using quenlark::test::MpdTestServer;
 using quenlark::test::ReadFileText;
 using quenlark::test::ScopedEnv;
 using quenlark::test::TempDir;
@@ -63,89 +65,6 @@ public:
 private:
     int m_fd = -1;
     unsigned m_port = 0;
-};
-
-// A tiny valid WAV file, so that the server's scan takes it into its library.
-void WriteWave(const std::string& path)
-{
-    const std::uint32_t dataSize = 1600;
-    std::string bytes = "RIFF";
-    auto put32 = [&bytes](std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&bytes](std::uint16_t value) {
-        bytes += static_cast<char>(value & 0xFF);
-        bytes += static_cast<char>(value >> 8);
-    };
-    put32(36 + dataSize);
-    bytes += "WAVEfmt ";
-    put32(16);
-    put16(1);     // PCM
-    put16(1);     // mono
-    put32(8000);  // samples per second
-    put32(16000); // bytes per second
-    put16(2);
-    put16(16);
-    bytes += "data";
-    put32(dataSize);
-    bytes.append(dataSize, '\0');
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
-bool ProgramOnPath(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':'))
-        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// An MPD server of the test's own on a unix socket in a temporary folder; stopped with the object.
-class CTestMpdServer
-{
-public:
-    explicit CTestMpdServer(const TempDir& dir) : m_socket(dir.File("mpd.sock"))
-    {
-        std::ostringstream conf;
-        conf << "music_directory \"" << dir.File("music") << "\"\n"
-             << "playlist_directory \"" << dir.File("playlists") << "\"\n"
-             << "db_file \"" << dir.File("database") << "\"\n"
-             << "log_file \"" << dir.File("mpd.log") << "\"\n"
-             << "bind_to_address \"" << m_socket << "\"\n"
-             << "zeroconf_enabled \"no\"\n"
-             << "audio_output {\n  type \"null\"\n  name \"silence\"\n}\n";
-        m_process = LaunchDetached({"mpd", "--no-daemon", dir.Write("mpd.conf", conf.str())});
-    }
-    ~CTestMpdServer()
-    {
-        if (m_process <= 0)
-            return;
-        KillProcess(m_process);
-        for (int i = 0; i < 200 && IsProcessRunning(m_process); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    bool WaitUntilAnswering() const
-    {
-        for (int i = 0; i < 200 && m_process > 0; ++i)
-        {
-            if (CMpdMediaLibrary(m_socket, 0).Open())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    const std::string& Socket() const { return m_socket; }
-
-private:
-    std::string m_socket;
-    pid_t m_process = 0;
 };
 
 } // namespace
@@ -214,19 +133,19 @@ TEST(CMpdMediaLibraryTest, AnUnansweringServerCountsAsUnavailableWithinTheTimeOu
 // The one test against a real server: the player's playlist as MPD stores it.
 TEST(CMpdMediaLibraryTest, KeepsThePlayersPlaylistInARunningServer)
 {
-    if (!ProgramOnPath("mpd"))
+    if (!quenlark::test::MpdInstalled())
         GTEST_SKIP() << "the mpd program is not installed";
     TempDir dir;
     const std::string music = RealPath(dir.Path()) + "/music";
     dir.Write("music/pod cast/.keep", "");
     dir.Write("outside/.keep", "");
     const std::string quoted = music + "/pod cast/ep \"1\" \\ [x].wav";
-    WriteWave(quoted);
-    WriteWave(music + "/old.wav");
+    ASSERT_TRUE(quenlark::test::WriteWave(quoted));
+    ASSERT_TRUE(quenlark::test::WriteWave(music + "/old.wav"));
     // A playlist of an earlier run, which the player empties.
     dir.Write("playlists/Quenlark.m3u", "old.wav\n");
 
-    CTestMpdServer server(dir);
+    MpdTestServer server(dir);
     ASSERT_TRUE(server.WaitUntilAnswering()) << ReadFileText(dir.File("mpd.log"));
     {
         ScopedEnv host("MPD_HOST", server.Socket());
@@ -244,11 +163,11 @@ TEST(CMpdMediaLibraryTest, KeepsThePlayersPlaylistInARunningServer)
 
     // Written after the server's start: it is scanned before it is added.
     const std::string late = music + "/late; rm -rf x.wav";
-    WriteWave(late);
+    ASSERT_TRUE(quenlark::test::WriteWave(late));
     const std::string outside = dir.File("outside/away.wav");
-    WriteWave(outside);
+    ASSERT_TRUE(quenlark::test::WriteWave(outside));
     const std::string broken = music + "/two\nlines.wav";
-    WriteWave(broken);
+    ASSERT_TRUE(quenlark::test::WriteWave(broken));
 
     for (const std::string& path : {quoted, late, outside, broken})
         player.AddTrack(path.c_str());
@@ -256,7 +175,10 @@ TEST(CMpdMediaLibraryTest, KeepsThePlayersPlaylistInARunningServer)
     EXPECT_TRUE(player.ContainsTrack(late.c_str())) << player.GetErrorText().GetString();
     EXPECT_FALSE(player.ContainsTrack(outside.c_str()));
     EXPECT_FALSE(player.ContainsTrack(broken.c_str()));
-    EXPECT_TRUE(player.Commit());
+    EXPECT_FALSE(player.Commit()) << "two tracks were refused";
+    EXPECT_EQ("\"" + outside + "\" is not inside the MPD server's music folder \"" + music +
+                  "\"\n2 of 4 episodes were not added",
+              player.GetErrorText().GetString());
     EXPECT_EQ("pod cast/ep \"1\" \\ [x].wav\nlate; rm -rf x.wav\n",
               ReadFileText(dir.File("playlists/Quenlark.m3u")));
 

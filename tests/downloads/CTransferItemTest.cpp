@@ -50,6 +50,12 @@ TEST_F(CTransferItemTest, FileNameAndExtensionComeFromTheLastSegmentOfTheLink)
         {"http://127.0.0.1:1/h/a/readme", "readme", ""},
         {"http://127.0.0.1:1/h/a/archive.tar.gz", "archive.tar.gz", ".gz"},
         {"plain.ogg", "plain.ogg", ".ogg"},
+        // Escapes are decoded, then the name is made safe.
+        {"http://127.0.0.1:1/h/a/ep%20one.mp3#t=10", "ep one.mp3", ".mp3"},
+        {"http://127.0.0.1:1/h/caf%c3%a9.ogg?next=/x/y.mp3", "caf\xC3\xA9.ogg", ".ogg"},
+        {"http://127.0.0.1:1/h/..%2F..%2Fetc%2Fx.sh", "....etcx.sh", ".sh"},
+        {"http://127.0.0.1:1/h/two%0D%0Alines%00.mp3", "twolines.mp3", ".mp3"},
+        {"http://127.0.0.1:1/h/half%E9%zz.mp3", "half%E9%zz.mp3", ".mp3"},
     };
     for (const Case& c : cases)
     {

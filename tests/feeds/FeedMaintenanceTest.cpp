@@ -87,11 +87,24 @@ protected:
         ASSERT_TRUE(store.SetChannelTtl(feed.c_str(), 60));
     }
 
-    static bool RunSql(const std::string& sql)
+    static bool RunSql(const std::string& sql, const char* listFile = "default.mdb")
     {
         uActiveXDataObjectExt list;
-        list.setConnection(CDbConnectString("default.mdb").GetString(), "default.mdb", "", "");
+        list.setConnection(CDbConnectString(listFile).GetString(), listFile, "", "");
         return list.execute(sql.c_str());
+    }
+
+    // Rows written and deleted again leave free pages behind.
+    static void LeaveFreePages(const char* listFile)
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) +
+                                   "', '" + std::string(2000, 'd') + "')",
+                               listFile));
+        }
+        ASSERT_TRUE(RunSql("DELETE FROM item", listFile));
+        ASSERT_NE(0, uActiveXDataObjectExt::freePageCount(CDbConnectString(listFile).GetString()));
     }
 
     static int Count(const std::string& sql)
@@ -164,8 +177,9 @@ TEST_F(FeedMaintenanceTest, ThreeFeedsOnTwoSlotsStartTheThirdWhenASlotIsFree)
     const std::vector<CFrameMessage> messages = Drain();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(WM_APP_STATUS_TEXT, messages.front().message);
-    EXPECT_STREQ("Compacting database default.mdb", messages.front().text.GetString());
-    EXPECT_EQ(3u, OfKind(messages, WM_APP_STATUS_TEXT).size() - 1) << "one Checking Feed per feed";
+    EXPECT_TRUE(messages.front().text.StartsWith("Checking Feed "))
+        << "nothing to compact, nothing said of it";
+    EXPECT_EQ(3u, OfKind(messages, WM_APP_STATUS_TEXT).size()) << "one Checking Feed per feed";
     EXPECT_EQ(3u, OfKind(messages, WM_APP_NEW_ARRIVALS).size());
     EXPECT_EQ(1u, OfKind(messages, WM_APP_STATUS_IDLE).size());
     EXPECT_EQ(WM_APP_STATUS_IDLE, messages.back().message) << "posted when the last job ended";
@@ -303,15 +317,9 @@ TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
     Run(&scanSlots);
     ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
     EXPECT_EQ(fresh, fileId()) << "nothing to give back: not rewritten";
-    EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
+    EXPECT_TRUE(Drain().empty()) << "and the status bar does not say it is";
 
-    // Rows written and deleted again leave free pages behind.
-    for (int i = 0; i < 50; ++i)
-    {
-        ASSERT_TRUE(RunSql("INSERT INTO item (link, description) VALUES('http://x/" + std::to_string(i) +
-                           "', '" + std::string(2000, 'd') + "')"));
-    }
-    ASSERT_TRUE(RunSql("DELETE FROM item"));
+    LeaveFreePages("default.mdb");
     m_engine.close(); // an open list is never compacted
     Run(&scanSlots);
     ASSERT_TRUE(m_pass.WaitAll(kWaitMs));
@@ -319,14 +327,59 @@ TEST_F(FeedMaintenanceTest, AListIsRewrittenOnlyWhenItHasFreePagesToGiveBack)
     EXPECT_STREQ("Compacting database default.mdb", Drain().at(0).text.GetString());
 }
 
-TEST_F(FeedMaintenanceTest, AnEmptyListStartsNoJobAndPostsOnlyTheCompactionStatus)
+// In a parallel pass the first list's jobs still run when the next list's turn comes: that list is
+// compacted once they have ended, and only a list that is compacted is said to be.
+TEST_F(FeedMaintenanceTest, AListWhoseTurnComesWhileJobsRunIsCompactedOnceTheyHaveEnded)
+{
+    const std::string folder = GetConfig()->GetSubscriptionFolder().GetPath().GetString();
+    fs::copy_file(quenlark::test::TemplateDatabase(), folder + "/user1.mdb");
+    const auto fileId = [&](const char* name) {
+        struct stat info = {};
+        EXPECT_EQ(0, stat((folder + "/" + name).c_str(), &info));
+        return info.st_ino;
+    };
+    ResponseGate gate;
+    m_server.Get("/held.xml", gate.Holding(Rss("h", 2), "application/rss+xml"));
+    Subscribe(m_server.Url("/held.xml"));
+    LeaveFreePages("user1.mdb");
+    const ino_t before = fileId("user1.mdb");
+    CSysSemaphore scanSlots(2);
+
+    Run(&scanSlots);
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    RunFeedMaintenance(m_pass, m_engine, "user1.mdb", &m_frame, &scanSlots, &m_compactSlot, nullptr, true,
+                       true, false);
+    EXPECT_EQ(before, fileId("user1.mdb")) << "not while a job runs";
+    m_engine.close();
+    auto end = std::async(std::launch::async,
+                          [&] { CompactPassedOverLists(m_pass, &m_frame, &m_compactSlot, nullptr, true); });
+    EXPECT_EQ(std::future_status::timeout, end.wait_for(std::chrono::milliseconds(200)))
+        << "waits for the running job";
+    gate.Open();
+    ASSERT_EQ(std::future_status::ready, end.wait_for(std::chrono::seconds(10)));
+
+    EXPECT_NE(before, fileId("user1.mdb")) << "compacted into a new file";
+    EXPECT_EQ(0, uActiveXDataObjectExt::freePageCount(CDbConnectString("user1.mdb").GetString()));
+    EXPECT_EQ(2, Count("SELECT * FROM item")) << "the held feed was stored";
+    std::vector<std::string> compacting;
+    for (const CFrameMessage& message : OfKind(Drain(), WM_APP_STATUS_TEXT))
+    {
+        if (message.text.StartsWith("Compacting"))
+            compacting.emplace_back(message.text.GetString());
+    }
+    EXPECT_EQ(compacting, std::vector<std::string>{"Compacting database user1.mdb"});
+
+    // Nothing passed over: the next pass's end returns at once.
+    CompactPassedOverLists(m_pass, &m_frame, &m_compactSlot, nullptr, true);
+    EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(FeedMaintenanceTest, AnEmptyListWithNothingToCompactStartsNoJobAndPostsNothing)
 {
     CSysSemaphore scanSlots(2);
     Run(&scanSlots);
     EXPECT_EQ(0, m_pass.GetRunningCount());
-    const std::vector<CFrameMessage> messages = Drain();
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_STREQ("Compacting database default.mdb", messages[0].text.GetString());
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(FeedMaintenanceTest, CancelStopsThePassAndSilencesItsJobs)

@@ -290,6 +290,44 @@ TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentConten
     }
 }
 
+// The file is named as the server meant it: escapes in the link are decoded before the name is
+// made safe, and what a hostile link decodes to still lands in the show's folder.
+TEST_F(DownloadWorkerTest, EscapedEnclosureNamesAreSavedDecoded)
+{
+    HttpTestServer server;
+    server.SetFallback([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("episode", "audio/mpeg");
+    });
+    CDownloadManager manager(nullptr);
+    const struct
+    {
+        const char* path;
+        const char* saved;
+    } cases[] = {
+        {"/feed/ep%20one%20space.mp3", "ep one space.mp3"},
+        {"/feed/caf%C3%A9%20na%C3%AFve.mp3?id=7", "caf\xC3\xA9 na\xC3\xAFve.mp3"},
+        {"/feed/..%2F..%2F..%2Fescape.mp3", "......escape.mp3"},
+        {"/feed/latin%E9.mp3", "latin%E9.mp3"}, // not UTF-8: kept as written
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CTransferItem item = Item(server.Url(c.path));
+        EXPECT_STREQ(c.saved, item.GetFileName().GetString()) << "the Download Manager's name";
+        manager.AddItem(item);
+        bool changed = false;
+        ASSERT_TRUE(manager.DownloadItem(item, changed, nullptr)) << item.GetStatusText().GetString();
+        EXPECT_EQ(Music() + "/Show/" + c.saved, item.GetLocalFile().GetPath().GetString());
+        EXPECT_EQ("episode", ReadFileText(Music() + "/Show/" + c.saved));
+        EXPECT_EQ(std::string("My Music/Show/") + c.saved, StoredLocalFile());
+        manager.RemoveItem(item);
+    }
+    std::vector<std::string> filed;
+    for (const auto& entry : fs::directory_iterator(Music() + "/Show"))
+        filed.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::size(cases), filed.size()) << "nothing was written outside the show's folder";
+}
+
 TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
 {
     CDownloadManager manager(nullptr);

@@ -35,7 +35,7 @@ public:
 };
 
 // A local time of 2024-03-10 (no daylight-saving change in UTC).
-std::time_t At(int hour, int minute)
+std::time_t At(int hour, int minute, int second = 0)
 {
     std::tm when{};
     when.tm_year = 124;
@@ -43,6 +43,7 @@ std::time_t At(int hour, int minute)
     when.tm_mday = 10;
     when.tm_hour = hour;
     when.tm_min = minute;
+    when.tm_sec = second;
     when.tm_isdst = -1;
     return std::mktime(&when);
 }
@@ -57,14 +58,15 @@ protected:
         ASSERT_NE(nullptr, GetConfig());
     }
     void TearDown() override { DeleteConfig(); }
-    static CDownloadSettings Daily(std::vector<std::pair<int, int>> times)
+    // `storedSecond`: the seconds the stored times carry (those of the moment a time was made).
+    static CDownloadSettings Daily(std::vector<std::pair<int, int>> times, int storedSecond = 0)
     {
         CDownloadSettings settings(CDownloadSettings::Init::Cleared);
         settings.bIntervalScheduler = false;
         for (std::size_t n = 0; n < times.size(); ++n)
         {
             settings.bEnableTimer[n] = true;
-            settings.timer[n] = At(times[n].first, times[n].second);
+            settings.timer[n] = At(times[n].first, times[n].second, storedSecond);
         }
         return settings;
     }
@@ -98,17 +100,23 @@ TEST_F(SchedulerTest, DailyTimesPickTheNextOneAfterNow)
         std::vector<std::pair<int, int>> times;
         int nowHour;
         long expectedSeconds; // -1: killed
+        int storedSecond = 0;
+        int nowSecond = 0;
     } cases[] = {
         {"08:00 seen at 09:00 fires tomorrow", {{8, 0}}, 9, 23 * 3600},
         {"the earliest of several", {{8, 0}, {13, 30}, {10, 15}}, 9, 3600 + 15 * 60},
         {"none enabled", {}, 9, -1},
         {"only one equal to now", {{9, 0}}, 9, 24 * 3600},
+        // A time stored with seconds still fires on its minute.
+        {"10:15 stored as 10:15:38 fires at 10:15:00", {{10, 15}}, 9, 3600 + 15 * 60, 38},
+        {"fired at 09:00:00, its :38 not yet passed", {{9, 0}}, 9, 24 * 3600, 38},
+        {"armed at 08:59:57 for 09:00", {{9, 0}}, 8, 3, 38, 59 * 60 + 57},
     };
     for (const auto& c : cases)
     {
-        GetConfig()->SetDownloadSettings(Daily(c.times));
+        GetConfig()->SetDownloadSettings(Daily(c.times, c.storedSecond));
         CDownloadManager manager(nullptr);
-        const std::time_t now = At(c.nowHour, 0);
+        const std::time_t now = At(c.nowHour, 0, c.nowSecond);
         manager.SetClock([now] { return now; });
         RecordingTimers timers;
         const long result = manager.ScheduleDownloadTimer(&timers, 2);

@@ -61,7 +61,11 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
             if (!m_inTray.load() && !pass->IsCancelled())
                 m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
         }
+        // The lists whose turn came while earlier lists' jobs ran are compacted once every job has
+        // ended; the refresh's own connection would keep the last one from it.
         engine.close();
+        CompactPassedOverLists(*pass, &m_router, compact, m_downloadManager.get(),
+                               /*postStatus=*/!m_inTray.load());
     }
     m_refreshRunning = false;
 }

@@ -452,6 +452,29 @@ void ExportPodcast(CMainFrameCore& frame)
     const char* playerName = format == CPodcastSettings::kPlayerM3u       ? "m3u"
                              : format == CPodcastSettings::kPlayerLibrary ? "apple"
                                                                           : "microsoft";
+    const CDiskFile page(GetAppFolder().GetString(), "documents",
+                         format == CPodcastSettings::kPlayerLibrary ? "itunes.html" : "wmpayler.html");
+    if (format == CPodcastSettings::kPlayerLibrary)
+    {
+        if (page.IsFile() && frame.GetPanes().browser != nullptr)
+            frame.GetPanes().browser->Navigate(FileUrl(page.GetPath()));
+        // The server may have to scan each episode before it takes it: not on the window's thread.
+        // What it refused is told, not dropped.
+        frame.GetItemWork().Transfers().Post([playerName, files]() -> FollowUp {
+            std::unique_ptr<CPodcastPlayer> library = CreatePodcastPlayer(playerName);
+            if (!library)
+                return nullptr;
+            for (const CUtf8String& path : files)
+                library->AddTrack(path);
+            if (library->Commit())
+                return nullptr;
+            const CUtf8String why = library->GetErrorText();
+            return [why]() {
+                GetMessageBoxPort().Show(why.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+            };
+        });
+        return;
+    }
     std::unique_ptr<CPodcastPlayer> player = CreatePodcastPlayer(playerName);
     if (!player)
         return;
@@ -464,8 +487,6 @@ void ExportPodcast(CMainFrameCore& frame)
             GetShellOpenPort().Open(playlist.GetPath());
         return;
     }
-    const CDiskFile page(GetAppFolder().GetString(), "documents",
-                         format == CPodcastSettings::kPlayerLibrary ? "itunes.html" : "wmpayler.html");
     if (page.IsFile() && frame.GetPanes().browser != nullptr)
         frame.GetPanes().browser->Navigate(FileUrl(page.GetPath()));
     player->Commit();

@@ -46,6 +46,8 @@ protected:
         MakeFrame().GetRouter().SetObserver([this](const CFrameCall& call) {
             if (call.message == FrameMessages::WM_APP_FEED_REFRESHED)
                 m_progress.emplace_back(call.text.GetString());
+            if (call.message == FrameMessages::WM_APP_STATUS_TEXT && call.text.StartsWith("Compacting"))
+                m_compacting.emplace_back(call.text.GetString());
         });
     }
     // Closing the frame waits for the pass, and the pass for the gate.
@@ -57,6 +59,7 @@ protected:
 
     ResponseGate m_alphaGate;
     std::vector<std::string> m_progress;
+    std::vector<std::string> m_compacting;
 };
 
 } // namespace
@@ -112,4 +115,44 @@ TEST_F(RefreshPassTest, ListsAddedOrRemovedDuringAPassNeitherCrashNorGetLost)
     m_frame->OnRefreshNow();
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(m_progress, (std::vector<std::string>{"default.mdb", "user1.mdb", "user0.mdb"}));
+}
+
+// A pass after the first runs its lists side by side: the first list's feed is still being fetched
+// when the others' turns come. Every list with free pages is compacted within the pass all the same,
+// and the status bar speaks only of those.
+TEST_F(RefreshPassTest, AParallelPassCompactsEveryListWithFreePagesAndSaysSoOnlyForThem)
+{
+    m_alphaGate.Open();
+    m_frame->OnCreateClient();
+    ASSERT_TRUE(PumpUntilIdle());
+    m_compacting.clear();
+
+    ResponseGate deltaGate;
+    m_server.Get("/d.xml", deltaGate.Holding(RssFeedText("Delta", 1), "application/rss+xml"));
+    ASSERT_TRUE(AddChannelRow("default.mdb", m_server.Url("/d.xml"), "Delta"));
+    for (const char* list : {"user1.mdb", "user2.mdb"})
+    {
+        ListFile file(list);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(file.Run("INSERT INTO item (link, description) VALUES ('http://x/" +
+                                 std::to_string(i) + "', '" + std::string(2000, 'd') + "')"));
+        ASSERT_TRUE(file.Run("DELETE FROM item WHERE link LIKE 'http://x/%'"));
+    }
+    const auto freePages = [](const char* list) {
+        return uActiveXDataObjectExt::freePageCount(CDbConnectString(list).GetString());
+    };
+    ASSERT_NE(0, freePages("user1.mdb"));
+    ASSERT_NE(0, freePages("user2.mdb"));
+
+    m_frame->OnRefreshNow();
+    ASSERT_TRUE(deltaGate.WaitForArrivals(1));
+    deltaGate.Open();
+    ASSERT_TRUE(PumpUntilIdle());
+
+    EXPECT_EQ(0, freePages("user1.mdb"));
+    EXPECT_EQ(0, freePages("user2.mdb"));
+    EXPECT_EQ(m_compacting,
+              (std::vector<std::string>{"Compacting database user1.mdb", "Compacting database user2.mdb"}));
+    EXPECT_EQ(1, ListFile("default.mdb").Count("SELECT * FROM item WHERE title LIKE 'Delta%'"))
+        << "the held feed was stored";
 }

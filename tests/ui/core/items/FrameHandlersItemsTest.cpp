@@ -3,6 +3,7 @@
 // another writer holds never holding up the window.
 
 #include "tests/support/ItemFrameFixture.h"
+#include "tests/support/MpdTestServer.h"
 
 #include "downloads/CTransferItem.h"
 #include "feeds/CFeedStore.h"
@@ -277,4 +278,64 @@ TEST_F(FrameHandlersItemsTest, ThePodcastExportListsTheDownloadedFilesForThePlay
     ASSERT_EQ(m_shell.opened.size(), 1u);
     EXPECT_EQ(m_shell.opened[0], playlist);
     EXPECT_EQ(ReadFileText(playlist), "#EXTM3U\r\n" + Library() + "/My Music/e.mp3\r\n");
+}
+
+// The MPD music library as the podcast player, over its local socket and over TCP (where the server
+// does not name its music folder): episodes it has never scanned are scanned and then land in its
+// playlist under their names in its music folder; what it refuses is shown with its reason.
+TEST_F(FrameHandlersItemsTest, ThePodcastExportHandsTheEpisodesToAnMpdLibrary)
+{
+    if (!MpdInstalled())
+        GTEST_SKIP() << "the mpd program is not installed";
+    const std::string music = std::filesystem::canonical(GetConfig()->GetMusicFolder().GetPath().GetString());
+    ASSERT_TRUE(WriteWave(music + "/Albums/known.wav")); // scanned at the server's start
+    TempDir serverDir;
+    MpdTestServer server(serverDir, music, /*tcp=*/true);
+    ASSERT_TRUE(server.WaitUntilAnswering()) << server.Log();
+    CPodcastSettings podcast = GetConfig()->GetPodcastSettings();
+    podcast.nFormatPlayLists = CPodcastSettings::kPlayerLibrary;
+    GetConfig()->SetPodcastSettings(podcast);
+    ListFile list;
+    const auto exportEpisode = [&](const std::string& name) {
+        // Downloaded after the server's start, into a folder it has never seen.
+        EXPECT_TRUE(WriteWave(music + "/" + name));
+        EXPECT_TRUE(list.Run("UPDATE enclosure SET localfile = " + Quoted("My Music/" + name) +
+                             " WHERE feed = " + Quoted(Link("episode"))));
+        m_messages.Clear();
+        m_frame->GetCommands().Run(FrameCommandIds::kExportPodcast);
+        EXPECT_TRUE(Settle());
+    };
+    const struct
+    {
+        const char* transport;
+        std::string host;
+        std::optional<std::string> port;
+        std::string episode;
+    } cases[] = {
+        {"tcp", "127.0.0.1", std::to_string(server.Port()), "Show/ep one.wav"},
+        {"socket", server.Socket(), std::nullopt, "Other Show/caf\xC3\xA9 two.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.transport);
+        ScopedEnv host("MPD_HOST", c.host);
+        ScopedEnv port("MPD_PORT", c.port);
+        exportEpisode(c.episode);
+        EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(server.Playlist(), c.episode + "\n");
+    }
+
+    // A file the server does not take as a song: its reason is shown.
+    ScopedEnv host("MPD_HOST", "127.0.0.1");
+    ScopedEnv port("MPD_PORT", std::to_string(server.Port()));
+    std::filesystem::create_directories(music + "/Show");
+    std::ofstream(music + "/Show/broken.wav") << "not a wave";
+    ASSERT_TRUE(list.Run("UPDATE enclosure SET localfile = 'My Music/Show/broken.wav' WHERE feed = " +
+                         Quoted(Link("episode"))));
+    m_frame->GetCommands().Run(FrameCommandIds::kExportPodcast);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(m_messages.Texts(),
+              std::vector<std::string>{"The MPD server scanned \"Show/broken.wav\" but does not "
+                                       "take it as a song"});
+    EXPECT_EQ(server.Playlist(), "");
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
 
@@ -232,4 +233,45 @@ TEST_F(PreferencesSheetTest, TheDeleteKeyRemovesASiteFromThePasswordManagerOnly)
     EXPECT_EQ(sites->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0) << "the next site is chosen";
     EXPECT_EQ(Text("Personal", PrefFramePersonal::kLoginEdit), "bob");
     EXPECT_TRUE(m_config.GetCredentials().Contains("http://a.example/")) << "the store changes only on OK";
+}
+
+// The players are named by what they do here; each choice still stores the value it always did.
+TEST_F(PreferencesSheetTest, ThePodcastPlayersAreNamedByWhatTheyDoAndKeepTheirStoredValues)
+{
+    CConfig::SetLibraryPlayerCheck([] { return true; });
+    const std::unique_ptr<void, void (*)(void*)> uninstall(
+        this, [](void*) { CConfig::SetLibraryPlayerCheck(nullptr); });
+    const struct
+    {
+        unsigned id;
+        const char* label;
+        int stored;
+    } players[] = {
+        {PrefFramePodcast::kSystemPlayer, "Desktop's default player", CPodcastSettings::kPlayerSystem},
+        {PrefFramePodcast::kM3uPlayer, "Generic M3U", CPodcastSettings::kPlayerM3u},
+        {PrefFramePodcast::kLibraryPlayer, "MPD music library", CPodcastSettings::kPlayerLibrary},
+    };
+    for (const auto& chosen : players)
+    {
+        SCOPED_TRACE(chosen.label);
+        CPodcastSettings podcast = m_config.GetPodcastSettings();
+        podcast.nFormatPlayLists = chosen.stored;
+        m_config.SetPodcastSettings(podcast);
+        Open();
+        for (const auto& player : players)
+        {
+            auto* radio = FieldAs<wxRadioButton>("Podcast", player.id);
+            ASSERT_NE(radio, nullptr);
+            EXPECT_EQ(ToStdUtf8(radio->GetLabel()), player.label);
+            EXPECT_EQ(radio->GetValue(), player.id == chosen.id) << "the stored player is checked";
+        }
+        // The user picks the next one: its old value is stored.
+        const auto& next = players[(&chosen - players + 1) % std::size(players)];
+        ASSERT_EQ(SetControlAsUser(Field("Podcast", next.id), "1"), "");
+        ASSERT_TRUE(m_window->GetSheet().TryOk());
+        ASSERT_TRUE(m_preferences.WriteBack(m_config, nullptr, nullptr));
+        EXPECT_EQ(m_config.GetPodcastSettings().nFormatPlayLists, next.stored);
+        m_window->GetSheet().Hide();
+        m_window.reset();
+    }
 }
