@@ -50,6 +50,11 @@ constexpr MediaDefault kMediaDefaults[] = {
 
 constexpr const char* kContentTypeValueName = "Content Type";
 constexpr const char* kProgramName = "Quenlark";
+// The icon's name in the icon theme, and the picture it is made from, in the program folder.
+constexpr const char* kIconName = "quenlark";
+constexpr const char* kIconSource[] = {"resources", "images", "program.png"};
+constexpr const char* kIconSize = "16x16";
+constexpr std::size_t kMaxIconBytes = 1 << 20;
 
 // The program's own document type.
 constexpr const char* kDocumentTypeId = "Quenlark.Document";
@@ -165,11 +170,30 @@ bool WriteDesktopEntry(const CUtf8String& programPath)
     CUtf8String exec = QuoteExecArgument(programPath);
     exec << " %f";
     CUtf8String entry = DesktopApplicationEntry(kProgramName, exec);
-    entry << "Terminal=false\nCategories=Network;Feed;\nMimeType=";
+    entry << "Icon=" << kIconName << "\nTerminal=false\nCategories=Network;Feed;\nMimeType=";
     for (const FileType& type : kFileTypes)
         entry << type.mimeType << ';';
     entry << '\n';
     return WriteFileIfChanged(path.GetString(), std::string_view(entry.GetString(), entry.GetLength()));
+}
+
+// The program's picture as the icon the desktop entry names, in the user's hicolor theme folder
+// (every icon theme falls back to it). Without the picture beside the program nothing is written.
+void InstallIcon(const CUtf8String& programPath)
+{
+    const CUtf8String dataHome = GetXdgDataHome();
+    CUtf8String folder;
+    if (dataHome.IsEmpty() || !CDiskFile(programPath.GetString()).GetDirectory(folder))
+        return;
+    CDiskFile source(folder.GetString(), kIconSource[0], kIconSource[1]);
+    source.JoinPathPart(kIconSource[2]);
+    std::string picture;
+    if (!CDiskFile::ReadRegularFile(source.GetPath().GetString(), kMaxIconBytes, picture))
+        return;
+    CDiskFile target(dataHome.GetString(), "icons", "hicolor");
+    target.JoinPathPart(kIconSize).JoinPathPart("apps").JoinPathPart(
+        (std::string(kIconName) + ".png").c_str());
+    WriteFileIfChanged(target.GetPath().GetString(), picture, 0644);
 }
 
 // The (type, pattern) pairs the system's shared-MIME databases declare, from their globs2 files
@@ -248,14 +272,16 @@ void WriteMimePackage()
         RunAndWait({u"update-mime-database", Wide(mimeFolder.GetPath())}, /*wait=*/true);
 }
 
-// The program as the default application of the type, when its desktop entry is in place.
-void SetDesktopDefault(const char* mimeType)
+// The program as the default application of the type, when its desktop entry is in place: where
+// the user has chosen none, or, with `takeOver` (the user's consent), over the user's choice, which
+// is kept as the type's backup.
+void SetDesktopDefault(const char* mimeType, bool takeOver)
 {
     if (!CDiskFile::IsFilePath(DesktopEntryPath().GetString()))
         return;
     EditMimeApps([&](CMimeAppsList& list) {
         const CUtf8String previous = list.GetDefault(mimeType);
-        if (previous.Equals(kDesktopEntryId))
+        if (previous.Equals(kDesktopEntryId) || (!previous.IsEmpty() && !takeOver))
             return false;
         if (!previous.IsEmpty() && !KeepBackup(mimeType, previous))
             return false;
@@ -266,27 +292,28 @@ void SetDesktopDefault(const char* mimeType)
 
 } // namespace
 
-void RegisterFileTypes(const CUtf8String& programPath, bool takeOverMediaTypes)
+void RegisterFileTypes(const CUtf8String& programPath, bool userConsents)
 {
     if (programPath.IsEmpty())
         return;
-    if (takeOverMediaTypes)
+    if (userConsents)
     {
         for (const MediaDefault& media : kMediaDefaults)
             RestoreFileTypeDefault(media.extension, media.progId);
     }
-    WriteDesktopEntry(programPath);
+    if (WriteDesktopEntry(programPath))
+        InstallIcon(programPath);
     WriteMimePackage();
     for (const FileType& type : kFileTypes)
     {
         RegisterFileType(type.extension, type.progId, type.description, kContentTypeValueName,
-                         type.contentType, programPath, type.iconIndex);
+                         type.contentType, programPath, type.iconIndex, userConsents);
     }
 }
 
 void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
                       const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
-                      const CUtf8String& programPath, int iconIndex)
+                      const CUtf8String& programPath, int iconIndex, bool takeOver)
 {
     CUtf8String openWith = Join(extension, "\\OpenWithList\\");
     openWith << CDiskFile(programPath.GetString()).GetFileName();
@@ -300,7 +327,7 @@ void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, c
     WriteClassesValue(Join(progId, "\\Shell\\open\\ddeexec"), "", "[open(\"%1\")]");
 
     if (const char* mimeType = MimeTypeOf(extension))
-        SetDesktopDefault(mimeType);
+        SetDesktopDefault(mimeType, takeOver);
 }
 
 void RestoreFileTypeDefault(const CUtf8String& extension, const CUtf8String& progId)
