@@ -7,11 +7,13 @@
 #include "platform/desktop/CMimeAppsList.h"
 #include "platform/desktop/XdgDesktop.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -137,6 +139,53 @@ CUtf8String MimeAppsPath()
 {
     const CUtf8String configHome = GetXdgConfigHome();
     return configHome.IsEmpty() ? configHome : CDiskFile(configHome.GetString(), "mimeapps.list").GetPath();
+}
+
+// The user's other lists of default applications: those of the desktops named in
+// $XDG_CURRENT_DESKTOP ("<desktop>-mimeapps.list" beside mimeapps.list, read before it), and the
+// older one in the applications folder (read after it).
+std::vector<CUtf8String> OtherUserMimeAppsPaths()
+{
+    std::vector<CUtf8String> paths;
+    const CUtf8String configHome = GetXdgConfigHome();
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!configHome.IsEmpty() && desktops != nullptr)
+    {
+        std::string names(desktops);
+        std::size_t start = 0;
+        while (start <= names.size())
+        {
+            std::size_t end = names.find(':', start);
+            end = end == std::string::npos ? names.size() : end;
+            std::string name = names.substr(start, end - start);
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!name.empty() && name.find('/') == std::string::npos)
+                paths.push_back(
+                    CDiskFile(configHome.GetString(), (name + "-mimeapps.list").c_str()).GetPath());
+            start = end + 1;
+        }
+    }
+    const CUtf8String applications = ApplicationsFolder();
+    if (!applications.IsEmpty())
+        paths.push_back(CDiskFile(applications.GetString(), "mimeapps.list").GetPath());
+    return paths;
+}
+
+// The application another of the user's lists names first for the type; "" when none does.
+CUtf8String OtherUserDefault(const char* mimeType)
+{
+    for (const CUtf8String& path : OtherUserMimeAppsPaths())
+    {
+        CMimeAppsList list;
+        if (list.Load(path.GetString()))
+        {
+            const CUtf8String chosen = list.GetDefault(mimeType);
+            if (!chosen.IsEmpty())
+                return chosen;
+        }
+    }
+    return CUtf8String();
 }
 
 // Applies `edit` to the user's mimeapps.list and writes it back when that changed it. A file that
@@ -273,14 +322,16 @@ void WriteMimePackage()
 }
 
 // The program as the default application of the type, when its desktop entry is in place: where
-// the user has chosen none, or, with `takeOver` (the user's consent), over the user's choice, which
-// is kept as the type's backup.
+// the user has chosen none (in any of the user's lists), or, with `takeOver` (the user's consent),
+// over the choice in mimeapps.list, which is kept as the type's backup.
 void SetDesktopDefault(const char* mimeType, bool takeOver)
 {
     if (!CDiskFile::IsFilePath(DesktopEntryPath().GetString()))
         return;
     EditMimeApps([&](CMimeAppsList& list) {
-        const CUtf8String previous = list.GetDefault(mimeType);
+        CUtf8String previous = list.GetDefault(mimeType);
+        if (previous.IsEmpty() && !takeOver)
+            previous = OtherUserDefault(mimeType);
         if (previous.Equals(kDesktopEntryId) || (!previous.IsEmpty() && !takeOver))
             return false;
         if (!previous.IsEmpty() && !KeepBackup(mimeType, previous))

@@ -30,9 +30,9 @@ void RegisterFileTypes(const CUtf8String& programPath, bool userConsents);
 
 // One association: the extension's ProgID, content type and open-with entry, the ProgID's
 // description, icon, open command and DDE command; and, for a type the desktop knows by a MIME
-// type of ours, the program as that type's default application where the user's mimeapps.list
-// names none, or with `takeOver` in place of the one it names, which is kept in the type's backup
-// value.
+// type of ours, the program as that type's default application where none of the user's lists of
+// default applications names one, or with `takeOver` in place of the one the user's mimeapps.list
+// names, which is kept in the type's backup value.
 void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
                       const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
                       const CUtf8String& programPath, int iconIndex, bool takeOver = false);

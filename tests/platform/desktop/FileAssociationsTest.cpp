@@ -225,6 +225,19 @@ TEST_F(FileAssociationsTest, TheUsersChoicesStayAndOnlyConsentTakesThemOverKeepi
     EXPECT_EQ(Backup(u"application/rss+xml"), "third.desktop");
 }
 
+TEST_F(FileAssociationsTest, AChoiceInTheUsersOtherListsCountsAsTheUsersToo)
+{
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    m_dir.Write("config/gnome-mimeapps.list",
+                "[Default Applications]\napplication/x-bittorrent=client.desktop;\n");
+    m_dir.Write("data/applications/mimeapps.list",
+                "[Default Applications]\ntext/x-opml+xml=outliner.desktop;\n");
+
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
+    EXPECT_EQ(ReadFileText(MimeAppsPath()), "[Default Applications]\n"
+                                            "application/rss+xml=quenlark.desktop;\n");
+}
+
 TEST_F(FileAssociationsTest, TheProgramsPictureBecomesTheIconTheEntryNames)
 {
     const std::string program = m_dir.File("program/Quenlark");
