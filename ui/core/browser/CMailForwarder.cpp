@@ -64,7 +64,9 @@ CMailMessage BuildForwardMessage(const CForwardPage& page, const CUtf8String& re
     if (!url.empty())
         html = "<base href=\"" + BaseOf(StripLineBreaks(url)) + "\">\r\n";
     html += page.source.GetString();
-    message.AttachRaw(html, kAttachmentName, "text/html");
+    // The source comes as UTF-8 whatever the page declared; the part says so, which a reader
+    // trusts before the page's own declaration.
+    message.AttachRaw(html, kAttachmentName, "text/html; charset=UTF-8");
     return message;
 }
 

@@ -25,8 +25,8 @@ struct CForwardPage
 
 // The message that forwards `page` to `recipient`: the address as a text part and the signature
 // as a second one; or, with `attach` (or without an address), one text part of the address (when
-// there is one) and the signature, and the page's source attached as "text/html" with a base line
-// in front when there is an address.
+// there is one) and the signature, and the page's source attached as UTF-8 "text/html" with a base
+// line in front when there is an address.
 CMailMessage BuildForwardMessage(const CForwardPage& page, const CUtf8String& recipient, bool attach,
                                  const CPersonalSettings& personal);
 

@@ -324,7 +324,7 @@ TEST(ForwardMessageTest, TheBodyFollowsTheAttachChoiceAndTheAddress)
     EXPECT_TRUE(attached.GetParts()[1].attachment);
     EXPECT_EQ("<base href=\"http://site.test/dir/\">\r\n<p>page</p>", attached.GetParts()[1].data);
     EXPECT_EQ("Quenlark Feed Forward.html", attached.GetParts()[1].fileName);
-    EXPECT_EQ("text/html", attached.GetParts()[1].contentType);
+    EXPECT_EQ("text/html; charset=UTF-8", attached.GetParts()[1].contentType);
 
     // No address: the page is attached even when the box was unchecked, without a base line.
     page.url = "";
