@@ -39,15 +39,21 @@ bool SendToConnected(ISmtpConnection& probe, ISmtpSender& sender, const CMailMes
     return sender.Send(host, message);
 }
 
+// A server's reply is shown to the user: this much of it says why.
+constexpr std::size_t kMaxReplyShown = 300;
+
 // Keeps the last reply line of the server that refuses (a 4xx or 5xx code): it says why better than
-// the transfer's own error.
+// the transfer's own error. Control characters are dropped.
 int NoteServerReply(CURL*, curl_infotype type, char* data, std::size_t size, void* context)
 {
     if (type != CURLINFO_HEADER_IN || size < 3 || (data[0] != '4' && data[0] != '5'))
         return 0;
-    std::string line(data, size);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.pop_back();
+    std::string line;
+    for (std::size_t i = 0; i < size && line.size() < kMaxReplyShown; ++i)
+    {
+        if (static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != 0x7F)
+            line += data[i];
+    }
     *static_cast<std::string*>(context) = line;
     return 0;
 }
