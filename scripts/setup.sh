@@ -12,8 +12,9 @@ packages=(
   libwebkit2gtk-4.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libmpdclient-dev mpd
   zlib1g-dev libx11-dev
-  # the tray tests: a tray host on the virtual display, and clicks through the X test extension
-  trayer libxtst-dev
+  # the tray tests: a tray host on the virtual display, a window manager that minimises as a title
+  # bar does, and clicks through the X test extension
+  trayer openbox libxtst-dev
   xvfb xauth openssl ca-certificates
   # reference programs the benchmarks time against
   curl newsboat

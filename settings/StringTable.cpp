@@ -68,6 +68,9 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsInvalidEmail, "Your email address is not valid."},
     {kIdsMailSent, "Mail sent successfully"},
     {kIdsMailFailed, "Mail failed to deliver"},
+    {kIdsMailServerInvalid,
+     "The SMTP server \"%s\" is not valid: write a host name, or a host name and a port from 1 to 65535 "
+     "(\"mail.example.com:2525\")."},
     {kIdsConfirmRemoveFiles, "Are you sure you want to remove the file(s) '%s'"},
     {kIdsNewSubscription, "New Subscription"},
     {kIdsRefreshNow, "Refresh Now"},

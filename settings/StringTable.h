@@ -61,6 +61,7 @@ constexpr unsigned kIdsAddressBand = 3045;
 constexpr unsigned kIdsInvalidEmail = 3055;
 constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
+constexpr unsigned kIdsMailServerInvalid = 3059; // "%s": the SMTP server field
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;

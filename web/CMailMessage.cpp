@@ -2,7 +2,9 @@
 
 #include "foundation/codecs/Base64.h"
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace
 {
@@ -70,7 +72,42 @@ std::string Mailbox(const std::string& name, const std::string& address)
     return phrase + " <" + address + ">";
 }
 
+// Random bits and the time: unique without any state kept between messages or processes.
+std::string NewUniquePart(std::time_t when)
+{
+    std::random_device source;
+    char text[64];
+    std::snprintf(text, sizeof text, "%08x%08x%08x.%llx", source(), source(), source(),
+                  static_cast<unsigned long long>(when));
+    return text;
+}
+
 } // namespace
+
+std::string FormatMailDate(std::time_t when)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm parts{};
+    if (gmtime_r(&when, &parts) == nullptr)
+        return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[parts.tm_wday % 7],
+                  parts.tm_mday, kMonths[parts.tm_mon % 12], parts.tm_year + 1900, parts.tm_hour,
+                  parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+CMailMessage::CMailMessage() : m_date(std::time(nullptr)), m_uniquePart(NewUniquePart(m_date)) {}
+
+std::string CMailMessage::GetMessageId() const
+{
+    const std::size_t at = m_sender.rfind('@');
+    const std::string domain =
+        at == std::string::npos || at + 1 == m_sender.size() ? "localhost" : m_sender.substr(at + 1);
+    return "<" + m_uniquePart + "@" + domain + ">";
+}
 
 bool IsValidMailAddress(const std::string& address)
 {
@@ -140,6 +177,8 @@ void CMailMessage::AttachRaw(const std::string& data, const std::string& fileNam
 std::vector<std::string> CMailMessage::BuildHeaders() const
 {
     std::vector<std::string> headers;
+    headers.push_back("Date: " + FormatMailDate(m_date));
+    headers.push_back("Message-ID: " + GetMessageId());
     headers.push_back("From: " + Mailbox(m_senderName, m_sender));
     std::string to = "To: ";
     for (std::size_t i = 0; i < m_recipients.size(); ++i)

@@ -5,6 +5,7 @@
 // break (CR and LF are dropped as they are set) and non-ASCII header text is sent as RFC 2047
 // encoded words, so text from a web page can neither add headers nor break the message.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,16 @@ std::string StripLineBreaks(const std::string& text);
 // line, never splitting a character. Line breaks are dropped first.
 std::string EncodeHeaderText(const std::string& text);
 
+// A moment as a message's "Date:" header gives it: "Sun, 13 Dec 2026 07:02:24 +0000" (English day and
+// month names whatever the locale, universal time).
+std::string FormatMailDate(std::time_t when);
+
 class CMailMessage
 {
 public:
+    // The message is dated now and gets an identifier no other message has.
+    CMailMessage();
+
     struct Part
     {
         std::string data;
@@ -48,11 +56,17 @@ public:
     const std::string& GetSubject() const { return m_subject; }
     const std::vector<Part>& GetParts() const { return m_parts; }
 
-    // The header lines the message goes with ("From:", "To:", "Subject:"), encoded; the MIME
-    // structure's own headers come with the parts.
+    std::time_t GetDate() const { return m_date; }
+    // "<unique@domain>", the domain taken from the sender's address.
+    std::string GetMessageId() const;
+
+    // The header lines the message goes with ("Date:", "Message-ID:", "From:", "To:", "Subject:"),
+    // encoded; the MIME structure's own headers come with the parts.
     std::vector<std::string> BuildHeaders() const;
 
 private:
+    std::time_t m_date;
+    std::string m_uniquePart; // the identifier's left-hand side
     std::string m_sender;
     std::string m_senderName;
     std::vector<std::string> m_recipients;

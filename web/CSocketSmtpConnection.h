@@ -28,7 +28,7 @@ public:
     // Why the last Connect failed: an errno value (0 when the server answered but not with a
     // greeting) and a text.
     int GetErrorCode() const { return m_errorCode; }
-    const CUtf8String& GetErrorText() const { return m_errorText; }
+    CUtf8String GetErrorText() const override { return m_errorText; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -17,4 +17,7 @@ public:
     virtual void Disconnect() = 0;
     // The host of the current connection; empty when not connected.
     virtual const CUtf8String& GetHost() const = 0;
+    // Why the last Connect failed, as a person reads it; empty when it did not fail or the
+    // connection cannot tell.
+    virtual CUtf8String GetErrorText() const { return CUtf8String(); }
 };

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 
 namespace
@@ -38,11 +39,54 @@ bool SendToConnected(ISmtpConnection& probe, ISmtpSender& sender, const CMailMes
     return sender.Send(host, message);
 }
 
+// A server's reply is shown to the user: this much of it says why.
+constexpr std::size_t kMaxReplyShown = 300;
+
+// Keeps the last reply line of the server that refuses (a 4xx or 5xx code): it says why better than
+// the transfer's own error. Control characters are dropped.
+int NoteServerReply(CURL*, curl_infotype type, char* data, std::size_t size, void* context)
+{
+    if (type != CURLINFO_HEADER_IN || size < 3 || (data[0] != '4' && data[0] != '5'))
+        return 0;
+    std::string line;
+    for (std::size_t i = 0; i < size && line.size() < kMaxReplyShown; ++i)
+    {
+        if (static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != 0x7F)
+            line += data[i];
+    }
+    *static_cast<std::string*>(context) = line;
+    return 0;
+}
+
 bool ConnectToExchangers(ISmtpConnection& probe, const std::string& domain, unsigned timeout)
 {
     const CUtf8String text(domain.c_str());
     const char16_t* wide = text.GetWide();
     return wide != nullptr && ConnectToMailExchanger(probe, wide, timeout) == 1;
+}
+
+// The walk over the hosts, without the failure's text.
+bool DeliverMailTo(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
+                   ISmtpSender& sender, unsigned timeoutMilliseconds)
+{
+    if (!server.empty())
+        return probe.Connect(server.c_str(), timeoutMilliseconds) && SendToConnected(probe, sender, message);
+    if (message.GetRecipients().empty())
+        return false;
+    const std::string& recipient = message.GetRecipients().front();
+    const std::size_t at = recipient.find('@');
+    if (at == std::string::npos)
+        return false;
+    std::string domain = recipient.substr(at + 1);
+    if (probe.Connect(domain.c_str(), timeoutMilliseconds))
+        return SendToConnected(probe, sender, message);
+    bool connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
+    while (!connected && domain.find('.', 1) != std::string::npos)
+    {
+        domain.erase(0, domain.find('.') + 1);
+        connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
+    }
+    return connected && SendToConnected(probe, sender, message);
 }
 
 } // namespace
@@ -87,6 +131,7 @@ bool CCurlSmtpSender::Send(const std::string& host, const CMailMessage& message)
                             ":" + std::to_string(m_port);
     const std::string from = "<" + message.GetSender() + ">";
     char error[CURL_ERROR_SIZE] = {};
+    std::string refusal;
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp");
@@ -98,31 +143,69 @@ bool CCurlSmtpSender::Send(const std::string& host, const CMailMessage& message)
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kTransferTimeoutMilliseconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &NoteServerReply);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &refusal);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK)
-        m_errorText = error[0] != '\0' ? error : curl_easy_strerror(result);
+        m_errorText = !refusal.empty() ? refusal : error[0] != '\0' ? error : curl_easy_strerror(result);
     return result == CURLE_OK;
 }
 
-bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
-                 ISmtpSender& sender, unsigned timeoutMilliseconds)
+bool SplitMailServer(const std::string& field, unsigned short defaultPort, std::string& host,
+                     unsigned short& port)
 {
-    if (!server.empty())
-        return probe.Connect(server.c_str(), timeoutMilliseconds) && SendToConnected(probe, sender, message);
-    if (message.GetRecipients().empty())
-        return false;
-    const std::string& recipient = message.GetRecipients().front();
-    const std::size_t at = recipient.find('@');
-    if (at == std::string::npos)
-        return false;
-    std::string domain = recipient.substr(at + 1);
-    if (probe.Connect(domain.c_str(), timeoutMilliseconds))
-        return SendToConnected(probe, sender, message);
-    bool connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
-    while (!connected && domain.find('.', 1) != std::string::npos)
+    host.clear();
+    port = defaultPort;
+    const std::size_t first = field.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return true;
+    const std::string text = field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    std::string name = text;
+    std::size_t portAt = std::string::npos; // where the port's digits start
+    if (text.front() == '[')
     {
-        domain.erase(0, domain.find('.') + 1);
-        connected = ConnectToExchangers(probe, domain, timeoutMilliseconds);
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos || (close + 1 < text.size() && text[close + 1] != ':'))
+            return false;
+        name = text.substr(1, close - 1);
+        if (close + 1 < text.size())
+            portAt = close + 2;
     }
-    return connected && SendToConnected(probe, sender, message);
+    else if (const std::size_t colon = text.find(':');
+             colon != std::string::npos && text.find(':', colon + 1) == std::string::npos)
+    {
+        name = text.substr(0, colon);
+        portAt = colon + 1;
+    }
+    if (portAt != std::string::npos)
+    {
+        unsigned long number = 0;
+        for (std::size_t i = portAt; i < text.size(); ++i)
+        {
+            if (!std::isdigit(static_cast<unsigned char>(text[i])) || number > 65535)
+                return false;
+            number = number * 10 + static_cast<unsigned long>(text[i] - '0');
+        }
+        if (portAt == text.size() || number == 0 || number > 65535)
+            return false;
+        port = static_cast<unsigned short>(number);
+    }
+    if (name.empty())
+        return false;
+    host = name;
+    return true;
+}
+
+bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
+                 ISmtpSender& sender, std::string* failure, unsigned timeoutMilliseconds)
+{
+    const bool sent = DeliverMailTo(message, server, probe, sender, timeoutMilliseconds);
+    if (!sent && failure != nullptr)
+    {
+        *failure = sender.GetErrorText();
+        if (failure->empty())
+            *failure = probe.GetErrorText().GetString();
+    }
+    return sent;
 }

@@ -16,6 +16,9 @@ public:
     virtual ~ISmtpSender() = default;
     // Delivers the whole message to `host`; false when any step of the transaction fails.
     virtual bool Send(const std::string& host, const CMailMessage& message) = 0;
+    // Why the last Send failed: the server's refusal or the connection's error; empty when Send
+    // was not called or succeeded.
+    virtual const std::string& GetErrorText() const = 0;
 };
 
 class CCurlSmtpSender final : public ISmtpSender
@@ -28,8 +31,8 @@ public:
     explicit CCurlSmtpSender(unsigned short port = kSmtpPort, unsigned connectTimeoutMilliseconds = 10000);
 
     bool Send(const std::string& host, const CMailMessage& message) override;
-    // The first libcurl error of the last Send.
-    const std::string& GetErrorText() const { return m_errorText; }
+    // The server's last refusing reply ("550 ..."), else libcurl's error.
+    const std::string& GetErrorText() const override { return m_errorText; }
 
 private:
     unsigned short m_port;
@@ -40,10 +43,19 @@ private:
 // The connection time-out of every attempt.
 constexpr unsigned kMailConnectTimeoutMilliseconds = 10000;
 
+// The SMTP server field as users write it: "host", "host:port", "[IPv6 address]" or
+// "[IPv6 address]:port"; a bare IPv6 address (more than one ":") is a host without a port. Blanks
+// around it are ignored. `port` is `defaultPort` when none is written. False, with `host` empty,
+// when the port is not a number from 1 to 65535 or the brackets do not close.
+bool SplitMailServer(const std::string& field, unsigned short defaultPort, std::string& host,
+                     unsigned short& port);
+
 // With a non-empty `server`: probe it and send there. Without: the recipient's domain (text after
 // the first "@" of the first recipient) is tried as a host; when it does not answer, its exchangers,
 // then those of each shorter domain (first label dropped) while a "." remains after the first
 // character. A host that answered but took no message ends the attempt: nothing else is tried.
-// True when the message was sent.
+// True when the message was sent; otherwise `failure` (when given) says why: the sender's error when
+// a host answered, else the last connection error.
 bool DeliverMail(const CMailMessage& message, const std::string& server, ISmtpConnection& probe,
-                 ISmtpSender& sender, unsigned timeoutMilliseconds = kMailConnectTimeoutMilliseconds);
+                 ISmtpSender& sender, std::string* failure = nullptr,
+                 unsigned timeoutMilliseconds = kMailConnectTimeoutMilliseconds);

@@ -7,11 +7,13 @@
 #include "platform/desktop/CMimeAppsList.h"
 #include "platform/desktop/XdgDesktop.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -50,6 +52,11 @@ constexpr MediaDefault kMediaDefaults[] = {
 
 constexpr const char* kContentTypeValueName = "Content Type";
 constexpr const char* kProgramName = "Quenlark";
+// The icon's name in the icon theme, and the picture it is made from, in the program folder.
+constexpr const char* kIconName = "quenlark";
+constexpr const char* kIconSource[] = {"resources", "images", "program.png"};
+constexpr const char* kIconSize = "16x16";
+constexpr std::size_t kMaxIconBytes = 1 << 20;
 
 // The program's own document type.
 constexpr const char* kDocumentTypeId = "Quenlark.Document";
@@ -134,6 +141,53 @@ CUtf8String MimeAppsPath()
     return configHome.IsEmpty() ? configHome : CDiskFile(configHome.GetString(), "mimeapps.list").GetPath();
 }
 
+// The user's other lists of default applications: those of the desktops named in
+// $XDG_CURRENT_DESKTOP ("<desktop>-mimeapps.list" beside mimeapps.list, read before it), and the
+// older one in the applications folder (read after it).
+std::vector<CUtf8String> OtherUserMimeAppsPaths()
+{
+    std::vector<CUtf8String> paths;
+    const CUtf8String configHome = GetXdgConfigHome();
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!configHome.IsEmpty() && desktops != nullptr)
+    {
+        std::string names(desktops);
+        std::size_t start = 0;
+        while (start <= names.size())
+        {
+            std::size_t end = names.find(':', start);
+            end = end == std::string::npos ? names.size() : end;
+            std::string name = names.substr(start, end - start);
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!name.empty() && name.find('/') == std::string::npos)
+                paths.push_back(
+                    CDiskFile(configHome.GetString(), (name + "-mimeapps.list").c_str()).GetPath());
+            start = end + 1;
+        }
+    }
+    const CUtf8String applications = ApplicationsFolder();
+    if (!applications.IsEmpty())
+        paths.push_back(CDiskFile(applications.GetString(), "mimeapps.list").GetPath());
+    return paths;
+}
+
+// The application another of the user's lists names first for the type; "" when none does.
+CUtf8String OtherUserDefault(const char* mimeType)
+{
+    for (const CUtf8String& path : OtherUserMimeAppsPaths())
+    {
+        CMimeAppsList list;
+        if (list.Load(path.GetString()))
+        {
+            const CUtf8String chosen = list.GetDefault(mimeType);
+            if (!chosen.IsEmpty())
+                return chosen;
+        }
+    }
+    return CUtf8String();
+}
+
 // Applies `edit` to the user's mimeapps.list and writes it back when that changed it. A file that
 // cannot be read is never replaced.
 template <class Edit> void EditMimeApps(Edit edit)
@@ -165,11 +219,30 @@ bool WriteDesktopEntry(const CUtf8String& programPath)
     CUtf8String exec = QuoteExecArgument(programPath);
     exec << " %f";
     CUtf8String entry = DesktopApplicationEntry(kProgramName, exec);
-    entry << "Terminal=false\nCategories=Network;Feed;\nMimeType=";
+    entry << "Icon=" << kIconName << "\nTerminal=false\nCategories=Network;Feed;\nMimeType=";
     for (const FileType& type : kFileTypes)
         entry << type.mimeType << ';';
     entry << '\n';
     return WriteFileIfChanged(path.GetString(), std::string_view(entry.GetString(), entry.GetLength()));
+}
+
+// The program's picture as the icon the desktop entry names, in the user's hicolor theme folder
+// (every icon theme falls back to it). Without the picture beside the program nothing is written.
+void InstallIcon(const CUtf8String& programPath)
+{
+    const CUtf8String dataHome = GetXdgDataHome();
+    CUtf8String folder;
+    if (dataHome.IsEmpty() || !CDiskFile(programPath.GetString()).GetDirectory(folder))
+        return;
+    CDiskFile source(folder.GetString(), kIconSource[0], kIconSource[1]);
+    source.JoinPathPart(kIconSource[2]);
+    std::string picture;
+    if (!CDiskFile::ReadRegularFile(source.GetPath().GetString(), kMaxIconBytes, picture))
+        return;
+    CDiskFile target(dataHome.GetString(), "icons", "hicolor");
+    target.JoinPathPart(kIconSize).JoinPathPart("apps").JoinPathPart(
+        (std::string(kIconName) + ".png").c_str());
+    WriteFileIfChanged(target.GetPath().GetString(), picture, 0644);
 }
 
 // The (type, pattern) pairs the system's shared-MIME databases declare, from their globs2 files
@@ -248,14 +321,18 @@ void WriteMimePackage()
         RunAndWait({u"update-mime-database", Wide(mimeFolder.GetPath())}, /*wait=*/true);
 }
 
-// The program as the default application of the type, when its desktop entry is in place.
-void SetDesktopDefault(const char* mimeType)
+// The program as the default application of the type, when its desktop entry is in place: where
+// the user has chosen none (in any of the user's lists), or, with `takeOver` (the user's consent),
+// over the choice in mimeapps.list, which is kept as the type's backup.
+void SetDesktopDefault(const char* mimeType, bool takeOver)
 {
     if (!CDiskFile::IsFilePath(DesktopEntryPath().GetString()))
         return;
     EditMimeApps([&](CMimeAppsList& list) {
-        const CUtf8String previous = list.GetDefault(mimeType);
-        if (previous.Equals(kDesktopEntryId))
+        CUtf8String previous = list.GetDefault(mimeType);
+        if (previous.IsEmpty() && !takeOver)
+            previous = OtherUserDefault(mimeType);
+        if (previous.Equals(kDesktopEntryId) || (!previous.IsEmpty() && !takeOver))
             return false;
         if (!previous.IsEmpty() && !KeepBackup(mimeType, previous))
             return false;
@@ -266,27 +343,28 @@ void SetDesktopDefault(const char* mimeType)
 
 } // namespace
 
-void RegisterFileTypes(const CUtf8String& programPath, bool takeOverMediaTypes)
+void RegisterFileTypes(const CUtf8String& programPath, bool userConsents)
 {
     if (programPath.IsEmpty())
         return;
-    if (takeOverMediaTypes)
+    if (userConsents)
     {
         for (const MediaDefault& media : kMediaDefaults)
             RestoreFileTypeDefault(media.extension, media.progId);
     }
-    WriteDesktopEntry(programPath);
+    if (WriteDesktopEntry(programPath))
+        InstallIcon(programPath);
     WriteMimePackage();
     for (const FileType& type : kFileTypes)
     {
         RegisterFileType(type.extension, type.progId, type.description, kContentTypeValueName,
-                         type.contentType, programPath, type.iconIndex);
+                         type.contentType, programPath, type.iconIndex, userConsents);
     }
 }
 
 void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
                       const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
-                      const CUtf8String& programPath, int iconIndex)
+                      const CUtf8String& programPath, int iconIndex, bool takeOver)
 {
     CUtf8String openWith = Join(extension, "\\OpenWithList\\");
     openWith << CDiskFile(programPath.GetString()).GetFileName();
@@ -300,7 +378,7 @@ void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, c
     WriteClassesValue(Join(progId, "\\Shell\\open\\ddeexec"), "", "[open(\"%1\")]");
 
     if (const char* mimeType = MimeTypeOf(extension))
-        SetDesktopDefault(mimeType);
+        SetDesktopDefault(mimeType, takeOver);
 }
 
 void RestoreFileTypeDefault(const CUtf8String& extension, const CUtf8String& progId)

@@ -4,8 +4,9 @@
 // files. Every association is kept twice: as the registry values of the program's registry store
 // (HKEY_CLASSES_ROOT), and the way this desktop reads it: a desktop entry naming the MIME types,
 // shared-MIME declarations for types the system does not know, and the default application per
-// type in the user's mimeapps.list. Each file and value is written only when it differs from what
-// is there, so a start with nothing to change writes nothing. Failures are not reported: without
+// type in the user's mimeapps.list (never over the user's own choice without consent). Each file
+// and value is written only when it differs from what is there, so a start with nothing to change
+// writes nothing. Failures are not reported: without
 // write access the associations stay as they were.
 
 #include "foundation/text/CUtf8String.h"
@@ -20,18 +21,21 @@ constexpr const char16_t* kBackupValueName = u"Quenlark.Backup";
 // this prefix and the type.
 constexpr const char16_t* kMimeTypeKeyPrefix = u"MIME\\Database\\Content Type\\";
 
-// Writes the three associations for the program at `programPath`. With `takeOverMediaTypes` (the
-// user's consent) the media players' defaults for .mp3 and .wpl are put back first; without it
-// those types are left alone.
-void RegisterFileTypes(const CUtf8String& programPath, bool takeOverMediaTypes);
+// Writes the three associations for the program at `programPath`, with the desktop entry (which
+// names the types and the program's icon, installed in the user's icon theme). The program becomes
+// the default application only of the types the user has chosen none for. With `userConsents` it
+// takes the types over from the user's choices too, and the media players' defaults for .mp3 and
+// .wpl are put back first; without it those types are left alone.
+void RegisterFileTypes(const CUtf8String& programPath, bool userConsents);
 
 // One association: the extension's ProgID, content type and open-with entry, the ProgID's
 // description, icon, open command and DDE command; and, for a type the desktop knows by a MIME
-// type of ours, the program as that type's default application, the previous one kept in the
-// type's backup value.
+// type of ours, the program as that type's default application where none of the user's lists of
+// default applications names one, or with `takeOver` in place of the one the user's mimeapps.list
+// names, which is kept in the type's backup value.
 void RegisterFileType(const CUtf8String& extension, const CUtf8String& progId, const CUtf8String& description,
                       const CUtf8String& contentTypeValueName, const CUtf8String& contentType,
-                      const CUtf8String& programPath, int iconIndex);
+                      const CUtf8String& programPath, int iconIndex, bool takeOver = false);
 
 // Puts a media player's default back: when the extension's handler is set and is not `progId`, the
 // handler goes into the backup value and `progId` takes its place. On the desktop, a default

@@ -104,6 +104,69 @@ TEST(MailMessageTest, HeaderTextKeepsToOneLineAndEncodesWhatIsNotAscii)
     EXPECT_EQ(StripLineBreaks(title), DecodeHeaderText(encoded));
 }
 
+TEST(MailMessageTest, EachMessageIsDatedAndIdentifiedForMailClients)
+{
+    const struct
+    {
+        std::time_t when;
+        const char* text;
+    } dates[] = {
+        {0, "Thu, 01 Jan 1970 00:00:00 +0000"},
+        {1797145344, "Sun, 13 Dec 2026 07:02:24 +0000"},
+        {951782400, "Tue, 29 Feb 2000 00:00:00 +0000"},
+    };
+    for (const auto& date : dates)
+        EXPECT_EQ(date.text, FormatMailDate(date.when));
+
+    CMailMessage first;
+    first.SetSender("me@sender.test");
+    CMailMessage second;
+    second.SetSender("me@sender.test");
+    const std::vector<std::string> headers = first.BuildHeaders();
+    ASSERT_GE(headers.size(), 2u);
+    EXPECT_EQ("Date: " + FormatMailDate(first.GetDate()), headers[0]);
+    EXPECT_EQ("Message-ID: " + first.GetMessageId(), headers[1]);
+    EXPECT_EQ('<', first.GetMessageId().front());
+    EXPECT_NE(std::string::npos, first.GetMessageId().find("@sender.test>"));
+    EXPECT_NE(first.GetMessageId(), second.GetMessageId());
+}
+
+TEST(MailServerFieldTest, AHostMayCarryItsPort)
+{
+    const struct
+    {
+        const char* field;
+        bool valid;
+        const char* host;
+        unsigned short port;
+    } cases[] = {
+        {"", true, "", 25},
+        {"mail.example.test", true, "mail.example.test", 25},
+        {" mail.example.test:2525 ", true, "mail.example.test", 2525},
+        {"[2001:db8::1]:587", true, "2001:db8::1", 587},
+        {"[2001:db8::1]", true, "2001:db8::1", 25},
+        {"2001:db8::1", true, "2001:db8::1", 25},
+        {"mail.example.test:", false, "", 25},
+        {"mail.example.test:0", false, "", 25},
+        {"mail.example.test:65536", false, "", 25},
+        {"mail.example.test:25x", false, "", 25},
+        {":2525", false, "", 2525},
+        {"[2001:db8::1", false, "", 25},
+        {"[2001:db8::1]x", false, "", 25},
+    };
+    for (const auto& entry : cases)
+    {
+        std::string host = "stale";
+        unsigned short port = 0;
+        EXPECT_EQ(entry.valid, SplitMailServer(entry.field, 25, host, port)) << entry.field;
+        EXPECT_EQ(entry.host, host) << entry.field;
+        if (entry.valid)
+        {
+            EXPECT_EQ(entry.port, port) << entry.field;
+        }
+    }
+}
+
 // A probe connection that never asks the name service: IP literals go to a real socket connection
 // on the test port, names are refused. It records every host it was asked for.
 class CLoopbackProbe final : public ISmtpConnection
@@ -120,6 +183,7 @@ public:
     bool IsConnected() const override { return m_socket.IsConnected(); }
     void Disconnect() override { m_socket.Disconnect(); }
     const CUtf8String& GetHost() const override { return m_socket.GetHost(); }
+    CUtf8String GetErrorText() const override { return m_socket.GetErrorText(); }
 
     const std::vector<std::string>& Attempts() const { return m_attempts; }
 
@@ -173,6 +237,8 @@ TEST_F(MailDeliveryTest, ConfiguredServerReceivesTheWholeMessageWithSafeHeaders)
     EXPECT_NE(std::string::npos, received.find("http://feeds.example.test/story.html"));
     EXPECT_NE(std::string::npos, received.find("Content-Type: text/html"));
     EXPECT_NE(std::string::npos, received.find("filename=\"Quenlark Feed Forward\""));
+    EXPECT_EQ("Message-ID: " + m_message.GetMessageId(), HeaderLine(received, "Message-ID: "));
+    EXPECT_EQ("Date: " + FormatMailDate(m_message.GetDate()), HeaderLine(received, "Date: "));
     EXPECT_NE(std::string::npos, received.find("Content-Transfer-Encoding: base64"));
     EXPECT_NE(
         std::string::npos,
@@ -222,7 +288,9 @@ TEST_F(MailDeliveryTest, FailuresAreReportedAndStopWhereTheyShould)
         CLoopbackProbe probe(server.Port());
         CCurlSmtpSender sender(static_cast<unsigned short>(server.Port()));
         const std::size_t queries = m_dns.QueryCount();
-        EXPECT_FALSE(DeliverMail(direct, "", probe, sender));
+        std::string failure;
+        EXPECT_FALSE(DeliverMail(direct, "", probe, sender, &failure));
+        EXPECT_EQ("550 refused", failure) << "the server's own reply";
         EXPECT_EQ((std::vector<std::string>{"127.0.0.1"}), probe.Attempts());
         EXPECT_EQ(queries, m_dns.QueryCount());
         EXPECT_EQ(0u, server.MessageCount());
@@ -232,7 +300,10 @@ TEST_F(MailDeliveryTest, FailuresAreReportedAndStopWhereTheyShould)
         CLoopbackProbe probe(1);
         CCurlSmtpSender sender(1);
         const std::size_t queries = m_dns.QueryCount();
-        EXPECT_FALSE(DeliverMail(m_message, "127.0.0.1", probe, sender));
+        std::string failure;
+        EXPECT_FALSE(DeliverMail(m_message, "127.0.0.1", probe, sender, &failure));
+        EXPECT_EQ(probe.GetErrorText().GetString(), failure);
+        EXPECT_FALSE(failure.empty());
         EXPECT_EQ((std::vector<std::string>{"127.0.0.1"}), probe.Attempts());
         EXPECT_EQ(queries, m_dns.QueryCount());
     }

@@ -109,13 +109,14 @@ protected:
 
 TEST_F(FileAssociationsTest, FirstStartRegistersEverythingAndTheNextRewritesNothing)
 {
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
 
     EXPECT_EQ(ReadFileText(EntryPath()),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Quenlark\n"
               "Exec=\"/opt/quenlark/Quenlark\" %f\n"
+              "Icon=quenlark\n"
               "Terminal=false\n"
               "Categories=Network;Feed;\n"
               "MimeType=application/rss+xml;text/x-opml+xml;application/x-bittorrent;\n");
@@ -157,17 +158,18 @@ TEST_F(FileAssociationsTest, FirstStartRegistersEverythingAndTheNextRewritesNoth
         before.push_back(Take(file));
     const std::vector<std::string> everything = FilesBelow(m_dir.Path());
 
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
 
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(Take(files[i]) == before[i]) << files[i] << " was rewritten";
     EXPECT_EQ(FilesBelow(m_dir.Path()), everything) << "no file added, none left behind";
 }
 
-TEST_F(FileAssociationsTest, PreviousHandlersAreKeptAsBackupAndTheUsersOtherChoicesStay)
+TEST_F(FileAssociationsTest, TheUsersChoicesStayAndOnlyConsentTakesThemOverKeepingThemAsBackup)
 {
     const std::string userList = "[Default Applications]\n"
                                  "application/rss+xml=otherreader.desktop;\n"
+                                 "application/x-bittorrent=torrentclient.desktop;quenlark.desktop;\n"
                                  "text/html=browser.desktop;\n"
                                  "\n"
                                  "[Added Associations]\n"
@@ -175,35 +177,88 @@ TEST_F(FileAssociationsTest, PreviousHandlersAreKeptAsBackupAndTheUsersOtherChoi
     m_dir.Write("config/mimeapps.list", userList);
     chmod(MimeAppsPath().c_str(), 0600);
 
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    // A start: the types the user chose for stay as they are; the one without a choice is taken.
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
+    EXPECT_EQ(ReadFileText(MimeAppsPath()),
+              "[Default Applications]\n"
+              "application/rss+xml=otherreader.desktop;\n"
+              "application/x-bittorrent=torrentclient.desktop;quenlark.desktop;\n"
+              "text/html=browser.desktop;\n"
+              "text/x-opml+xml=quenlark.desktop;\n"
+              "\n"
+              "[Added Associations]\n"
+              "text/x-opml+xml=outliner.desktop;\n");
+    EXPECT_NE(ReadFileText(EntryPath())
+                  .find("MimeType=application/rss+xml;text/x-opml+xml;application/x-bittorrent;"),
+              std::string::npos)
+        << "the types are registered all the same";
+    EXPECT_EQ(Backup(u"application/rss+xml"), "<missing>");
+    const Snapshot untouched = Take(MimeAppsPath());
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
+    EXPECT_TRUE(Take(MimeAppsPath()) == untouched) << "the next start changes nothing";
 
-    EXPECT_EQ(ReadFileText(MimeAppsPath()), "[Default Applications]\n"
-                                            "application/rss+xml=quenlark.desktop;otherreader.desktop;\n"
-                                            "text/html=browser.desktop;\n"
-                                            "text/x-opml+xml=quenlark.desktop;\n"
-                                            "application/x-bittorrent=quenlark.desktop;\n"
-                                            "\n"
-                                            "[Added Associations]\n"
-                                            "text/x-opml+xml=outliner.desktop;\n");
+    // With the user's consent the program comes first, the choices it replaced kept.
+    RegisterFileTypes(kProgram, /*userConsents=*/true);
+    EXPECT_EQ(ReadFileText(MimeAppsPath()),
+              "[Default Applications]\n"
+              "application/rss+xml=quenlark.desktop;otherreader.desktop;\n"
+              "application/x-bittorrent=quenlark.desktop;torrentclient.desktop;\n"
+              "text/html=browser.desktop;\n"
+              "text/x-opml+xml=quenlark.desktop;\n"
+              "\n"
+              "[Added Associations]\n"
+              "text/x-opml+xml=outliner.desktop;\n");
     struct stat info = {};
     ASSERT_EQ(stat(MimeAppsPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the user's file keeps its permissions";
     EXPECT_EQ(Backup(u"application/rss+xml"), "otherreader.desktop");
+    EXPECT_EQ(Backup(u"application/x-bittorrent"), "torrentclient.desktop");
     EXPECT_EQ(Backup(u"text/x-opml+xml"), "<missing>");
 
-    // The user picks the other reader again: the next start takes the type back and keeps the
-    // choice it replaced.
+    // The user picks the other reader again: a start leaves it, a start with consent takes the
+    // type back and keeps the choice it replaced.
     m_dir.Write("config/mimeapps.list", "[Default Applications]\napplication/rss+xml=third.desktop;\n");
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
+    EXPECT_EQ(ReadFileText(MimeAppsPath()).find("application/rss+xml=third.desktop;\n"),
+              std::string("[Default Applications]\n").size());
+    RegisterFileTypes(kProgram, /*userConsents=*/true);
     EXPECT_EQ(Backup(u"application/rss+xml"), "third.desktop");
+}
+
+TEST_F(FileAssociationsTest, AChoiceInTheUsersOtherListsCountsAsTheUsersToo)
+{
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    m_dir.Write("config/gnome-mimeapps.list",
+                "[Default Applications]\napplication/x-bittorrent=client.desktop;\n");
+    m_dir.Write("data/applications/mimeapps.list",
+                "[Default Applications]\ntext/x-opml+xml=outliner.desktop;\n");
+
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
+    EXPECT_EQ(ReadFileText(MimeAppsPath()), "[Default Applications]\n"
+                                            "application/rss+xml=quenlark.desktop;\n");
+}
+
+TEST_F(FileAssociationsTest, TheProgramsPictureBecomesTheIconTheEntryNames)
+{
+    const std::string program = m_dir.File("program/Quenlark");
+    const std::string picture("\x89PNG\r\n\x1a\npicture", 15);
+    m_dir.Write("program/resources/images/program.png", picture);
+    RegisterFileTypes(program.c_str(), /*userConsents=*/false);
+
+    EXPECT_NE(ReadFileText(EntryPath()).find("\nIcon=quenlark\n"), std::string::npos);
+    const std::string icon = m_dir.File("data/icons/hicolor/16x16/apps/quenlark.png");
+    EXPECT_EQ(ReadFileText(icon), picture);
+    const Snapshot installed = Take(icon);
+    RegisterFileTypes(program.c_str(), /*userConsents=*/false);
+    EXPECT_TRUE(Take(icon) == installed) << "not written again";
 }
 
 TEST_F(FileAssociationsTest, MovingTheProgramRewritesItsPaths)
 {
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     const std::string moved = "/home/u/My \"Apps\"/$dir/Gr\xC3\xBC\xC3\x9F"
                               "e 100%/Quenlark";
-    RegisterFileTypes(moved.c_str(), /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(moved.c_str(), /*userConsents=*/false);
 
     const std::string entry = ReadFileText(EntryPath());
     EXPECT_NE(entry.find("\nExec=\"/home/u/My \\\\\"Apps\\\\\"/\\\\$dir/Gr\xC3\xBC\xC3\x9F"
@@ -223,14 +278,14 @@ TEST_F(FileAssociationsTest, MediaPlayerDefaultsAreLeftAloneWithoutConsent)
     m_dir.Write("config/mimeapps.list", userList);
     ASSERT_TRUE(RegWriteString(RegistryRoot::ClassesRoot, u".mp3", u"", u"OtherPlayer.mp3"));
 
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     const std::string after = ReadFileText(MimeAppsPath());
     EXPECT_EQ(after.substr(0, userList.size()), userList);
     EXPECT_EQ(Value(u".mp3"), "OtherPlayer.mp3");
     EXPECT_EQ(Backup(u"audio/mpeg"), "<missing>");
 
     // With consent, the player's default comes back and the other handler is kept.
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/true);
+    RegisterFileTypes(kProgram, /*userConsents=*/true);
     const std::string taken = ReadFileText(MimeAppsPath());
     EXPECT_EQ(taken.find("audio/mpeg"), std::string::npos) << taken;
     EXPECT_EQ(taken.find("application/vnd.ms-wpl"), std::string::npos) << taken;
@@ -241,7 +296,7 @@ TEST_F(FileAssociationsTest, MediaPlayerDefaultsAreLeftAloneWithoutConsent)
 
     const Snapshot registry = Take(RegistryPath());
     const Snapshot list = Take(MimeAppsPath());
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/true);
+    RegisterFileTypes(kProgram, /*userConsents=*/true);
     EXPECT_TRUE(Take(RegistryPath()) == registry) << "already the player's: nothing to do";
     EXPECT_TRUE(Take(MimeAppsPath()) == list);
 }
@@ -250,7 +305,7 @@ TEST_F(FileAssociationsTest, TypesTheSystemDoesNotKnowAreDeclared)
 {
     m_dir.Write("system/mime/globs2", "50:application/x-bittorrent:*.torrent\n"
                                       "50:application/rss+xml:*.rss.old\n");
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     EXPECT_EQ(ReadFileText(PackagePath()),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -266,21 +321,21 @@ TEST_F(FileAssociationsTest, TypesTheSystemDoesNotKnowAreDeclared)
               "  </mime-type>\n"
               "</mime-info>\n");
     const Snapshot package = Take(PackagePath());
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     EXPECT_TRUE(Take(PackagePath()) == package);
 
     // Once the system declares them itself, ours goes.
     m_dir.Write("system/mime/globs2", kSystemGlobs);
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     EXPECT_FALSE(std::filesystem::exists(PackagePath()));
 }
 
 TEST_F(FileAssociationsTest, AProgramPathTheDesktopCannotHoldSetsNoDefaults)
 {
-    RegisterFileTypes("", /*takeOverMediaTypes=*/false);
+    RegisterFileTypes("", /*userConsents=*/false);
     EXPECT_EQ(Value(u".rss"), "<missing>") << "no program to name";
 
-    RegisterFileTypes("/opt/\xFF\xFE/Quenlark", /*takeOverMediaTypes=*/false);
+    RegisterFileTypes("/opt/\xFF\xFE/Quenlark", /*userConsents=*/false);
     EXPECT_FALSE(std::filesystem::exists(EntryPath()));
     EXPECT_FALSE(std::filesystem::exists(MimeAppsPath())) << "no default may name a missing entry";
 }
@@ -299,7 +354,7 @@ TEST_F(FileAssociationsTest, ShellDocumentTypeIsRegisteredAndRemoved)
     EXPECT_EQ(Value(u".opml\\ShellNew", u"NullFile"), "");
 
     // The file types of the frame take .opml over; the document type then leaves it alone.
-    RegisterFileTypes(kProgram, /*takeOverMediaTypes=*/false);
+    RegisterFileTypes(kProgram, /*userConsents=*/false);
     const Snapshot registry = Take(RegistryPath());
     RegisterShellFileTypesEx(kProgram, /*compat=*/true, /*registerTypes=*/true);
     EXPECT_EQ(Value(u".opml"), "opmlfile");

@@ -13,7 +13,8 @@
 namespace
 {
 
-constexpr const char* kAttachmentName = "Quenlark Feed Forward";
+// With its extension a mail client opens the attachment as the page it is.
+constexpr const char* kAttachmentName = "Quenlark Feed Forward.html";
 
 std::string Signature()
 {
@@ -31,9 +32,12 @@ std::string BaseOf(const std::string& url)
     return slash == std::string::npos || slash == 0 ? url : url.substr(0, slash + 1);
 }
 
-void Tell(unsigned id)
+void Tell(unsigned id, const std::string& detail = std::string())
 {
-    GetMessageBoxPort().Show(LoadResourceString(id).GetString(), "", kMessageBoxIconInformation);
+    std::string text = LoadResourceString(id).GetString();
+    if (!detail.empty())
+        text += "\n\n" + detail;
+    GetMessageBoxPort().Show(text.c_str(), "", kMessageBoxIconInformation);
 }
 
 } // namespace
@@ -54,12 +58,15 @@ CMailMessage BuildForwardMessage(const CForwardPage& page, const CUtf8String& re
         message.AddText(Signature());
         return message;
     }
-    message.AddText(Signature());
+    // The address stays readable in the text, whatever the client does with the attachment.
+    message.AddText(url.empty() ? Signature() : url + "\r\n\r\n" + Signature());
     std::string html;
     if (!url.empty())
         html = "<base href=\"" + BaseOf(StripLineBreaks(url)) + "\">\r\n";
     html += page.source.GetString();
-    message.AttachRaw(html, kAttachmentName, "text/html");
+    // The source comes as UTF-8 whatever the page declared; the part says so, which a reader
+    // trusts before the page's own declaration.
+    message.AttachRaw(html, kAttachmentName, "text/html; charset=UTF-8");
     return message;
 }
 
@@ -90,12 +97,23 @@ bool CMailForwarder::Forward(const CForwardPage& page, IForwardMailDialogPort& d
     }
     m_lastRecipient = recipient;
     const CMailMessage message = BuildForwardMessage(page, recipient, attach, personal);
-    const std::string server = StripLineBreaks(personal.strServerSMTP.GetString());
-    const unsigned short port = m_smtpPort;
+    const std::string field = StripLineBreaks(personal.strServerSMTP.GetString());
+    std::string server;
+    unsigned short port = m_smtpPort;
+    if (!SplitMailServer(field, m_smtpPort, server, port))
+    {
+        GetMessageBoxPort().Show(FormatResourceString(kIdsMailServerInvalid, field.c_str()).GetString(), "",
+                                 kMessageBoxIconInformation);
+        return false;
+    }
     return m_work.Post([message, server, port]() -> CFrameWorkQueue::FollowUp {
         CSocketSmtpConnection probe(port);
         CCurlSmtpSender sender(port);
-        const bool sent = DeliverMail(message, server, probe, sender);
-        return [sent]() { Tell(sent ? kIdsMailSent : kIdsMailFailed); };
+        std::string failure;
+        const bool sent = DeliverMail(message, server, probe, sender, &failure);
+        if (!sent && !server.empty())
+            failure = server + ":" + std::to_string(port) + ": " + failure;
+        return
+            [sent, failure]() { Tell(sent ? kIdsMailSent : kIdsMailFailed, sent ? std::string() : failure); };
     });
 }

@@ -24,8 +24,9 @@ struct CForwardPage
 };
 
 // The message that forwards `page` to `recipient`: the address as a text part and the signature
-// as a second one; or, with `attach` (or without an address), the signature and the page's source
-// attached as "text/html" with a base line in front when there is an address.
+// as a second one; or, with `attach` (or without an address), one text part of the address (when
+// there is one) and the signature, and the page's source attached as UTF-8 "text/html" with a base
+// line in front when there is an address.
 CMailMessage BuildForwardMessage(const CForwardPage& page, const CUtf8String& recipient, bool attach,
                                  const CPersonalSettings& personal);
 
@@ -37,11 +38,13 @@ public:
     CMailForwarder(CFrameWorkQueue::UiCall toUi, AskPersonalSettings askPersonalSettings);
 
     // UI thread. The recipient is asked for through `dialog`. False when it stopped before sending
-    // (no page, no sender, cancelled, invalid recipient); true once the delivery is on its way.
+    // (no page, no sender, cancelled, invalid recipient, a server field with a bad port); true once
+    // the delivery is on its way. A failed delivery is told with its reason.
     bool Forward(const CForwardPage& page, IForwardMailDialogPort& dialog);
     const CUtf8String& GetLastRecipient() const { return m_lastRecipient; }
 
-    // Tests: the SMTP port of every host tried (25 by default), and waiting for the delivery.
+    // Tests: the SMTP port of every host tried when the server field names none (25 by default), and
+    // waiting for the delivery.
     void SetSmtpPort(unsigned short port) { m_smtpPort = port; }
     bool Join(unsigned milliseconds) { return m_work.Join(milliseconds); }
 

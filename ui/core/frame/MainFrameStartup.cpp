@@ -87,9 +87,9 @@ bool CMainFrameCore::CollectRefreshList(TreeItem from, std::vector<CUtf8String>&
 
 void CMainFrameCore::RegisterFileTypes()
 {
-    // The media players' .mp3 and .wpl defaults are never taken over: nothing in the preferences
-    // asks the user for that.
-    ::RegisterFileTypes(GetProgramFilePath(), /*takeOverMediaTypes=*/false);
+    // Nothing in the preferences asks the user to let the program take over the defaults chosen
+    // for its types or the media players' .mp3 and .wpl: it takes only the types without a choice.
+    ::RegisterFileTypes(GetProgramFilePath(), /*userConsents=*/false);
 }
 
 void CMainFrameCore::StartUpdateCheck()

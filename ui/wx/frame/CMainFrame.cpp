@@ -39,8 +39,9 @@ public:
     {
         if (m_frame.IsMaximized())
             m_frame.Maximize(false);
-        if (m_frame.IsIconized())
-            m_frame.Iconize(false);
+        // Always: a window hidden while minimised may still be marked so by the toolkit (the
+        // desktop's answer to its hiding may not have come yet), and would be shown minimised.
+        m_frame.Iconize(false);
         m_frame.Show(true);
     }
     void Minimize() override { m_frame.Iconize(true); }
@@ -233,7 +234,9 @@ void CMainFrame::OnIconize(wxIconizeEvent& event)
 {
     if (event.IsIconized())
         m_core->OnMinimized();
-    else
+    // Hiding a window the desktop had minimised makes the desktop drop its minimised state, which
+    // comes back as a restore: while the window is hidden in the tray that is no restore at all.
+    else if (!m_core->IsInTray() || IsShown())
         m_core->OnRestored();
     event.Skip();
 }

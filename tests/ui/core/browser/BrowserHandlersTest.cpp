@@ -327,12 +327,14 @@ TEST(ForwardMessageTest, TheBodyFollowsTheAttachChoiceAndTheAddress)
     EXPECT_EQ("FWD: Title", linked.GetSubject());
     EXPECT_EQ("", linked.GetSenderName());
 
+    // Attached, the page's address still leads the text.
     const CMailMessage attached = BuildForwardMessage(page, "you@example.test", /*attach=*/true, personal);
     ASSERT_EQ(2u, attached.GetParts().size());
+    EXPECT_EQ(0u, attached.GetParts()[0].data.find("http://site.test/dir/page.html\r\n\r\n___"));
     EXPECT_TRUE(attached.GetParts()[1].attachment);
     EXPECT_EQ("<base href=\"http://site.test/dir/\">\r\n<p>page</p>", attached.GetParts()[1].data);
-    EXPECT_EQ("Quenlark Feed Forward", attached.GetParts()[1].fileName);
-    EXPECT_EQ("text/html", attached.GetParts()[1].contentType);
+    EXPECT_EQ("Quenlark Feed Forward.html", attached.GetParts()[1].fileName);
+    EXPECT_EQ("text/html; charset=UTF-8", attached.GetParts()[1].contentType);
 
     // No address: the page is attached even when the box was unchecked, without a base line.
     page.url = "";
@@ -386,7 +388,67 @@ TEST_F(BrowserHandlersTest, ForwardingChecksSenderAndRecipientThenMailsAwayFromT
     ASSERT_TRUE(forwarder.Forward(page, dialog));
     EXPECT_EQ("friend@example.test", dialog.offeredRecipient);
     ASSERT_TRUE(Prompted(3));
-    EXPECT_EQ(LoadResourceString(kIdsMailFailed).GetString(), m_messages.Texts().back());
+    EXPECT_EQ(0u, m_messages.Texts().back().find(LoadResourceString(kIdsMailFailed).GetString()));
+}
+
+// What the user writes in the SMTP server field decides where the mail goes, a failure says why,
+// and the message carries what a mail client files it by.
+TEST_F(BrowserHandlersTest, ForwardingUsesThePortOfTheServerFieldAndSaysWhyDeliveryFailed)
+{
+    ScriptedForwardDialog dialog;
+    dialog.answer = "friend@example.test";
+    CMailForwarder forwarder(
+        [this](CFrameWorkQueue::FollowUp followUp) {
+            return m_frame->GetRouter().CallOnUiThread(std::move(followUp));
+        },
+        nullptr);
+    const CForwardPage page{"<html><body>Story</body></html>", "Story", "http://site.test/news/story.html"};
+    CPersonalSettings personal;
+    personal.strEmailAdress = "me@sender.test";
+    const auto forwardThrough = [&](const std::string& server, std::size_t messages) {
+        personal.strServerSMTP = server.c_str();
+        GetConfig()->SetPersonalSettings(personal);
+        const bool started = forwarder.Forward(page, dialog);
+        EXPECT_TRUE(Prompted(messages)) << server;
+        return started;
+    };
+
+    SmtpTestServer smtp;
+    smtp.AnswerCommands();
+    const std::string field = "127.0.0.1:" + std::to_string(smtp.Port());
+    ASSERT_TRUE(forwardThrough(field, 1));
+    EXPECT_EQ(LoadResourceString(kIdsMailSent).GetString(), m_messages.Texts().back());
+    ASSERT_EQ(1u, smtp.MessageCount());
+    const std::string received = smtp.Received();
+    const std::size_t date = received.find("\r\nDate: ");
+    ASSERT_NE(std::string::npos, date) << received;
+    // "Sun, 13 Dec 2026 07:02:24 +0000"
+    EXPECT_EQ(" +0000\r\n", received.substr(date + 8 + 25, 8)) << received.substr(date, 40);
+    EXPECT_NE(std::string::npos, received.find("\r\nMessage-ID: <")) << received;
+    EXPECT_NE(std::string::npos, received.find("@sender.test>\r\n"));
+    EXPECT_NE(std::string::npos, received.find("http://site.test/news/story.html\r\n"))
+        << "the address in the text";
+    EXPECT_NE(std::string::npos, received.find("filename=\"Quenlark Feed Forward.html\""));
+
+    // A server that takes no recipient: its reply is the reason. One that is not there: the
+    // connection's error, after the server and port tried.
+    SmtpTestServer refusing;
+    refusing.AnswerCommands("RCPT");
+    ASSERT_TRUE(forwardThrough("127.0.0.1:" + std::to_string(refusing.Port()), 2));
+    EXPECT_EQ(std::string(LoadResourceString(kIdsMailFailed).GetString()) +
+                  "\n\n127.0.0.1:" + std::to_string(refusing.Port()) + ": 550 refused",
+              m_messages.Texts().back());
+    ASSERT_TRUE(forwardThrough("127.0.0.3:" + std::to_string(smtp.Port()), 3));
+    EXPECT_NE(std::string::npos,
+              m_messages.Texts().back().find("127.0.0.3:" + std::to_string(smtp.Port()) + ": "))
+        << m_messages.Texts().back();
+    EXPECT_GT(m_messages.Texts().back().size(), LoadResourceString(kIdsMailFailed).GetLength() + 20);
+
+    // A port that cannot be: said at once, nothing sent.
+    EXPECT_FALSE(forwardThrough("127.0.0.1:99999", 4));
+    EXPECT_EQ(FormatResourceString(kIdsMailServerInvalid, "127.0.0.1:99999").GetString(),
+              m_messages.Texts().back());
+    EXPECT_EQ(1u, smtp.MessageCount());
 }
 
 } // namespace

@@ -229,3 +229,33 @@ TEST_F(ProgramEndToEndTest, ASecondStartHandsOverARestoreOrAFileAndEnds)
     };
     EXPECT_EQ(files, expected);
 }
+
+// The file types as a start leaves them: the user's own default application for a type stays
+// first, the types without a choice go to the program, and its entry names an installed icon.
+TEST_F(ProgramEndToEndTest, AStartRegistersItsFileTypesButKeepsTheUsersOwnDefaults)
+{
+    const std::string mimeApps = m_program.File("config/mimeapps.list");
+    std::filesystem::create_directories(m_program.File("config"));
+    std::ofstream(mimeApps) << "[Default Applications]\n"
+                               "application/x-bittorrent=torrentclient.desktop;\n";
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(2, std::chrono::seconds(180), &failure)) << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    EXPECT_EQ(ReadFileText(mimeApps), "[Default Applications]\n"
+                                      "application/x-bittorrent=torrentclient.desktop;\n"
+                                      "application/rss+xml=quenlark.desktop;\n"
+                                      "text/x-opml+xml=quenlark.desktop;\n");
+    const std::string entry = ReadFileText(m_program.File("data/applications/quenlark.desktop"));
+    EXPECT_NE(entry.find("\nMimeType=application/rss+xml;text/x-opml+xml;application/x-bittorrent;\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nIcon=quenlark\n"), std::string::npos) << entry;
+    wxImage icon;
+    ASSERT_TRUE(
+        icon.LoadFile(m_program.File("data/icons/hicolor/16x16/apps/quenlark.png"), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(icon.GetWidth(), 16);
+}

@@ -1,10 +1,11 @@
 // The browser pane in the running program: pages from a loopback server, Back and Forward through
-// the frame's commands, and the forward-by-mail dialog.
+// the frame's commands, the forward-by-mail dialog, and a page forwarded to a loopback mail server.
 
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/SmtpTestServer.h"
 #include "tests/support/wx/WxTestSupport.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
@@ -99,4 +100,63 @@ TEST_F(BrowserEndToEndTest, BackAndForwardGoThroughThePagesAndTheMailDialogOpens
     ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
         << failure;
     EXPECT_EQ(m_program.Wait(), 0);
+}
+
+// A page forwarded through the SMTP server the Personal page names with its port: the user hears it
+// was sent, and the server gets a message a mail client files (dated, identified, the page's
+// address in its text, the page attached as an HTML file). A server that refuses is quoted.
+TEST_F(BrowserEndToEndTest, AForwardedPageReachesTheServerOnThePortOfTheServerField)
+{
+    SmtpTestServer smtp;
+    smtp.AnswerCommands();
+    SmtpTestServer refusing(SmtpTestServer::kDefaultGreeting, "127.0.0.2");
+    refusing.AnswerCommands("RCPT");
+    CPersonalSettings personal;
+    personal.strEmailAdress = "me@sender.test";
+    personal.strServerSMTP = ("127.0.0.1:" + std::to_string(smtp.Port())).c_str();
+    GetConfig()->SetPersonalSettings(personal);
+    DeleteConfig();
+
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("set frame browser " + m_server.Url("/first.html"));
+    m_program.AddCommand("wait frame browser page \"First page\" 60");
+    m_program.AddCommand(Command(FrameCommandIds::kBrowserSendEmail));
+    m_program.AddCommand("wait dialog");
+    m_program.AddCommand("set dialog recipient friend@example.test");
+    m_program.AddCommand("click dialog ok");
+    m_program.AddCommand("wait message-box 1");
+    // Through the refusing server, named on the Preferences sheet's Personal page.
+    m_program.AddCommand("command frame " + std::to_string(FrameCommandIds::kPreferences));
+    m_program.AddCommand("wait prefs");
+    m_program.AddCommand("select prefs pages Personal");
+    m_program.AddCommand("set prefs smtp-edit 127.0.0.2:" + std::to_string(refusing.Port()));
+    m_program.AddCommand("click prefs ok");
+    m_program.AddCommand(Command(FrameCommandIds::kBrowserSendEmail));
+    m_program.AddCommand("wait dialog");
+    m_program.AddCommand("click dialog ok");
+    m_program.AddCommand("wait message-box 2");
+    const std::string dump = m_program.File("dump.json");
+    m_program.AddCommand("dump frame " + dump);
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    std::string error;
+    const JsonValue state = JsonValue::Parse(ReadFileText(dump), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(state["prompts"].Size(), 2u);
+    EXPECT_EQ(state["prompts"][0]["text"].String(), "Mail sent successfully");
+    EXPECT_EQ(state["prompts"][1]["text"].String(),
+              "Mail failed to deliver\n\n127.0.0.2:" + std::to_string(refusing.Port()) + ": 550 refused");
+
+    ASSERT_EQ(smtp.MessageCount(), 1u);
+    const std::string received = smtp.Received();
+    EXPECT_NE(received.find("\r\nDate: "), std::string::npos) << received;
+    EXPECT_NE(received.find("\r\nMessage-ID: <"), std::string::npos) << received;
+    EXPECT_NE(received.find(m_server.Url("/first.html") + "\r\n"), std::string::npos) << received;
+    EXPECT_NE(received.find("filename=\"Quenlark Feed Forward.html\""), std::string::npos) << received;
+    EXPECT_EQ(refusing.MessageCount(), 0u);
 }

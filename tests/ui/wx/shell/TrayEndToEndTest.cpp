@@ -1,6 +1,8 @@
 // The program living in the tray, on the virtual display with a real tray host (Debian's trayer)
 // and a stand-in for the window manager's minimise: into the tray and back by the icon and by its
 // menu, minimised without a tray, and the notifier of new arrivals during a refresh in the tray.
+// On a desktop with a real window manager (Debian's openbox), minimised from outside the program as
+// the title bar's button does, it goes into the tray and comes back every time.
 //
 // With QUENLARK_SHOT_DIR naming a folder, the screenshots are kept there (tray-menu.png: the
 // screen with the tray menu open; notifier.png: the notifier showing new titles).
@@ -11,6 +13,7 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/wx/DesktopWindowManager.h"
 #include "tests/support/wx/IconifyingWindowManager.h"
 #include "tests/support/wx/TrayHost.h"
 #include "tests/support/wx/WxTestSupport.h"
@@ -25,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace quenlark::test;
 
@@ -86,9 +90,16 @@ class TrayEndToEndTest : public ListDatabaseTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_windowManager.IsRunning());
+        if (!OnADesktop())
+        {
+            m_windowManager = std::make_unique<IconifyingWindowManager>();
+            ASSERT_TRUE(m_windowManager->IsRunning());
+        }
         Seed(/*notify=*/true);
     }
+
+    // With a real window manager the stand-in must not answer its requests as well.
+    virtual bool OnADesktop() const { return false; }
 
     // One list with one feed of three items, and the preferences the program starts with.
     void Seed(bool notify)
@@ -123,10 +134,25 @@ protected:
         EXPECT_EQ(program.Wait(), 0);
     }
 
-    IconifyingWindowManager m_windowManager;
+    std::unique_ptr<IconifyingWindowManager> m_windowManager;
     HttpTestServer m_server;
     ProgramUnderTest m_program{m_dir.Path()};
 };
+
+class TrayOnADesktopTest : public TrayEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_desktop.Start());
+        TrayEndToEndTest::SetUp();
+    }
+    bool OnADesktop() const override { return true; }
+
+    DesktopWindowManager m_desktop;
+};
+
+constexpr const char* kTitle = "Quenlark";
 
 } // namespace
 
@@ -239,7 +265,7 @@ TEST_F(TrayEndToEndTest, WithoutATrayMinimisingLeavesTheWindowMinimisedWhereTheU
     EXPECT_FALSE(tray["inTray"].Bool());
     EXPECT_TRUE(tray["window"]["shown"].Bool()) << "iconified, not hidden";
     EXPECT_TRUE(tray["window"]["minimized"].Bool());
-    EXPECT_EQ(m_windowManager.GetIconified(), 1);
+    EXPECT_EQ(m_windowManager->GetIconified(), 1);
     Close(m_program);
 }
 
@@ -319,4 +345,58 @@ TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhen
         EXPECT_EQ(ReadJson(before)["status"].String(), state["status"].String());
         Close(program);
     }
+}
+
+TEST_F(TrayOnADesktopTest, TheTitleBarsMinimisePutsTheIconInTheTrayEveryTimeAndItComesBackEveryTime)
+{
+    TrayHost host;
+    ASSERT_TRUE(host.Start());
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    ASSERT_TRUE(RunCommands(m_program));
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WaitFor([] { return DesktopWindowManager::IsShowing(kTitle); }));
+        ASSERT_TRUE(DesktopWindowManager::Minimise(kTitle));
+        m_program.AddCommand("wait frame tray in 30");
+        ASSERT_TRUE(RunCommands(m_program));
+        wxRect icon;
+        ASSERT_TRUE(WaitFor([&icon] { return !(icon = TrayHost::FindDockedIcon()).IsEmpty(); }))
+            << "the icon is docked";
+        // Once the desktop has answered the window's going, it is still in the tray.
+        const std::string state = m_program.File("tray" + std::to_string(round) + ".json");
+        m_program.AddCommand("dump frame tray " + state);
+        ASSERT_TRUE(RunCommands(m_program));
+        const JsonValue tray = ReadJson(state);
+        EXPECT_TRUE(tray["inTray"].Bool());
+        EXPECT_TRUE(tray["tray"]["shown"].Bool());
+        EXPECT_FALSE(tray["window"]["shown"].Bool());
+        EXPECT_FALSE(DesktopWindowManager::IsShowing(kTitle));
+
+        if (round == 0)
+        {
+            // New arrivals while in the tray: the notifier tells of them.
+            m_server.ServeText("/alpha.xml", Feed(5), "application/rss+xml");
+            ListFile list;
+            ASSERT_TRUE(list.Run("UPDATE channel SET lastupdate = NULL"));
+            list.Close();
+            m_program.AddCommand("command frame 32776");
+            m_program.AddCommand("wait notifier 2 60");
+            ASSERT_TRUE(RunCommands(m_program));
+        }
+
+        // Back by a click on the icon, or by a second start of the program.
+        if (round % 2 == 0)
+            TrayHost::ClickAt(icon.GetPosition() + icon.GetSize() / 2, 1, 2);
+        else
+            EXPECT_EQ(m_program.RunOnce({}), 0);
+        m_program.AddCommand("wait frame tray out 30");
+        ASSERT_TRUE(RunCommands(m_program));
+        EXPECT_TRUE(WaitFor([] { return DesktopWindowManager::IsShowing(kTitle); }))
+            << "the desktop shows the window again";
+        EXPECT_TRUE(WaitFor([] { return TrayHost::FindDockedIcon().IsEmpty(); }))
+            << "the icon has left the tray";
+    }
+    Close(m_program);
 }
