@@ -4,7 +4,7 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 #include "platform/torrent/ITorrentEngine.h"
 #include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
@@ -36,8 +36,7 @@ int ParseNumber(const CUtf8String& text)
 
 void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const CUtf8String& value)
 {
-    const CXmlString wide(value.GetString());
-    element->setAttribute(name, wide.GetUnicode());
+    SetTextAttribute(element, name, value);
 }
 
 void SetNumberAttribute(xercesc::DOMElement* element, const char16_t* name, int value)
