@@ -161,12 +161,16 @@ TEST_F(PodcastDownloadFlowTest, RefreshQueuesDownloadsFilesRecordsAndPostProcess
     ASSERT_TRUE(WaitFor([&] { return fs::exists(recorded); }));
     EXPECT_EQ(filed + "\n--show=" + kChannelTitle + "\n" + kChannelTitle + "\n", ReadFileText(recorded));
 
-    // Downloaded once is enough: the next refresh of the channel queues nothing.
+    // Downloaded once is enough: the next refresh of the channel queues nothing (the queue it
+    // starts from holds the finished item, written down when it was filed).
     CDownloadManager later(nullptr);
+    const std::size_t before = later.GetCount();
     CFeedStore store;
     store.SetDownloadManager(&later);
     EXPECT_TRUE(store.QueueEnclosures("default.mdb", m_feed.c_str(), true));
-    EXPECT_EQ(0u, later.GetCount());
+    EXPECT_EQ(before, later.GetCount());
+    for (const CTransferItem& item : later.GetItems())
+        EXPECT_EQ(TransferComplete, item.GetState());
 }
 
 TEST_F(PodcastDownloadFlowTest, AControlCharacterInAnXml11TitleStillLetsTheQueueBeSaved)
@@ -189,6 +193,28 @@ TEST_F(PodcastDownloadFlowTest, AControlCharacterInAnXml11TitleStillLetsTheQueue
     EXPECT_STREQ("LateNight", restored.GetItems()[0].GetLabel().GetString());
     ListFile list;
     EXPECT_EQ("Episodeone", list.Text("item", "title", "link = " + Quoted(m_itemLink)));
+}
+
+// The program may be killed any time after a download ends: what the queue file says then is what
+// the next start goes by.
+TEST_F(PodcastDownloadFlowTest, AFinishedDownloadIsWrittenDownBeforeTheProgramEnds)
+{
+    Subscribe();
+    CDownloadManager running(nullptr);
+    RunPass(running);
+    ASSERT_EQ(1u, running.GetCount());
+    long timer = 0;
+    ASSERT_TRUE(running.StartAll(nullptr, nullptr, timer));
+    ASSERT_TRUE(running.WaitForWorkers(10000));
+    ASSERT_EQ(TransferComplete, running.GetItems()[0].GetState());
+
+    // A second start while the first never got to close, as after a kill.
+    CDownloadManager next(nullptr);
+    ASSERT_EQ(1u, next.GetCount());
+    EXPECT_EQ(TransferComplete, next.GetItems()[0].GetState());
+    ASSERT_TRUE(next.StartAll(nullptr, nullptr, timer));
+    ASSERT_TRUE(next.WaitForWorkers(10000));
+    EXPECT_EQ(1u, m_server.HitCount("/media/ep1.mp3"));
 }
 
 TEST_F(PodcastDownloadFlowTest, ChannelWithoutTheFlagQueuesNothing)
