@@ -18,6 +18,7 @@
 #include "feeds/SqlText.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/XmlWriting.h"
 #include "settings/StringTable.h"
 
 using xercesc::DOMElement;
@@ -70,12 +71,15 @@ bool NameIsNoCase(const char16_t* name, std::u16string_view expected)
     return true;
 }
 
+// Texts go on into labels, names and the program's own XML files: characters an XML 1.1 feed may
+// hold and XML 1.0 cannot are dropped here, on the way in.
 CUtf8String ToUtf8(std::u16string_view text)
 {
     CUtf8String result;
     if (!text.empty())
     {
-        result.AssignWide(text.data(), 0, static_cast<unsigned>(text.size()));
+        const std::u16string clean = XmlWritableText(text);
+        result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
     }
     return result;
 }

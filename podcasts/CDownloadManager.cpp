@@ -4,7 +4,7 @@
 #include "feeds/CFeedStore.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 #include "platform/torrent/ITorrentEngine.h"
 #include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
@@ -36,8 +36,7 @@ int ParseNumber(const CUtf8String& text)
 
 void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const CUtf8String& value)
 {
-    const CXmlString wide(value.GetString());
-    element->setAttribute(name, wide.GetUnicode());
+    SetTextAttribute(element, name, value);
 }
 
 void SetNumberAttribute(xercesc::DOMElement* element, const char16_t* name, int value)
@@ -383,19 +382,28 @@ bool CDownloadManager::WaitForWorkers(unsigned milliseconds) const
 
 void CDownloadManager::WorkerFinished(CDownloadWorker& worker, bool changed)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const CTransferItem& result = worker.GetItem();
-    const auto position = FindLocked(result.GetKey());
-    if (changed && !worker.IsStopped())
+    bool finished = false;
     {
-        // The changed copy replaces the queued one and moves to the end of the queue.
-        if (position != m_queue.end())
-            EraseLocked(position);
-        AddLocked(result);
+        std::lock_guard<std::mutex> lock(m_lock);
+        const CTransferItem& result = worker.GetItem();
+        const auto position = FindLocked(result.GetKey());
+        if (changed && !worker.IsStopped())
+        {
+            // The changed copy replaces the queued one and moves to the end of the queue.
+            if (position != m_queue.end())
+                EraseLocked(position);
+            AddLocked(result);
+            finished = result.IsFinished();
+        }
+        else if (position != m_queue.end() && position->GetWorker() == &worker)
+            position->SetWorker(nullptr);
     }
-    else if (position != m_queue.end() && position->GetWorker() == &worker)
-        position->SetWorker(nullptr);
-    const auto entry = m_workers.find(result.GetKey().GetString());
+    // A filed or failed item is written down at once: after a crash it must not be fetched again
+    // from the start. Saved while the worker still counts as live, so that the manager outlives it.
+    if (finished)
+        SaveList();
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto entry = m_workers.find(worker.GetItem().GetKey().GetString());
     if (entry != m_workers.end() && entry->second.get() == &worker)
         m_workers.erase(entry);
     m_workersChanged.notify_all();
@@ -476,6 +484,8 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
 
 bool CDownloadManager::SaveList()
 {
+    // Workers save as their items end; one save at a time through the one temporary file.
+    std::lock_guard<std::mutex> saving(m_saveLock);
     const CDiskFile target = DataFile("download.xml");
     const CDiskFile temporary = DataFile("download.tmp");
     if (target.GetPath().IsEmpty())

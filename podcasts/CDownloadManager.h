@@ -115,6 +115,7 @@ public:
     // KillTimer's success as 1 or 0).
     long ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigned id);
 
+    // Writes the queue to download.xml; also done by each worker whose item completes or fails.
     bool SaveList();
     bool LoadList();
     // The file the list database (the store's) records for an item's enclosure, in the library
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<ITorrentEngine> m_engine;
     CSharedObject m_plugin;
     mutable std::mutex m_lock;
+    std::mutex m_saveLock; // taken before m_lock, never under it
     mutable std::condition_variable m_workersChanged;
     std::unordered_map<std::string, Queue::iterator> m_index;
     std::unordered_map<std::string, std::shared_ptr<CDownloadWorker>> m_workers;

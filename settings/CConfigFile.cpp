@@ -5,7 +5,7 @@
 
 #include "foundation/codecs/Base64.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 #include "settings/PrivateXmlFile.h"
 #include "settings/SettingValues.h"
 
@@ -137,11 +137,7 @@ public:
         document->getDocumentElement()->appendChild(m_element);
     }
 
-    void Text(const char16_t* key, const CUtf8String& value)
-    {
-        const CXmlString wide(value.GetString());
-        m_element->setAttribute(key, wide.GetUnicode());
-    }
+    void Text(const char16_t* key, const CUtf8String& value) { SetTextAttribute(m_element, key, value); }
     void Number(const char16_t* key, std::int32_t value)
     {
         char digits[16];

@@ -3,7 +3,7 @@
 #include "foundation/codecs/Base64.h"
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
-#include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 #include "settings/PrivateXmlFile.h"
 
 #include <new>
@@ -246,12 +246,9 @@ bool CSiteCredentialList::SaveSiteCredentials(const char* path) const
         for (const CSiteCredential& credential : entries)
         {
             xercesc::DOMElement* element = dom->createElement(u"entry");
-            const CXmlString url(credential.url.GetString());
-            const CXmlString user(credential.user.GetString());
-            const CXmlString auth(EncodePassword(credential.auth).GetString());
-            element->setAttribute(u"url", url.GetUnicode());
-            element->setAttribute(u"user", user.GetUnicode());
-            element->setAttribute(u"auth", auth.GetUnicode());
+            SetTextAttribute(element, u"url", credential.url);
+            SetTextAttribute(element, u"user", credential.user);
+            SetTextAttribute(element, u"auth", EncodePassword(credential.auth));
             element->setAttribute(u"crypto-type", u"base64");
             root->appendChild(element);
         }

@@ -35,6 +35,7 @@
 #include "foundation/xml/CXmlFileInputSource.h"
 #include "foundation/xml/CXmlMemoryManager.h"
 #include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 
 using xercesc::DOMDocument;
 using xercesc::DOMDocumentType;
@@ -613,6 +614,8 @@ bool CXmlDocument::Save(const char* path, bool keepExistingMode, mode_t mode)
         SetIfAllowed(config, xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
         SetIfAllowed(config, xercesc::XMLUni::fgDOMWRTBOM, false);
 
+        // Whoever built the document, one character XML 1.0 cannot hold must not cost the file.
+        MakeDocumentWritable(m_document);
         // Serialised whole first, so that a failure leaves the old file untouched.
         xercesc::MemBufFormatTarget target;
         std::unique_ptr<xercesc::DOMLSOutput, OutputReleaser> output(impl->createLSOutput());

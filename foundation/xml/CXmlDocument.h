@@ -92,9 +92,10 @@ public:
     bool ImportDocument(const xercesc::DOMDocument* parsed);
 
     // Writes the document pretty-printed, without a byte-order mark, through a temporary file in
-    // the same folder renamed into place. An existing file keeps its permission bits; a new one
-    // gets the default (0666 less the umask). The second form sets exactly `mode`. On failure the
-    // error text says why (the system's text for file errors).
+    // the same folder renamed into place; characters XML 1.0 cannot hold are dropped from its texts
+    // first (MakeDocumentWritable), so that one of them never costs the whole file. An existing
+    // file keeps its permission bits; a new one gets the default (0666 less the umask). The second form sets
+    // exactly `mode`. On failure the error text says why (the system's text for file errors).
     bool SaveFile(const char16_t* path);
     bool SaveFile(const char* path);
     bool SaveFile(const char* path, mode_t mode);

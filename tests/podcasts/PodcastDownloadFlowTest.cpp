@@ -56,6 +56,12 @@ protected:
                                 m_audioUrl + "\" length=\"" + std::to_string(m_audio.size()) +
                                 "\" type=\"audio/mpeg\"/></item></channel></rss>";
         m_server.ServeText("/show/feed.xml", rss, "application/rss+xml");
+        // XML 1.1 may hold control characters that the program's own XML 1.0 files cannot.
+        std::string rss11 = rss;
+        rss11.replace(0, rss11.find("?>"), "<?xml version=\"1.1\"");
+        rss11.replace(rss11.find(kChannelTitle), std::string(kChannelTitle).size(), "Late&#x1;Night");
+        rss11.replace(rss11.find("Episode one"), 11, "Episode&#x1;one");
+        m_server.ServeText("/show/feed11.xml", rss11, "application/rss+xml");
         m_server.Get("/media/ep1.mp3", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(m_audio, "audio/mpeg");
         });
@@ -155,12 +161,60 @@ TEST_F(PodcastDownloadFlowTest, RefreshQueuesDownloadsFilesRecordsAndPostProcess
     ASSERT_TRUE(WaitFor([&] { return fs::exists(recorded); }));
     EXPECT_EQ(filed + "\n--show=" + kChannelTitle + "\n" + kChannelTitle + "\n", ReadFileText(recorded));
 
-    // Downloaded once is enough: the next refresh of the channel queues nothing.
+    // Downloaded once is enough: the next refresh of the channel queues nothing (the queue it
+    // starts from holds the finished item, written down when it was filed).
     CDownloadManager later(nullptr);
+    const std::size_t before = later.GetCount();
     CFeedStore store;
     store.SetDownloadManager(&later);
     EXPECT_TRUE(store.QueueEnclosures("default.mdb", m_feed.c_str(), true));
-    EXPECT_EQ(0u, later.GetCount());
+    EXPECT_EQ(before, later.GetCount());
+    for (const CTransferItem& item : later.GetItems())
+        EXPECT_EQ(TransferComplete, item.GetState());
+}
+
+TEST_F(PodcastDownloadFlowTest, AControlCharacterInAnXml11TitleStillLetsTheQueueBeSaved)
+{
+    m_feed = m_server.Url("/show/feed11.xml");
+    Subscribe();
+    {
+        CDownloadManager manager(nullptr);
+        RunPass(manager);
+        ASSERT_EQ(1u, m_server.HitCount("/show/feed11.xml"));
+        ASSERT_EQ(1u, manager.GetCount());
+        EXPECT_TRUE(manager.SaveList());
+    }
+    const std::string saved =
+        ReadFileText(std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml");
+    EXPECT_NE(std::string::npos, saved.find(m_audioUrl)) << saved;
+    CDownloadManager restored(nullptr);
+    ASSERT_EQ(1u, restored.GetCount());
+    EXPECT_EQ(m_audioUrl, restored.GetItems()[0].GetLink().GetString());
+    EXPECT_STREQ("LateNight", restored.GetItems()[0].GetLabel().GetString());
+    ListFile list;
+    EXPECT_EQ("Episodeone", list.Text("item", "title", "link = " + Quoted(m_itemLink)));
+}
+
+// The program may be killed any time after a download ends: what the queue file says then is what
+// the next start goes by.
+TEST_F(PodcastDownloadFlowTest, AFinishedDownloadIsWrittenDownBeforeTheProgramEnds)
+{
+    Subscribe();
+    CDownloadManager running(nullptr);
+    RunPass(running);
+    ASSERT_EQ(1u, running.GetCount());
+    long timer = 0;
+    ASSERT_TRUE(running.StartAll(nullptr, nullptr, timer));
+    ASSERT_TRUE(running.WaitForWorkers(10000));
+    ASSERT_EQ(TransferComplete, running.GetItems()[0].GetState());
+
+    // A second start while the first never got to close, as after a kill.
+    CDownloadManager next(nullptr);
+    ASSERT_EQ(1u, next.GetCount());
+    EXPECT_EQ(TransferComplete, next.GetItems()[0].GetState());
+    ASSERT_TRUE(next.StartAll(nullptr, nullptr, timer));
+    ASSERT_TRUE(next.WaitForWorkers(10000));
+    EXPECT_EQ(1u, m_server.HitCount("/media/ep1.mp3"));
 }
 
 TEST_F(PodcastDownloadFlowTest, ChannelWithoutTheFlagQueuesNothing)

@@ -3,6 +3,7 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
+#include "foundation/xml/XmlWriting.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -67,15 +68,13 @@ DOMElement* WriteNode(xercesc::DOMDocument* document, const ITreePort& tree, Tre
         return nullptr;
     }
     DOMElement* element = document->createElement(name);
-    const CXmlString label(tree.GetItemText(item).GetString());
-    element->setAttribute(u"name", label.GetUnicode());
-    const CXmlString text(data->GetText().GetString());
+    SetTextAttribute(element, u"name", tree.GetItemText(item));
     if (data->GetKind() == TreeNodeChannel)
         element->setAttribute(u"type", u"newsfeed");
     else if (data->GetKind() == TreeNodeWatch)
-        element->setAttribute(u"value", text.GetUnicode());
+        SetTextAttribute(element, u"value", data->GetText());
     else if (data->GetKind() == TreeNodeList)
-        element->setAttribute(u"url", text.GetUnicode());
+        SetTextAttribute(element, u"url", data->GetText());
     if (data->GetKind() != TreeNodeWatch && tree.IsExpanded(item))
         element->setAttribute(u"status", u"expand");
     return element;
