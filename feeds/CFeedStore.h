@@ -207,10 +207,11 @@ public:
 
     // Purge: deletes the stored items of the feed that the items in hand (the feed as just fetched)
     // no longer carry, except items marked to keep; with "bPurgeItemOldThan" only those created
-    // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
-    // store holds the feed as stored. False when a delete failed (shown when showErrors), and when
-    // the items in hand came from a partial document: then nothing is deleted or reloaded, and the
-    // status and error text are the parse's again (shown when showErrors).
+    // more than "nPurgeDayToLive" days ago, and nothing when that is 0 or less. A store holding no
+    // items purges nothing. Afterwards the store holds the feed as stored. False when a delete
+    // failed (shown when showErrors), and when the items in hand came from a partial document: then
+    // nothing is deleted or reloaded, and the status and error text are the parse's again (shown
+    // when showErrors).
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
     // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it (which a partial
     // document refuses).

@@ -108,6 +108,13 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsFeedLink, "Feed Link"},
     {kIdsFeedPage, "Feed Page"},
     {kIdsAboutVersion, "Version %s"},
+    {kIdsNumberOutOfRange, "%s: please enter a whole number from %d to %d."},
+    {kIdsFieldRefreshRate, "Refresh Rate"},
+    {kIdsFieldPurgeDays, "Purge age in days"},
+    {kIdsFieldFreeSpace, "Minimum free space in MB"},
+    {kIdsFieldProxyPort, "Proxy port"},
+    {kIdsFieldListenPortFrom, "Listen port from"},
+    {kIdsFieldListenPortTo, "Listen port to"},
     {kIdsIdleMessage, "Ready"},
     {kIdsEnterInteger, "Please enter an integer."},
 };
