@@ -2,11 +2,16 @@
 
 #include "foundation/files/CDiskFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <string.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -64,6 +69,52 @@ CUtf8String SizeBoundText(std::int64_t bytes)
         text.Format("The server's answer is larger than the limit of %lld bytes",
                     static_cast<long long>(bytes));
     return text;
+}
+
+// The file a path names: a symbolic link's target, so that a rename replaces the file and keeps the
+// link.
+std::string ResolvedPath(const std::string& path)
+{
+    struct stat info = {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        if (char* real = ::realpath(path.c_str(), nullptr))
+        {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+// Creates an empty file beside `target` named as the atomic writes name theirs (".<name>.<8 hex
+// digits>.tmp", which the clean-up after a crash knows), with the target's permission bits; its path
+// in `created`. Errno is set on failure.
+bool CreateFileBeside(const std::string& target, std::string& created)
+{
+    const std::size_t cut = target.rfind(CDiskFile::kPathSeparator);
+    const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+    const std::string name = target.substr(folder.size());
+    struct stat existing = {};
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), ".%08x", static_cast<unsigned>(random()));
+        created = folder + "." + name + suffix + ".tmp";
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+        {
+            ::fchmod(fd, mode); // the umask must not make the new file more open or more closed
+            ::close(fd);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -724,6 +775,8 @@ bool CUrlTransfer::Download(CDiskFile& target)
         return false;
     const std::int64_t size = target.GetSize();
     const bool resume = size > 0 && MarkerMatches(target);
+    if (!resume && size > 0)
+        return DownloadBeside(target);
     bool rangeRefused = false;
     if (RunDownload(target, resume ? size : 0, rangeRefused))
         return true;
@@ -735,7 +788,28 @@ bool CUrlTransfer::Download(CDiskFile& target)
     return RunDownload(target, 0, rangeRefused);
 }
 
-bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused)
+bool CUrlTransfer::DownloadBeside(CDiskFile& target)
+{
+    target.Close();
+    const std::string path = ResolvedPath(target.GetPath().GetString());
+    std::string besidePath;
+    if (!CreateFileBeside(path, besidePath))
+        return Fail(CURLE_WRITE_ERROR, DescribeFileError("create a file beside", target.GetPath(), errno));
+    CDiskFile beside(besidePath.c_str());
+    bool rangeRefused = false;
+    // Never resumed: a part of a replacement is not worth keeping beside every file that has one.
+    const bool ok = RunDownload(beside, 0, rangeRefused, /*resumable=*/false);
+    if (ok && ::rename(besidePath.c_str(), path.c_str()) == 0)
+    {
+        RemoveMarker(target); // one of another URL, which the whole file has made stale
+        return true;
+    }
+    const int error = errno;
+    ::unlink(besidePath.c_str());
+    return ok ? Fail(CURLE_WRITE_ERROR, DescribeFileError("replace", target.GetPath(), error)) : false;
+}
+
+bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused, bool resumable)
 {
     SetOption(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
     // Larger reads than libcurl's 16 KB default: a fast enclosure download then costs a quarter of
@@ -745,7 +819,7 @@ bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool&
     sink.file = &target;
     sink.refuseErrorPages = true;
     sink.resuming = resumeFrom > 0;
-    sink.markerOwner = this;
+    sink.markerOwner = resumable ? this : nullptr;
     if (IsHttp())
     {
         m_headers.Empty();
