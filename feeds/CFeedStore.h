@@ -213,8 +213,8 @@ public:
     // nothing is deleted or reloaded, and the status and error text are the parse's again (shown
     // when showErrors).
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
-    // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it (which a partial
-    // document refuses).
+    // Fetches the feed (the preferences' time-out, with log-in) and, only when that succeeded, purges it
+    // (which a partial document refuses).
     bool RefreshAndPurge(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
     // The same for every feed of the list file in turn, each from an empty store. False only when
     // the feed list cannot be read.

@@ -23,7 +23,8 @@ const char kUserAgent[] =
 const char kAllowedProtocols[] = "http,https,ftp";
 // A marker larger than this is not one of ours.
 constexpr std::int64_t kMaxMarkerBytes = 64 * 1024;
-// libcurl's floor for transfers that set no stall time-out of their own.
+// libcurl's floor for transfers that set no time-out at all, so that a connection that never ends
+// cannot hold its thread for ever.
 constexpr long kDefaultLowSpeedLimit = 5;
 constexpr long kDefaultLowSpeedSeconds = 10;
 // The most of a server's reason phrase that goes into an error text.
@@ -451,6 +452,7 @@ bool CUrlTransfer::SetTimeouts(int seconds)
     if (!IsReady())
         return false;
     m_timeout = seconds > 0 ? seconds : 0;
+    ApplyLowSpeedLimit();
     SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout));
     return SetOption(CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
 }
@@ -466,10 +468,23 @@ bool CUrlTransfer::SetStallTimeout(int seconds)
 
 void CUrlTransfer::ApplyLowSpeedLimit()
 {
-    // A transfer slower than the limit for that many seconds is abandoned.
-    SetOption(CURLOPT_LOW_SPEED_LIMIT, m_stallSeconds > 0 ? kStallBytesPerSecond : kDefaultLowSpeedLimit);
-    SetOption(CURLOPT_LOW_SPEED_TIME,
-              m_stallSeconds > 0 ? static_cast<long>(m_stallSeconds) : kDefaultLowSpeedSeconds);
+    // A transfer slower than the limit for that many seconds is abandoned. A whole-transfer
+    // time-out is the only bound of a transfer that has one: a floor of its own would end a silent
+    // server before the time-out the user chose.
+    long limit = 0;
+    long seconds = 0;
+    if (m_stallSeconds > 0)
+    {
+        limit = kStallBytesPerSecond;
+        seconds = m_stallSeconds;
+    }
+    else if (m_timeout == 0)
+    {
+        limit = kDefaultLowSpeedLimit;
+        seconds = kDefaultLowSpeedSeconds;
+    }
+    SetOption(CURLOPT_LOW_SPEED_LIMIT, limit);
+    SetOption(CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
 void CUrlTransfer::SetCredentials(const char* user, const char* password)

@@ -96,11 +96,12 @@ public:
     // Nothing for a null or empty host; a port below 1 becomes 8080.
     virtual bool SetProxy(const char* host, int port, bool socks5, const char* user, const char* password);
     virtual bool ApplyProxy();
-    // Connect and whole-transfer time-out in seconds; 0 sets none.
+    // Connect and whole-transfer time-out in seconds; 0 sets none. The time-out is the transfer's only
+    // bound: nothing ends it earlier for being slow.
     virtual bool SetTimeouts(int seconds);
     // For transfers too long for a whole-transfer time-out: no connection within `seconds`, or fewer
-    // than kStallBytesPerSecond for `seconds` seconds, ends the transfer as timed out. 0: the
-    // default floor (5 bytes a second for 10 seconds).
+    // than kStallBytesPerSecond for `seconds` seconds, ends the transfer as timed out. 0: none. A
+    // transfer with neither time-out ends when it moves fewer than 5 bytes a second for 10 seconds.
     bool SetStallTimeout(int seconds);
     // Bounds of every later download to a file (Download and the post-to-file family); 0, the
     // default, sets none. A body past `bytes` is refused (CURLE_FILESIZE_EXCEEDED) and its part
