@@ -61,7 +61,8 @@ void CFeedMaintenanceJob::Refresh()
     }
     // Background work: no log-in, no dialog. The result is not tested: a failed download still
     // counts as a refresh below, so the feed waits for its ttl before it is tried again.
-    const bool parsed = store.FetchAndParse(m_feed, kFetchTimeoutSeconds, false, false);
+    // The preferences' time-out, as for a refresh the user starts.
+    const bool parsed = store.FetchAndParse(m_feed, /*timeoutSeconds=*/0, false, false);
     if (m_pass->IsCancelled())
     {
         return;

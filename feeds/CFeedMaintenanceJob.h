@@ -27,8 +27,6 @@ class CFeedMaintenanceJob : public CRunnable
 public:
     // Titles posted with one arrivals message at most.
     static constexpr int kMaxArrivalTitles = 3;
-    // Fetch time-out of a background refresh, in seconds.
-    static constexpr int kFetchTimeoutSeconds = 60;
 
     // A job must live on the heap: Run deletes it (and its thread object) at the end.
     CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass, const CUtf8String& listFile,

@@ -220,12 +220,12 @@ public:
 
     // Purge: deletes the stored items of the feed that the items in hand (the feed as just fetched)
     // no longer carry, except items marked to keep; with "bPurgeItemOldThan" only those created
-    // more than "nPurgeDayToLive" days ago. A store holding no items purges nothing. Afterwards the
-    // store holds the feed as stored (with AfterPurge::Reload; a refresh job that is done with the
-    // items keeps the parsed ones instead and spares the reload). False when a delete failed (shown
-    // when showErrors), and when the items in hand came from a partial document: then nothing is
-    // deleted or reloaded, and the status and error text are the parse's again (shown when
-    // showErrors).
+    // more than "nPurgeDayToLive" days ago, and nothing when that is 0 or less. A store holding no
+    // items purges nothing. Afterwards the store holds the feed as stored (with AfterPurge::Reload;
+    // a refresh job that is done with the items keeps the parsed ones instead and spares the
+    // reload). False when a delete failed (shown when showErrors), and when the items in hand came
+    // from a partial document: then nothing is deleted or reloaded, and the status and error text
+    // are the parse's again (shown when showErrors).
     enum class AfterPurge
     {
         Reload,
@@ -233,8 +233,8 @@ public:
     };
     bool PurgeOutdated(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors,
                        AfterPurge after = AfterPurge::Reload);
-    // Fetches the feed (60 s, with log-in) and, only when that succeeded, purges it (which a partial
-    // document refuses).
+    // Fetches the feed (the preferences' time-out, with log-in) and, only when that succeeded, purges
+    // it (which a partial document refuses).
     bool RefreshAndPurge(const CUtf8String& feed, const CUtf8String& listFile, bool showErrors);
     // The same for every feed of the list file in turn, each from an empty store. False only when
     // the feed list cannot be read.

@@ -28,7 +28,6 @@ namespace
 {
 
 constexpr const char* kTorrentType = "application/x-bittorrent";
-constexpr int kFaviconTimeoutSeconds = 30;
 // A site that gave no favicon is not asked again for a day: every refresh of each of its feeds
 // would ask once more otherwise.
 constexpr std::time_t kFaviconRetrySeconds = 86400;
@@ -687,7 +686,7 @@ void CFeedStore::FetchFavicon()
         // Fetched beside the target and renamed into place whole: a failed or concurrent fetch
         // never leaves half an icon under the final name.
         CDiskFile partial(folder.GetPath().GetString(), PartialName(name).GetString());
-        if (DownloadWithLogin(m_channel.iconUrl, partial, kFaviconTimeoutSeconds, nullptr, false,
+        if (DownloadWithLogin(m_channel.iconUrl, partial, DefaultFetchTimeout(), nullptr, false,
                               kNeverPrompt) &&
             partial.GetSize() > 0)
         {

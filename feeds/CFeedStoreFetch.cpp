@@ -22,8 +22,8 @@ namespace
 
 constexpr const char* kFileScheme = "file://";
 constexpr unsigned kFileSchemeLength = 7;
-// Fetches of feed jobs and the purge commands.
-constexpr int kFeedTimeoutSeconds = 60;
+// Fetches of the purge commands: the preferences' time-out, as every feed fetch.
+constexpr int kFeedTimeoutSeconds = 0;
 // Numbered names tried before the temp folder counts as unusable.
 constexpr int kMaxTemporarySuffix = 10000;
 

@@ -74,13 +74,16 @@ bool CFeedStore::PurgeOutdated(const CUtf8String& feed, const CUtf8String& listF
     CUtf8String condition = "feed = ";
     condition << feedLiteral << " and attributes <> " << kItemKeep;
     const CGeneralSettings general = GeneralSettings();
+    // An age limit of no days (a hand-edited file, an older version's check) limits nothing to
+    // purge: dropping the age test would delete every item the feed left, downloaded files too.
+    const bool ageAllowsNone = general.bPurgeItemOldThan && general.nPurgeDayToLive <= 0;
     if (general.bPurgeItemOldThan && general.nPurgeDayToLive > 0)
     {
         condition << " and DateDiff('d', createdate, Date())>" << static_cast<int>(general.nPurgeDayToLive);
     }
     bool ok = true;
     std::list<CUtf8String> candidates;
-    if (!m_engine.selectTextList("item", "link", candidates, condition.GetString()))
+    if (!ageAllowsNone && !m_engine.selectTextList("item", "link", candidates, condition.GetString()))
     {
         SetStatementFailed(showErrors);
         ok = false;

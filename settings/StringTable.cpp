@@ -112,6 +112,13 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsFeedPage, "Feed Page"},
     {kIdsAboutVersion, "Version %s"},
     {kIdsDescriptionCut, "This description is too large to show whole: only its first %s KB are shown."},
+    {kIdsNumberOutOfRange, "%s: please enter a whole number from %d to %d."},
+    {kIdsFieldRefreshRate, "Refresh Rate"},
+    {kIdsFieldPurgeDays, "Purge age in days"},
+    {kIdsFieldFreeSpace, "Minimum free space in MB"},
+    {kIdsFieldProxyPort, "Proxy port"},
+    {kIdsFieldListenPortFrom, "Listen port from"},
+    {kIdsFieldListenPortTo, "Listen port to"},
     {kIdsIdleMessage, "Ready"},
     {kIdsEnterInteger, "Please enter an integer."},
 };

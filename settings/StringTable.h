@@ -111,6 +111,14 @@ constexpr unsigned kIdsFeedPage = 3137;
 constexpr unsigned kIdsAboutVersion = 3138; // "Version %s", in the About box
 // Under an item's description too large to show whole; %s: the kilobytes shown.
 constexpr unsigned kIdsDescriptionCut = 3190;
+// The Preferences sheet's refusal of a number, and the names of its number fields:
+constexpr unsigned kIdsNumberOutOfRange = 3160; // "%s: please enter a whole number from %d to %d."
+constexpr unsigned kIdsFieldRefreshRate = 3161;
+constexpr unsigned kIdsFieldPurgeDays = 3162;
+constexpr unsigned kIdsFieldFreeSpace = 3163;
+constexpr unsigned kIdsFieldProxyPort = 3164;
+constexpr unsigned kIdsFieldListenPortFrom = 3165;
+constexpr unsigned kIdsFieldListenPortTo = 3166;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 // "Please enter an integer.", under the application framework's number.
 constexpr unsigned kIdsEnterInteger = 61712;

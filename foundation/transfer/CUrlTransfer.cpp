@@ -2,12 +2,17 @@
 
 #include "foundation/files/CDiskFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <string.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -19,7 +24,8 @@ const char kUserAgent[] =
 const char kAllowedProtocols[] = "http,https,ftp";
 // A marker larger than this is not one of ours.
 constexpr std::int64_t kMaxMarkerBytes = 64 * 1024;
-// libcurl's floor for transfers that set no stall time-out of their own.
+// libcurl's floor for transfers that set no time-out at all, so that a connection that never ends
+// cannot hold its thread for ever.
 constexpr long kDefaultLowSpeedLimit = 5;
 constexpr long kDefaultLowSpeedSeconds = 10;
 // The most of a server's reason phrase that goes into an error text.
@@ -65,6 +71,52 @@ CUtf8String SizeBoundText(std::int64_t bytes)
         text.Format("The server's answer is larger than the limit of %lld bytes",
                     static_cast<long long>(bytes));
     return text;
+}
+
+// The file a path names: a symbolic link's target, so that a rename replaces the file and keeps the
+// link.
+std::string ResolvedPath(const std::string& path)
+{
+    struct stat info = {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        if (char* real = ::realpath(path.c_str(), nullptr))
+        {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+// Creates an empty file beside `target` named as the atomic writes name theirs (".<name>.<8 hex
+// digits>.tmp", which the clean-up after a crash knows), with the target's permission bits; its path
+// in `created`. Errno is set on failure.
+bool CreateFileBeside(const std::string& target, std::string& created)
+{
+    const std::size_t cut = target.rfind(CDiskFile::kPathSeparator);
+    const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+    const std::string name = target.substr(folder.size());
+    struct stat existing = {};
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), ".%08x", static_cast<unsigned>(random()));
+        created = folder + "." + name + suffix + ".tmp";
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+        {
+            ::fchmod(fd, mode); // the umask must not make the new file more open or more closed
+            ::close(fd);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -417,6 +469,7 @@ bool CUrlTransfer::SetTimeouts(int seconds)
     if (!IsReady())
         return false;
     m_timeout = seconds > 0 ? seconds : 0;
+    ApplyLowSpeedLimit();
     SetOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout));
     return SetOption(CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
 }
@@ -432,10 +485,23 @@ bool CUrlTransfer::SetStallTimeout(int seconds)
 
 void CUrlTransfer::ApplyLowSpeedLimit()
 {
-    // A transfer slower than the limit for that many seconds is abandoned.
-    SetOption(CURLOPT_LOW_SPEED_LIMIT, m_stallSeconds > 0 ? kStallBytesPerSecond : kDefaultLowSpeedLimit);
-    SetOption(CURLOPT_LOW_SPEED_TIME,
-              m_stallSeconds > 0 ? static_cast<long>(m_stallSeconds) : kDefaultLowSpeedSeconds);
+    // A transfer slower than the limit for that many seconds is abandoned. A whole-transfer
+    // time-out is the only bound of a transfer that has one: a floor of its own would end a silent
+    // server before the time-out the user chose.
+    long limit = 0;
+    long seconds = 0;
+    if (m_stallSeconds > 0)
+    {
+        limit = kStallBytesPerSecond;
+        seconds = m_stallSeconds;
+    }
+    else if (m_timeout == 0)
+    {
+        limit = kDefaultLowSpeedLimit;
+        seconds = kDefaultLowSpeedSeconds;
+    }
+    SetOption(CURLOPT_LOW_SPEED_LIMIT, limit);
+    SetOption(CURLOPT_LOW_SPEED_TIME, seconds);
 }
 
 void CUrlTransfer::SetCredentials(const char* user, const char* password)
@@ -742,6 +808,8 @@ bool CUrlTransfer::Download(CDiskFile& target)
         return false;
     const std::int64_t size = target.GetSize();
     const bool resume = size > 0 && MarkerMatches(target);
+    if (!resume && size > 0)
+        return DownloadBeside(target);
     bool rangeRefused = false;
     if (RunDownload(target, resume ? size : 0, rangeRefused))
         return true;
@@ -753,7 +821,28 @@ bool CUrlTransfer::Download(CDiskFile& target)
     return RunDownload(target, 0, rangeRefused);
 }
 
-bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused)
+bool CUrlTransfer::DownloadBeside(CDiskFile& target)
+{
+    target.Close();
+    const std::string path = ResolvedPath(target.GetPath().GetString());
+    std::string besidePath;
+    if (!CreateFileBeside(path, besidePath))
+        return Fail(CURLE_WRITE_ERROR, DescribeFileError("create a file beside", target.GetPath(), errno));
+    CDiskFile beside(besidePath.c_str());
+    bool rangeRefused = false;
+    // Never resumed: a part of a replacement is not worth keeping beside every file that has one.
+    const bool ok = RunDownload(beside, 0, rangeRefused, /*resumable=*/false);
+    if (ok && ::rename(besidePath.c_str(), path.c_str()) == 0)
+    {
+        RemoveMarker(target); // one of another URL, which the whole file has made stale
+        return true;
+    }
+    const int error = errno;
+    ::unlink(besidePath.c_str());
+    return ok ? Fail(CURLE_WRITE_ERROR, DescribeFileError("replace", target.GetPath(), error)) : false;
+}
+
+bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused, bool resumable)
 {
     SetOption(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
     // Larger reads than libcurl's 16 KB default: a fast enclosure download then costs a quarter of
@@ -763,7 +852,7 @@ bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool&
     sink.file = &target;
     sink.refuseErrorPages = true;
     sink.resuming = resumeFrom > 0;
-    sink.markerOwner = this;
+    sink.markerOwner = resumable ? this : nullptr;
     if (IsHttp())
     {
         m_headers.Empty();

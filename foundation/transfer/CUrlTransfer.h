@@ -21,9 +21,10 @@
 // write (SetWriteCheck) and ended when they stall (SetStallTimeout).
 //
 // Resuming: while a download to a file runs, a marker "<target>.part-url" holds the URL. A later
-// download of the same URL into a non-empty target with that marker asks for the rest of the file;
-// any other existing target is replaced from byte 0 (never before a good response arrives). The
-// marker is removed when a download completes.
+// download of the same URL into a non-empty target with that marker asks for the rest of the file.
+// Any other non-empty target is a whole file that stays as it is until its replacement is whole:
+// the replacement is written beside it (".<name>.<8 hex digits>.tmp", not resumed) and renamed over
+// it on success, and deleted on failure. The marker is removed when a download completes.
 //
 // Aborting: with an abort flag set, a transfer still running when the flag becomes true ends soon
 // after, as a failure (CURLE_ABORTED_BY_CALLBACK). A download to a file keeps its marker then, so
@@ -96,11 +97,12 @@ public:
     // Nothing for a null or empty host; a port below 1 becomes 8080.
     virtual bool SetProxy(const char* host, int port, bool socks5, const char* user, const char* password);
     virtual bool ApplyProxy();
-    // Connect and whole-transfer time-out in seconds; 0 sets none.
+    // Connect and whole-transfer time-out in seconds; 0 sets none. The time-out is the transfer's only
+    // bound: nothing ends it earlier for being slow.
     virtual bool SetTimeouts(int seconds);
     // For transfers too long for a whole-transfer time-out: no connection within `seconds`, or fewer
-    // than kStallBytesPerSecond for `seconds` seconds, ends the transfer as timed out. 0: the
-    // default floor (5 bytes a second for 10 seconds).
+    // than kStallBytesPerSecond for `seconds` seconds, ends the transfer as timed out. 0: none. A
+    // transfer with neither time-out ends when it moves fewer than 5 bytes a second for 10 seconds.
     bool SetStallTimeout(int seconds);
     // Bounds of every later download to a file (Download and the post-to-file family); 0, the
     // default, sets none. A body past `bytes` is refused (CURLE_FILESIZE_EXCEEDED) and its part
@@ -182,7 +184,12 @@ private:
     void ReadTransferInfo();
     // Writes the cookie file from the handle's cookies.
     void SaveCookies();
-    bool RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused);
+    // A download to a file that writes no resume marker (resumable false) never leaves a marker
+    // behind: what it removes at the end is only a stale one.
+    bool RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused, bool resumable = true);
+    // Replaces a whole file of something else: the new one is written beside it and renamed over it
+    // once whole, so a failed transfer leaves the old file as it was.
+    bool DownloadBeside(CDiskFile& target);
     bool PerformPost(const CUtf8String& body, Sink& sink);
     CUtf8String MarkerPath(const CDiskFile& target) const;
     bool MarkerMatches(const CDiskFile& target) const;

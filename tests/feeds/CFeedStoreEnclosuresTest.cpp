@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "settings/CConfig.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -31,6 +33,7 @@
 #include <sqlite3.h>
 
 namespace fs = std::filesystem;
+using quenlark::test::DaysAgo;
 using quenlark::test::HttpTestServer;
 using quenlark::test::Quoted;
 using quenlark::test::ScopedEnv;
@@ -406,6 +409,39 @@ TEST_F(CFeedStoreEnclosuresTest, PurgeDeletesFilesTorrentsAndQueuedTransfers)
     EXPECT_EQ(0u, manager.GetCount());
     ListFile list;
     EXPECT_EQ(1, list.Count("select link from enclosure"));
+}
+
+// An age limit of no days (typed before the sheet checked it, or edited into the file) limits the
+// purge to nothing, rather than dropping the age test and purging every item the feed left.
+TEST_F(CFeedStoreEnclosuresTest, APurgeAgeOfNoDaysPurgesNothingAndDeletesNoFile)
+{
+    for (const int days : {0, -3, std::numeric_limits<std::int32_t>::min()})
+    {
+        SCOPED_TRACE(days);
+        FreshList();
+        CGeneralSettings general = GetConfig()->GetGeneralSettings();
+        general.bPurgeItemOldThan = true;
+        general.nPurgeDayToLive = days;
+        GetConfig()->SetGeneralSettings(general);
+        std::vector<std::string> removedTorrents;
+        CDownloadManager manager(std::make_unique<RecordingTorrentEngine>(&removedTorrents));
+        Subscribe(&manager, false, true);
+        const std::string torrentFile = ArrangeDownloads();
+        {
+            RawListFile raw;
+            ASSERT_TRUE(raw.Run("UPDATE item SET createdate='" + DaysAgo(400) + "'"));
+        }
+
+        ASSERT_TRUE(PurgeAllButTheFlashItem(manager));
+
+        ListFile list;
+        EXPECT_EQ(4, list.Count("select link from item"));
+        EXPECT_EQ(4, list.Count("select link from enclosure"));
+        EXPECT_TRUE(fs::exists(m_library + "/" + kDownloadedAudio));
+        EXPECT_TRUE(fs::exists(torrentFile));
+        EXPECT_TRUE(removedTorrents.empty());
+        EXPECT_EQ(3u, manager.GetCount());
+    }
 }
 
 // A purge whose commit fails brings its rows back: they must still find their files, their torrent

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -345,6 +346,40 @@ TEST_F(FeedFetchTest, ATimeoutOfZeroUsesThePreference)
     EXPECT_FALSE(store.FetchAndParse(m_server.Url("/slow.xml").c_str(), 0, false, false));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_EQ(CFeedStore::kStatusDownloadFailed, store.GetStatus());
+}
+
+// A refresh of one feed from the window waits for a silent server as long as the preference says,
+// not for a shorter bound of the transfer's own, and says that it timed out.
+TEST_F(FeedFetchTest, ASilentServerFailsAtThePreferencesTimeOut)
+{
+    constexpr int kTimeoutSeconds = 12;
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.nDefaultTimeout = kTimeoutSeconds;
+    GetConfig()->SetGeneralSettings(general);
+    // Shared with the server's thread, which may still be winding down after the test.
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    struct Release
+    {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release() { *flag = true; }
+    } release{released};
+    m_server.Get("/silent.xml", [released](const httplib::Request&, httplib::Response& response) {
+        for (int i = 0; i < 600 && !released->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        response.set_content(Rss({}), "application/rss+xml");
+    });
+    const std::string url = m_server.Url("/silent.xml");
+    Subscribe(url, {{"Kept", "http://127.0.0.1:1/kept"}});
+
+    CFeedStore store;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.RefreshAndPurge(url.c_str(), "default.mdb", false));
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kTimeoutSeconds * 1000 - 500));
+    const std::string error = store.GetErrorText().GetString();
+    EXPECT_EQ(error.rfind("Failed to download " + url + ": The transfer timed out", 0), 0u) << error;
+    EXPECT_EQ(error.find("too slow"), std::string::npos) << error;
+    EXPECT_EQ(1, CountItems(url));
 }
 
 TEST_F(FeedFetchTest, RefreshAndPurgePurgesOnlyAfterASuccessfulFetch)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +278,58 @@ TEST_F(FeedMaintenanceTest, AnUnchangedFeedIsAskedForConditionallyAndCostsNoPars
     ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[4], "|");
     EXPECT_EQ(3, Count("SELECT * FROM item"));
+// The preferences' time-out is the whole bound of a background refresh: a server that says nothing
+// is given all of it, and one that trickles a few bytes a second no more than it.
+TEST_F(FeedMaintenanceTest, ABackgroundRefreshEndsAtThePreferencesTimeOut)
+{
+    constexpr int kTimeoutSeconds = 12;
+    CGeneralSettings general = GetConfig()->GetGeneralSettings();
+    general.nDefaultTimeout = kTimeoutSeconds;
+    GetConfig()->SetGeneralSettings(general);
+    // Shared with the server's threads, which may still be winding down after the test.
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    struct Release
+    {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release() { *flag = true; }
+    } release{released};
+    const auto waitUnlessReleased = [released](std::chrono::milliseconds step) {
+        std::this_thread::sleep_for(step);
+        return !released->load();
+    };
+    m_server.Get("/silent.xml", [waitUnlessReleased](const httplib::Request&, httplib::Response& response) {
+        for (int i = 0; i < 600 && waitUnlessReleased(std::chrono::milliseconds(100)); ++i)
+        {
+        }
+        response.set_content(Rss("s", 1), "application/rss+xml");
+    });
+    m_server.Get("/trickle.xml", [waitUnlessReleased](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/rss+xml", [waitUnlessReleased](std::size_t, httplib::DataSink& sink) {
+                // Six bytes a second, for longer than any time-out here.
+                for (int i = 0; i < 90 && waitUnlessReleased(std::chrono::milliseconds(1000)); ++i)
+                {
+                    if (!sink.write("<rss  ", 6))
+                        return false;
+                }
+                return false;
+            });
+    });
+    Subscribe(m_server.Url("/silent.xml"));
+    Subscribe(m_server.Url("/trickle.xml"));
+    CSysSemaphore scanSlots(2);
+
+    const auto start = std::chrono::steady_clock::now();
+    Run(&scanSlots);
+    ASSERT_TRUE(m_pass.WaitAll(60000));
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_GE(took, std::chrono::milliseconds(kTimeoutSeconds * 1000 - 500))
+        << "the silent server was cut early";
+    EXPECT_LT(took, std::chrono::seconds(kTimeoutSeconds + 8)) << "the trickle ran past the time-out";
+    EXPECT_EQ(1u, m_server.HitCount("/silent.xml"));
+    EXPECT_EQ(1u, m_server.HitCount("/trickle.xml"));
+    EXPECT_EQ(0, Count("SELECT * FROM item"));
 }
 
 TEST_F(FeedMaintenanceTest, AListsLogIsCheckpointedAndItsConnectionsClosedWhenItsLastJobEnds)

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -240,6 +242,72 @@ TEST_F(CUrlTransferTest, AFileThatIsNotThisTransfersPartIsReplacedNotResumed)
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_FALSE(hits[0].HasHeader("Range"));
     }
+}
+
+// A file that is no part of this transfer is a whole one: whatever ends its replacement early (a
+// time-out, a connection cut, a size bound) leaves it as it was, with nothing beside it.
+TEST_F(CUrlTransferTest, AReplacementThatFailsLeavesTheOldFileAsItWas)
+{
+    const std::string body = Pattern(4000);
+    m_server.Get("/stalls", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(body.size(), "application/octet-stream",
+                                      [&body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write(body.data(), 10);
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                                          return false;
+                                      });
+    });
+    m_server.Get("/cut", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(body.size(), "application/octet-stream",
+                                      [&body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write(body.data(), 10);
+                                          return false;
+                                      });
+    });
+    m_server.Get("/whole", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "application/octet-stream");
+    });
+    const struct
+    {
+        const char* path;
+        int timeout;
+        std::int64_t maxSize;
+        CURLcode code;
+    } cases[] = {
+        {"/stalls", 1, 0, CURLE_OPERATION_TIMEDOUT},
+        {"/cut", 0, 0, CURLE_PARTIAL_FILE},
+        {"/whole", 0, 1000, CURLE_FILESIZE_EXCEEDED},
+    };
+    const std::string old = "THE OLD FILE, WHOLE";
+    const std::string path = m_dir.Write("file.bin", old);
+    ::chmod(path.c_str(), 0600);
+    const auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CDiskFile target(path.c_str());
+        CUrlTransfer transfer(m_server.Url(c.path).c_str());
+        ASSERT_TRUE(transfer.SetTimeouts(c.timeout));
+        transfer.SetMaxFileSize(c.maxSize);
+        EXPECT_FALSE(transfer.Download(target));
+        EXPECT_EQ(transfer.GetLastError(), c.code) << S(transfer.GetErrorText());
+        EXPECT_EQ(ReadFileText(path), old);
+        EXPECT_EQ(names(), std::vector<std::string>{"file.bin"});
+    }
+
+    CDiskFile target(path.c_str());
+    CUrlTransfer transfer(m_server.Url("/whole").c_str());
+    ASSERT_TRUE(transfer.Download(target)) << S(transfer.GetErrorText());
+    EXPECT_TRUE(SameBytes(ReadFileText(path), body));
+    EXPECT_EQ(names(), std::vector<std::string>{"file.bin"});
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the new file keeps the old one's permissions";
 }
 
 TEST_F(CUrlTransferTest, AnErrorStatusFailsTheDownloadAndKeepsNoErrorPage)

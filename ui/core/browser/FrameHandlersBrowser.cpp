@@ -28,8 +28,6 @@
 namespace
 {
 
-// Pages the user asked for: a source view, a document to subscribe, a page to search for feeds.
-constexpr int kPageTimeoutSeconds = 60;
 constexpr const char* kDownloadPagePath = "/download/";
 constexpr const char* kSearchPagePath = "/search/";
 
@@ -44,7 +42,7 @@ bool DownloadToTempFile(const CUtf8String& url, CDiskFile& file)
     CUtf8String unusedCause;
     if (!ReserveTemporaryFile(url, file, unusedCause))
         return false;
-    if (DownloadWithLogin(url, file, kPageTimeoutSeconds, nullptr, /*withLogin=*/true, kNeverPrompt))
+    if (DownloadWithLogin(url, file, DefaultFetchTimeout(), nullptr, /*withLogin=*/true, kNeverPrompt))
         return true;
     file.Delete();
     return false;
@@ -80,7 +78,7 @@ std::vector<CFoundFeed> CollectPageFeeds(const CUtf8String& url, const CUtf8Stri
     for (const CUtf8String& link : discovery.GetResults())
     {
         CFeedStore store;
-        if (!store.FetchAndParse(link, kPageTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false))
+        if (!store.FetchAndParse(link, DefaultFetchTimeout(), /*loginFlag=*/true, /*showErrors=*/false))
             continue;
         found.push_back(CFoundFeed{link, store.GetChannel().title, store.GetChannel().description});
         known.insert(link.GetString());
@@ -175,7 +173,8 @@ public:
         m_work.Post([this, url, knownText, announced]() -> CFrameWorkQueue::FollowUp {
             CUtf8String text = knownText;
             if (text.IsEmpty())
-                FetchPageWithLogin(url, text, kPageTimeoutSeconds, nullptr, /*withLogin=*/true, kNeverPrompt);
+                FetchPageWithLogin(url, text, DefaultFetchTimeout(), nullptr, /*withLogin=*/true,
+                                   kNeverPrompt);
             auto feeds = std::make_shared<std::vector<CFoundFeed>>(CollectPageFeeds(url, text, announced));
             return [this, feeds]() { OfferFeeds(*feeds); };
         });

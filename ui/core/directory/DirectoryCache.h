@@ -13,12 +13,10 @@
 
 // A cache file this many seconds old is still used; one a second older is fetched again.
 constexpr std::time_t kDirectoryCacheSeconds = 86400;
-// The time-out of a fetch the user waits for (opening a directory, adding one).
-constexpr int kDirectoryFetchSeconds = 120;
 
 struct CDirectoryFetch
 {
-    int timeoutSeconds = kDirectoryFetchSeconds; // 0: the "nDefaultTimeout" preference
+    int timeoutSeconds = 0; // 0: the "nDefaultTimeout" preference
     // Only a fetch the user started may ask for a password.
     bool allowPrompt = false;
     // Ends a running fetch when it becomes true (not owned; may be null).

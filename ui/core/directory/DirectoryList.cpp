@@ -184,7 +184,6 @@ void InsertOutlines(ITreePort& tree, const std::vector<COpmlOutline>& outlines, 
 bool ReadDirectoryDocument(const CUtf8String& url, bool afresh, COpmlOutlineReader& reader)
 {
     CDirectoryFetch fetch;
-    fetch.timeoutSeconds = kDirectoryFetchSeconds;
     fetch.allowPrompt = true;
     if (!(afresh ? DownloadDirectoryCache(url, fetch) : RefreshDirectoryCache(url, fetch)))
     {

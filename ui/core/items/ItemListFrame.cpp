@@ -22,8 +22,8 @@ namespace
 {
 
 constexpr const char* kProductName = "Quenlark";
-// A feed the user asked for is given this long, as the refresh pass gives its feeds.
-constexpr int kFetchTimeoutSeconds = 60;
+// A feed the user asked for is given the preferences' time-out, as the refresh pass gives its feeds.
+constexpr int kFetchTimeoutSeconds = 0;
 
 void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const CUtf8String& listFile)
 {

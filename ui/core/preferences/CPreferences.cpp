@@ -92,15 +92,18 @@ CPrefPage* CPreferences::PageOf(PrefPageKind kind) const
     return m_personal.get();
 }
 
-bool CPreferences::FindInvalidControl(int& page, unsigned& control) const
+bool CPreferences::FindInvalidControl(int& page, unsigned& control, CUtf8String* why) const
 {
     for (std::size_t position = 0; position < m_pages.size(); ++position)
     {
-        const unsigned invalid = PageOf(m_pages[position].kind)->FindInvalidControl();
+        const CPrefPage* pageShown = PageOf(m_pages[position].kind);
+        const unsigned invalid = pageShown->FindInvalidControl();
         if (invalid != 0)
         {
             page = static_cast<int>(position);
             control = invalid;
+            if (why != nullptr)
+                *why = pageShown->DescribeInvalidControl();
             return true;
         }
     }

@@ -78,9 +78,9 @@ public:
     PrefFrameTorrent* Torrent() { return m_torrent.get(); }
     PrefFramePersonal& Personal() { return *m_personal; }
 
-    // The first page (its position) and control holding a value its page cannot take; false when
-    // every page can be taken.
-    bool FindInvalidControl(int& page, unsigned& control) const;
+    // The first page (its position) and control holding a value its page cannot take, and the
+    // page's words for why when asked; false when every page can be taken.
+    bool FindInvalidControl(int& page, unsigned& control, CUtf8String* why = nullptr) const;
 
     // Each page takes its copy of its section; the BitTorrent page only `withEngine`.
     void BuildPages(CConfig& config, bool withEngine);

@@ -2,12 +2,15 @@
 
 #include "settings/SettingValues.h"
 #include "settings/StringTable.h"
+#include "ui/core/preferences/CNumberField.h"
 
 namespace
 {
 
 constexpr int kMaxScanThreads = 8;
 constexpr int kMaxDownloadThreads = 4;
+// Up to a terabyte kept free; 0 keeps nothing back.
+const CNumberField kFreeSpace(PrefFrameDownload::kFreeSpaceEdit, kIdsFieldFreeSpace, 0, 1024 * 1024);
 
 struct Interval
 {
@@ -86,8 +89,12 @@ bool PrefFrameDownload::IsTimePickerEnabled(int timer) const
 
 unsigned PrefFrameDownload::FindInvalidControl() const
 {
-    int value = 0;
-    return ParseWholeNumber(m_controls.freeSpaceText.GetString(), value) ? 0 : kFreeSpaceEdit;
+    return kFreeSpace.Accepts(m_controls.freeSpaceText) ? 0 : kFreeSpaceEdit;
+}
+
+CUtf8String PrefFrameDownload::DescribeInvalidControl() const
+{
+    return kFreeSpace.Accepts(m_controls.freeSpaceText) ? CUtf8String() : kFreeSpace.DescribeRange();
 }
 
 CDownloadSettings PrefFrameDownload::GetSettings() const
@@ -95,7 +102,7 @@ CDownloadSettings PrefFrameDownload::GetSettings() const
     CDownloadSettings settings = m_copy;
     settings.bAutoDownload = m_controls.autoDownload;
     int freeSpace = 0;
-    if (ParseWholeNumber(m_controls.freeSpaceText.GetString(), freeSpace))
+    if (kFreeSpace.Read(m_controls.freeSpaceText, freeSpace))
         settings.nMinFreeSpace = freeSpace;
     settings.nMaxScanningThreads = m_controls.scanThreadsChoice + 1;
     settings.nMaxDownloadingThreads = m_controls.downloadThreadsChoice + 1;

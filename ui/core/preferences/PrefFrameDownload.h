@@ -52,7 +52,9 @@ public:
     bool IsTimerCheckEnabled() const { return !m_controls.intervalScheduler; }
     bool IsTimePickerEnabled(int timer) const;
 
+    // The free space takes 0 to 1048576 MB; the other numbers are choices.
     unsigned FindInvalidControl() const override;
+    CUtf8String DescribeInvalidControl() const override;
     // With "Run every" the daily timers stay as they were; with "Run At" the interval does, and only
     // the times of the timers that are on are taken.
     CDownloadSettings GetSettings() const;

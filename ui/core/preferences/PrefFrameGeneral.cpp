@@ -18,6 +18,20 @@ constexpr Timeout kTimeouts[] = {
 };
 constexpr int kTimeoutCount = static_cast<int>(sizeof(kTimeouts) / sizeof(kTimeouts[0]));
 
+// A refresh at least once a week, shown in the unit the user picked.
+constexpr int kLongestRefreshHours = 7 * 24;
+const CNumberField kRefreshMinutes(PrefFrameGeneral::kRefreshEdit, kIdsFieldRefreshRate, 1,
+                                   kLongestRefreshHours * 60);
+const CNumberField kRefreshHours(PrefFrameGeneral::kRefreshEdit, kIdsFieldRefreshRate, 1,
+                                 kLongestRefreshHours);
+// No age would purge nothing at all (the engine refuses it too); ten years is as good as never.
+const CNumberField kPurgeDaysField(PrefFrameGeneral::kPurgeDays, kIdsFieldPurgeDays, 1, 3650);
+
+const CNumberField& RefreshField(IntervalUnit unit)
+{
+    return unit == IntervalUnit::Hours ? kRefreshHours : kRefreshMinutes;
+}
+
 CUtf8String NumberText(int value)
 {
     CUtf8String text;
@@ -56,14 +70,26 @@ std::vector<CUtf8String> PrefFrameGeneral::TimeoutTexts()
 
 unsigned PrefFrameGeneral::FindInvalidControl() const
 {
-    int value = 0;
-    if (!ReadInterval(m_controls.refreshText, m_controls.refreshUnit, value))
-        return kRefreshEdit;
+    const CNumberField* field = FindInvalidField();
+    return field != nullptr ? field->GetControl() : 0;
+}
+
+CUtf8String PrefFrameGeneral::DescribeInvalidControl() const
+{
+    const CNumberField* field = FindInvalidField();
+    return field != nullptr ? field->DescribeRange() : CUtf8String();
+}
+
+const CNumberField* PrefFrameGeneral::FindInvalidField() const
+{
+    const CNumberField& refresh = RefreshField(m_controls.refreshUnit);
+    if (!refresh.Accepts(m_controls.refreshText))
+        return &refresh;
     // The days field can only be edited while purging by age is on; otherwise what it holds is
     // not taken.
-    if (m_controls.purgeOlder && !ParseWholeNumber(m_controls.purgeDaysText.GetString(), value))
-        return kPurgeDays;
-    return 0;
+    if (m_controls.purgeOlder && !kPurgeDaysField.Accepts(m_controls.purgeDaysText))
+        return &kPurgeDaysField;
+    return nullptr;
 }
 
 CGeneralSettings PrefFrameGeneral::GetSettings() const
@@ -82,7 +108,7 @@ CGeneralSettings PrefFrameGeneral::GetSettings() const
     settings.bAutoPurge = m_controls.autoPurge;
     settings.bPurgeItemOldThan = m_controls.purgeOlder;
     int days = 0;
-    if (ParseWholeNumber(m_controls.purgeDaysText.GetString(), days))
+    if (kPurgeDaysField.Read(m_controls.purgeDaysText, days))
         settings.nPurgeDayToLive = days;
     settings.bStartupAtLogon = m_controls.launchAtLogon;
     settings.nStartupMode = m_controls.startupMode;

@@ -5,6 +5,7 @@
 
 #include "settings/CConfig.h"
 #include "ui/core/common/IntervalDisplay.h"
+#include "ui/core/preferences/CNumberField.h"
 #include "ui/core/preferences/CPrefPage.h"
 
 #include <vector>
@@ -47,11 +48,16 @@ public:
     const Controls& GetControls() const { return m_controls; }
     bool IsPurgeDaysEnabled() const { return m_controls.purgeOlder; }
 
+    // The refresh rate takes 1 to 168 hours (in minutes up to as many), the purge age (while purging
+    // by age) 1 to 3650 days.
     unsigned FindInvalidControl() const override;
+    CUtf8String DescribeInvalidControl() const override;
     // The section as the page leaves it; only meaningful while FindInvalidControl is 0.
     CGeneralSettings GetSettings() const;
 
 private:
+    const CNumberField* FindInvalidField() const;
+
     CGeneralSettings m_copy;
     CIntervalShown m_refreshShown; // what the refresh controls showed at first
     Controls m_controls;

@@ -1,11 +1,21 @@
 #include "ui/core/preferences/PrefFrameProxy.h"
 
-#include "settings/SettingValues.h"
+#include "settings/StringTable.h"
+#include "ui/core/preferences/CNumberField.h"
+
+namespace
+{
+
+const CNumberField kPort(PrefFrameProxy::kPortEdit, kIdsFieldProxyPort, 1, 65535);
+
+} // namespace
 
 unsigned PrefFrameProxy::FindInvalidControl() const
 {
-    int port = 0;
-    if (m_controls.strPort.IsEmpty() || ParseWholeNumber(m_controls.strPort.GetString(), port))
-        return 0;
-    return kPortEdit;
+    return m_controls.strPort.IsEmpty() || kPort.Accepts(m_controls.strPort) ? 0 : kPortEdit;
+}
+
+CUtf8String PrefFrameProxy::DescribeInvalidControl() const
+{
+    return FindInvalidControl() != 0 ? kPort.DescribeRange() : CUtf8String();
 }

@@ -21,8 +21,9 @@ public:
     CProxySettings& GetControls() { return m_controls; }
     const CProxySettings& GetControls() const { return m_controls; }
 
-    // An empty port is no port; anything else must be a whole number.
+    // An empty port is no port; anything else must be a whole number from 1 to 65535.
     unsigned FindInvalidControl() const override;
+    CUtf8String DescribeInvalidControl() const override;
     CProxySettings GetSettings() const { return m_controls; }
 
 private:

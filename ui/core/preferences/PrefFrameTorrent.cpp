@@ -76,12 +76,33 @@ CUtf8String PrefFrameTorrent::RateText(int kilobytes)
 
 unsigned PrefFrameTorrent::FindInvalidControl() const
 {
-    int port = 0;
-    if (!ParseWholeNumber(m_controls.portFromText.GetString(), port))
-        return kPortFromEdit;
-    if (!ParseWholeNumber(m_controls.portToText.GetString(), port))
-        return kPortToEdit;
-    return 0;
+    CNumberField refused(0, 0, 0, 0);
+    return FindInvalidField(refused) ? refused.GetControl() : 0;
+}
+
+CUtf8String PrefFrameTorrent::DescribeInvalidControl() const
+{
+    CNumberField refused(0, 0, 0, 0);
+    return FindInvalidField(refused) ? refused.DescribeRange() : CUtf8String();
+}
+
+bool PrefFrameTorrent::FindInvalidField(CNumberField& refused) const
+{
+    const CNumberField from(kPortFromEdit, kIdsFieldListenPortFrom, 1, kMaxPort);
+    int first = 0;
+    if (!from.Read(m_controls.portFromText, first))
+    {
+        refused = from;
+        return true;
+    }
+    // The engine listens on the first free port of the range: it must not run backwards.
+    const CNumberField to(kPortToEdit, kIdsFieldListenPortTo, first, kMaxPort);
+    if (!to.Accepts(m_controls.portToText))
+    {
+        refused = to;
+        return true;
+    }
+    return false;
 }
 
 CTorrentSettings PrefFrameTorrent::GetSettings() const

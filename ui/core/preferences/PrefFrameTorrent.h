@@ -5,6 +5,7 @@
 // change only through their spin buttons.
 
 #include "settings/CConfig.h"
+#include "ui/core/preferences/CNumberField.h"
 #include "ui/core/preferences/CPrefPage.h"
 
 class PrefFrameTorrent final : public CPrefPage
@@ -23,6 +24,7 @@ public:
     static constexpr unsigned kDhtCheck = 1131;
 
     static constexpr int kMaxRate = 512; // kB/s
+    static constexpr int kMaxPort = 65535;
     static constexpr int kMinConnections = 2;
     static constexpr int kMaxConnections = 128;
     static constexpr int kMinUploads = 1;
@@ -55,12 +57,16 @@ public:
     // A rate as its field shows it: "No Limit" below 1 kB/s, else the number.
     static CUtf8String RateText(int kilobytes);
 
+    // The listen ports take 1 to 65535, "To" no less than "From".
     unsigned FindInvalidControl() const override;
+    CUtf8String DescribeInvalidControl() const override;
     // A rate that was not changed keeps the bytes per second it had (1500 shows as 1 kB/s and stays
     // 1500); a changed one is stored as kB/s times 1000.
     CTorrentSettings GetSettings() const;
 
 private:
+    bool FindInvalidField(CNumberField& refused) const;
+
     CTorrentSettings m_copy;
     Controls m_shown; // the values shown when the page was built
     Controls m_controls;

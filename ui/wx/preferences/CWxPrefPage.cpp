@@ -58,8 +58,10 @@ bool CWxPrefPage::OnKillActive()
 {
     if (CanKillActive())
         return true;
-    GetMessageBoxPort().Show(LoadResourceString(kIdsEnterInteger).GetString(), "",
-                             kMessageBoxOk | kMessageBoxIconWarning);
+    CUtf8String why = m_page.DescribeInvalidControl();
+    if (why.IsEmpty())
+        why = LoadResourceString(kIdsEnterInteger);
+    GetMessageBoxPort().Show(why.GetString(), "", kMessageBoxOk | kMessageBoxIconWarning);
     wxWindow* field = FindControl(m_page.FindInvalidControl());
     if (field != nullptr)
     {

@@ -3,8 +3,8 @@
 // What the Preferences sheet's pages share on the screen: the page's panel from the program's
 // resources ("dialog" and the page's number), its controls by number ("ID" and the number), and
 // the refusal of a value the page cannot take (the field focused, its text selected, and the
-// message "Please enter an integer."). The decisions are the page's own (ui/core); a page window
-// only fills its controls from the page's values and puts the user's changes back.
+// page's message naming the field and the numbers it takes). The decisions are the page's own (ui/core); a
+// page window only fills its controls from the page's values and puts the user's changes back.
 
 #include "ui/core/preferences/CPreferences.h"
 #include "ui/wx/preferences/CTreePropPage.h"

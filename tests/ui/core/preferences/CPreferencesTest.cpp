@@ -339,49 +339,93 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
         std::function<void(CPreferences&)> edit;
         const char* page; // null: accepted
         unsigned control;
+        const char* why;
     };
+    const auto purgeDays = [](const char* text) {
+        return [text](CPreferences& s) {
+            s.General().GetControls().purgeOlder = true;
+            s.General().GetControls().purgeDaysText = text;
+        };
+    };
+    const auto refresh = [](const char* text, IntervalUnit unit) {
+        return [text, unit](CPreferences& s) {
+            s.General().GetControls().refreshText = text;
+            s.General().GetControls().refreshUnit = unit;
+        };
+    };
+    const auto ports = [](const char* from, const char* to) {
+        return [from, to](CPreferences& s) { s.Torrent()->SetPortTexts(from, to); };
+    };
+    const char* const refreshMinutes = "Refresh Rate: please enter a whole number from 1 to 10080.";
+    const char* const refreshHours = "Refresh Rate: please enter a whole number from 1 to 168.";
+    const char* const days = "Purge age in days: please enter a whole number from 1 to 3650.";
+    const char* const freeSpace = "Minimum free space in MB: please enter a whole number from 0 to 1048576.";
+    const char* const proxyPort = "Proxy port: please enter a whole number from 1 to 65535.";
+    const char* const portFrom = "Listen port from: please enter a whole number from 1 to 65535.";
     const Case cases[] = {
-        {"refresh rate not a number", [](CPreferences& s) { s.General().GetControls().refreshText = "abc"; },
-         "General", PrefFrameGeneral::kRefreshEdit},
-        {"refresh rate beyond 32 bits in hours",
-         [](CPreferences& s) {
-             s.General().GetControls().refreshText = "50000000";
-             s.General().GetControls().refreshUnit = IntervalUnit::Hours;
-         },
-         "General", PrefFrameGeneral::kRefreshEdit},
-        {"purge days not a number",
-         [](CPreferences& s) {
-             s.General().GetControls().purgeOlder = true;
-             s.General().GetControls().purgeDaysText = "7d";
-         },
-         "General", PrefFrameGeneral::kPurgeDays},
+        {"refresh rate not a number", refresh("abc", IntervalUnit::Minutes), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshMinutes},
+        {"refresh rate beyond 32 bits in hours", refresh("50000000", IntervalUnit::Hours), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshHours},
+        {"refresh rate of two billion minutes", refresh("2000000000", IntervalUnit::Minutes), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshMinutes},
+        {"refresh rate longer than a number holds", refresh("99999999999999999999", IntervalUnit::Minutes),
+         "General", PrefFrameGeneral::kRefreshEdit, refreshMinutes},
+        {"refresh rate negative", refresh("-5", IntervalUnit::Minutes), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshMinutes},
+        {"refresh rate of no minutes", refresh("0", IntervalUnit::Minutes), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshMinutes},
+        {"refresh rate a week in hours", refresh("168", IntervalUnit::Hours), nullptr, 0, nullptr},
+        {"refresh rate past a week in hours", refresh("169", IntervalUnit::Hours), "General",
+         PrefFrameGeneral::kRefreshEdit, refreshHours},
+        {"purge days not a number", purgeDays("7d"), "General", PrefFrameGeneral::kPurgeDays, days},
+        {"purge days negative", purgeDays("-3"), "General", PrefFrameGeneral::kPurgeDays, days},
+        {"purge days none", purgeDays("0"), "General", PrefFrameGeneral::kPurgeDays, days},
+        {"purge days past ten years", purgeDays("3651"), "General", PrefFrameGeneral::kPurgeDays, days},
         {"purge days unused while purging by age is off",
          [](CPreferences& s) {
              s.General().GetControls().purgeOlder = false;
-             s.General().GetControls().purgeDaysText = "7d";
+             s.General().GetControls().purgeDaysText = "-3";
          },
-         nullptr, 0},
+         nullptr, 0, nullptr},
         {"free space with a unit",
          [](CPreferences& s) { s.Download().GetControls().freeSpaceText = "200MB"; }, "Download",
-         PrefFrameDownload::kFreeSpaceEdit},
+         PrefFrameDownload::kFreeSpaceEdit, freeSpace},
+        {"free space negative", [](CPreferences& s) { s.Download().GetControls().freeSpaceText = "-1"; },
+         "Download", PrefFrameDownload::kFreeSpaceEdit, freeSpace},
+        {"free space of none", [](CPreferences& s) { s.Download().GetControls().freeSpaceText = "0"; },
+         nullptr, 0, nullptr},
         {"proxy port with letters", [](CPreferences& s) { s.Proxy().GetControls().strPort = "80a"; }, "Proxy",
-         PrefFrameProxy::kPortEdit},
-        {"proxy port empty", [](CPreferences& s) { s.Proxy().GetControls().strPort = ""; }, nullptr, 0},
-        {"listen port empty", [](CPreferences& s) { s.Torrent()->SetPortTexts("6881", ""); }, "Bittorrent",
-         PrefFrameTorrent::kPortToEdit},
+         PrefFrameProxy::kPortEdit, proxyPort},
+        {"proxy port past the last", [](CPreferences& s) { s.Proxy().GetControls().strPort = "65536"; },
+         "Proxy", PrefFrameProxy::kPortEdit, proxyPort},
+        {"proxy port zero", [](CPreferences& s) { s.Proxy().GetControls().strPort = "0"; }, "Proxy",
+         PrefFrameProxy::kPortEdit, proxyPort},
+        {"proxy port empty", [](CPreferences& s) { s.Proxy().GetControls().strPort = ""; }, nullptr, 0,
+         nullptr},
+        {"listen port empty", ports("6881", ""), "Bittorrent", PrefFrameTorrent::kPortToEdit,
+         "Listen port to: please enter a whole number from 6881 to 65535."},
+        {"listen port past the last", ports("70000", "70001"), "Bittorrent", PrefFrameTorrent::kPortFromEdit,
+         portFrom},
+        {"listen port negative", ports("-1", "6889"), "Bittorrent", PrefFrameTorrent::kPortFromEdit,
+         portFrom},
+        {"listen ports running backwards", ports("6889", "6881"), "Bittorrent", PrefFrameTorrent::kPortToEdit,
+         "Listen port to: please enter a whole number from 6889 to 65535."},
+        {"listen ports of one port", ports("65535", "65535"), nullptr, 0, nullptr},
         {"numbers with blanks around",
-         [](CPreferences& s) { s.General().GetControls().refreshText = " 15 "; }, nullptr, 0},
+         [](CPreferences& s) { s.General().GetControls().refreshText = " 15 "; }, nullptr, 0, nullptr},
     };
     for (const Case& c : cases)
     {
         const CGeneralSettings general = Config().GetGeneralSettings();
         int page = -1;
         unsigned control = 0;
+        CUtf8String why;
         bool found = false;
         m_changed.clear();
         m_sheet.user = [&](CPreferences& sheet) {
             c.edit(sheet);
-            found = sheet.FindInvalidControl(page, control);
+            found = sheet.FindInvalidControl(page, control, &why);
             sheet.General().GetControls().launchAtLogon = !general.bStartupAtLogon;
             // A sheet that closed with OK regardless.
             return true;
@@ -397,6 +441,7 @@ TEST_F(CPreferencesTest, AValueAPageCannotTakeNamesItsFieldAndNothingIsWritten)
         ASSERT_TRUE(found) << c.name;
         EXPECT_EQ(m_sheet.captions[static_cast<std::size_t>(page)], c.page) << c.name;
         EXPECT_EQ(control, c.control) << c.name;
+        EXPECT_STREQ(why.GetString(), c.why) << c.name;
         EXPECT_EQ(Config().GetGeneralSettings().bStartupAtLogon, general.bStartupAtLogon)
             << c.name << ": nothing written";
         EXPECT_TRUE(engine.calls.empty()) << c.name;

@@ -46,6 +46,7 @@ protected:
 TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCancel)
 {
     const std::string refused = m_program.File("refused.json");
+    const std::string refusedAge = m_program.File("refused-age.json");
     const std::string shot = m_program.File("preferences.png");
     const std::string state = m_program.File("state.json");
     const std::string report = m_program.File("report.json");
@@ -59,6 +60,12 @@ TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCan
              std::string("click prefs ok"),
              "dump prefs " + refused,
              std::string("set prefs refresh-edit 90"),
+             // A purge age of no days: refused on its page, the field named with its range.
+             std::string("set prefs purge-older 1"),
+             std::string("set prefs purge-days -3"),
+             std::string("click prefs ok"),
+             "dump prefs " + refusedAge,
+             std::string("set prefs purge-days 14"),
              std::string("select prefs pages Proxy"),
              std::string("set prefs host-edit proxy.local"),
              std::string("set prefs port-edit 3128"),
@@ -90,14 +97,23 @@ TEST_F(PreferencesEndToEndTest, TheSheetOpensTakesInputAndClosesWithOkAndWithCan
     EXPECT_EQ(stayed["focus"].String(), "refresh-edit") << "the refused field has the focus";
     EXPECT_EQ(stayed["fields"]["refresh-edit"]["text"].String(), "abc");
 
+    const JsonValue stayedForAge = ReadJson(refusedAge);
+    EXPECT_EQ(stayedForAge["nodes"][static_cast<std::size_t>(stayedForAge["node"].Int())]["text"].String(),
+              "General");
+    EXPECT_EQ(stayedForAge["focus"].String(), "purge-days");
+
     const JsonValue after = ReadJson(state);
-    ASSERT_EQ(after["prompts"].Size(), 1u);
-    EXPECT_EQ(after["prompts"][0]["text"].String(), "Please enter an integer.");
+    ASSERT_EQ(after["prompts"].Size(), 2u);
+    EXPECT_EQ(after["prompts"][0]["text"].String(),
+              "Refresh Rate: please enter a whole number from 1 to 10080.");
+    EXPECT_EQ(after["prompts"][1]["text"].String(),
+              "Purge age in days: please enter a whole number from 1 to 3650.");
     EXPECT_EQ(after["timers"]["1"].Int(), 90 * 60000) << "the refresh timer follows the new rate";
 
     // OK wrote its values; Cancel kept the deleted site and the other address out of the files.
     const std::string config = ReadFileText(DataFile("config.xml"));
     EXPECT_NE(config.find("nRefreshRate=\"90\""), std::string::npos) << config;
+    EXPECT_NE(config.find("nPurgeDayToLive=\"14\""), std::string::npos);
     EXPECT_NE(config.find("strHostname=\"proxy.local\""), std::string::npos);
     EXPECT_NE(config.find("strPort=\"3128\""), std::string::npos);
     EXPECT_NE(config.find("strEmailAdress=\"me@example.org\""), std::string::npos);

@@ -167,7 +167,7 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     sheet.SelectNode(NodeOf("Proxy"));
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("General")) << "the page may not be left";
     ASSERT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_EQ(m_messages.Texts()[0], "Please enter an integer.");
+    EXPECT_EQ(m_messages.Texts()[0], "Refresh Rate: please enter a whole number from 1 to 10080.");
     EXPECT_EQ(wxWindow::FindFocus(), refresh);
 
     // OK: the first page holding such a value comes to the front.
@@ -176,7 +176,9 @@ TEST_F(PreferencesSheetTest, ANumberFieldHoldingNoNumberKeepsItsPageInFrontWithT
     EXPECT_FALSE(sheet.TryOk());
     EXPECT_EQ(sheet.GetCurrentNode(), NodeOf("Download"));
     EXPECT_EQ(wxWindow::FindFocus(), Field("Download", PrefFrameDownload::kFreeSpaceEdit));
-    EXPECT_EQ(m_messages.Texts().size(), 2u);
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(m_messages.Texts()[1],
+              "Minimum free space in MB: please enter a whole number from 0 to 1048576.");
     ASSERT_EQ(SetControlAsUser(Field("Download", PrefFrameDownload::kFreeSpaceEdit), "300"), "");
     EXPECT_TRUE(sheet.TryOk());
 }
