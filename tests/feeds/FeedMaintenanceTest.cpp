@@ -278,6 +278,8 @@ TEST_F(FeedMaintenanceTest, AnUnchangedFeedIsAskedForConditionallyAndCostsNoPars
     ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[4], "|");
     EXPECT_EQ(3, Count("SELECT * FROM item"));
+}
+
 // The preferences' time-out is the whole bound of a background refresh: a server that says nothing
 // is given all of it, and one that trickles a few bytes a second no more than it.
 TEST_F(FeedMaintenanceTest, ABackgroundRefreshEndsAtThePreferencesTimeOut)
