@@ -114,7 +114,7 @@ protected:
 TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
 {
     CDownloadManager manager(nullptr);
-    Queue(manager, "one", TransferNew, "Morning Show");
+    Queue(manager, "ep%20one", TransferNew, "Morning Show");
     CTransferItem failed = Item("two", TransferFailed);
     failed.SetStatusText("The server answered 404 Not Found.");
     manager.AddItem(failed);
@@ -133,8 +133,8 @@ TEST_F(CFeedDownloadCtrlTest, OpensWithItsColumnsOneRowPerQueuedItemAndTheTimer)
                   column == 0 ? CXListCtrl::kHeaderImageUnchecked : CXListCtrl::kHeaderImageNone);
     }
     ASSERT_EQ(list.GetItemCount(), 2);
-    EXPECT_STREQ(list.GetItemText(0, 1).GetString(), "one.mp3")
-        << "the link's file name while nothing is on disk";
+    EXPECT_STREQ(list.GetItemText(0, 1).GetString(), "ep one.mp3")
+        << "the link's file name, its escapes decoded, while nothing is on disk";
     EXPECT_STREQ(list.GetItemText(0, 2).GetString(), "Morning Show");
     EXPECT_EQ(ProgressText(window, 0), "New");
     EXPECT_EQ(ProgressText(window, 1), "Failed");
