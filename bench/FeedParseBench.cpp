@@ -2,8 +2,9 @@
 // CFeedStore::ParseFile, and the 10,000-item RSS file through the XML library alone for comparison.
 // Then a large feed (about 30 MB of RSS 2.0): ParseFile's time and peak memory against reading the
 // whole tree first and walking it afterwards (as ParseFile did before it walked while parsing), and
-// against the XML library's own DOM parse of the same file. Last, small documents whose entities
-// fan out: what each costs ParseFile.
+// against the XML library's own DOM parse of the same file; and the same feed cut off in an item (a
+// connection closed early), whose partial document must cost no more than the whole one. Last, small
+// documents whose entities fan out: what each costs ParseFile.
 
 #include <algorithm>
 #include <chrono>
@@ -199,12 +200,26 @@ long long StatusBytes(const char* field)
 // The ways the large feed is read: ParseFile; the way ParseFile read a feed before it walked the
 // document while parsing (the whole tree loaded, then walked); the XML library's DOM alone.
 const char* const kWays[] = {"ParseFile", "whole tree", "library"};
+// ParseFile of the feed cut off in an item: every item before the cut, as a partial document.
+const char* const kCutWay = "cut off";
 
 void ReadOneWay(const std::string& way, const std::string& path, unsigned items)
 {
     if (way == kWays[0])
     {
         ParseOrExit(path, items);
+    }
+    else if (way == kCutWay)
+    {
+        CFeedStore store;
+        CDiskFile file(path.c_str());
+        if (!store.ParseFile(file, /*showErrors=*/false) || !store.IsPartialDocument() ||
+            store.GetItems().size() != items)
+        {
+            std::fprintf(stderr, "partial parse of %s went wrong (%zu items)\n", path.c_str(),
+                         store.GetItems().size());
+            std::exit(1);
+        }
     }
     else if (way == kWays[1])
     {
@@ -278,11 +293,15 @@ void ReportLargeFeed(const std::string& dir, std::size_t bytes)
     const std::size_t perItem = MakeFeed(Kind::Rss, 1000).size() / 1000;
     const unsigned items = static_cast<unsigned>(bytes / perItem + 1);
     const std::string path = dir + "/large.xml";
+    const std::string cutPath = dir + "/large-cut.xml";
     std::size_t size = 0;
     {
         const std::string text = MakeFeed(Kind::Rss, items);
         size = text.size();
         std::ofstream(path, std::ios::binary) << text;
+        // The connection closed in the middle of one more item.
+        std::ofstream(cutPath, std::ios::binary)
+            << text.substr(0, text.rfind("</channel>")) << "<item><title>Story cut</title><descrip";
     }
     constexpr std::size_t kWayCount = sizeof(kWays) / sizeof(kWays[0]);
     double best[kWayCount];
@@ -303,7 +322,14 @@ void ReportLargeFeed(const std::string& dir, std::size_t bytes)
         std::printf("  %-10s %7.3f s (%.2fx the whole tree's)   peak %5.0f MB = %5.2fx the file\n",
                     kWays[way], best[way], best[way] / best[1], peak / 1e6, peak / static_cast<double>(size));
     }
-    std::printf("  goals for ParseFile: peak <= 8x the file, time <= 1.10x the whole tree's\n");
+    const double wholePeak = static_cast<double>(PeakBytesOf(kWays[0], path, items));
+    const double cutPeak = static_cast<double>(PeakBytesOf(kCutWay, cutPath, items));
+    std::printf("  %-10s %7.3f s                            peak %5.0f MB = %5.2fx the whole feed's\n",
+                kCutWay, BestSeconds(3, [&] { ReadOneWay(kCutWay, cutPath, items); }), cutPeak / 1e6,
+                cutPeak / wholePeak);
+    std::printf(
+        "  goals for ParseFile: peak <= 8x the file, time <= 1.10x the whole tree's; cut off: peak <= "
+        "1.10x the whole feed's\n");
 }
 
 // A document of a few hundred bytes whose entities fan out. `inAttribute` puts the expansion in an

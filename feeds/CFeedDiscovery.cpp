@@ -44,6 +44,11 @@ void CFeedDiscovery::FilterFeedLinks()
 {
     m_results.clear();
     std::size_t asked = 0;
+    // Each candidate is only asked for its type: a short probe, never longer than the preferences'
+    // time-out.
+    const int preference = DefaultFetchTimeout();
+    const int confirmTimeout =
+        preference > 0 ? std::min(kConfirmTimeoutSeconds, preference) : kConfirmTimeoutSeconds;
     for (const CUtf8String& candidate : m_candidates)
     {
         if (!LooksLikeFeedFile(candidate))
@@ -56,8 +61,7 @@ void CFeedDiscovery::FilterFeedLinks()
         }
         ++asked;
         CUtf8String headers;
-        if (!FetchUrlWithLogin(candidate, headers, kConfirmTimeoutSeconds, /*withLogin=*/false,
-                               kNeverPrompt) ||
+        if (!FetchUrlWithLogin(candidate, headers, confirmTimeout, /*withLogin=*/false, kNeverPrompt) ||
             headers.IsEmpty())
         {
             continue;

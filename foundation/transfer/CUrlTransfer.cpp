@@ -827,7 +827,15 @@ bool CUrlTransfer::DownloadBeside(CDiskFile& target)
     const std::string path = ResolvedPath(target.GetPath().GetString());
     std::string besidePath;
     if (!CreateFileBeside(path, besidePath))
+    {
+        // A folder we may not add to: the file itself is the only place to write.
+        if (errno == EACCES || errno == EPERM)
+        {
+            bool rangeRefused = false;
+            return RunDownload(target, 0, rangeRefused);
+        }
         return Fail(CURLE_WRITE_ERROR, DescribeFileError("create a file beside", target.GetPath(), errno));
+    }
     CDiskFile beside(besidePath.c_str());
     bool rangeRefused = false;
     // Never resumed: a part of a replacement is not worth keeping beside every file that has one.
@@ -839,7 +847,17 @@ bool CUrlTransfer::DownloadBeside(CDiskFile& target)
     }
     const int error = errno;
     ::unlink(besidePath.c_str());
-    return ok ? Fail(CURLE_WRITE_ERROR, DescribeFileError("replace", target.GetPath(), error)) : false;
+    if (ok)
+        return Fail(CURLE_WRITE_ERROR, DescribeFileError("replace", target.GetPath(), error));
+    // The user knows the file by its own name, not by the temporary one.
+    std::string text(m_errorText.GetString(), m_errorText.GetLength());
+    for (std::size_t at = text.find(besidePath); at != std::string::npos; at = text.find(besidePath, at))
+    {
+        text.replace(at, besidePath.size(), target.GetPath().GetString());
+        at += target.GetPath().GetLength();
+    }
+    m_errorText = text.c_str();
+    return false;
 }
 
 bool CUrlTransfer::RunDownload(CDiskFile& target, std::int64_t resumeFrom, bool& rangeRefused, bool resumable)

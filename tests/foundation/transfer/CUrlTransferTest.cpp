@@ -4,6 +4,7 @@
 #include "foundation/transfer/CUrlDownloadJob.h"
 #include "tests/support/HttpTestProxy.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/SmallTmpfs.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TempDir.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@ using quenlark::test::HttpHit;
 using quenlark::test::HttpTestProxy;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ReadFileText;
+using quenlark::test::SmallTmpfs;
 using quenlark::test::SmtpTestServer;
 using quenlark::test::TempDir;
 
@@ -308,6 +311,29 @@ TEST_F(CUrlTransferTest, AReplacementThatFailsLeavesTheOldFileAsItWas)
     struct stat info = {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the new file keeps the old one's permissions";
+}
+
+TEST_F(CUrlTransferTest, AReplacementThatFillsTheDiskSaysSoOfTheFileAndKeepsIt)
+{
+    const std::string folder = m_dir.File("small");
+    SmallTmpfs disk(folder, 64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    m_server.ServeText("/big.bin", Pattern(256 * 1024), "application/octet-stream");
+    const std::string path = folder + "/file.bin";
+    const std::string old = "THE OLD FILE, WHOLE";
+    std::ofstream(path, std::ios::binary) << old;
+
+    CDiskFile target(path.c_str());
+    CUrlTransfer transfer(m_server.Url("/big.bin").c_str());
+    EXPECT_FALSE(transfer.Download(target));
+    EXPECT_EQ(transfer.GetLastError(), CURLE_WRITE_ERROR);
+    EXPECT_EQ(S(transfer.GetErrorText()), "Could not write '" + path + "': No space left on device");
+    EXPECT_EQ(ReadFileText(path), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"file.bin"});
 }
 
 TEST_F(CUrlTransferTest, AnErrorStatusFailsTheDownloadAndKeepsNoErrorPage)
