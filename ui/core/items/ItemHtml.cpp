@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -129,6 +130,9 @@ private:
     std::size_t m_position;
     CUtf8String m_out;
     std::vector<std::string> m_open;
+    // How many of each name are open: an end tag of a name not open is passed without a search
+    // through all of them.
+    std::unordered_map<std::string, unsigned> m_openCount;
     // For each open element: whether its content is SVG or MathML.
     std::vector<bool> m_foreignContent;
     CMarkupParser m_references; // decodes character references
@@ -337,6 +341,7 @@ void CHtmlRebuilder::StartTag()
     if (selfClosed || IsOneOf(name, kVoidElements))
         return;
     m_open.push_back(name);
+    ++m_openCount[name];
     m_foreignContent.push_back(foreign && !IsOneOf(name, kHtmlInsideForeign));
 }
 
@@ -347,6 +352,9 @@ void CHtmlRebuilder::EndTag()
     SkipPast(">");
     // Only what the feed's text opened is closed: an end tag of its own never reaches into the page
     // around it.
+    const auto open = m_openCount.find(name);
+    if (open == m_openCount.end() || open->second == 0)
+        return;
     for (std::size_t i = m_open.size(); i > 0; --i)
     {
         if (m_open[i - 1] != name)
@@ -354,6 +362,7 @@ void CHtmlRebuilder::EndTag()
         while (m_open.size() >= i)
         {
             m_out << "</" << m_open.back().c_str() << ">";
+            --m_openCount[m_open.back()];
             m_open.pop_back();
             m_foreignContent.pop_back();
         }
@@ -416,6 +425,7 @@ CUtf8String CHtmlRebuilder::Run()
         m_out << "</" << m_open.back().c_str() << ">";
         m_open.pop_back();
     }
+    m_openCount.clear();
     m_foreignContent.clear();
     return m_out;
 }
