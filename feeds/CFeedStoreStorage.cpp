@@ -138,6 +138,7 @@ bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool c
     }
     // The title is kept as the feed gives it: where it names a folder (the archive, the media
     // folders) that name is cleaned there.
+
     // What may wait for a server or the user comes before the list is locked for writing: the
     // message for a feed subscribed already, the favicon and the torrent test of item links.
     ChannelRow row = ChannelRow::Refresh;
