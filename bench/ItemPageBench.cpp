@@ -1,7 +1,7 @@
 // Building an item's page from its description: one tag with many distinct attributes against plain
 // text of the same size, at several sizes. The page builder reads each attribute once, so both grow
 // in line with the size; the ratio of the two times is printed for each size (it should stay
-// within 3).
+// within 3). Then end tags that close nothing, under as many open elements as the builder keeps.
 
 #include <algorithm>
 #include <chrono>
@@ -61,5 +61,14 @@ int main()
         std::printf("%12u %10zu %14.2f %14.2f %8.2f\n", count, tag.size(), tagMs, textMs,
                     tagMs / std::max(textMs, 0.001));
     }
+    std::string unmatched;
+    for (unsigned i = 0; i < 511; ++i)
+        unmatched += "<b>";
+    while (unmatched.size() < 1000000)
+        unmatched += "</x>";
+    const double endMs = BuildMilliseconds(unmatched);
+    const double textMs = BuildMilliseconds(PlainText(unmatched.size()));
+    std::printf("%12s %10zu %14.2f %14.2f %8.2f\n", "end tags", unmatched.size(), endMs, textMs,
+                endMs / std::max(textMs, 0.001));
     return 0;
 }

@@ -63,31 +63,6 @@ void PauseBeforeRetry(int attempt)
     std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt));
 }
 
-// The channel title later names folders: the characters a file name cannot hold are removed.
-CUtf8String WithoutUnsafeCharacters(const CUtf8String& title)
-{
-    CUtf8String safe;
-    for (unsigned i = 0; i < title.GetLength(); ++i)
-    {
-        const char c = title.GetAt(i);
-        switch (c)
-        {
-        case '\\':
-        case '/':
-        case ':':
-        case '*':
-        case '?':
-        case '<':
-        case '>':
-        case '|':
-            break;
-        default:
-            safe += c;
-        }
-    }
-    return safe;
-}
-
 } // namespace
 
 bool CFeedStore::FoldedLinkKey(const CUtf8String& text, std::string& key)
@@ -162,7 +137,9 @@ bool CFeedStore::StoreChannel(const CUtf8String& dbFile, bool showErrors, bool c
     {
         return false;
     }
-    m_channel.title = WithoutUnsafeCharacters(m_channel.title);
+    // The title is kept as the feed gives it: where it names a folder (the archive, the media
+    // folders) that name is cleaned there.
+
     // What may wait for a server or the user comes before the list is locked for writing: the
     // message for a feed subscribed already, the favicon and the torrent test of item links.
     ChannelRow row = ChannelRow::Refresh;

@@ -92,7 +92,7 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
         ASSERT_TRUE(store.StoreChannel("default.mdb", false, true, false, false));
         EXPECT_EQ(1, store.GetChannelInserted());
         EXPECT_EQ((std::vector<std::string>{"First", "Second", "Third"}), Texts(store.GetNewTitles()));
-        EXPECT_STREQ("News today", store.GetChannel().title.GetString()) << "names folders later";
+        EXPECT_STREQ("News: today?", store.GetChannel().title.GetString()) << "kept as the feed gives it";
     }
     {
         // The same feed again, its links now in other letter cases: every insert is refused.
@@ -124,7 +124,7 @@ TEST_F(CFeedStoreTest, StoringAParsedFeedTwiceInsertsItsItemsOnceAndLoadsThemNew
     EXPECT_STREQ("one", store.GetItems()[2].description.GetString());
     EXPECT_STREQ("0", store.GetItems()[2].status.GetString());
     EXPECT_FALSE(store.GetItems()[2].read);
-    EXPECT_STREQ("News today", store.GetChannel().title.GetString());
+    EXPECT_STREQ("News: today?", store.GetChannel().title.GetString());
     EXPECT_STREQ("30", store.GetChannel().ttl.GetString());
     EXPECT_STREQ("http://127.0.0.1:1/feed.xml", store.GetChannel().link.GetString());
 }

@@ -1,10 +1,12 @@
 #include "ui/core/items/ItemHtml.h"
 
+#include "feeds/CBaseHrefSink.h"
 #include "foundation/markup/CMarkupParser.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +29,11 @@ const char* const kVoidElements[] = {"area", "br", "col", "hr", "img", "source",
 // attribute's, which may be a link.
 const char* const kNavigableAttributes[] = {"href",   "action", "formaction", "xlink:href",
                                             "values", "from",   "to",         "by"};
+// Attributes that lead to another page: a relative address there would lead from the written
+// page's own (local) address to a local file, so it is taken against the item's address instead.
+const char* const kLinkAttributes[] = {"href", "action", "formaction", "xlink:href"};
+// Animations, which may set a link's address to anything.
+const char* const kAnimations[] = {"animate", "set", "animatemotion", "animatetransform"};
 // Attributes dropped whatever they hold: a list of addresses to be told of every click has no use
 // in an item page.
 const char* const kDroppedAttributes[] = {"srcdoc", "ping"};
@@ -101,9 +108,11 @@ struct Attribute
 class CHtmlRebuilder
 {
 public:
-    explicit CHtmlRebuilder(const CUtf8String& html)
-        : m_text(html.GetString(), html.GetLength()), m_position(0)
+    CHtmlRebuilder(const CUtf8String& html, const CUtf8String& baseUrl)
+        : m_text(html.GetString(), html.GetLength()), m_position(0), m_hasBase(!SafeLink(baseUrl).IsEmpty())
     {
+        if (m_hasBase)
+            m_base.SetPageUrl(baseUrl);
     }
 
     CUtf8String Run();
@@ -129,9 +138,14 @@ private:
     std::size_t m_position;
     CUtf8String m_out;
     std::vector<std::string> m_open;
+    // How many of each name are open: an end tag of a name not open is passed without a search
+    // through all of them.
+    std::unordered_map<std::string, unsigned> m_openCount;
     // For each open element: whether its content is SVG or MathML.
     std::vector<bool> m_foreignContent;
     CMarkupParser m_references; // decodes character references
+    CBaseHrefSink m_base;       // resolves relative links against the item's address
+    bool m_hasBase;
 };
 
 void CHtmlRebuilder::SkipPast(std::string_view end)
@@ -261,6 +275,27 @@ bool CHtmlRebuilder::ReadAttributes(std::vector<Attribute>& attributes, bool& se
     }
 }
 
+// Whether a link is relative (has no scheme and leads further than a place in the page itself),
+// read as the browser reads it: white space and control characters ignored.
+bool IsRelativeUrl(const CUtf8String& url)
+{
+    bool first = true;
+    for (unsigned i = 0; i < url.GetLength(); ++i)
+    {
+        const char c = url.GetAt(i);
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+            continue;
+        if (first && c == '#')
+            return false;
+        if (c == ':')
+            return first;
+        if (!(IsLetter(c) || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))))
+            return true;
+        first = false;
+    }
+    return !first;
+}
+
 // Whether any entry of an animation's list of values, separated by ";", is a dangerous URL.
 bool HasDangerousEntry(const CUtf8String& list)
 {
@@ -293,6 +328,14 @@ void CHtmlRebuilder::WriteStartTag(const std::string& name, const std::vector<At
             continue;
         if (IsDangerousUrl(attribute.value, IsOneOf(attribute.name, kNavigableAttributes)))
             continue;
+        const CUtf8String* value = &attribute.value;
+        CUtf8String resolved;
+        if (IsOneOf(attribute.name, kLinkAttributes) && IsRelativeUrl(attribute.value))
+        {
+            if (!m_hasBase || !m_base.ResolveLink(attribute.value, resolved))
+                continue;
+            value = &resolved;
+        }
         if (attribute.name == "values" && HasDangerousEntry(attribute.value))
             continue;
         if (attribute.name == "srcset" || attribute.name == "style")
@@ -303,7 +346,7 @@ void CHtmlRebuilder::WriteStartTag(const std::string& name, const std::vector<At
             if (folded.Contains("app:") || folded.Contains("script:"))
                 continue;
         }
-        m_out << " " << attribute.name.c_str() << "=\"" << EscapeHtml(attribute.value) << "\"";
+        m_out << " " << attribute.name.c_str() << "=\"" << EscapeHtml(*value) << "\"";
     }
     m_out << (selfClosed ? "/>" : ">");
 }
@@ -328,6 +371,16 @@ void CHtmlRebuilder::StartTag()
     }
     if (IsOneOf(name, kDroppedTags) || m_open.size() >= kMaxOpenElements)
         return;
+    if (IsOneOf(name, kAnimations))
+    {
+        for (const Attribute& attribute : attributes)
+        {
+            CUtf8String target(attribute.value);
+            target.MakeLower();
+            if (attribute.name == "attributename" && target.Contains("href"))
+                return;
+        }
+    }
     const bool insideForeign = !m_foreignContent.empty() && m_foreignContent.back();
     const bool foreign = insideForeign || IsOneOf(name, kForeignRoots);
     // In SVG and MathML "/>" ends the element, and the browser must see it to keep the siblings
@@ -337,6 +390,7 @@ void CHtmlRebuilder::StartTag()
     if (selfClosed || IsOneOf(name, kVoidElements))
         return;
     m_open.push_back(name);
+    ++m_openCount[name];
     m_foreignContent.push_back(foreign && !IsOneOf(name, kHtmlInsideForeign));
 }
 
@@ -347,6 +401,9 @@ void CHtmlRebuilder::EndTag()
     SkipPast(">");
     // Only what the feed's text opened is closed: an end tag of its own never reaches into the page
     // around it.
+    const auto open = m_openCount.find(name);
+    if (open == m_openCount.end() || open->second == 0)
+        return;
     for (std::size_t i = m_open.size(); i > 0; --i)
     {
         if (m_open[i - 1] != name)
@@ -354,6 +411,7 @@ void CHtmlRebuilder::EndTag()
         while (m_open.size() >= i)
         {
             m_out << "</" << m_open.back().c_str() << ">";
+            --m_openCount[m_open.back()];
             m_open.pop_back();
             m_foreignContent.pop_back();
         }
@@ -416,6 +474,7 @@ CUtf8String CHtmlRebuilder::Run()
         m_out << "</" << m_open.back().c_str() << ">";
         m_open.pop_back();
     }
+    m_openCount.clear();
     m_foreignContent.clear();
     return m_out;
 }
@@ -503,8 +562,8 @@ CUtf8String SafeProgramLink(const CUtf8String& url)
     return RunsScript(scheme) || scheme == "data:" ? CUtf8String() : url;
 }
 
-CUtf8String SanitizeFeedHtml(const CUtf8String& html)
+CUtf8String SanitizeFeedHtml(const CUtf8String& html, const CUtf8String& baseUrl)
 {
-    CHtmlRebuilder rebuilder(html);
+    CHtmlRebuilder rebuilder(html, baseUrl);
     return rebuilder.Run();
 }

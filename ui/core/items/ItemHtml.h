@@ -29,4 +29,7 @@ CUtf8String SafeProgramLink(const CUtf8String& url);
 // with its attributes quoted and escaped, without event handlers ("on..."), pings, and any
 // attribute with a dangerous URL (in a list of values, anywhere in it); SVG and MathML elements
 // keep their "/>"; a "<" that starts no tag and every ">" become text. Linear in the text.
-CUtf8String SanitizeFeedHtml(const CUtf8String& html);
+// A relative link is taken against `baseUrl` (the item's address), as it would otherwise lead from
+// the written page's local address to a local file; without a base (or one that is not on the web)
+// it is dropped. Animations of a link's address go.
+CUtf8String SanitizeFeedHtml(const CUtf8String& html, const CUtf8String& baseUrl = CUtf8String());

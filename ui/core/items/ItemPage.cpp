@@ -41,14 +41,14 @@ CUtf8String Dimension(const CUtf8String& text)
 
 // The description as inert markup, cut (at a character boundary, with a note saying so) when it is
 // larger than one item's page may cost to build and to show.
-CUtf8String DescriptionHtml(const CUtf8String& description)
+CUtf8String DescriptionHtml(const CUtf8String& description, const CUtf8String& link)
 {
     if (description.GetLength() <= kMaxDescriptionBytes)
-        return SanitizeFeedHtml(description);
+        return SanitizeFeedHtml(description, link);
     unsigned cut = kMaxDescriptionBytes;
     while (cut > 0 && (static_cast<unsigned char>(description.GetAt(cut)) & 0xC0) == 0x80)
         --cut;
-    CUtf8String html = SanitizeFeedHtml(CUtf8String(description.GetString(), 0, cut));
+    CUtf8String html = SanitizeFeedHtml(CUtf8String(description.GetString(), 0, cut), link);
     html << "<p class=\"quenlark-cut\"><i>"
          << EscapeHtml(
                 FormatResourceString(kIdsDescriptionCut, CUtf8String() << static_cast<long>(cut / 1024)))
@@ -86,7 +86,7 @@ CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFie
     };
     const PlaceHolder placeHolders[] = {
         {"##title##", EscapeHtml(fields.title)},
-        {"##description##", DescriptionHtml(fields.description)},
+        {"##description##", DescriptionHtml(fields.description, fields.link)},
         {"##enclosure##", EscapeHtml(SafeProgramLink(fields.enclosure))},
         {"##link##", EscapeHtml(SafeLink(fields.link))},
     };
@@ -126,7 +126,7 @@ CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFie
 
 CUtf8String MakeFallbackPage(const CUtf8String& title, const CUtf8String& description)
 {
-    return MakePage(EscapeHtml(title), DescriptionHtml(description));
+    return MakePage(EscapeHtml(title), DescriptionHtml(description, CUtf8String()));
 }
 
 CUtf8String BuildItemPage(const CUtf8String& templateFolder, int kind, const CItemPageFields& fields)
@@ -141,7 +141,7 @@ CUtf8String BuildItemPage(const CUtf8String& templateFolder, int kind, const CIt
         file.Close();
     }
     if (templateText.IsEmpty())
-        return MakeFallbackPage(fields.title, fields.description);
+        return MakePage(EscapeHtml(fields.title), DescriptionHtml(fields.description, fields.link));
     return FillItemTemplate(templateText, fields);
 }
 

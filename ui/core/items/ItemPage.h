@@ -27,7 +27,8 @@ const char* GetItemTemplateName(int kind);
 
 // "##title##", "##description##", "##enclosure##" and "##link##", every occurrence, in one pass.
 CUtf8String FillItemTemplate(const CUtf8String& templateText, const CItemPageFields& fields);
-// The page without a template: the title and the description.
+// The page without a template: the title and the description (with no item address, its relative
+// links go).
 CUtf8String MakeFallbackPage(const CUtf8String& title, const CUtf8String& description);
 // The kind's template read from the folder and filled; the fallback page when the kind has none or
 // the file cannot be read.

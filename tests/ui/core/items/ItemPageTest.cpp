@@ -111,8 +111,12 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
         {"<a href=\"&#97;pp:exit\">quit</a>", "<a>quit</a>"},
         {"<a href=\"a&#x0A;pp:exit\">quit</a>", "<a>quit</a>"},
         {"<a href=\"http://x/\" target=_top>ok</a>", "<a href=\"http://x/\" target=\"_top\">ok</a>"},
-        {"<a href=\"javascript&colon;alert(1)\">lit</a>",
-         "<a href=\"javascript&amp;colon;alert(1)\">lit</a>"},
+        // Not a scheme: a relative link, which without the item's address is dropped.
+        {"<a href=\"javascript&colon;alert(1)\">lit</a>", "<a>lit</a>"},
+        // Relative links would lead from the page's local address to the reader's files.
+        {"<a href=\"/etc/passwd\">a</a><a href=\"../../x\">b</a><a href=\"//host/x\">c</a>"
+         "<a href=\"#top\">d</a><a href=\"?q\">e</a><a href=\"1x:y\">f</a>",
+         "<a>a</a><a>b</a><a>c</a><a href=\"#top\">d</a><a>e</a><a>f</a>"},
         {"<form action=\"app:exit\"><button formaction='javascript:x()'>go</button></form>", "go"},
         // Forms and their controls go, their text stays: no sign-in form in the reader's pane.
         {"<form action=\"https://evil.test/login\" method=post><p>Session expired</p>"
@@ -122,10 +126,12 @@ TEST(ItemPageTest, HostileFeedTextsShowAsTextOrInertMarkup)
         {"<select name=s><option>One</option></select><textarea>typed</textarea><keygen name=k>", "Onetyped"},
         // Every entry of a list of URLs counts, and pings go whatever they hold.
         {"<a href=\"http://x/\" ping=\"http://a.test/ app:exit\">p</a>", "<a href=\"http://x/\">p</a>"},
-        {"<svg><animate attributeName=href values=\"http://x/;javascript:alert(1)\"/></svg>",
-         "<svg><animate attributename=\"href\"/></svg>"},
-        {"<svg><set attributeName=href to=\" data:text/html,x\"/></svg>",
-         "<svg><set attributename=\"href\"/></svg>"},
+        {"<svg><animate attributeName=fill values=\"red;javascript:alert(1)\"/></svg>",
+         "<svg><animate attributename=\"fill\"/></svg>"},
+        // Animating a link's address goes altogether.
+        {"<svg><animate attributeName=href values=\"http://x/;/etc/passwd\"/><set attributeName=XLink:Href "
+         "to=\"/etc/passwd\"/></svg>",
+         "<svg></svg>"},
         {"<svg><animate values=\"0;1;0\" dur=1s /></svg>",
          "<svg><animate values=\"0;1;0\" dur=\"1s\"/></svg>"},
         // A feed's links never lead to the reader's own files.
@@ -170,6 +176,15 @@ TEST(ItemPageTest, AFeedsLinksAndTitleCannotLeaveTheirPlaces)
     const CItemPageFields local{"t", "d", "file:///home/me/Music/e.mp3", "file:///etc/passwd"};
     EXPECT_EQ(Text(FillItemTemplate("##link##|##enclosure##", local)), "|file:///home/me/Music/e.mp3");
     EXPECT_EQ(Text(GetEnclosureReference(kItemAudio, "file:///etc/passwd", "")), "");
+    // A story's relative links are taken against the item's address, and only a web address.
+    const char* relative = "<a href=\"/a\">1</a><a href=\" b?c\">2</a><a href=\"//h.test/c\">3</a>";
+    EXPECT_EQ(Text(SanitizeFeedHtml(relative, "https://site.test/news/item?id=1")),
+              "<a href=\"https://site.test/a\">1</a><a href=\"https://site.test/news/b?c\">2</a>"
+              "<a href=\"https://h.test/c\">3</a>");
+    EXPECT_EQ(Text(SanitizeFeedHtml(relative, "file:///home/me/")), "<a>1</a><a>2</a><a>3</a>");
+    const CItemPageFields story{"t", "<a href=\"/etc/passwd\">p</a>", "", "https://site.test/news/1"};
+    EXPECT_EQ(Text(FillItemTemplate("##description##", story)),
+              "<a href=\"https://site.test/etc/passwd\">p</a>");
     EXPECT_TRUE(IsDangerousUrl("\x01 APP:x", /*navigable=*/false));
     EXPECT_FALSE(IsDangerousUrl("apps:x", /*navigable=*/true));
     EXPECT_FALSE(IsDangerousUrl("data:image/png,", /*navigable=*/false));

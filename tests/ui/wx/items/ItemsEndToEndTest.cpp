@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace quenlark::test;
@@ -173,4 +174,43 @@ TEST_F(ItemsEndToEndTest, AFeedsLinksToLocalFilesAreNotFollowed)
     const JsonValue after = ReadJson(opened);
     EXPECT_EQ(after["page"]["source"].String().find("SECRET-CONTENT"), std::string::npos);
     EXPECT_NE(after["page"]["source"].String().find("Local story"), std::string::npos);
+}
+
+TEST_F(ItemsEndToEndTest, AtomEntriesShowTheirOwnDates)
+{
+    m_server.ServeText(
+        "/atom.xml",
+        "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Atom</title>"
+        "<entry><title>Older</title><link href=\"" +
+            m_server.Url("/older") +
+            "\"/>"
+            "<published>2006-01-02T09:00:00Z</published><updated>2008-01-01T00:00:00Z</updated></entry>"
+            "<entry><title>Newer</title><link href=\"" +
+            m_server.Url("/newer") +
+            "\"/>"
+            "<updated>2007-03-04T05:06:07+01:00</updated></entry></feed>",
+        "application/atom+xml");
+    {
+        ListFile list;
+        ASSERT_TRUE(list.Run("INSERT INTO channel (feed, title) VALUES (" +
+                             Quoted(m_server.Url("/atom.xml")) + ", 'Atom')"));
+    }
+    ASSERT_TRUE(m_program.Start());
+    const std::string items = m_program.File("atom.json");
+    for (const std::string& command :
+         {std::string("wait frame idle 120"), std::string("select frame tree Quenlark/News/Atom"),
+          std::string("wait frame items 2 60"), "dump frame items " + items, std::string("close frame")})
+        m_program.AddCommand(command);
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const JsonValue rows = ReadJson(items)["rows"];
+    ASSERT_EQ(rows.Size(), 2u);
+    std::map<std::string, std::string> dates;
+    for (const JsonValue& row : rows.Items())
+        dates[row["title"].String()] = row["date"].String();
+    EXPECT_EQ(dates["Older"], "2006-01-02 09:00:00");
+    EXPECT_EQ(dates["Newer"], "2007-03-04 05:06:07");
 }
