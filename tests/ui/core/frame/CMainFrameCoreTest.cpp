@@ -226,3 +226,26 @@ TEST_F(CMainFrameCoreTest, AFrameThatHasShutDownLeavesTheNextFrameOfTheProcessWh
     EXPECT_EQ(ReadFileText(m_dir.File("second.html")), "<html><body>page</body></html>");
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("first.html")));
 }
+
+// A damaged queue file is named at start-up with the place of its copy; the entries read are kept
+// and closing writes them, never an empty queue over what was not read.
+TEST_F(CMainFrameCoreTest, ADamagedQueueFileIsToldAtStartAndWhatWasReadIsWrittenAtClose)
+{
+    const std::string queue =
+        std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    const std::string damaged =
+        "<download>\n<item label=\"Kept\" ds=\"default.mdb\" feed=\"http://127.0.0.1:1/f\" "
+        "item=\"http://127.0.0.1:1/i\" link=\"http://127.0.0.1:1/a.mp3\" type=\"0\" "
+        "file=\"1\" status=\"4\"/>\n<item label=\"Cut";
+    std::ofstream(queue, std::ios::binary | std::ios::trunc) << damaged;
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string message = m_messages.Texts()[0];
+    EXPECT_NE(message.find("The file " + queue + " could not be read whole."), std::string::npos) << message;
+    EXPECT_NE(message.find("It was kept as " + queue + ".bad."), std::string::npos) << message;
+    EXPECT_NE(message.find("1 entries could be read from it"), std::string::npos) << message;
+    frame.Shutdown();
+    EXPECT_EQ(ReadFileText(queue + ".bad"), damaged);
+    EXPECT_NE(ReadFileText(queue).find("label=\"Kept\""), std::string::npos);
+}
