@@ -215,6 +215,10 @@ public:
     // is not written over), `more` when given, and why.
     void ShowDamagedFile(const CUtf8String& file, const CUtf8String& keptAs, const CUtf8String& reason,
                          const CUtf8String& more);
+    // The same, shown once the UI thread next handles what was posted (start-up runs before the
+    // window is shown).
+    void TellDamagedFile(const CUtf8String& file, const CUtf8String& keptAs, const CUtf8String& reason,
+                         const CUtf8String& more);
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);

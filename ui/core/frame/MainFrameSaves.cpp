@@ -27,6 +27,14 @@ void CMainFrameCore::ShowDamagedFile(const CUtf8String& file, const CUtf8String&
     GetMessageBoxPort().Show(text.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
 }
 
+void CMainFrameCore::TellDamagedFile(const CUtf8String& file, const CUtf8String& keptAs,
+                                     const CUtf8String& reason, const CUtf8String& more)
+{
+    // Told once the window runs, not from inside its creation (the window is not shown yet).
+    m_router.CallOnUiThread(
+        [this, file, keptAs, reason, more]() { ShowDamagedFile(file, keptAs, reason, more); });
+}
+
 void CMainFrameCore::WatchDownloadListFile()
 {
     if (!m_downloadManager)
@@ -38,7 +46,7 @@ void CMainFrameCore::WatchDownloadListFile()
     {
         CUtf8String count;
         count << static_cast<long>(m_downloadManager->GetCount());
-        ShowDamagedFile(file, keptAs, reason, FormatResourceString(kIdsQueueEntriesRead, count));
+        TellDamagedFile(file, keptAs, reason, FormatResourceString(kIdsQueueEntriesRead, count));
     }
     // Workers save the queue too: what they could not write is told on the UI thread.
     m_downloadManager->SetSaveFailureHandler([this](const CUtf8String& failed, const CUtf8String& why) {

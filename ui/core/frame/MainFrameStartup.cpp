@@ -89,7 +89,7 @@ void CMainFrameCore::LoadFeedTree()
             listFolder = config->GetSubscriptionFolder().GetPath();
         }
         CTreeFile::BuildFallbackTree(*tree, defaultTree.GetString(), listFolder.GetString(), fill);
-        ShowDamagedFile(m_treeFile.GetPath(), keptAs, reason,
+        TellDamagedFile(m_treeFile.GetPath(), keptAs, reason,
                         FormatResourceString(kIdsTreeRebuilt, listFolder));
     }
     if (loaded != TreeFileLoad::Missing)

@@ -240,6 +240,7 @@ TEST_F(CMainFrameCoreTest, ADamagedQueueFileIsToldAtStartAndWhatWasReadIsWritten
     std::ofstream(queue, std::ios::binary | std::ios::trunc) << damaged;
     CMainFrameCore& frame = MakeFrame();
     frame.OnCreateClient();
+    frame.GetRouter().Drain();
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     const std::string message = m_messages.Texts()[0];
     EXPECT_NE(message.find("The file " + queue + " could not be read whole."), std::string::npos) << message;

@@ -321,6 +321,7 @@ TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileIsKeptAsideAndEveryListStaysRe
         m_tree.DeleteAllItems();
         m_messages.Clear();
         m_frame->LoadFeedTree();
+        m_frame->GetRouter().Drain();
 
         ASSERT_EQ(m_messages.Texts().size(), 1u) << c.name;
         const std::string message = m_messages.Texts().back();
