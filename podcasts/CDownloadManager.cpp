@@ -496,12 +496,16 @@ bool CDownloadManager::SaveList()
         return false;
     CUtf8String why;
     const bool saved = WriteList(target, why);
-    const bool tell = !saved && !m_saveFailing;
-    m_saveFailing = !saved;
     m_saveError = saved ? CUtf8String() : why;
-    // Called under the lock, so that a handler being replaced is never called afterwards.
-    if (tell && m_saveFailureHandler)
+    if (saved)
+        m_saveFailing = false;
+    else if (!m_saveFailing && m_saveFailureHandler)
+    {
+        // Told once until a save succeeds; a failure nobody heard of is told at the next one.
+        // Called under the lock, so that a handler being replaced is never called afterwards.
+        m_saveFailing = true;
         m_saveFailureHandler(target.GetPath(), why);
+    }
     return saved;
 }
 
