@@ -347,3 +347,29 @@ TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileIsKeptAsideAndEveryListStaysRe
     EXPECT_NE(written.find("url=\"default.mdb\""), std::string::npos) << written;
     EXPECT_NE(written.find("url=\"user1.mdb\""), std::string::npos) << written;
 }
+
+// A damaged tree file that cannot be set aside is said so, and closing never writes over it.
+TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    const std::string path = GetConfig()->GetTreeFile().GetPath().GetString();
+    const std::string broken = "<Quenlark><channel name=\"Cut";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << broken;
+    // Every name it could be set aside under is taken.
+    std::filesystem::create_directories(path + ".bad");
+    for (int n = 2; n <= 100; ++n)
+        std::filesystem::create_directories(path + ".bad." + std::to_string(n));
+    m_tree.DeleteAllItems();
+    m_messages.Clear();
+    m_frame->LoadFeedTree();
+    m_frame->GetRouter().Drain();
+
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string message = m_messages.Texts()[0];
+    EXPECT_NE(message.find("The file " + path + " could not be read whole."), std::string::npos) << message;
+    EXPECT_NE(message.find("It could not be set aside and will not be written over."), std::string::npos)
+        << message;
+    EXPECT_NE(FindTreeItem(m_tree, "user1.mdb", kNoTreeItem, TreeMatch::Text, TreeNodeList), kNoTreeItem);
+    const CShutdownReport report = m_frame->Shutdown();
+    EXPECT_FALSE(report.treeFileWritten);
+    EXPECT_EQ(ReadFileText(path), broken);
+}
