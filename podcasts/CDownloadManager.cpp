@@ -2,6 +2,7 @@
 
 #include "downloads/TorrentPayload.h"
 #include "feeds/CFeedStore.h"
+#include "foundation/files/DamagedFile.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/XmlWriting.h"
@@ -12,14 +13,18 @@
 #include <xercesc/dom/DOMException.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace
 {
 
 constexpr unsigned kCancelWaitMilliseconds = 2000;
+// A damaged queue file is read again in memory only up to this size.
+constexpr std::size_t kMaxListFileBytes = 256u * 1024 * 1024;
 
 CDiskFile DataFile(const char* name)
 {
@@ -487,15 +492,40 @@ bool CDownloadManager::SaveList()
     // Workers save as their items end; one save at a time through the one temporary file.
     std::lock_guard<std::mutex> saving(m_saveLock);
     const CDiskFile target = DataFile("download.xml");
-    const CDiskFile temporary = DataFile("download.tmp");
     if (target.GetPath().IsEmpty())
         return false;
+    CUtf8String why;
+    const bool saved = WriteList(target, why);
+    m_saveError = saved ? CUtf8String() : why;
+    if (saved)
+        m_saveFailing = false;
+    else if (!m_saveFailing && m_saveFailureHandler)
+    {
+        // Told once until a save succeeds; a failure nobody heard of is told at the next one.
+        // Called under the lock, so that a handler being replaced is never called afterwards.
+        m_saveFailing = true;
+        m_saveFailureHandler(target.GetPath(), why);
+    }
+    return saved;
+}
+
+bool CDownloadManager::WriteList(const CDiskFile& target, CUtf8String& why)
+{
+    if (m_listFileProtected)
+    {
+        why = "it could not be read whole nor set aside, and is not written over";
+        return false;
+    }
+    const CDiskFile temporary = DataFile("download.tmp");
     const std::vector<CTransferItem> items = GetItems();
     CXmlDocument document("download");
     xercesc::DOMDocument* dom = document.GetDocument();
     xercesc::DOMElement* root = document.GetDocumentElement();
     if (dom == nullptr || root == nullptr)
+    {
+        why = "the document could not be built";
         return false;
+    }
     try
     {
         for (const CTransferItem& item : items)
@@ -518,13 +548,46 @@ bool CDownloadManager::SaveList()
     }
     catch (const xercesc::DOMException&)
     {
+        why = "the document could not be built";
         return false;
     }
     // The old list stays whole until the new one is complete: written beside it, then renamed over
     // it in one step.
     if (!document.SaveFile(temporary.GetPath().GetString()))
+    {
+        why = document.GetErrorText();
         return false;
-    return std::rename(temporary.GetPath().GetString(), target.GetPath().GetString()) == 0;
+    }
+    if (std::rename(temporary.GetPath().GetString(), target.GetPath().GetString()) != 0)
+    {
+        why.Format("Cannot rename \"%s\" to \"%s\": %s", temporary.GetPath().GetString(),
+                   target.GetPath().GetString(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void CDownloadManager::SetSaveFailureHandler(SaveFailureHandler handler)
+{
+    std::lock_guard<std::mutex> saving(m_saveLock);
+    m_saveFailureHandler = std::move(handler);
+}
+
+CUtf8String CDownloadManager::GetSaveErrorText() const
+{
+    std::lock_guard<std::mutex> saving(m_saveLock);
+    return m_saveError;
+}
+
+bool CDownloadManager::GetLoadProblem(CUtf8String& file, CUtf8String& keptAs, CUtf8String& reason) const
+{
+    std::lock_guard<std::mutex> saving(m_saveLock);
+    if (m_loadProblemFile.IsEmpty())
+        return false;
+    file = m_loadProblemFile;
+    keptAs = m_loadProblemKeptAs;
+    reason = m_loadProblemReason;
+    return true;
 }
 
 bool CDownloadManager::FindRecordedFile(CFeedStore& store, const CUtf8String& itemLink, CDiskFile& out)
@@ -543,8 +606,43 @@ bool CDownloadManager::LoadList()
     if (source.GetPath().IsEmpty() || !source.IsFile() || config == nullptr)
         return false;
     CXmlDocument document;
-    document.LoadFile(source.GetPath().GetString(), /*doNamespaces=*/false, /*doSchema=*/false);
+    CXmlDocument repairedDocument;
+    const bool loaded =
+        document.LoadFile(source.GetPath().GetString(), /*doNamespaces=*/false, /*doSchema=*/false);
     xercesc::DOMElement* root = document.GetDocumentElement();
+    if (!loaded || document.GetSawErrors() || root == nullptr)
+    {
+        // What follows the damage is still in the file: it is set aside before the queue is ever
+        // written again, and what was read before the damage is kept.
+        CUtf8String reason = document.GetErrorText();
+        if (reason.IsEmpty())
+            reason = "the file could not be read";
+        // One ill-formed byte makes the parser drop the whole block around it: the text read
+        // again with such bytes marked (and characters XML cannot hold dropped) keeps every entry.
+        std::string bytes;
+        if (CDiskFile::ReadRegularFile(source.GetPath().GetString(), kMaxListFileBytes, bytes))
+        {
+            const CUtf8String repaired = XmlWritableText(CUtf8String(bytes.c_str()));
+            if (bytes.find('\0') == std::string::npos && bytes != repaired.GetString() &&
+                repairedDocument.LoadMemory(std::string_view(repaired.GetString(), repaired.GetLength()),
+                                            /*doNamespaces=*/false, /*doSchema=*/false) &&
+                repairedDocument.GetDocumentElement() != nullptr && !repairedDocument.GetSawFatalError())
+                root = repairedDocument.GetDocumentElement();
+        }
+        CUtf8String keptAs;
+        CUtf8String error;
+        const bool setAside = SetAsideDamagedFile(source.GetPath().GetString(), keptAs, &error);
+        if (!setAside)
+            reason << "; " << error;
+        std::fprintf(stderr, "Quenlark: \"%s\" could not be read whole (%s)%s%s\n",
+                     source.GetPath().GetString(), reason.GetString(), setAside ? "; kept as " : "",
+                     keptAs.GetString());
+        std::lock_guard<std::mutex> saving(m_saveLock);
+        m_listFileProtected = !setAside;
+        m_loadProblemFile = source.GetPath();
+        m_loadProblemKeptAs = keptAs;
+        m_loadProblemReason = reason;
+    }
     if (root == nullptr)
         return false;
     // One store per list database: thousands of items share a handful of lists.

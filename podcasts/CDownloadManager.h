@@ -116,8 +116,20 @@ public:
     long ScheduleDownloadTimer(IDownloadTimerPort* timers, unsigned id);
 
     // Writes the queue to download.xml; also done by each worker whose item completes or fails.
+    // Never writes over a file that was not read whole and could not be set aside.
     bool SaveList();
+    // Reads download.xml. A file that cannot be read whole is set aside ("download.xml.bad", see
+    // DamagedFile.h) and what could be read of it is kept; GetLoadProblem tells about it.
     bool LoadList();
+    // Whether the last LoadList met a damaged file: its path, where it was set aside (empty when it
+    // could not be, and it is then never written over) and why it could not be read.
+    bool GetLoadProblem(CUtf8String& file, CUtf8String& keptAs, CUtf8String& reason) const;
+    // Called (on the thread that saved) when a save of the queue fails after one that succeeded, with
+    // the file and the reason: the user is told once, and the next save tries again.
+    using SaveFailureHandler = std::function<void(const CUtf8String& file, const CUtf8String& reason)>;
+    void SetSaveFailureHandler(SaveFailureHandler handler);
+    // Why the last save failed; empty when it succeeded.
+    CUtf8String GetSaveErrorText() const;
     // The file the list database (the store's) records for an item's enclosure, in the library
     // folder or else in the download folder; false when neither holds it.
     static bool FindRecordedFile(CFeedStore& store, const CUtf8String& itemLink, CDiskFile& out);
@@ -149,6 +161,8 @@ private:
     using Queue = std::list<CTransferItem>;
 
     void LoadEngine();
+    // Writes the queue; false with the reason in `why`. Under m_saveLock.
+    bool WriteList(const CDiskFile& target, CUtf8String& why);
     void ConfigureEngine();
     // Under the lock.
     Queue::iterator FindLocked(const CUtf8String& key);
@@ -193,7 +207,15 @@ private:
     std::unique_ptr<ITorrentEngine> m_engine;
     CSharedObject m_plugin;
     mutable std::mutex m_lock;
-    std::mutex m_saveLock; // taken before m_lock, never under it
+    mutable std::mutex m_saveLock; // taken before m_lock, never under it; guards the save fields below
+    SaveFailureHandler m_saveFailureHandler;
+    CUtf8String m_saveError;
+    bool m_saveFailing = false;
+    // download.xml could not be read whole nor set aside: it is never written over.
+    bool m_listFileProtected = false;
+    CUtf8String m_loadProblemFile; // the damaged file, empty when the last load met none
+    CUtf8String m_loadProblemKeptAs;
+    CUtf8String m_loadProblemReason;
     mutable std::condition_variable m_workersChanged;
     std::unordered_map<std::string, Queue::iterator> m_index;
     std::unordered_map<std::string, std::shared_ptr<CDownloadWorker>> m_workers;

@@ -256,6 +256,19 @@ void CConfig::AddError(const CUtf8String& text)
     m_errorText << text;
 }
 
+void CConfig::SaveFailed(const CUtf8String& text)
+{
+    AddError(text);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_saveError = text;
+}
+
+CUtf8String CConfig::GetSaveErrorText() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_saveError;
+}
+
 CUtf8String CConfig::GetErrorText() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -493,7 +506,7 @@ bool CConfig::KeepUnreadableFile(const CDiskFile& file, bool CConfig::*unreadabl
             CUtf8String error;
             error.Format("Cannot keep the unreadable \"%s\" aside (%s); it is left as it is",
                          file.GetPath().GetString(), std::strerror(errno));
-            AddError(error);
+            SaveFailed(error);
             return false;
         }
     }
@@ -504,10 +517,11 @@ bool CConfig::KeepUnreadableFile(const CDiskFile& file, bool CConfig::*unreadabl
 
 bool CConfig::SaveCredentials()
 {
+    SaveFailed(CUtf8String());
     const CDiskFile file = GetCredentialsFilePath();
     if (file.GetPath().IsEmpty())
     {
-        AddError("No data folder: the site credentials are not saved");
+        SaveFailed("No data folder: the site credentials are not saved");
         return false;
     }
     if (!KeepUnreadableFile(file, &CConfig::m_credentialsUnreadable))
@@ -516,7 +530,7 @@ bool CConfig::SaveCredentials()
     }
     if (!m_credentials.SaveSiteCredentials(file.GetPath().GetString()))
     {
-        AddError(m_credentials.GetErrorText());
+        SaveFailed(m_credentials.GetErrorText());
         return false;
     }
     return true;

@@ -209,6 +209,8 @@ public:
 
     // Set-up and file problems met so far, one per line; nothing is shown to the user.
     CUtf8String GetErrorText() const;
+    // Why the last Save or SaveCredentials failed; empty after one that succeeded.
+    CUtf8String GetSaveErrorText() const;
 
 private:
     void LayOutDataFolder();
@@ -223,6 +225,8 @@ private:
     template <typename T> T CopyLocked(const T& member) const;
     template <typename T> void StoreLocked(T& member, const T& value);
     void AddError(const CUtf8String& text);
+    // Records the text as the error and as the reason of the running save (empty: a save starts).
+    void SaveFailed(const CUtf8String& text);
     // A file that could not be read is kept beside itself as "<name>.broken" before it is
     // replaced; false (and the file left alone) when that fails.
     bool KeepUnreadableFile(const CDiskFile& file, bool CConfig::*unreadable);
@@ -255,6 +259,7 @@ private:
 
     mutable std::mutex m_lock; // guards the library folders, the records and the flags below
     CUtf8String m_errorText;
+    CUtf8String m_saveError;              // under m_lock
     bool m_configUnreadable = false;      // config.xml exists but could not be read
     bool m_credentialsUnreadable = false; // the same for auth.xml
 };

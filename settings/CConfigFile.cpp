@@ -419,10 +419,11 @@ bool CConfig::Load()
 
 bool CConfig::Save()
 {
+    SaveFailed(CUtf8String());
     const CDiskFile file = GetConfigFilePath();
     if (file.GetPath().IsEmpty())
     {
-        AddError("No data folder: the preferences are not saved");
+        SaveFailed("No data folder: the preferences are not saved");
         return false;
     }
     CConfigRecords records;
@@ -441,7 +442,7 @@ bool CConfig::Save()
     CXmlDocument document("Preference");
     if (document.GetDocument() == nullptr)
     {
-        AddError("Cannot build the preferences document");
+        SaveFailed("Cannot build the preferences document");
         return false;
     }
     try
@@ -450,12 +451,12 @@ bool CConfig::Save()
     }
     catch (const xercesc::DOMException&)
     {
-        AddError("Cannot build the preferences document");
+        SaveFailed("Cannot build the preferences document");
         return false;
     }
     catch (const xercesc::XMLException&)
     {
-        AddError("Cannot build the preferences document");
+        SaveFailed("Cannot build the preferences document");
         return false;
     }
     if (!KeepUnreadableFile(file, &CConfig::m_configUnreadable))
@@ -465,7 +466,7 @@ bool CConfig::Save()
     CUtf8String error;
     if (!SavePrivateXmlFile(document, file.GetPath().GetString(), &error))
     {
-        AddError(error);
+        SaveFailed(error);
         return false;
     }
     return true;

@@ -33,7 +33,10 @@ bool SavePrivateXmlFile(CXmlDocument& document, const char* path, CUtf8String* e
     // The save writes a temporary file that is owner-only from the start and renames it into place.
     if (!document.SaveFile(path, S_IRUSR | S_IWUSR))
     {
-        return fail("the document could not be written", 0);
+        // The document's own text names the file and gives the system's reason.
+        if (error != nullptr)
+            *error = document.GetErrorText();
+        return false;
     }
     return true;
 }

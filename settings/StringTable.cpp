@@ -72,6 +72,12 @@ constexpr StringTableEntry kStringTable[] = {
      "The SMTP server \"%s\" is not valid: write a host name, or a host name and a port from 1 to 65535 "
      "(\"mail.example.com:2525\")."},
     {kIdsConfirmRemoveFiles, "Are you sure you want to remove the file(s) '%s'"},
+    {kIdsFileNotSaved, "The file %s could not be saved."},
+    {kIdsFileNotReadWhole, "The file %s could not be read whole."},
+    {kIdsFileKeptAs, "It was kept as %s."},
+    {kIdsFileNotWrittenOver, "It could not be set aside and will not be written over."},
+    {kIdsQueueEntriesRead, "%s entries could be read from it and are kept."},
+    {kIdsTreeRebuilt, "The subscription tree was made anew, with a list for every list database in %s."},
     {kIdsNewSubscription, "New Subscription"},
     {kIdsRefreshNow, "Refresh Now"},
     {kIdsFind, "Find"},

@@ -63,6 +63,13 @@ constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsMailServerInvalid = 3059; // "%s": the SMTP server field
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
+// The program's own files that could not be written or read whole:
+constexpr unsigned kIdsFileNotSaved = 3070;       // "The file %s could not be saved."
+constexpr unsigned kIdsFileNotReadWhole = 3071;   // "The file %s could not be read whole."
+constexpr unsigned kIdsFileKeptAs = 3072;         // "It was kept as %s."
+constexpr unsigned kIdsFileNotWrittenOver = 3073; // "It could not be set aside and will not be written over."
+constexpr unsigned kIdsTreeRebuilt = 3074;        // "The subscription tree was made anew ... %s."
+constexpr unsigned kIdsQueueEntriesRead = 3075;   // "%s entries could be read from it and are kept."
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;
 constexpr unsigned kIdsRefreshNow = 3101;

@@ -458,3 +458,110 @@ TEST_F(SharedTorrentTest, CancellingOneItemLeavesTheTorrentAndItsFileToTheOther)
 }
 
 } // namespace
+
+// A queue file that cannot be read whole is set aside before anything is written in its place, and
+// the entries read before the damage are kept.
+TEST_F(CDownloadManagerTest, ADamagedDownloadListIsSetAsideAndWhatWasReadIsKept)
+{
+    const auto entry = [](int n) {
+        return "<item label=\"Show\" ds=\"default.mdb\" feed=\"" + std::string(EpisodeFixture::kFeed) +
+               "\" item=\"http://127.0.0.1:1/f/purged\" link=\"http://127.0.0.1:1/h/" + std::to_string(n) +
+               ".mp3\" type=\"0\" file=\"1\" status=\"4\"/>\n";
+    };
+    std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<download>\n";
+    for (int n = 0; n < 40; ++n)
+        good += entry(n);
+    std::string deep = good;
+    for (int i = 0; i < 3000; ++i)
+        deep += "<x>";
+    std::string illFormed = good + entry(40);
+    illFormed.replace(illFormed.rfind("label=\"Show\""), 12, "label=\"Sh\xC3\x28w\"");
+    illFormed += "</download>\n";
+    const struct
+    {
+        const char* name;
+        std::string content;
+        std::size_t atLeast; // entries that must be kept
+    } cases[] = {
+        {"cut", good + "<item label=\"Cut", 40},
+        {"ill-formed UTF-8", illFormed, 41},
+        {"deeply nested", deep, 0},
+    };
+    const std::string path = DataFile("download.xml");
+    for (const auto& c : cases)
+    {
+        fs::remove(path + ".bad");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        std::size_t kept = 0;
+        {
+            CDownloadManager manager(nullptr);
+            CUtf8String file;
+            CUtf8String keptAs;
+            CUtf8String reason;
+            ASSERT_TRUE(manager.GetLoadProblem(file, keptAs, reason)) << c.name;
+            EXPECT_EQ(path, file.GetString()) << c.name;
+            EXPECT_EQ(path + ".bad", keptAs.GetString()) << c.name;
+            EXPECT_FALSE(reason.IsEmpty()) << c.name;
+            kept = manager.GetCount();
+            EXPECT_GE(kept, c.atLeast) << c.name;
+        }
+        EXPECT_EQ(c.content, ReadFileText(path + ".bad")) << c.name;
+        // What was read is written back, and read whole the next time.
+        CDownloadManager next(nullptr);
+        CUtf8String file;
+        CUtf8String keptAs;
+        CUtf8String reason;
+        EXPECT_FALSE(next.GetLoadProblem(file, keptAs, reason)) << c.name << ": " << reason.GetString();
+        EXPECT_EQ(kept, next.GetCount()) << c.name;
+    }
+}
+
+// A queue file that could not be read and cannot be set aside either is never written over.
+TEST_F(CDownloadManagerTest, ADamagedDownloadListThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    const std::string path = DataFile("download.xml");
+    const std::string damaged = "<download><item label=\"Cut";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    // Every name it could be set aside under is taken by a folder.
+    fs::create_directories(path + ".bad");
+    for (int n = 2; n <= 100; ++n)
+        fs::create_directories(path + ".bad." + std::to_string(n));
+    {
+        CDownloadManager manager(nullptr);
+        CUtf8String file;
+        CUtf8String keptAs;
+        CUtf8String reason;
+        ASSERT_TRUE(manager.GetLoadProblem(file, keptAs, reason));
+        EXPECT_TRUE(keptAs.IsEmpty());
+        manager.AddItem(Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/a.mp3"));
+        EXPECT_FALSE(manager.SaveList());
+        EXPECT_FALSE(manager.GetSaveErrorText().IsEmpty());
+    }
+    EXPECT_EQ(damaged, ReadFileText(path));
+}
+
+// A failed save is told once, with the file and the reason; the next save tries again, and a
+// failure after a success is told again.
+TEST_F(CDownloadManagerTest, AFailedSaveIsToldOnceUntilASaveSucceeds)
+{
+    CDownloadManager manager(nullptr);
+    std::vector<std::string> told;
+    manager.SetSaveFailureHandler([&told](const CUtf8String& file, const CUtf8String& why) {
+        told.push_back(std::string(file.GetString()) + " | " + why.GetString());
+    });
+    manager.AddItem(Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/a.mp3"));
+    fs::create_directories(DataFile("download.tmp"));
+    EXPECT_FALSE(manager.SaveList());
+    EXPECT_FALSE(manager.SaveList());
+    ASSERT_EQ(1u, told.size());
+    EXPECT_EQ(0u, told[0].find(DataFile("download.xml") + " | ")) << told[0];
+    EXPECT_NE(std::string::npos, told[0].find("download.tmp")) << told[0];
+    fs::remove(DataFile("download.tmp"));
+    EXPECT_TRUE(manager.SaveList());
+    EXPECT_TRUE(manager.GetSaveErrorText().IsEmpty());
+    fs::create_directories(DataFile("download.tmp"));
+    EXPECT_FALSE(manager.SaveList());
+    EXPECT_EQ(2u, told.size());
+    manager.SetSaveFailureHandler(nullptr);
+    fs::remove(DataFile("download.tmp"));
+}

@@ -114,8 +114,16 @@ bool CFeedBrowserCore::Close()
 {
     if (!m_writable || !m_changed)
         return false;
-    if (!SaveDirectoryXml(m_tree, m_listPath.GetString()))
+    CUtf8String why;
+    if (!SaveDirectoryXml(m_tree, m_listPath.GetString(), &why))
+    {
+        // The changes stay in the dialog's tree only; the user must know they were not kept.
+        CUtf8String text = FormatResourceString(kIdsFileNotSaved, m_listPath);
+        if (!why.IsEmpty())
+            text << "\n\n" << why;
+        GetMessageBoxPort().Show(text.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
         return false;
+    }
     m_frame.Post(FrameMessages::WM_APP_DIRECTORY_SAVED, 0, CUtf8String());
     return true;
 }

@@ -43,8 +43,8 @@ public:
     // The selection moved: the title follows.
     void SelectionChanged();
 
-    // Close: the list is written when that is safe and something changed, and the frame told.
-    // True when the list was written.
+    // Close: the list is written when that is safe and something changed, and the frame told; a
+    // failed write is told to the user. True when the list was written.
     bool Close();
 
     // The selected node's kind, -1 for none; Subscribe is for a feed, Refresh for a directory.

@@ -255,12 +255,16 @@ bool ReadDirectoryList(const char* path, std::vector<CDirectoryEntry>& entries)
     return true;
 }
 
-bool SaveDirectoryXml(const ITreePort& tree, const char* path)
+bool SaveDirectoryXml(const ITreePort& tree, const char* path, CUtf8String* why)
 {
     CXmlDocument document("QuenlarkDirectory");
     xercesc::DOMDocument* dom = document.GetDocument();
     if (dom == nullptr)
+    {
+        if (why != nullptr)
+            *why = document.GetErrorText();
         return false;
+    }
     for (TreeItem item : DirectoryItems(tree, kNoTreeItem))
     {
         DOMElement* element = dom->createElement(u"directory");
@@ -270,7 +274,11 @@ bool SaveDirectoryXml(const ITreePort& tree, const char* path)
             element->setAttribute(u"status", u"expand");
         document.GetDocumentElement()->appendChild(element);
     }
-    return document.SaveFile(path);
+    if (document.SaveFile(path))
+        return true;
+    if (why != nullptr)
+        *why = document.GetErrorText();
+    return false;
 }
 
 void ReloadDirectoryXml(const char* path, const std::atomic<bool>* abort, CDirectoryReloadResult& result)

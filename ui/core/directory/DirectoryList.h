@@ -58,8 +58,9 @@ CUtf8String GetProgramDirectoryListPath();
 // False when the file is missing or does not parse.
 bool ReadDirectoryList(const char* path, std::vector<CDirectoryEntry>& entries);
 // Writes a "directory" element for each top-level directory item of the tree, in order, with
-// "status" = "expand" for an expanded one, through a temporary file renamed into place.
-bool SaveDirectoryXml(const ITreePort& tree, const char* path);
+// "status" = "expand" for an expanded one, through a temporary file renamed into place. On failure
+// `why` (when given) says why.
+bool SaveDirectoryXml(const ITreePort& tree, const char* path, CUtf8String* why = nullptr);
 
 // The daily job, on the directory thread: reads the list, brings every directory's cache up to
 // date without asking for passwords, and parses what it has. Nothing is shown.

@@ -168,7 +168,9 @@ public:
     // the lists that failed, go to the status bar. False when nothing was started.
     bool StartRemoveAllOutdated();
 
-    // The tree: the directory collection's node (by its hook), then what the tree file holds.
+    // The tree: the directory collection's node (by its hook), then what the tree file holds. A
+    // tree file that cannot be read is set aside and the tree made anew: the default tree and a
+    // list node for every list database of the subscription folder.
     void LoadFeedTree();
     // The lists in display order: mode 0 their database names, mode 1 their labels; `from` and
     // its descendants, or every list for kNoTreeItem. True when `out` holds any.
@@ -206,11 +208,27 @@ public:
     // waits to be handled.
     bool IsRefreshIdle() const;
 
+    // A file of the program's own that could not be written: its name and why, in one message box
+    // (the program goes on with what it holds, and the next save tries again).
+    void ShowSaveFailure(const CUtf8String& file, const CUtf8String& why);
+    // A file that could not be read whole: its name, where it was set aside (empty: it was not, and
+    // is not written over), `more` when given, and why.
+    void ShowDamagedFile(const CUtf8String& file, const CUtf8String& keptAs, const CUtf8String& reason,
+                         const CUtf8String& more);
+    // The same, shown once the UI thread next handles what was posted (start-up runs before the
+    // window is shown).
+    void TellDamagedFile(const CUtf8String& file, const CUtf8String& keptAs, const CUtf8String& reason,
+                         const CUtf8String& more);
+
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
     void RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists);
     void DownloadThreadProc();
     void StartUpdateCheck();
+    // Tells about a damaged download.xml and has the failed saves of the queue told (MainFrameSaves.cpp).
+    void WatchDownloadListFile();
+    // Writes the credentials and the preferences at closing; a failure is told.
+    void SaveSettingsFiles();
     void StartDirectoryThread();
     // Where the shell learns that this program opens feed, outline and torrent files.
     void RegisterFileTypes();
@@ -225,6 +243,8 @@ private:
     CItemWork m_itemWork;
 
     CDiskFile m_treeFile;
+    // The tree file could not be read nor set aside: it is never written over.
+    bool m_treeFileProtected = false;
     TreeItem m_shownItem = kNoTreeItem;
     bool m_firstPassMark = false;
     int m_listMode = kListModeChannel;

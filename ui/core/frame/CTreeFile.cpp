@@ -1,6 +1,8 @@
 #include "ui/core/frame/CTreeFile.h"
 
 #include "foundation/files/CDiskFile.h"
+#include "foundation/files/DamagedFile.h"
+#include "foundation/files/DirectoryWalk.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlString.h"
 #include "foundation/xml/XmlWriting.h"
@@ -9,8 +11,10 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
-#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -94,9 +98,38 @@ void WriteSiblings(xercesc::DOMDocument* document, DOMElement* parent, const ITr
     }
 }
 
+constexpr const char* kListExtension = ".mdb";
+
+// A list database by its name: "<name>.mdb", but not the temporary copy a compaction left behind.
+bool IsListDatabaseName(const std::string& name)
+{
+    const std::size_t extension = std::strlen(kListExtension);
+    if (name.size() <= extension || name.compare(name.size() - extension, extension, kListExtension) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - extension);
+    return !(stem.rfind("temp", 0) == 0 && stem.size() > 4 &&
+             stem.find_first_not_of("0123456789", 4) == std::string::npos);
+}
+
+// Whether a list node below `parent` (anywhere in the tree for kNoTreeItem) names the database.
+bool ReachesList(const ITreePort& tree, TreeItem parent, const std::string& name)
+{
+    for (TreeItem item = parent == kNoTreeItem ? tree.GetRootItem() : tree.GetChildItem(parent);
+         item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
+    {
+        const CTreeItemData* data = tree.GetItemData(item);
+        if (data != nullptr && data->GetKind() == TreeNodeList && name == data->GetText().GetString())
+            return true;
+        if (ReachesList(tree, item, name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TreeFileLoad CTreeFile::Load(const char* path, ITreePort& tree, const ListFiller& fillList)
+TreeFileLoad CTreeFile::Load(const char* path, ITreePort& tree, const ListFiller& fillList,
+                             CUtf8String* keptAs, CUtf8String* reason)
 {
     if (!CDiskFile::IsFilePath(path))
         return TreeFileLoad::Missing;
@@ -104,9 +137,17 @@ TreeFileLoad CTreeFile::Load(const char* path, ITreePort& tree, const ListFiller
     // A document with errors is not read in part: half a tree would be written back at close.
     if (!document.LoadFile(path) || document.GetSawErrors() || document.GetDocumentElement() == nullptr)
     {
-        CUtf8String kept(path);
-        kept << kBadSuffix;
-        std::rename(path, kept.GetString());
+        CUtf8String why = document.GetErrorText();
+        if (why.IsEmpty())
+            why = "the file could not be read";
+        CUtf8String kept;
+        CUtf8String error;
+        if (!SetAsideDamagedFile(path, kept, &error))
+            why << "; " << error;
+        if (keptAs != nullptr)
+            *keptAs = kept;
+        if (reason != nullptr)
+            *reason = why;
         return TreeFileLoad::Unreadable;
     }
     BuildTreeFromXml(document.GetDocumentElement(), kNoTreeItem, tree, fillList);
@@ -160,11 +201,57 @@ void CTreeFile::BuildTreeFromXml(const DOMElement* element, TreeItem parent, ITr
         tree.Expand(node, TreeExpand::Expand);
 }
 
-bool CTreeFile::Save(const char* path, const ITreePort& tree)
+bool CTreeFile::Save(const char* path, const ITreePort& tree, CUtf8String* why)
 {
     CXmlDocument document("Quenlark");
-    if (document.GetDocument() == nullptr)
-        return false;
-    WriteSiblings(document.GetDocument(), document.GetDocumentElement(), tree, tree.GetRootItem());
-    return document.SaveFile(path);
+    bool saved = document.GetDocument() != nullptr;
+    if (saved)
+    {
+        WriteSiblings(document.GetDocument(), document.GetDocumentElement(), tree, tree.GetRootItem());
+        saved = document.SaveFile(path);
+    }
+    if (!saved && why != nullptr)
+        *why = document.GetErrorText();
+    return saved;
+}
+
+void CTreeFile::BuildFallbackTree(ITreePort& tree, const char* defaultTree, const char* listFolder,
+                                  const ListFiller& fillList)
+{
+    if (defaultTree != nullptr && *defaultTree != '\0' && CDiskFile::IsFilePath(defaultTree))
+    {
+        CXmlDocument document;
+        if (document.LoadFile(defaultTree) && !document.GetSawErrors() &&
+            document.GetDocumentElement() != nullptr)
+            BuildTreeFromXml(document.GetDocumentElement(), kNoTreeItem, tree, fillList);
+    }
+    TreeItem channel = kNoTreeItem;
+    for (TreeItem item = tree.GetRootItem(); item != kNoTreeItem && channel == kNoTreeItem;
+         item = tree.GetNextSiblingItem(item))
+    {
+        const CTreeItemData* data = tree.GetItemData(item);
+        if (data != nullptr && data->GetKind() == TreeNodeChannel)
+            channel = item;
+    }
+    if (channel == kNoTreeItem)
+        channel = Insert(tree, kNoTreeItem, "Quenlark", TreeImages::kChannel, TreeImages::kChannel,
+                         CUtf8String(), TreeNodeChannel);
+    if (channel == kNoTreeItem)
+        return;
+
+    std::vector<std::string> names;
+    if (listFolder == nullptr || !ReadDirectoryNames(listFolder, names))
+        names.clear();
+    for (const std::string& name : names)
+    {
+        if (!IsListDatabaseName(name) || !CDiskFile(listFolder, name.c_str()).IsFile() ||
+            ReachesList(tree, kNoTreeItem, name))
+            continue;
+        const std::string label = name.substr(0, name.size() - std::strlen(kListExtension));
+        const TreeItem list = Insert(tree, channel, label.c_str(), TreeImages::kList, TreeImages::kList,
+                                     name.c_str(), TreeNodeList);
+        if (list != kNoTreeItem)
+            tree.InsertItem(list, kNoTreeItem, CUtf8String(), TreeImages::kList, TreeImages::kList, nullptr);
+    }
+    tree.Expand(channel, TreeExpand::Expand);
 }

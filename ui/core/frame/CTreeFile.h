@@ -14,7 +14,7 @@ enum class TreeFileLoad
 {
     Missing, // no file: the tree is left as it was
     Loaded,
-    Unreadable, // the file did not parse; it was kept aside as "<name>.bad"
+    Unreadable, // the file did not parse; it was set aside as "<name>.bad" (see DamagedFile.h)
 };
 
 class CTreeFile
@@ -27,8 +27,17 @@ public:
     static constexpr const char* kBadSuffix = ".bad";
 
     // Reads the file into the tree, after what the tree holds. A file that does not parse is
-    // renamed to "<name>.bad", so that it is neither lost nor replaced by the tree written at close.
-    static TreeFileLoad Load(const char* path, ITreePort& tree, const ListFiller& fillList);
+    // renamed to "<name>.bad" (or ".bad.2" ... when taken), so that it is neither lost nor replaced
+    // by the tree written at close; `keptAs` (when given) gets that name, empty when the rename
+    // failed, and `reason` why the file could not be read.
+    static TreeFileLoad Load(const char* path, ITreePort& tree, const ListFiller& fillList,
+                             CUtf8String* keptAs = nullptr, CUtf8String* reason = nullptr);
+
+    // The tree made anew when the file could not be read: the default tree (from `defaultTree`, or a
+    // "Quenlark" channel without it) and, under its first channel, a list node for every list
+    // database of `listFolder` that no node reaches yet, labelled with its file name.
+    static void BuildFallbackTree(ITreePort& tree, const char* defaultTree, const char* listFolder,
+                                  const ListFiller& fillList);
 
     // Inserts the node of one element under `parent` and, depth first, its children. A "channel"
     // always goes to the top level; elements of other names insert nothing, and their children
@@ -37,6 +46,7 @@ public:
                                  const ListFiller& fillList);
 
     // Writes every channel, folder, watch and list node of the tree with its children, through a
-    // temporary file renamed into place: a failed write leaves the old file whole.
-    static bool Save(const char* path, const ITreePort& tree);
+    // temporary file renamed into place: a failed write leaves the old file whole, and `why` (when
+    // given) says why it failed.
+    static bool Save(const char* path, const ITreePort& tree, CUtf8String* why = nullptr);
 };

@@ -13,6 +13,9 @@ CShutdownReport CMainFrameCore::Shutdown()
     if (m_shutDown)
         return report;
     m_shutDown = true;
+    // Workers may still save the queue while the frame closes: they no longer reach it.
+    if (m_downloadManager)
+        m_downloadManager->SetSaveFailureHandler(nullptr);
 
     CConfig* config = GetConfig();
     if (m_panes.window != nullptr && config != nullptr)
@@ -27,8 +30,14 @@ CShutdownReport CMainFrameCore::Shutdown()
         window.height = rect.height;
         config->SetWindowSettings(window);
     }
-    if (m_panes.tree != nullptr && !m_treeFile.GetPath().IsEmpty())
-        report.treeFileWritten = CTreeFile::Save(m_treeFile.GetPath().GetString(), *m_panes.tree);
+    if (m_panes.tree != nullptr && !m_treeFile.GetPath().IsEmpty() && !m_treeFileProtected)
+    {
+        CUtf8String why;
+        report.treeFileWritten = CTreeFile::Save(m_treeFile.GetPath().GetString(), *m_panes.tree, &why);
+        if (!report.treeFileWritten)
+            ShowSaveFailure(m_treeFile.GetPath(), why);
+    }
+    SaveSettingsFiles();
 
     // Everything is told to stop before anything is waited for. The router goes first: a worker
     // that sends to the frame then gets its answer at once instead of waiting for a UI thread that
@@ -79,7 +88,11 @@ CShutdownReport CMainFrameCore::Shutdown()
                              report.downloadWorkersEnded && report.itemWorkEnded;
     if (managerFree)
     {
-        // Writes "download.xml" through "download.tmp".
+        // Writes "download.xml" through "download.tmp"; every thread has ended, so a failure is
+        // told from here.
+        if (m_downloadManager)
+            m_downloadManager->SetSaveFailureHandler(
+                [this](const CUtf8String& file, const CUtf8String& why) { ShowSaveFailure(file, why); });
         m_downloadManager.reset();
     }
     else

@@ -17,6 +17,7 @@ void CMainFrameCore::OnCreateClient()
 {
     LoadFeedTree();
     m_downloadManager = std::make_unique<CDownloadManager>();
+    WatchDownloadListFile();
     RegisterFileTypes();
     OnRefreshNow();
     StartUpdateCheck();
@@ -65,15 +66,33 @@ void CMainFrameCore::LoadFeedTree()
         return;
     if (m_directory.addRoot)
         m_directory.addRoot(*tree);
+    const CTreeFile::ListFiller fill = [](ITreePort& target, TreeItem list) {
+        return FillListNode(target, list);
+    };
+    CUtf8String keptAs;
+    CUtf8String reason;
     const TreeFileLoad loaded =
-        CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree,
-                        [](ITreePort& target, TreeItem list) { return FillListNode(target, list); });
+        CTreeFile::Load(m_treeFile.GetPath().GetString(), *tree, fill, &keptAs, &reason);
     if (loaded == TreeFileLoad::Unreadable)
     {
-        GetMessageBoxPort().Show(LoadResourceString(kIdsTreeFileUnreadable).GetString(), "", kMessageBoxOk);
-        return;
+        // Nothing the user had may be out of reach: the default tree and every list database of the
+        // subscription folder. A file that could not be set aside is never written over.
+        m_treeFileProtected = keptAs.IsEmpty();
+        CConfig* config = GetConfig();
+        CUtf8String defaultTree;
+        CUtf8String listFolder;
+        if (config != nullptr)
+        {
+            if (!config->GetProgramFolder().IsEmpty())
+                defaultTree =
+                    CDiskFile(config->GetProgramFolder().GetString(), "subscription/config.xml").GetPath();
+            listFolder = config->GetSubscriptionFolder().GetPath();
+        }
+        CTreeFile::BuildFallbackTree(*tree, defaultTree.GetString(), listFolder.GetString(), fill);
+        TellDamagedFile(m_treeFile.GetPath(), keptAs, reason,
+                        FormatResourceString(kIdsTreeRebuilt, listFolder));
     }
-    if (loaded == TreeFileLoad::Loaded)
+    if (loaded != TreeFileLoad::Missing)
         CollectRefreshList(kNoTreeItem, m_refreshList, 0);
 }
 

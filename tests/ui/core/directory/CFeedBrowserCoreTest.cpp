@@ -4,6 +4,10 @@
 
 #include "ui/core/directory/CFeedBrowserCore.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
 #include "tests/support/DirectoryFixture.h"
@@ -135,6 +139,37 @@ TEST_F(CFeedBrowserCoreTest, CloseWritesTheListOnlyWhenItWasReadAndChanged)
             EXPECT_TRUE(m_sent.empty()) << test.why;
         }
     }
+}
+
+// A change that cannot be written at Close (a file-size limit fails every write, whoever runs the
+// test) is told with the file's name and why; the old list stays whole.
+TEST_F(CFeedBrowserCoreTest, AListThatCannotBeWrittenAtCloseIsTold)
+{
+    WriteTwoDirectories();
+    const std::string text = ReadFileText(m_listPath);
+    auto core = Open();
+    ASSERT_TRUE(Select("Two"));
+    core->RemoveDirectory();
+    m_messages.Clear();
+    m_sent.clear();
+
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool written = core->Close();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(written);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string told = m_messages.Texts()[0];
+    EXPECT_EQ(told.rfind("The file " + m_listPath + " could not be saved.\n\n", 0), 0u) << told;
+    EXPECT_NE(told.find("File too large"), std::string::npos) << told;
+    EXPECT_EQ(ReadFileText(m_listPath), text);
+    EXPECT_TRUE(m_sent.empty());
 }
 
 TEST_F(CFeedBrowserCoreTest, TheDeleteKeyAsksBeforeRemovingADirectory)

@@ -1,6 +1,7 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/app/FrameHandlers.h"
 
+#include "podcasts/CDownloadManager.h"
 #include "tests/support/FeedFixtures.h"
 #include "tests/support/FrameTest.h"
 #include "tests/support/ResponseGate.h"
@@ -8,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
+#include <csignal>
 #include <thread>
 
 using namespace quenlark::test;
@@ -225,4 +231,69 @@ TEST_F(CMainFrameCoreTest, AFrameThatHasShutDownLeavesTheNextFrameOfTheProcessWh
     EXPECT_TRUE(second.GetPageFetches()->WaitAll(20000));
     EXPECT_EQ(ReadFileText(m_dir.File("second.html")), "<html><body>page</body></html>");
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("first.html")));
+}
+
+// A damaged queue file is named at start-up with the place of its copy; the entries read are kept
+// and closing writes them, never an empty queue over what was not read.
+TEST_F(CMainFrameCoreTest, ADamagedQueueFileIsToldAtStartAndWhatWasReadIsWrittenAtClose)
+{
+    const std::string queue =
+        std::string(GetConfig()->GetDataFolder().GetPath().GetString()) + "/download.xml";
+    const std::string damaged =
+        "<download>\n<item label=\"Kept\" ds=\"default.mdb\" feed=\"http://127.0.0.1:1/f\" "
+        "item=\"http://127.0.0.1:1/i\" link=\"http://127.0.0.1:1/a.mp3\" type=\"0\" "
+        "file=\"1\" status=\"4\"/>\n<item label=\"Cut";
+    std::ofstream(queue, std::ios::binary | std::ios::trunc) << damaged;
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    frame.GetRouter().Drain();
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string message = m_messages.Texts()[0];
+    EXPECT_NE(message.find("The file " + queue + " could not be read whole."), std::string::npos) << message;
+    EXPECT_NE(message.find("It was kept as " + queue + ".bad."), std::string::npos) << message;
+    EXPECT_NE(message.find("1 entries could be read from it"), std::string::npos) << message;
+    frame.Shutdown();
+    EXPECT_EQ(ReadFileText(queue + ".bad"), damaged);
+    EXPECT_NE(ReadFileText(queue).find("label=\"Kept\""), std::string::npos);
+}
+
+// Whatever keeps a file from being written at closing (here a file-size limit that fails every write,
+// whoever runs the test), each file is named with the reason, once, and the closing goes on.
+TEST_F(CMainFrameCoreTest, EachFileThatCannotBeWrittenAtClosingIsTold)
+{
+    WriteTree(kNewsTree);
+    CMainFrameCore& frame = MakeFrame();
+    frame.OnCreateClient();
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::string longText(200, 'x');
+    GetConfig()->GetCredentials().SetSiteCredential("http://127.0.0.1:1/", longText.c_str(), "secret");
+    frame.GetDownloadManager()->AddItem(CTransferItem(CTransferItem::kTypeFile, CTransferItem::kMediaAudio,
+                                                      longText.c_str(), "default.mdb", "http://127.0.0.1:1/f",
+                                                      "http://127.0.0.1:1/i", "http://127.0.0.1:1/a.mp3"));
+    m_messages.Clear();
+
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const CShutdownReport report = frame.Shutdown();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_TRUE(report.AllEnded());
+    EXPECT_FALSE(report.treeFileWritten);
+    const std::string data = GetConfig()->GetDataFolder().GetPath().GetString();
+    const std::vector<std::string> texts = m_messages.Texts();
+    for (const std::string& file : {std::string(GetConfig()->GetTreeFile().GetPath().GetString()),
+                                    data + "/auth.xml", data + "/config.xml", data + "/download.xml"})
+    {
+        const std::string head = "The file " + file + " could not be saved.\n\n";
+        const auto told = std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.rfind(head, 0) == 0 && text.size() > head.size();
+        });
+        EXPECT_EQ(told, 1) << file << " in:\n" << ::testing::PrintToString(texts);
+    }
+    EXPECT_EQ(texts.size(), 4u);
 }

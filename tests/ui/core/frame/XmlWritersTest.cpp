@@ -1,12 +1,15 @@
 // Every XML file the program writes takes a text with a control character (as an XML 1.1 feed, a
 // pasted label or a typed name may bring) and is written and read back, the character dropped.
 
+#include "feeds/CFeedStore.h"
 #include "feeds/COpmlOutlineReader.h"
 #include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
+#include "tests/support/FramePortFakes.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CTreeFile.h"
+#include "ui/core/items/RssExport.h"
 #include "ui/core/opml/OpmlExport.h"
 #include "ui/core/tree/CTreeModel.h"
 
@@ -118,6 +121,32 @@ std::string DownloadQueue(const std::string& text, const std::string&)
     return label + "|" + label;
 }
 
+// An item stored before texts were cleaned on the way in, exported from the item list.
+std::string RssExportFile(const std::string& text, const std::string& folder)
+{
+    using quenlark::test::Quoted;
+    const std::string link = "http://127.0.0.1:1/item";
+    quenlark::test::ListFile list;
+    list.Run("DELETE FROM item");
+    list.Run("INSERT INTO item (title, link, description, feed) VALUES (" + Quoted(text) + ", " +
+             Quoted(link) + ", " + Quoted(text) + ", 'http://127.0.0.1:1/feed')");
+    list.Close();
+    quenlark::test::FakeItemList rows;
+    CItemRow row;
+    row.link = link;
+    row.listFile = std::make_shared<const std::string>("default.mdb");
+    rows.rows = {row};
+    const std::string path = folder + "/items.rss";
+    if (!ExportRss(rows, path.c_str()))
+        return kNotWritten;
+    CFeedStore parsed;
+    CDiskFile file(path.c_str());
+    if (!parsed.ParseFile(file, false) || parsed.GetItems().size() != 1)
+        return "(not read)";
+    return std::string(parsed.GetItems()[0].title.GetString()) + "|" +
+           parsed.GetItems()[0].description.GetString();
+}
+
 class XmlWritersTest : public quenlark::test::ListDatabaseTest
 {
 };
@@ -131,8 +160,9 @@ TEST_F(XmlWritersTest, ATextWithAControlCharacterIsWrittenAndReadBack)
         const char* writer;
         RoundTrip roundTrip;
     } writers[] = {
-        {"tree file", TreeFile},      {"directory list", DirectoryFile}, {"OPML export", OpmlExport},
-        {"preferences", Preferences}, {"credentials", Credentials},      {"download queue", DownloadQueue},
+        {"tree file", TreeFile},       {"directory list", DirectoryFile}, {"OPML export", OpmlExport},
+        {"preferences", Preferences},  {"credentials", Credentials},      {"download queue", DownloadQueue},
+        {"RSS export", RssExportFile},
     };
     for (const auto& writer : writers)
     {

@@ -297,15 +297,79 @@ TEST_F(FrameHandlersTreeTest, RemoveOutdatedPurgesAFeedAndRemoveAllNamesTheLists
     m_frame->GetRouter().SetObserver(nullptr);
 }
 
-TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileIsKeptAsideAndNeverOverwritten)
+// A tree file that cannot be read is set aside, the user is told which file and where the copy is,
+// and the tree made anew reaches every list database; closing writes that tree, never an empty one.
+TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileIsKeptAsideAndEveryListStaysReachable)
+{
+    const std::string path = GetConfig()->GetTreeFile().GetPath().GetString();
+    std::string deep = "<Quenlark>";
+    for (int i = 0; i < 3000; ++i)
+        deep += "<folder name=\"f\">";
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cut", "<Quenlark><channel name=\"Cut"},
+        {"ill-formed UTF-8", "<Quenlark><channel name=\"Bad \xC3\x28 byte\" type=\"newsfeed\"/></Quenlark>"},
+        {"deeply nested", deep},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(path + ".bad");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        m_tree.DeleteAllItems();
+        m_messages.Clear();
+        m_frame->LoadFeedTree();
+        m_frame->GetRouter().Drain();
+
+        ASSERT_EQ(m_messages.Texts().size(), 1u) << c.name;
+        const std::string message = m_messages.Texts().back();
+        EXPECT_NE(message.find("The file " + path + " could not be read whole."), std::string::npos)
+            << message;
+        EXPECT_NE(message.find("It was kept as " + path + ".bad."), std::string::npos) << message;
+        EXPECT_EQ(ReadFileText(path + ".bad"), c.content) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+        for (const char* list : {"default.mdb", "user1.mdb"})
+            EXPECT_NE(FindTreeItem(m_tree, list, kNoTreeItem, TreeMatch::Text, TreeNodeList), kNoTreeItem)
+                << c.name << ": " << list << " out of reach in " << DescribeTree(m_tree);
+        EXPECT_NE(Node("Quenlark"), kNoTreeItem) << DescribeTree(m_tree);
+    }
+    // An older damaged copy is not replaced by a newer one.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "<Quenlark>";
+    m_tree.DeleteAllItems();
+    m_frame->LoadFeedTree();
+    EXPECT_EQ(ReadFileText(path + ".bad"), deep);
+    EXPECT_EQ(ReadFileText(path + ".bad.2"), "<Quenlark>");
+
+    m_frame->Shutdown();
+    const std::string written = ReadFileText(path);
+    EXPECT_NE(written.find("url=\"default.mdb\""), std::string::npos) << written;
+    EXPECT_NE(written.find("url=\"user1.mdb\""), std::string::npos) << written;
+}
+
+// A damaged tree file that cannot be set aside is said so, and closing never writes over it.
+TEST_F(FrameHandlersTreeTest, AnUnreadableTreeFileThatCannotBeSetAsideIsNeverWrittenOver)
 {
     const std::string path = GetConfig()->GetTreeFile().GetPath().GetString();
     const std::string broken = "<Quenlark><channel name=\"Cut";
-    std::ofstream(path) << broken;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << broken;
+    // Every name it could be set aside under is taken.
+    std::filesystem::create_directories(path + ".bad");
+    for (int n = 2; n <= 100; ++n)
+        std::filesystem::create_directories(path + ".bad." + std::to_string(n));
     m_tree.DeleteAllItems();
+    m_messages.Clear();
     m_frame->LoadFeedTree();
-    EXPECT_EQ(m_messages.Texts().back(), "Failed to load configuration file.");
-    EXPECT_EQ(m_tree.GetRootItem(), kNoTreeItem);
-    m_frame->Shutdown();
-    EXPECT_EQ(ReadFileText(path + ".bad"), broken);
+    m_frame->GetRouter().Drain();
+
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string message = m_messages.Texts()[0];
+    EXPECT_NE(message.find("The file " + path + " could not be read whole."), std::string::npos) << message;
+    EXPECT_NE(message.find("It could not be set aside and will not be written over."), std::string::npos)
+        << message;
+    EXPECT_NE(FindTreeItem(m_tree, "user1.mdb", kNoTreeItem, TreeMatch::Text, TreeNodeList), kNoTreeItem);
+    const CShutdownReport report = m_frame->Shutdown();
+    EXPECT_FALSE(report.treeFileWritten);
+    EXPECT_EQ(ReadFileText(path), broken);
 }

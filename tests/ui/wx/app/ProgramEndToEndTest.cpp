@@ -259,3 +259,91 @@ TEST_F(ProgramEndToEndTest, AStartRegistersItsFileTypesButKeepsTheUsersOwnDefaul
         icon.LoadFile(m_program.File("data/icons/hicolor/16x16/apps/quenlark.png"), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(icon.GetWidth(), 16);
 }
+
+// A save that fails is told once, naming the file and why, and the program goes on: a folder stands
+// where the queue's temporary file goes, so every save of the queue fails whoever runs the test.
+TEST_F(ProgramEndToEndTest, AQueueThatCannotBeSavedIsToldOnceAndTheProgramGoesOn)
+{
+    std::filesystem::create_directories(DataFile("download.tmp"));
+    ASSERT_TRUE(m_program.Start());
+    const std::string told = m_program.File("told.json");
+    const std::string later = m_program.File("later.json");
+    m_program.AddCommand("wait frame idle 120");
+    // Every refresh after the first saves the queue.
+    m_program.AddCommand("command frame 32776");
+    m_program.AddCommand("wait message-box 1 60");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + told);
+    m_program.AddCommand("command frame 32776");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("select frame tree \"Quenlark/News/Alpha (3)\"");
+    m_program.AddCommand("wait frame items 3 60");
+    m_program.AddCommand("dump frame " + later);
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(240), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const JsonValue prompts = ReadJson(told)["prompts"];
+    ASSERT_EQ(prompts.Size(), 1u);
+    const std::string text = prompts[0]["text"].String();
+    EXPECT_EQ(text.find("The file " + DataFile("download.xml") + " could not be saved."), 0u) << text;
+    EXPECT_NE(text.find("download.tmp"), std::string::npos)
+        << "the reason names what stood in the way: " << text;
+    EXPECT_EQ(prompts[0]["style"].Int() & 0xF0, 0x10) << "an error";
+    EXPECT_EQ(ReadJson(later)["prompts"].Size(), 1u) << "told once, not at every save";
+    // The tree was written at close all the same.
+    EXPECT_NE(ReadFileText(DataFile("subscription/config.xml")).find("name=\"Radio\""), std::string::npos);
+}
+
+// A damaged tree file and a damaged queue file: the program starts, names each file and its copy,
+// reaches every list database, keeps the queue entry it could read, and closing writes neither an
+// empty tree nor an empty queue.
+TEST_F(ProgramEndToEndTest, DamagedTreeAndQueueFilesAreToldAndSetAsideAndNothingIsOutOfReach)
+{
+    const std::string treePath = DataFile("subscription/config.xml");
+    const std::string queuePath = DataFile("download.xml");
+    const std::string tree = "<Quenlark><channel name=\"Quenlark\" type=\"newsfeed\">"
+                             "<newsfeed name=\"Ne\xC3\x28ws\" url=\"default.mdb\"/>";
+    const std::string queue =
+        "<download>\n<item label=\"Kept\" ds=\"default.mdb\" feed=\"http://127.0.0.1:1/f\" "
+        "item=\"http://127.0.0.1:1/i\" link=\"http://127.0.0.1:1/a.mp3\" type=\"0\" "
+        "file=\"1\" status=\"4\"/>\n<item label=\"Cut";
+    std::ofstream(treePath, std::ios::binary | std::ios::trunc) << tree;
+    std::ofstream(queuePath, std::ios::binary | std::ios::trunc) << queue;
+
+    ASSERT_TRUE(m_program.Start());
+    const std::string dump = m_program.File("dump.json");
+    m_program.AddCommand("wait message-box 2 60");
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("dump frame " + dump);
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(180), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const JsonValue state = ReadJson(dump);
+    ASSERT_EQ(state["prompts"].Size(), 2u);
+    std::string told;
+    for (const JsonValue& prompt : state["prompts"].Items())
+        told += prompt["text"].String() + "\n";
+    for (const std::string& path : {treePath, queuePath})
+    {
+        EXPECT_NE(told.find("The file " + path + " could not be read whole."), std::string::npos) << told;
+        EXPECT_NE(told.find("It was kept as " + path + ".bad."), std::string::npos) << told;
+    }
+    EXPECT_NE(told.find("1 entries could be read"), std::string::npos) << told;
+    const std::string shown = Describe(state["tree"]);
+    EXPECT_NE(shown.find("Quenlark/0/0+{"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Alpha (3)/3/4"), std::string::npos) << "default.mdb is reached: " << shown;
+    EXPECT_NE(shown.find("user0/5/3"), std::string::npos) << "user0.mdb is reached: " << shown;
+
+    EXPECT_EQ(ReadFileText(treePath + ".bad"), tree);
+    EXPECT_EQ(ReadFileText(queuePath + ".bad"), queue);
+    const std::string written = ReadFileText(treePath);
+    EXPECT_NE(written.find("url=\"default.mdb\""), std::string::npos) << written;
+    EXPECT_NE(written.find("url=\"user0.mdb\""), std::string::npos) << written;
+    EXPECT_NE(ReadFileText(queuePath).find("label=\"Kept\""), std::string::npos);
+}
