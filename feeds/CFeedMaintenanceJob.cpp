@@ -51,9 +51,10 @@ void CFeedMaintenanceJob::Refresh()
     {
         return;
     }
-    // Background work: no log-in, no dialog. The result is not tested: a failed download still
-    // counts as a refresh below, so the feed waits for its ttl before it is tried again.
-    store.FetchAndParse(m_feed, kFetchTimeoutSeconds, false, false);
+    // Background work: the stored log-in is used as a refresh from the tree uses it, but no dialog.
+    // The result is not tested: a failed download still counts as a refresh below, so the feed
+    // waits for its ttl before it is tried again.
+    store.FetchAndParse(m_feed, kFetchTimeoutSeconds, /*loginFlag=*/true, /*showErrors=*/false);
     if (m_pass->IsCancelled())
     {
         return;

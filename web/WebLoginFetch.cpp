@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <list>
 
 namespace
 {
@@ -49,10 +50,45 @@ CSiteCredentialList* Credentials()
     return config != nullptr ? &config->GetCredentials() : nullptr;
 }
 
+unsigned CommonPrefixLength(const CUtf8String& a, const CUtf8String& b)
+{
+    unsigned length = 0;
+    while (length < a.GetLength() && length < b.GetLength() && a.GetString()[length] == b.GetString()[length])
+        ++length;
+    return length;
+}
+
+// The credentials stored for `url`, else those stored for another address of its site (scheme,
+// host and port): a feed's log-in also opens its enclosures and pages. Of several, the address
+// sharing the longest start with `url` wins.
 bool FindCredentials(const CUtf8String& url, CUtf8String& user, CUtf8String& password)
 {
     CSiteCredentialList* credentials = Credentials();
-    return credentials != nullptr && credentials->FindSiteCredential(url.GetString(), user, password);
+    if (credentials == nullptr)
+        return false;
+    if (credentials->FindSiteCredential(url.GetString(), user, password))
+        return true;
+    std::list<CSiteCredential> entries;
+    if (!credentials->GetSiteCredentials(entries))
+        return false;
+    const CSiteCredential* best = nullptr;
+    unsigned bestLength = 0;
+    for (const CSiteCredential& entry : entries)
+    {
+        if (!IsSameOrigin(entry.url, url))
+            continue;
+        const unsigned length = CommonPrefixLength(entry.url, url);
+        if (best == nullptr || length > bestLength)
+        {
+            best = &entry;
+            bestLength = length;
+        }
+    }
+    if (best == nullptr)
+        return false;
+    user = best->user;
+    password = best->auth;
+    return true;
 }
 
 // Asks the user for the credentials of `site`; on OK they are stored for the site and set on the
@@ -86,8 +122,14 @@ bool AnswerAuthentication(CUrlTransfer& transfer, const CUtf8String& url, CUtf8S
                           CUtf8String& password, CUtf8String& page, bool allowPrompt)
 {
     const CUtf8String effective(transfer.GetEffectiveUrl());
-    if (!effective.Equals(url) && FindCredentials(effective, user, password))
+    CUtf8String storedUser;
+    CUtf8String storedPassword;
+    // Credentials already refused are not sent again.
+    if (!effective.Equals(url) && FindCredentials(effective, storedUser, storedPassword) &&
+        (!storedUser.Equals(user) || !storedPassword.Equals(password)))
     {
+        user = storedUser;
+        password = storedPassword;
         transfer.SetCredentials(user.GetString(), password.GetString());
         return FetchAgain(transfer, effective, page);
     }
@@ -147,6 +189,11 @@ std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int time
 {
     auto transfer = std::make_unique<CUrlTransfer>(url.GetString());
     transfer->SetTimeouts(timeout);
+    // A site's stored log-in answers its HTTP authentication on every road, background ones too.
+    CUtf8String user;
+    CUtf8String password;
+    if (FindCredentials(url, user, password))
+        transfer->SetCredentials(user.GetString(), password.GetString());
     CConfig* config = GetConfig();
     if (config == nullptr)
         return transfer;
