@@ -573,7 +573,10 @@ bool CDownloadManager::LoadList()
         int state = ParseNumber(element.GetAttributeText("status"));
         if (state >= TransferQueued && state <= TransferDownloaded)
         {
-            if (!item.IsTorrent() || state == TransferQueued)
+            // A whole file that was not filed yet is filed by its next worker, never fetched again.
+            if (!item.IsTorrent() && state == TransferDownloaded && IsNonEmptyFile(item.GetLocalFile()))
+                state = TransferDownloaded;
+            else if (!item.IsTorrent() || state == TransferQueued)
                 state = TransferNew;
             else
                 state = IsNonEmptyFile(item.GetLocalFile()) ? TransferDownloaded : TransferNew;

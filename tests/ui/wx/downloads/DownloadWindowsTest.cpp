@@ -30,6 +30,7 @@
 #include <wx/notebook.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -172,6 +173,62 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
     EXPECT_EQ(fs::file_size(filed), kEpisodeBytes);
     EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")),
               std::string("My Music/") + kChannelTitle + "/episode.mp3");
+}
+
+TEST_F(DownloadWindowsTest, AFileTheDestinationHasNoRoomForSaysWhyAndStartFilesItWithoutANewDownload)
+{
+    const std::string episode(64 * 1024, 'e');
+    m_server.ServeText("/episode.mp3", episode, "audio/mpeg");
+    CDownloadSettings download = GetConfig()->GetDownloadSettings();
+    download.nMinFreeSpace = 200;
+    GetConfig()->SetDownloadSettings(download);
+    // The music folder's disk has 19 MB left; the temporary folder's has plenty.
+    const std::string music = GetConfig()->GetMusicFolder().GetPath().GetString();
+    std::int64_t musicFree = 19LL << 20;
+    const auto probe = [&](const CUtf8String& path) {
+        return std::string(path.GetString()).rfind(music, 0) == 0 ? musicFree : (10LL << 30);
+    };
+    const std::string filed = music + "/" + kChannelTitle + "/episode.mp3";
+    const std::string why = "Not enough free disk space to file 'episode.mp3': 19 MB left in '" + music +
+                            "/" + kChannelTitle + "', 200 MB needed";
+    {
+        CDownloadManager manager(nullptr);
+        manager.SetFreeSpaceProbe(probe);
+        Subscribe(manager, m_server.Url("/episode.mp3"), "audio/mpeg", episode.size());
+        RunDownloads(manager);
+        ASSERT_TRUE(manager.SaveList());
+    }
+    EXPECT_FALSE(fs::exists(filed));
+
+    // After a restart the file is filed again, not fetched again, and the row says why it failed.
+    CDownloadManager manager(nullptr);
+    manager.SetFreeSpaceProbe(probe);
+    ASSERT_TRUE(manager.LoadList());
+    RunDownloads(manager);
+    CWxFeedDownloadCtrl window(m_frame, &manager, &m_router);
+    ASSERT_TRUE(window.Prepare());
+    window.Show();
+    CFeedDownloadCtrl& core = window.GetCore();
+    CXListCtrl& list = core.GetList();
+    core.OnTimer(CFeedDownloadCtrl::kTimerId);
+    EXPECT_EQ(CellText(list, 0, CFeedDownloadCtrl::kColumnProgress), why);
+    EXPECT_FALSE(list.GetCell(0, CFeedDownloadCtrl::kColumnProgress)->progress) << "no bar at 100%";
+    std::string tip = list.GetToolTip(0, CFeedDownloadCtrl::kColumnProgress).GetString();
+    std::replace(tip.begin(), tip.end(), '\n', ' ');
+    EXPECT_EQ(tip, why) << "the tip has every word, in lines";
+    const std::vector<unsigned> greyed = core.GreyedCommands(0);
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), FrameCommandIds::kTransferStart), 0);
+
+    // With room on the disk, Start files it.
+    musicFree = 10LL << 30;
+    core.OnXListClick(0);
+    core.OnMenuCommand(FrameCommandIds::kTransferStart);
+    ASSERT_TRUE(PumpUntil([&] {
+        core.OnTimer(CFeedDownloadCtrl::kTimerId);
+        return CellText(list, 0, CFeedDownloadCtrl::kColumnProgress) == "Complete";
+    }));
+    EXPECT_EQ(ReadFileText(filed), episode);
+    EXPECT_EQ(m_server.HitCount("/episode.mp3"), 1u) << "downloaded once";
 }
 
 TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled)
