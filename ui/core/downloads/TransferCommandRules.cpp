@@ -21,7 +21,8 @@ std::vector<unsigned> GreyedTransferCommands(int state)
     case TransferDownloaded:
         return {kTransferShowLocation, kTransferLaunch, kTransferStart, kTransferDelete};
     case TransferComplete:
-        return {kTransferCancel, kTransferStop};
+        // Nothing is left to start: the file is filed.
+        return {kTransferStart, kTransferCancel, kTransferStop};
     default:
         return {};
     }

@@ -40,7 +40,7 @@ TEST(TransferCommandRulesTest, TheDownloadMenuGreysByTheStateTheRowShows)
         "---++-", // 1 Queued
         "---++-", // 2 Downloading
         "---++-", // 3 Downloaded
-        "+++--+", // 4 Complete
+        "++---+", // 4 Complete
         "--+--+", // 5 Stopped
         "--+--+", // 6 Failed
         "--+--+", // 7 Cancelled
