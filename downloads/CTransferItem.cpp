@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <unistd.h>
 
 namespace
 {
@@ -208,6 +209,32 @@ bool CTransferItem::Download(const std::atomic<bool>* stop, const WriteCheck& ch
                     : FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
     m_state = ok ? TransferDownloaded : TransferFailed;
     return ok;
+}
+
+void CTransferItem::DeleteTemporaryDownload() const
+{
+    if (m_localFile.GetPath().IsEmpty())
+        return;
+    CUrlTransfer::DeleteDownload(m_localFile);
+    RemoveEmptyTemporaryFolder(m_localFile);
+}
+
+void CTransferItem::RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
+{
+    CConfig* config = GetConfig();
+    CUtf8String folder;
+    if (config == nullptr || !formerFile.GetDirectory(folder))
+        return;
+    CUtf8String temp(config->GetTempFolder().GetPath());
+    if (temp.IsEmpty())
+        return;
+    if (temp.GetString()[temp.GetLength() - 1] != CDiskFile::kPathSeparator)
+        temp += CDiskFile::kPathSeparator;
+    // Only a folder directly in the temporary folder is an item's own ("<temp>/<name>/").
+    const char* name = folder.GetString() + temp.GetLength();
+    const char* separator = folder.StartsWith(temp) ? std::strchr(name, CDiskFile::kPathSeparator) : nullptr;
+    if (separator != nullptr && separator > name && separator[1] == '\0')
+        ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
 
 const char* CTransferItem::GetLocalFileName() const

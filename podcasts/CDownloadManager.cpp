@@ -466,7 +466,9 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         }
     }
     CDiskFile local(queued.GetLocalFile());
-    if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
+    if (!queued.IsTorrent())
+        queued.DeleteTemporaryDownload(); // the part, its resume marker and the item's folder
+    else if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
         local.Delete();
     SetItemState(item, TransferCancelled);
     return result;

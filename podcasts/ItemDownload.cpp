@@ -70,18 +70,6 @@ bool PrepareMediaFolder(CDiskFile& folder, const CUtf8String& label, CUtf8String
     return folder.IsDirectory();
 }
 
-// The item's own temporary folder goes once its file has left it.
-void RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
-{
-    CConfig* config = GetConfig();
-    CUtf8String folder;
-    if (config == nullptr || !formerFile.GetDirectory(folder))
-        return;
-    const CUtf8String& temp = config->GetTempFolder().GetPath();
-    if (!temp.IsEmpty() && folder.StartsWith(temp) && folder.GetLength() > temp.GetLength() + 1)
-        ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
-}
-
 // The engine refused a .torrent: Duplicated when it holds that torrent already, else Failed.
 void MarkRefusedTorrent(CTransferItem& item, ITorrentEngine& engine)
 {
@@ -228,7 +216,7 @@ bool CDownloadManager::FileDownloadedFile(CTransferItem& item, CUtf8String& why)
             }
         }
     }
-    RemoveEmptyTemporaryFolder(downloaded);
+    CTransferItem::RemoveEmptyTemporaryFolder(downloaded);
     relative += target.GetFileName();
     RecordEnclosure(item, relative, target.GetSize(), CUtf8String());
     item.SetLocalFile(target);
@@ -325,6 +313,9 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
             }
             else
                 item.SetState(TransferFailed);
+            // A fetch that failed before it kept anything leaves no empty folder behind.
+            if (item.GetState() == TransferFailed)
+                CTransferItem::RemoveEmptyTemporaryFolder(item.GetLocalFile());
             setState(item.GetState());
             changed = true;
         }

@@ -300,6 +300,8 @@ TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
     EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
     EXPECT_EQ(TransferDownloaded, item.GetState());
     EXPECT_EQ("", StoredLocalFile());
+    EXPECT_EQ("The downloaded file '" + m_dir.File("missing.mp3") + "' is gone",
+              item.GetStatusText().GetString());
 }
 
 TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
@@ -510,6 +512,30 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     EXPECT_TRUE(slots->TryWait());
     EXPECT_FALSE(slots->TryWait()); // given back exactly once
     slots->Release();
+}
+
+TEST_F(DownloadWorkerTest, FailedAndCancelledTransfersLeaveNothingInTheTemporaryFolder)
+{
+    HttpTestServer server;
+    server.Get("/missing.mp3",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    const std::string temp = GetConfig()->GetTempFolder().GetPath().GetString();
+    CDownloadManager manager(nullptr);
+
+    CTransferItem failed = Item(server.Url("/missing.mp3"));
+    failed.SetExpectedSize(100);
+    manager.AddItem(failed);
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(failed, changed, nullptr));
+    EXPECT_EQ(TransferFailed, failed.GetState());
+    EXPECT_TRUE(fs::is_empty(temp)) << "after a failed fetch";
+
+    std::atomic<bool> disconnected{false};
+    CTransferItem cancelled = Item(server.Url("/slow.mp3"));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, cancelled));
+    ASSERT_TRUE(WaitFor([&] { return !fs::is_empty(temp); }));
+    ASSERT_TRUE(manager.CancelItem(cancelled));
+    EXPECT_TRUE(fs::is_empty(temp)) << "after a cancelled fetch";
 }
 
 // The purge looks for a live worker, then removes the item: a worker that StartAll started in between

@@ -13,6 +13,7 @@
 #include "podcasts/CDownloadManager.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "web/IShellOpenPort.h"
 
 #include "tests/support/EpisodeFixture.h"
 #include "tests/support/HttpTestServer.h"
@@ -47,6 +48,17 @@ bool IsHighlight(unsigned char r, unsigned char g, unsigned char b)
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
     return NearColour(r, g, b, highlight.Red(), highlight.Green(), highlight.Blue(), 8);
 }
+
+class RecordingOpener final : public IShellOpenPort
+{
+public:
+    bool Open(const CUtf8String& target) override
+    {
+        opened.emplace_back(target.GetString());
+        return true;
+    }
+    std::vector<std::string> opened;
+};
 
 std::string CellText(CXListCtrl& list, int row, int column)
 {
@@ -173,6 +185,18 @@ TEST_F(DownloadWindowsTest, AFileFromTheLoopbackServerShowsItsBarWhileDownloadin
     EXPECT_EQ(fs::file_size(filed), kEpisodeBytes);
     EXPECT_EQ(Recorded(m_server.Url("/episode.mp3")),
               std::string("My Music/") + kChannelTitle + "/episode.mp3");
+
+    // Without a Refresh, the finished row offers its file and no longer Start.
+    const std::vector<unsigned> greyed = core.GreyedCommands(0);
+    for (unsigned command : {FrameCommandIds::kTransferShowLocation, FrameCommandIds::kTransferLaunch})
+        EXPECT_EQ(std::count(greyed.begin(), greyed.end(), command), 0) << command;
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), FrameCommandIds::kTransferStart), 1);
+    RecordingOpener opener;
+    SetShellOpenPort(&opener);
+    core.OnXListClick(0);
+    core.OnMenuCommand(FrameCommandIds::kTransferLaunch);
+    SetShellOpenPort(nullptr);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{filed});
 }
 
 TEST_F(DownloadWindowsTest, AFileTheDestinationHasNoRoomForSaysWhyAndStartFilesItWithoutANewDownload)
@@ -229,6 +253,28 @@ TEST_F(DownloadWindowsTest, AFileTheDestinationHasNoRoomForSaysWhyAndStartFilesI
     }));
     EXPECT_EQ(ReadFileText(filed), episode);
     EXPECT_EQ(m_server.HitCount("/episode.mp3"), 1u) << "downloaded once";
+}
+
+TEST_F(DownloadWindowsTest, AQueueOfManyRowsScrollsInsideAWindowOfItsOwnHeight)
+{
+    CDownloadManager manager(nullptr);
+    for (int n = 0; n < 300; ++n)
+    {
+        const std::string link = m_server.Url("/episode" + std::to_string(n) + ".mp3");
+        manager.AddItem(CTransferItem(CTransferItem::kTypeFile, 0, kChannelTitle, "default.mdb",
+                                      m_server.Url("/feed.xml").c_str(), (link + ".html").c_str(),
+                                      link.c_str()));
+    }
+    CWxFeedDownloadCtrl window(m_frame, &manager, &m_router);
+    ASSERT_TRUE(window.Prepare());
+    window.Show();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_EQ(window.GetCore().GetList().GetItemCount(), 300);
+    const int height = window.GetSize().y;
+    EXPECT_LE(height, window.FromDIP(440)) << "the rows scroll; the window keeps its height";
+    window.GetCore().OnRefreshButton();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(window.GetSize().y, height);
 }
 
 TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled)
