@@ -28,8 +28,10 @@ std::vector<unsigned> GreyedTransferCommands(int state)
     }
 }
 
-std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state)
+std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state, bool stopped)
 {
+    if (stopped && state <= TorrentStateDownloading)
+        return GreyedTransferCommands(TransferStopped);
     if (state <= TorrentStateDownloading)
         return {kTransferShowLocation, kTransferLaunch, kTransferStart};
     if (state == TorrentStateFinished || state == TorrentStateSeeding)

@@ -327,6 +327,14 @@ TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled
     engineView.GetList().HandleLeftClick(0, 0);
     ASSERT_GE(engineView.GetDetails().GetItemCount(), 13);
     EXPECT_EQ(CellText(engineView.GetDetails(), 7, 1), "100.00%");
+    // Launch opens the finished file itself, Show File Location its folder.
+    RecordingOpener opener;
+    SetShellOpenPort(&opener);
+    engineView.OnMenuCommand(FrameCommandIds::kTransferLaunch);
+    engineView.OnMenuCommand(FrameCommandIds::kTransferShowLocation);
+    SetShellOpenPort(nullptr);
+    const std::string torrentFolder = GetConfig()->GetTorrentFolderPath().GetPath().GetString();
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{torrentFolder + "/episode.mp3", torrentFolder + "/"}));
 
     // Next run: the payload leaves the engine and is filed.
     RunDownloads(manager);
@@ -337,6 +345,63 @@ TEST_F(DownloadWindowsTest, ASeededTorrentAppearsInBothWindowsFinishesAndIsFiled
     const std::string filed = std::string(GetConfig()->GetMusicFolder().GetPath().GetString()) + "/" +
                               kChannelTitle + "/episode.mp3";
     EXPECT_TRUE(ReadFileText(filed) == ReadFileText(seedFolder + "/episode.mp3"));
+}
+
+TEST_F(DownloadWindowsTest, AStoppedTorrentReadsStoppedStartsAgainAndFinishes)
+{
+    const std::string seedFolder = m_dir.File("seed");
+    WritePayload(seedFolder + "/episode.mp3", 1024 * 1024, 3);
+    const std::string bencoded = BencodedTorrent(seedFolder + "/episode.mp3", 256 * 1024);
+    CLoopbackPeer seed;
+    seed.AddBencoded(bencoded, seedFolder);
+    m_server.ServeText("/t/episode.torrent", bencoded, "application/x-bittorrent");
+    std::unique_ptr<ITorrentEngine> engine = LoadEngine();
+    ASSERT_NE(engine, nullptr) << "no " << kTorrentEngineFileName << " in " << ProgramFolder();
+    CDownloadManager manager(std::move(engine));
+    Subscribe(manager, m_server.Url("/t/episode.torrent"), "application/x-bittorrent", bencoded.size());
+    RunDownloads(manager); // the .torrent is handed to the engine; no peer has come yet
+
+    CWxTorrentCtrl window(m_frame, &manager, &m_router);
+    ASSERT_TRUE(window.Prepare());
+    window.Show();
+    CTorrentCtrl& core = window.GetCore();
+    CXListCtrl& list = core.GetList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    const auto greys = [&](unsigned command) {
+        const std::vector<unsigned> greyed = core.GreyedCommands(0);
+        return std::count(greyed.begin(), greyed.end(), command) == 1;
+    };
+    EXPECT_EQ(CellText(list, 0, 5), "INF") << "time left with nothing arriving";
+    EXPECT_TRUE(greys(FrameCommandIds::kTransferStart));
+    EXPECT_FALSE(greys(FrameCommandIds::kTransferStop));
+
+    list.HandleLeftClick(0, 0);
+    core.OnMenuCommand(FrameCommandIds::kTransferStop);
+    core.OnTimer(CTorrentCtrl::kTimerId);
+    EXPECT_EQ(CellText(list, 0, 9), "Stopped");
+    EXPECT_FALSE(greys(FrameCommandIds::kTransferStart));
+    EXPECT_TRUE(greys(FrameCommandIds::kTransferStop));
+    EXPECT_EQ(manager.GetItems()[0].GetState(), TransferStopped);
+
+    core.OnMenuCommand(FrameCommandIds::kTransferStart);
+    core.OnTimer(CTorrentCtrl::kTimerId);
+    EXPECT_NE(CellText(list, 0, 9), "Stopped");
+    EXPECT_TRUE(greys(FrameCommandIds::kTransferStart));
+    EXPECT_EQ(manager.GetItems()[0].GetState(), TransferDownloading);
+
+    // Started again, it takes the seed's pieces to the end.
+    auto lastDial = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - lastDial >= std::chrono::milliseconds(300))
+            {
+                seed.Dial(m_port);
+                lastDial = std::chrono::steady_clock::now();
+            }
+            core.OnTimer(CTorrentCtrl::kTimerId);
+            return CellText(list, 0, 2) == "100.00";
+        },
+        std::chrono::seconds(60)));
 }
 
 TEST_F(DownloadWindowsTest, WithoutTheEngineThereIsNoBitTorrentButtonAndNoTorrentRows)
