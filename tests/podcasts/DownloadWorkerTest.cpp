@@ -290,18 +290,34 @@ TEST_F(DownloadWorkerTest, FilingKeepsOneCopyOfSameContentAndTagsDifferentConten
     }
 }
 
-TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
+TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloadedAndSaysWhy)
 {
-    CDownloadManager manager(nullptr);
-    CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
-    item.SetLocalFile(CDiskFile(m_dir.File("missing.mp3").c_str()));
-    item.SetState(TransferDownloaded);
-    bool changed = false;
-    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
-    EXPECT_EQ(TransferDownloaded, item.GetState());
-    EXPECT_EQ("", StoredLocalFile());
-    EXPECT_EQ("The downloaded file '" + m_dir.File("missing.mp3") + "' is gone",
-              item.GetStatusText().GetString());
+    const std::string downloaded = m_dir.Write("ep.mp3", "audio");
+    const struct
+    {
+        const char* label;
+        std::string localFile;
+        std::string why;
+    } cases[] = {
+        {"Show", m_dir.File("missing.mp3"),
+         "The downloaded file '" + m_dir.File("missing.mp3") + "' is gone"},
+        // The channel's folder cannot be made: a file of that name is in the way.
+        {"Blocked", downloaded, "Could not create the folder '" + Music() + "/Blocked': File exists"},
+    };
+    std::ofstream(Music() + "/Blocked") << "not a folder";
+    for (const auto& c : cases)
+    {
+        CDownloadManager manager(nullptr);
+        CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3", c.label);
+        item.SetLocalFile(CDiskFile(c.localFile.c_str()));
+        item.SetState(TransferDownloaded);
+        bool changed = false;
+        EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+        EXPECT_EQ(TransferDownloaded, item.GetState()) << c.label;
+        EXPECT_EQ("", StoredLocalFile()) << c.label;
+        EXPECT_EQ(c.why, item.GetStatusText().GetString());
+    }
+    EXPECT_EQ("audio", ReadFileText(downloaded)) << "the download stays for the next try";
 }
 
 TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
