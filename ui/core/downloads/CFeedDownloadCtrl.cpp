@@ -287,7 +287,12 @@ std::vector<unsigned> CFeedDownloadCtrl::GreyedCommands(int row)
     if (FindRowItem(row, item))
         UpdateProgressCell(row, item);
     if (data->GetValue2() != 0)
-        return GreyedTransferCommands(TransferFailed);
+    {
+        // Start files it; the file stays until then, so the item stays in the list too.
+        std::vector<unsigned> greyed = GreyedTransferCommands(TransferFailed);
+        greyed.push_back(kTransferDelete);
+        return greyed;
+    }
     return GreyedTransferCommands(data->GetValue1());
 }
 

@@ -242,6 +242,8 @@ TEST_F(DownloadWindowsTest, AFileTheDestinationHasNoRoomForSaysWhyAndStartFilesI
     EXPECT_EQ(tip, why) << "the tip has every word, in lines";
     const std::vector<unsigned> greyed = core.GreyedCommands(0);
     EXPECT_EQ(std::count(greyed.begin(), greyed.end(), FrameCommandIds::kTransferStart), 0);
+    EXPECT_EQ(std::count(greyed.begin(), greyed.end(), FrameCommandIds::kTransferLaunch), 1)
+        << "nothing filed";
 
     // With room on the disk, Start files it.
     musicFree = 10LL << 30;
