@@ -44,6 +44,9 @@ bool FetchToFile(const CUtf8String& url, const CDiskFile& path, std::int64_t exp
     CDiskFile target(path.GetPath().GetString());
     if (transfer->Download(target) && !IsStopped(stop))
         return true;
+    if (!IsStopped(stop) && PrepareRetryWithRedirectCredentials(*transfer) && transfer->Download(target) &&
+        !IsStopped(stop))
+        return true;
     why = transfer->GetLastError() != 0 ? transfer->GetErrorText() : CUtf8String("The transfer was stopped");
     return false;
 }

@@ -178,6 +178,26 @@ bool WritePage(const CUtf8String& page, const CDiskFile& path, CUtf8String* erro
 
 } // namespace
 
+bool PrepareRetryWithRedirectCredentials(CUrlTransfer& transfer)
+{
+    if (!transfer.IsAuthRequired())
+        return false;
+    const CUtf8String effective(transfer.GetEffectiveUrl());
+    CUtf8String user;
+    CUtf8String password;
+    CUtf8String sentUser;
+    CUtf8String sentPassword;
+    const bool sent = FindCredentials(transfer.GetUrl(), sentUser, sentPassword);
+    if (effective.Equals(transfer.GetUrl()) || !FindCredentials(effective, user, password) ||
+        (sent && user.Equals(sentUser) && password.Equals(sentPassword)))
+        return false;
+    // Asked of the redirect's own address: libcurl never carries credentials to another host.
+    if (!transfer.SetUrl(effective.GetString(), 0))
+        return false;
+    transfer.SetCredentials(user.GetString(), password.GetString());
+    return true;
+}
+
 int DefaultFetchTimeout()
 {
     const CConfig* config = GetConfig();
@@ -264,7 +284,10 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
     transfer->SetMaxFileSize(static_cast<std::int64_t>(CUrlTransfer::kMaxBodyBytes));
     if (!withLogin)
     {
-        if (!Report(transfer->Download(file) && transfer->GetLastError() == 0, *transfer, errorOut))
+        bool ok = transfer->Download(file) && transfer->GetLastError() == 0;
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->Download(file) && transfer->GetLastError() == 0;
+        if (!Report(ok, *transfer, errorOut))
             return false;
     }
     else
@@ -288,7 +311,11 @@ bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, 
     if (withLogin)
         ok = PerformWebLogin(*transfer, page, allowPrompt);
     else
+    {
         ok = transfer->DownloadToString(page) && IsGoodAnswer(*transfer);
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->DownloadToString(page) && IsGoodAnswer(*transfer);
+    }
     if (!ok)
         page.Empty();
     else if (headersOut != nullptr)
@@ -309,7 +336,11 @@ bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout
         headers = transfer->GetHeaders();
     }
     else
+    {
         ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
+    }
     if (!ok)
         headers.Empty();
     return Report(ok, *transfer, errorOut);

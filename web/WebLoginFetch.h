@@ -60,6 +60,11 @@ int DefaultFetchTimeout();
 // later step of it does nothing.
 std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout);
 
+// After an answer asking for authentication at the end of a redirect to an address with stored
+// credentials of its own (not those just sent): points the transfer there with them and returns
+// true, for the caller to ask again; else false, the transfer untouched.
+bool PrepareRetryWithRedirectCredentials(CUrlTransfer& transfer);
+
 // Fetches the transfer's URL into `page`, answering HTTP authentication from the stored credentials
 // (those of the URL or its site, then those of the URL a redirect ended at) or, when `allowPrompt`, from the
 // prompt; on a page with a log-in form it fills in user name and password and submits the form, and

@@ -142,6 +142,15 @@ TEST_F(WebLoginFetchTest, RedirectTargetIsAnsweredWithItsOwnStoredCredentials)
         FetchPageWithLogin(m_server.Url("/feed").c_str(), page, kTimeout, nullptr, true, kNeverPrompt));
     EXPECT_STREQ("feed behind the log-in host", page.GetString());
     EXPECT_EQ(kBobAuth, loginHost.Hits().back().Header("Authorization"));
+    // The roads of background work (a file, a page, the headers) answer it alike.
+    const std::string path = m_dir.File("feed.xml");
+    EXPECT_TRUE(DownloadWithLogin(m_server.Url("/feed").c_str(), CDiskFile(path.c_str()), kTimeout, nullptr,
+                                  /*withLogin=*/false, kNeverPrompt));
+    EXPECT_EQ("feed behind the log-in host", ReadFileText(path));
+    EXPECT_TRUE(
+        FetchPageWithLogin(m_server.Url("/feed").c_str(), page, kTimeout, nullptr, false, kNeverPrompt));
+    CUtf8String headers;
+    EXPECT_TRUE(FetchUrlWithLogin(m_server.Url("/feed").c_str(), headers, kTimeout, false, kNeverPrompt));
     for (const HttpHit& hit : m_server.Hits())
         EXPECT_FALSE(hit.HasHeader("Authorization")) << "the log-in host's password went to the first host";
 }
