@@ -234,8 +234,10 @@ void CTransferItem::RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
     if (temp.GetString()[temp.GetLength() - 1] != CDiskFile::kPathSeparator)
         temp += CDiskFile::kPathSeparator;
     // Only a folder directly in the temporary folder is an item's own ("<temp>/<name>/").
+    if (!folder.StartsWith(temp))
+        return;
     const char* name = folder.GetString() + temp.GetLength();
-    const char* separator = folder.StartsWith(temp) ? std::strchr(name, CDiskFile::kPathSeparator) : nullptr;
+    const char* separator = std::strchr(name, CDiskFile::kPathSeparator);
     if (separator != nullptr && separator > name && separator[1] == '\0')
         ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
