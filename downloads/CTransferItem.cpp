@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +47,9 @@ bool FetchToFile(const CUtf8String& url, const CDiskFile& path, std::int64_t exp
     transfer->SetWriteCheck(check);
     CDiskFile target(path.GetPath().GetString());
     if (transfer->Download(target) && !IsStopped(stop))
+        return true;
+    if (!IsStopped(stop) && PrepareRetryWithRedirectCredentials(*transfer) && transfer->Download(target) &&
+        !IsStopped(stop))
         return true;
     why = transfer->GetLastError() != 0 ? transfer->GetErrorText() : CUtf8String("The transfer was stopped");
     return false;
@@ -246,6 +250,34 @@ bool CTransferItem::Download(const std::atomic<bool>* stop, const WriteCheck& ch
                     : FetchToFile(m_link, m_localFile, m_expectedSize, stop, check, m_statusText);
     m_state = ok ? TransferDownloaded : TransferFailed;
     return ok;
+}
+
+void CTransferItem::DeleteTemporaryDownload() const
+{
+    if (m_localFile.GetPath().IsEmpty())
+        return;
+    CUrlTransfer::DeleteDownload(m_localFile);
+    RemoveEmptyTemporaryFolder(m_localFile);
+}
+
+void CTransferItem::RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
+{
+    CConfig* config = GetConfig();
+    CUtf8String folder;
+    if (config == nullptr || !formerFile.GetDirectory(folder))
+        return;
+    CUtf8String temp(config->GetTempFolder().GetPath());
+    if (temp.IsEmpty())
+        return;
+    if (temp.GetString()[temp.GetLength() - 1] != CDiskFile::kPathSeparator)
+        temp += CDiskFile::kPathSeparator;
+    // Only a folder directly in the temporary folder is an item's own ("<temp>/<name>/").
+    if (!folder.StartsWith(temp))
+        return;
+    const char* name = folder.GetString() + temp.GetLength();
+    const char* separator = std::strchr(name, CDiskFile::kPathSeparator);
+    if (separator != nullptr && separator > name && separator[1] == '\0')
+        ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
 
 const char* CTransferItem::GetLocalFileName() const

@@ -96,6 +96,13 @@ public:
     // 0 when the local file does not exist.
     std::int64_t GetLocalFileSize() const;
 
+    // Deletes what a fetch of this item left in its folder of the temporary folder (the file and its
+    // resume marker), then the folder.
+    void DeleteTemporaryDownload() const;
+    // The folder of `formerFile` goes when it is an item's own folder in the temporary folder and
+    // nothing is left in it.
+    static void RemoveEmptyTemporaryFolder(const CDiskFile& formerFile);
+
     // Lower-case hex MD5 of a text's UTF-8 bytes.
     static CUtf8String HexMd5(const CUtf8String& text);
     // The Content-Length of the last response in a header text; -1 when it has none.

@@ -59,10 +59,11 @@ void CFeedMaintenanceJob::Refresh()
     {
         store.SetFetchValidators(CFeedValidators::Load(m_listFile, m_feed));
     }
-    // Background work: no log-in, no dialog. The result is not tested: a failed download still
-    // counts as a refresh below, so the feed waits for its ttl before it is tried again.
-    // The preferences' time-out, as for a refresh the user starts.
-    const bool parsed = store.FetchAndParse(m_feed, /*timeoutSeconds=*/0, false, false);
+    // Background work: the stored log-in is used as a refresh from the tree uses it, but no dialog,
+    // and the preferences' time-out. The result is not tested: a failed download still counts as a
+    // refresh below, so the feed waits for its ttl before it is tried again.
+    const bool parsed =
+        store.FetchAndParse(m_feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/false);
     if (m_pass->IsCancelled())
     {
         return;

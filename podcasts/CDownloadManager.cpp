@@ -479,7 +479,9 @@ bool CDownloadManager::CancelItem(CTransferItem& item)
         }
     }
     CDiskFile local(queued.GetLocalFile());
-    if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
+    if (!queued.IsTorrent())
+        queued.DeleteTemporaryDownload(); // the part, its resume marker and the item's folder
+    else if (!local.GetPath().IsEmpty() && local.IsFile() && !shared)
         local.Delete();
     SetItemState(item, TransferCancelled);
     return result;
@@ -681,7 +683,10 @@ bool CDownloadManager::LoadList()
         int state = ParseNumber(element.GetAttributeText("status"));
         if (state >= TransferQueued && state <= TransferDownloaded)
         {
-            if (!item.IsTorrent() || state == TransferQueued)
+            // A whole file that was not filed yet is filed by its next worker, never fetched again.
+            if (!item.IsTorrent() && state == TransferDownloaded && IsNonEmptyFile(item.GetLocalFile()))
+                state = TransferDownloaded;
+            else if (!item.IsTorrent() || state == TransferQueued)
                 state = TransferNew;
             else
                 state = IsNonEmptyFile(item.GetLocalFile()) ? TransferDownloaded : TransferNew;

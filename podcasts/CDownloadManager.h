@@ -106,7 +106,8 @@ public:
     // One step of the item's state machine (fetch, engine hand-over, collecting, filing). A given
     // semaphore gets one slot back at the end. Once `stop` is set, nothing more reaches the queue.
     // A fetch stops as failed when the disk it writes to has less than nMinFreeSpace left; its part
-    // stays for the next try to continue. Every Failed item gets a status text saying why.
+    // stays for the next try to continue. Every Failed item gets a status text saying why, and so
+    // does a downloaded file that could not be filed (it stays Downloaded; the next call files it).
     bool DownloadItem(CTransferItem& item, bool& changed, CSysSemaphore* semaphore,
                       const std::atomic<bool>* stop = nullptr);
     // need 0: the preference nMinFreeSpace (megabytes).
@@ -194,8 +195,10 @@ private:
     // An enclosure's torrent out of the engine and its .torrent file deleted, unless another item
     // than `key` needs them: the items of one link in several lists share them.
     void ReleaseTorrentFile(const CEnclosureDownload& enclosure, const CUtf8String& key);
-    // Filing (ItemDownload.cpp).
-    bool FileDownloadedFile(CTransferItem& item);
+    // Filing (ItemDownload.cpp). False with the reason in `why` when the file stays where it was.
+    bool FileDownloadedFile(CTransferItem& item, CUtf8String& why);
+    // Whether `folder`'s disk can take `local` and keep nMinFreeSpace free; else false and why.
+    bool HasRoomToFile(const CDiskFile& local, const CDiskFile& folder, CUtf8String& why) const;
     bool FileTorrentPayload(CTransferItem& item, const char* firstPath, int fileCount, std::int64_t size);
 
     Queue m_queue;

@@ -9,7 +9,11 @@
 #include "settings/CConfig.h"
 #include "web/MediaTypes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <memory>
@@ -21,6 +25,18 @@ namespace
 bool IsStopped(const std::atomic<bool>* stop)
 {
     return stop != nullptr && stop->load();
+}
+
+constexpr std::int64_t kBytesPerMegabyte = 1024 * 1024;
+
+// "Could not <action> '<path>': <the system's text>".
+CUtf8String DescribeSystemError(const char* action, const CUtf8String& path, int error)
+{
+    const char* system = error != 0 ? strerrordesc_np(error) : nullptr;
+    CUtf8String text;
+    text.Format("Could not %s '%s': %s", action, path.GetString(),
+                system != nullptr ? system : "unknown error");
+    return text;
 }
 
 // Records the filed file in the enclosure row of the item's list database.
@@ -52,18 +68,6 @@ bool PrepareMediaFolder(CDiskFile& folder, const CUtf8String& label, CUtf8String
         relative += CDiskFile::kPathSeparator;
     }
     return folder.IsDirectory();
-}
-
-// The item's own temporary folder goes once its file has left it.
-void RemoveEmptyTemporaryFolder(const CDiskFile& formerFile)
-{
-    CConfig* config = GetConfig();
-    CUtf8String folder;
-    if (config == nullptr || !formerFile.GetDirectory(folder))
-        return;
-    const CUtf8String& temp = config->GetTempFolder().GetPath();
-    if (!temp.IsEmpty() && folder.StartsWith(temp) && folder.GetLength() > temp.GetLength() + 1)
-        ::rmdir(folder.GetString()); // fails, harmlessly, when anything is left in it
 }
 
 // The engine refused a .torrent: Duplicated when it holds that torrent already, else Failed.
@@ -133,7 +137,30 @@ CUtf8String MakeDistinctName(const CUtf8String& name, const CUtf8String& md5Hex)
     return result;
 }
 
-bool CDownloadManager::FileDownloadedFile(CTransferItem& item)
+bool CDownloadManager::HasRoomToFile(const CDiskFile& local, const CDiskFile& folder, CUtf8String& why) const
+{
+    // A move within one file system takes no room; onto another disk the file needs its own size.
+    struct stat from
+    {
+    };
+    struct stat to
+    {
+    };
+    const bool sameDisk = ::stat(local.GetPath().GetString(), &from) == 0 &&
+                          ::stat(folder.GetPath().GetString(), &to) == 0 && from.st_dev == to.st_dev;
+    const std::int64_t need = sameDisk ? 0 : local.GetSize();
+    const std::int64_t minimum = GetMinimumFreeBytes();
+    // Unknown free space does not stop the filing: a disk that is really full fails the move.
+    const std::int64_t freeBytes = GetFreeBytes(folder.GetPath());
+    if (freeBytes < 0 || freeBytes >= minimum + need)
+        return true;
+    why.Format("Not enough free disk space to file '%s': %lld MB left in '%s', %lld MB needed",
+               local.GetFileName(), static_cast<long long>(freeBytes / kBytesPerMegabyte),
+               folder.GetPath().GetString(), static_cast<long long>((minimum + need) / kBytesPerMegabyte));
+    return false;
+}
+
+bool CDownloadManager::FileDownloadedFile(CTransferItem& item, CUtf8String& why)
 {
     CConfig* config = GetConfig();
     if (config == nullptr)
@@ -145,35 +172,51 @@ bool CDownloadManager::FileDownloadedFile(CTransferItem& item)
                                         : config->GetMyDownloadFolder();
     CUtf8String relative;
     CDiskFile local(item.GetLocalFile());
-    if (!PrepareMediaFolder(folder, item.GetLabel(), relative) || local.GetPath().IsEmpty() ||
-        !local.IsFile())
+    if (local.GetPath().IsEmpty() || !local.IsFile())
+    {
+        why.Format("The downloaded file '%s' is gone", local.GetPath().GetString());
+        return false;
+    }
+    if (!PrepareMediaFolder(folder, item.GetLabel(), relative))
+    {
+        why = DescribeSystemError("create the folder", folder.GetPath(), errno);
+        return false;
+    }
+    if (!HasRoomToFile(local, folder, why))
         return false;
     const CDiskFile downloaded(local);
     CDiskFile target(folder.GetPath().GetString(), local.GetFileName());
     if (!target.Exists())
     {
         if (!local.MoveTo(target))
+        {
+            why = DescribeSystemError("move the file to", target.GetPath(), errno);
             return false;
+        }
     }
     else
     {
         CUtf8String existingHex;
         CUtf8String downloadedHex;
         if (!HexMd5OfFile(target, existingHex) || !HexMd5OfFile(local, downloadedHex))
+        {
+            why = DescribeSystemError("read", target.GetPath(), errno);
             return false;
+        }
         if (existingHex.Equals(downloadedHex))
             local.Delete(); // the same content is filed already: keep one copy
         else
         {
             target = CDiskFile(folder.GetPath().GetString(),
                                MakeDistinctName(local.GetFileName(), downloadedHex).GetString());
-            if (target.Exists() && !target.Delete())
+            if ((target.Exists() && !target.Delete()) || !local.MoveTo(target))
+            {
+                why = DescribeSystemError("move the file to", target.GetPath(), errno);
                 return false;
-            if (!local.MoveTo(target))
-                return false;
+            }
         }
     }
-    RemoveEmptyTemporaryFolder(downloaded);
+    CTransferItem::RemoveEmptyTemporaryFolder(downloaded);
     relative += target.GetFileName();
     RecordEnclosure(item, relative, target.GetSize(), CUtf8String());
     item.SetLocalFile(target);
@@ -270,6 +313,9 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
             }
             else
                 item.SetState(TransferFailed);
+            // A fetch that failed before it kept anything leaves no empty folder behind.
+            if (item.GetState() == TransferFailed)
+                CTransferItem::RemoveEmptyTemporaryFolder(item.GetLocalFile());
             setState(item.GetState());
             changed = true;
         }
@@ -348,10 +394,20 @@ bool CDownloadManager::DownloadItem(CTransferItem& item, bool& changed, CSysSema
                     result = true;
                 }
             }
-            else if (FileDownloadedFile(item))
+            else
             {
-                item.SetState(TransferComplete);
-                result = true;
+                // A file that cannot be filed stays Downloaded, with why: Start files it again
+                // without fetching it again.
+                CUtf8String why;
+                item.SetStatusText(CUtf8String());
+                if (FileDownloadedFile(item, why))
+                {
+                    item.SetState(TransferComplete);
+                    result = true;
+                }
+                else
+                    item.SetStatusText(why.IsEmpty() ? CUtf8String("The downloaded file could not be filed")
+                                                     : why);
             }
             changed = true;
         }

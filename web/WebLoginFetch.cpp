@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <list>
 
 namespace
 {
@@ -49,10 +50,45 @@ CSiteCredentialList* Credentials()
     return config != nullptr ? &config->GetCredentials() : nullptr;
 }
 
+unsigned CommonPrefixLength(const CUtf8String& a, const CUtf8String& b)
+{
+    unsigned length = 0;
+    while (length < a.GetLength() && length < b.GetLength() && a.GetString()[length] == b.GetString()[length])
+        ++length;
+    return length;
+}
+
+// The credentials stored for `url`, else those stored for another address of its site (scheme,
+// host and port): a feed's log-in also opens its enclosures and pages. Of several, the address
+// sharing the longest start with `url` wins.
 bool FindCredentials(const CUtf8String& url, CUtf8String& user, CUtf8String& password)
 {
     CSiteCredentialList* credentials = Credentials();
-    return credentials != nullptr && credentials->FindSiteCredential(url.GetString(), user, password);
+    if (credentials == nullptr)
+        return false;
+    if (credentials->FindSiteCredential(url.GetString(), user, password))
+        return true;
+    std::list<CSiteCredential> entries;
+    if (!credentials->GetSiteCredentials(entries))
+        return false;
+    const CSiteCredential* best = nullptr;
+    unsigned bestLength = 0;
+    for (const CSiteCredential& entry : entries)
+    {
+        if (!IsSameOrigin(entry.url, url))
+            continue;
+        const unsigned length = CommonPrefixLength(entry.url, url);
+        if (best == nullptr || length > bestLength)
+        {
+            best = &entry;
+            bestLength = length;
+        }
+    }
+    if (best == nullptr)
+        return false;
+    user = best->user;
+    password = best->auth;
+    return true;
 }
 
 // Asks the user for the credentials of `site`; on OK they are stored for the site and set on the
@@ -86,8 +122,14 @@ bool AnswerAuthentication(CUrlTransfer& transfer, const CUtf8String& url, CUtf8S
                           CUtf8String& password, CUtf8String& page, bool allowPrompt)
 {
     const CUtf8String effective(transfer.GetEffectiveUrl());
-    if (!effective.Equals(url) && FindCredentials(effective, user, password))
+    CUtf8String storedUser;
+    CUtf8String storedPassword;
+    // Credentials already refused are not sent again.
+    if (!effective.Equals(url) && FindCredentials(effective, storedUser, storedPassword) &&
+        (!storedUser.Equals(user) || !storedPassword.Equals(password)))
     {
+        user = storedUser;
+        password = storedPassword;
         transfer.SetCredentials(user.GetString(), password.GetString());
         return FetchAgain(transfer, effective, page);
     }
@@ -136,6 +178,26 @@ bool WritePage(const CUtf8String& page, const CDiskFile& path, CUtf8String* erro
 
 } // namespace
 
+bool PrepareRetryWithRedirectCredentials(CUrlTransfer& transfer)
+{
+    if (!transfer.IsAuthRequired())
+        return false;
+    const CUtf8String effective(transfer.GetEffectiveUrl());
+    CUtf8String user;
+    CUtf8String password;
+    CUtf8String sentUser;
+    CUtf8String sentPassword;
+    const bool sent = FindCredentials(transfer.GetUrl(), sentUser, sentPassword);
+    if (effective.Equals(transfer.GetUrl()) || !FindCredentials(effective, user, password) ||
+        (sent && user.Equals(sentUser) && password.Equals(sentPassword)))
+        return false;
+    // Asked of the redirect's own address: libcurl never carries credentials to another host.
+    if (!transfer.SetUrl(effective.GetString(), 0))
+        return false;
+    transfer.SetCredentials(user.GetString(), password.GetString());
+    return true;
+}
+
 int DefaultFetchTimeout()
 {
     const CConfig* config = GetConfig();
@@ -147,6 +209,11 @@ std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int time
 {
     auto transfer = std::make_unique<CUrlTransfer>(url.GetString());
     transfer->SetTimeouts(timeout);
+    // A site's stored log-in answers its HTTP authentication on every road, background ones too.
+    CUtf8String user;
+    CUtf8String password;
+    if (FindCredentials(url, user, password))
+        transfer->SetCredentials(user.GetString(), password.GetString());
     CConfig* config = GetConfig();
     if (config == nullptr)
         return transfer;
@@ -219,7 +286,10 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
     transfer->SetMaxFileSize(static_cast<std::int64_t>(CUrlTransfer::kMaxBodyBytes));
     if (!withLogin)
     {
-        if (!Report(transfer->Download(file) && transfer->GetLastError() == 0, *transfer, errorOut))
+        bool ok = transfer->Download(file) && transfer->GetLastError() == 0;
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->Download(file) && transfer->GetLastError() == 0;
+        if (!Report(ok, *transfer, errorOut))
             return false;
     }
     else
@@ -243,7 +313,11 @@ bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, 
     if (withLogin)
         ok = PerformWebLogin(*transfer, page, allowPrompt);
     else
+    {
         ok = transfer->DownloadToString(page) && IsGoodAnswer(*transfer);
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->DownloadToString(page) && IsGoodAnswer(*transfer);
+    }
     if (!ok)
         page.Empty();
     else if (headersOut != nullptr)
@@ -264,7 +338,11 @@ bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout
         headers = transfer->GetHeaders();
     }
     else
+    {
         ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
+        if (!ok && PrepareRetryWithRedirectCredentials(*transfer))
+            ok = transfer->FetchHeaders(headers) && IsGoodAnswer(*transfer);
+    }
     if (!ok)
         headers.Empty();
     return Report(ok, *transfer, errorOut);

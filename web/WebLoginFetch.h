@@ -57,12 +57,19 @@ bool FetchUrlWithLogin(const CUtf8String& url, CUtf8String& headers, int timeout
 int DefaultFetchTimeout();
 
 // A transfer of `url` with what every fetch applies: the preferences' proxy, `timeout` (seconds,
-// 0: none) and the site's cookie file. A failed setting stays in it as its last error, so every
+// 0: none), the site's cookie file and its stored credentials (those of `url`, else those stored for
+// another address of the same scheme, host and port), so that background fetches get past HTTP
+// authentication as the log-in road does. A failed setting stays in it as its last error, so every
 // later step of it does nothing.
 std::unique_ptr<CUrlTransfer> CreateWebTransfer(const CUtf8String& url, int timeout);
 
+// After an answer asking for authentication at the end of a redirect to an address with stored
+// credentials of its own (not those just sent): points the transfer there with them and returns
+// true, for the caller to ask again; else false, the transfer untouched.
+bool PrepareRetryWithRedirectCredentials(CUrlTransfer& transfer);
+
 // Fetches the transfer's URL into `page`, answering HTTP authentication from the stored credentials
-// (those of the URL, then those of the URL a redirect ended at) or, when `allowPrompt`, from the
+// (those of the URL or its site, then those of the URL a redirect ended at) or, when `allowPrompt`, from the
 // prompt; on a page with a log-in form it fills in user name and password and submits the form, and
 // `page` then holds the answer. The form is submitted only to the scheme, host and port of the page
 // that carried it. The transfer is left holding the last request's headers and status.

@@ -186,6 +186,7 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
     TempDir files;
     const std::string fullTorrent = files.Write("full.torrent", "d4:infoe");
     const std::string emptyTorrent = files.Write("empty.torrent", "");
+    const std::string downloaded = files.Write("downloaded.mp3", "audio");
 
     struct Case
     {
@@ -199,6 +200,9 @@ TEST_F(CDownloadManagerTest, DownloadListRestoresStatesAsStored)
     std::vector<Case> cases = {
         {"file downloading", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/a.mp3"), TransferDownloading,
          0, "", TransferNew},
+        // Whole but not filed: filed by its next worker, never fetched again.
+        {"file downloaded", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/i.mp3"), TransferDownloaded, 0,
+         downloaded, TransferDownloaded},
         {"torrent with its file", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/b.torrent", 1),
          TransferDownloading, 0, fullTorrent, TransferDownloaded},
         {"torrent with an empty file", Item(EpisodeFixture::kLink, "http://127.0.0.1:1/h/c.torrent", 1),

@@ -328,16 +328,34 @@ TEST_F(DownloadWorkerTest, EscapedEnclosureNamesAreSavedDecoded)
     EXPECT_EQ(std::size(cases), filed.size()) << "nothing was written outside the show's folder";
 }
 
-TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloaded)
+TEST_F(DownloadWorkerTest, FailedFilingLeavesTheItemDownloadedAndSaysWhy)
 {
-    CDownloadManager manager(nullptr);
-    CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3");
-    item.SetLocalFile(CDiskFile(m_dir.File("missing.mp3").c_str()));
-    item.SetState(TransferDownloaded);
-    bool changed = false;
-    EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
-    EXPECT_EQ(TransferDownloaded, item.GetState());
-    EXPECT_EQ("", StoredLocalFile());
+    const std::string downloaded = m_dir.Write("ep.mp3", "audio");
+    const struct
+    {
+        const char* label;
+        std::string localFile;
+        std::string why;
+    } cases[] = {
+        {"Show", m_dir.File("missing.mp3"),
+         "The downloaded file '" + m_dir.File("missing.mp3") + "' is gone"},
+        // The channel's folder cannot be made: a file of that name is in the way.
+        {"Blocked", downloaded, "Could not create the folder '" + Music() + "/Blocked': File exists"},
+    };
+    std::ofstream(Music() + "/Blocked") << "not a folder";
+    for (const auto& c : cases)
+    {
+        CDownloadManager manager(nullptr);
+        CTransferItem item = Item("http://127.0.0.1:1/h/ep.mp3", c.label);
+        item.SetLocalFile(CDiskFile(c.localFile.c_str()));
+        item.SetState(TransferDownloaded);
+        bool changed = false;
+        EXPECT_FALSE(manager.DownloadItem(item, changed, nullptr));
+        EXPECT_EQ(TransferDownloaded, item.GetState()) << c.label;
+        EXPECT_EQ("", StoredLocalFile()) << c.label;
+        EXPECT_EQ(c.why, item.GetStatusText().GetString());
+    }
+    EXPECT_EQ("audio", ReadFileText(downloaded)) << "the download stays for the next try";
 }
 
 TEST_F(DownloadWorkerTest, TorrentWithoutEngineIsFiledAsTheTorrentFile)
@@ -548,6 +566,30 @@ TEST_F(DownloadWorkerTest, StopEndsASlowTransferAndFreesItsSlotOnce)
     EXPECT_TRUE(slots->TryWait());
     EXPECT_FALSE(slots->TryWait()); // given back exactly once
     slots->Release();
+}
+
+TEST_F(DownloadWorkerTest, FailedAndCancelledTransfersLeaveNothingInTheTemporaryFolder)
+{
+    HttpTestServer server;
+    server.Get("/missing.mp3",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    const std::string temp = GetConfig()->GetTempFolder().GetPath().GetString();
+    CDownloadManager manager(nullptr);
+
+    CTransferItem failed = Item(server.Url("/missing.mp3"));
+    failed.SetExpectedSize(100);
+    manager.AddItem(failed);
+    bool changed = false;
+    EXPECT_FALSE(manager.DownloadItem(failed, changed, nullptr));
+    EXPECT_EQ(TransferFailed, failed.GetState());
+    EXPECT_TRUE(fs::is_empty(temp)) << "after a failed fetch";
+
+    std::atomic<bool> disconnected{false};
+    CTransferItem cancelled = Item(server.Url("/slow.mp3"));
+    ASSERT_NO_FATAL_FAILURE(StartSlowDownload(server, disconnected, manager, cancelled));
+    ASSERT_TRUE(WaitFor([&] { return !fs::is_empty(temp); }));
+    ASSERT_TRUE(manager.CancelItem(cancelled));
+    EXPECT_TRUE(fs::is_empty(temp)) << "after a cancelled fetch";
 }
 
 // The purge looks for a live worker, then removes the item: a worker that StartAll started in between

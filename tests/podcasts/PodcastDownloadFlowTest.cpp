@@ -217,6 +217,40 @@ TEST_F(PodcastDownloadFlowTest, AFinishedDownloadIsWrittenDownBeforeTheProgramEn
     EXPECT_EQ(1u, m_server.HitCount("/media/ep1.mp3"));
 }
 
+TEST_F(PodcastDownloadFlowTest, ASiteBehindALogInIsRefreshedAndDownloadedWithTheStoredCredentials)
+{
+    // The user subscribed through the prompt, which stored the log-in under the feed's address.
+    const std::string authorization = "Basic YWxpY2U6c2VjcmV0"; // alice:secret
+    const std::string rss = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" +
+                            std::string(kChannelTitle) + "</title><link>" + m_server.Url("/show/") +
+                            "</link><description>d</description><item><title>Episode one</title><link>" +
+                            m_itemLink + "</link><enclosure url=\"" + m_audioUrl + "\" length=\"" +
+                            std::to_string(m_audio.size()) +
+                            "\" type=\"audio/mpeg\"/></item></channel></rss>";
+    m_server.Get("/show/feed.xml", quenlark::test::RequiringAuthorization(authorization, rss));
+    m_server.Get("/media/ep1.mp3", quenlark::test::RequiringAuthorization(authorization, m_audio));
+    GetConfig()->GetCredentials().SetSiteCredential(m_feed.c_str(), "alice", "secret");
+    Subscribe();
+    CDownloadManager manager(nullptr);
+    RunPass(manager);
+    long timer = 0;
+    ASSERT_EQ(1u, manager.GetCount()) << "the refresh read the feed";
+    ASSERT_TRUE(manager.StartAll(nullptr, nullptr, timer));
+    ASSERT_TRUE(manager.WaitForWorkers(10000));
+
+    const std::vector<CTransferItem> done = manager.GetItems();
+    ASSERT_EQ(1u, done.size());
+    EXPECT_EQ(TransferComplete, done[0].GetState()) << done[0].GetStatusText().GetString();
+    EXPECT_TRUE(m_audio == ReadFileText(done[0].GetLocalFile().GetPath().GetString()));
+    // A challenge is answered, never the end of the fetch: each ended with the credentials.
+    for (const char* path : {"/show/feed.xml", "/media/ep1.mp3"})
+    {
+        const std::vector<quenlark::test::HttpHit> hits = m_server.HitsFor(path);
+        ASSERT_FALSE(hits.empty()) << path;
+        EXPECT_EQ(authorization, hits.back().Header("Authorization")) << path;
+    }
+}
+
 TEST_F(PodcastDownloadFlowTest, ChannelWithoutTheFlagQueuesNothing)
 {
     CFeedStore store;

@@ -54,6 +54,7 @@ public:
         CopyField(torrent.status.infoHash, hash);
         CopyField(torrent.status.name, name);
         torrent.status.state = state;
+        torrent.status.active = torrent.paused ? 0 : 1; // as the engine reports a torrent it runs
         torrent.payloadName = name;
         return torrent;
     }
@@ -222,6 +223,7 @@ private:
         if (torrent == nullptr)
             return false;
         torrent->paused = paused;
+        torrent->status.active = paused ? 0 : 1;
         return true;
     }
 

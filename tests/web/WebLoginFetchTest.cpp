@@ -142,8 +142,48 @@ TEST_F(WebLoginFetchTest, RedirectTargetIsAnsweredWithItsOwnStoredCredentials)
         FetchPageWithLogin(m_server.Url("/feed").c_str(), page, kTimeout, nullptr, true, kNeverPrompt));
     EXPECT_STREQ("feed behind the log-in host", page.GetString());
     EXPECT_EQ(kBobAuth, loginHost.Hits().back().Header("Authorization"));
+    // The roads of background work (a file, a page, the headers) answer it alike.
+    const std::string path = m_dir.File("feed.xml");
+    EXPECT_TRUE(DownloadWithLogin(m_server.Url("/feed").c_str(), CDiskFile(path.c_str()), kTimeout, nullptr,
+                                  /*withLogin=*/false, kNeverPrompt));
+    EXPECT_EQ("feed behind the log-in host", ReadFileText(path));
+    EXPECT_TRUE(
+        FetchPageWithLogin(m_server.Url("/feed").c_str(), page, kTimeout, nullptr, false, kNeverPrompt));
+    CUtf8String headers;
+    EXPECT_TRUE(FetchUrlWithLogin(m_server.Url("/feed").c_str(), headers, kTimeout, false, kNeverPrompt));
     for (const HttpHit& hit : m_server.Hits())
         EXPECT_FALSE(hit.HasHeader("Authorization")) << "the log-in host's password went to the first host";
+}
+
+TEST_F(WebLoginFetchTest, EveryRoadAnswersAuthenticationWithTheSitesStoredLogIn)
+{
+    // The log-in was stored for the feed; its enclosure and pages sit elsewhere on the same site.
+    m_server.Get("/show/ep1.mp3", RequiringAuthorization(kAliceAuth, "members audio"));
+    Store(m_server.Url("/show/feed.xml"), "alice", "secret");
+    HttpTestServer otherSite;
+    otherSite.Get("/show/ep1.mp3", RequiringAuthorization(kAliceAuth, "members audio"));
+
+    for (const HttpTestServer* server : {&m_server, &otherSite})
+    {
+        const std::string url = server->Url("/show/ep1.mp3");
+        const bool sameSite = server == &m_server;
+        SCOPED_TRACE(url);
+        const std::string path = m_dir.File("ep1.mp3");
+        EXPECT_EQ(sameSite, DownloadWithLogin(url.c_str(), CDiskFile(path.c_str()), kTimeout, nullptr,
+                                              /*withLogin=*/false, kNeverPrompt));
+        if (sameSite)
+        {
+            EXPECT_EQ("members audio", ReadFileText(path));
+        }
+        CUtf8String page;
+        EXPECT_EQ(sameSite, FetchPageWithLogin(url.c_str(), page, kTimeout, nullptr, false, kNeverPrompt));
+        CUtf8String headers;
+        EXPECT_EQ(sameSite, FetchUrlWithLogin(url.c_str(), headers, kTimeout, false, kNeverPrompt));
+        EXPECT_EQ(sameSite, FetchPageWithLogin(url.c_str(), page, kTimeout, nullptr, true, kNeverPrompt));
+    }
+    for (const HttpHit& hit : otherSite.Hits())
+        EXPECT_FALSE(hit.HasHeader("Authorization")) << "a site's password went to another port";
+    EXPECT_TRUE(m_prompt.Calls().empty());
 }
 
 TEST_F(WebLoginFetchTest, ErrorAnswersFailAndKeepNothing)

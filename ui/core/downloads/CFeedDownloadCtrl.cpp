@@ -116,9 +116,10 @@ void CFeedDownloadCtrl::Fill()
         ShowState(row, item);
         m_list.SetItemText(row, kColumnSource, item.GetItem());
         m_list.SetCheck(row, kColumnCheck, 0);
-        m_list.SetItemDataAt(
-            row, std::make_unique<CListItemData>(item.GetDs(), item.GetLabel(), item.GetItem(), item.GetKey(),
-                                                 static_cast<std::int16_t>(item.GetState()), 0));
+        m_list.SetItemDataAt(row, std::make_unique<CListItemData>(item.GetDs(), item.GetLabel(),
+                                                                  item.GetItem(), item.GetKey(),
+                                                                  static_cast<std::int16_t>(item.GetState()),
+                                                                  IsWaitingToBeFiled(item) ? 1 : 0));
     }
     m_list.UnlockUpdates();
 }
@@ -182,11 +183,27 @@ void CFeedDownloadCtrl::OnTimer(unsigned id)
     }
 }
 
+bool CFeedDownloadCtrl::IsWaitingToBeFiled(const CTransferItem& item)
+{
+    return item.GetState() == TransferDownloaded && item.GetWorker() == nullptr &&
+           !item.GetStatusText().IsEmpty();
+}
+
 void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
 {
     CListItemData* data = m_list.GetItemDataAt(row);
-    const int shown = data->GetValue1();
     const int state = item.GetState();
+    const bool waiting = IsWaitingToBeFiled(item);
+    // A row that said why its file was not filed is a row that stopped, as a failed one.
+    const int shown = data->GetValue2() != 0 ? static_cast<int>(TransferFailed) : data->GetValue1();
+    data->SetValue2(waiting ? 1 : 0);
+    if (waiting)
+    {
+        m_list.DeleteProgress(row, kColumnProgress);
+        ShowState(row, item);
+        data->SetValue1(static_cast<std::int16_t>(state));
+        return;
+    }
     const CXListCell* cell = m_list.GetCell(row, kColumnProgress);
     // A row of an item in progress shows a bar, made whenever such a row has none (not only on the
     // first tick, or rows filled again later would never get theirs).
@@ -235,9 +252,13 @@ void CFeedDownloadCtrl::UpdateProgressCell(int row, const CTransferItem& item)
 
 void CFeedDownloadCtrl::ShowState(int row, const CTransferItem& item)
 {
-    m_list.SetItemText(row, kColumnProgress, GetTransferStateName(item.GetState()));
+    // A file that could not be filed says why in the cell itself: its state alone reads as success.
+    const bool waiting = IsWaitingToBeFiled(item);
+    m_list.SetItemText(row, kColumnProgress,
+                       waiting ? item.GetStatusText() : CUtf8String(GetTransferStateName(item.GetState())));
     // A failed transfer says why in the cell's tip.
-    m_list.SetToolTip(row, kColumnProgress, item.IsFailed() ? item.GetStatusText() : CUtf8String());
+    m_list.SetToolTip(row, kColumnProgress,
+                      item.IsFailed() || waiting ? item.GetStatusText() : CUtf8String());
 }
 
 int CFeedDownloadCtrl::ProgressValue(const CTransferItem& item) const
@@ -256,13 +277,31 @@ int CFeedDownloadCtrl::ProgressValue(const CTransferItem& item) const
 
 // Menu and sorting -------------------------------------------------------------------------------
 
+std::vector<unsigned> CFeedDownloadCtrl::GreyedCommands(int row)
+{
+    const CListItemData* data = m_list.GetItemDataAt(row);
+    if (data == nullptr)
+        return {};
+    // The menu follows the queue, not the last tick: an item may have finished since.
+    CTransferItem item;
+    if (FindRowItem(row, item))
+        UpdateProgressCell(row, item);
+    if (data->GetValue2() != 0)
+    {
+        // Start files it; the file stays until then, so the item stays in the list too.
+        std::vector<unsigned> greyed = GreyedTransferCommands(TransferFailed);
+        greyed.push_back(kTransferDelete);
+        return greyed;
+    }
+    return GreyedTransferCommands(data->GetValue1());
+}
+
 void CFeedDownloadCtrl::OnXListRightClick(int row)
 {
     m_clickedRow = row;
-    const CListItemData* data = m_list.GetItemDataAt(row);
-    if (data == nullptr || m_view == nullptr)
+    if (m_list.GetItemDataAt(row) == nullptr || m_view == nullptr)
         return;
-    m_view->ShowContextMenu(GreyedTransferCommands(data->GetValue1()));
+    m_view->ShowContextMenu(GreyedCommands(row));
 }
 
 void CFeedDownloadCtrl::OnMenuCommand(unsigned command)
@@ -287,7 +326,13 @@ void CFeedDownloadCtrl::OnMenuCommand(unsigned command)
             m_manager->StopItem(item);
         break;
     case kTransferStart:
-        if (TransferCommandActsOn(command, state))
+        if (IsWaitingToBeFiled(item))
+        {
+            // Filed again from where it lies: nothing is downloaded again.
+            item.SetStatusText(CUtf8String());
+            m_manager->StartItem(item);
+        }
+        else if (TransferCommandActsOn(command, state))
         {
             item.SetState(TransferQueued);
             m_manager->StartItem(item);

@@ -64,6 +64,13 @@ public:
     // A command of the context menu, on the row the last click hit.
     void OnMenuCommand(unsigned command);
 
+    // The commands the context menu greys for a row: those of its item's state in the queue now
+    // (the row's Progress cell is brought up to date first).
+    std::vector<unsigned> GreyedCommands(int row);
+    // A downloaded file that could not be filed and waits, with why in its status text, for Start
+    // to file it.
+    static bool IsWaitingToBeFiled(const CTransferItem& item);
+
     void OnXListClick(int row) override { m_clickedRow = row; }
     void OnXListDoubleClick(int row) override { m_clickedRow = row; }
     void OnXListRightClick(int row) override;

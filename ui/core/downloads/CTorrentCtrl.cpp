@@ -1,6 +1,7 @@
 #include "ui/core/downloads/CTorrentCtrl.h"
 
 #include "downloads/TorrentPayload.h"
+#include "downloads/TransferState.h"
 #include "foundation/files/DirectoryWalk.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "podcasts/CDownloadManager.h"
@@ -202,12 +203,17 @@ std::vector<CUtf8String> CTorrentCtrl::FormatRow(const TorrentStatus& status)
         Formatted("%.2f", Percent(done, total)),
         Formatted("%.2f", status.downloadRate / 1024.0),
         Formatted("%.2f", status.uploadRate / 1024.0),
-        FormatTimeLeft((total - done) / (status.downloadRate + 1.0)),
+        FormatTorrentTimeLeft(total - done, status.downloadRate),
         peers,
         FormatShareRatio(status.totalUploaded, status.totalDownloaded),
         Formatted("%.2f", status.health),
-        TorrentStateText(status.state),
+        IsStopped(status) ? GetTransferStateName(TransferStopped) : TorrentStateText(status.state),
     };
+}
+
+bool CTorrentCtrl::IsStopped(const TorrentStatus& status)
+{
+    return status.active == 0 && status.finished == 0;
 }
 
 void CTorrentCtrl::OnInitDialog()
@@ -267,14 +273,16 @@ void CTorrentCtrl::SetRow(int row, const TorrentStatus& status)
         m_list.SetItemText(row, column, cells[static_cast<std::size_t>(column)]);
     m_list.SetItemImage(row, 0, RowImage(status.state));
     CListItemData* data = m_list.GetItemDataAt(row);
+    const std::int16_t stopped = IsStopped(status) ? 1 : 0;
     if (data == nullptr)
     {
         m_list.SetItemDataAt(
             row, std::make_unique<CListItemData>(FieldText(status.infoHash), FieldText(status.name), "", "",
-                                                 static_cast<std::int16_t>(status.state), 0));
+                                                 static_cast<std::int16_t>(status.state), stopped));
         return;
     }
     data->SetValue1(static_cast<std::int16_t>(status.state));
+    data->SetValue2(stopped);
 }
 
 void CTorrentCtrl::OnTimer(unsigned id)
@@ -325,15 +333,26 @@ void CTorrentCtrl::OnXListClick(int row)
     BuildDetailTab();
 }
 
-void CTorrentCtrl::OnXListRightClick(int row)
+std::vector<unsigned> CTorrentCtrl::GreyedCommands(int row)
 {
     const CListItemData* data = m_list.GetItemDataAt(row);
     if (data == nullptr)
+        return {};
+    // The menu follows the engine now, not the last tick.
+    TorrentStatus status{};
+    if (m_engine != nullptr && m_engine->GetTorrentStatus(data->GetText2().GetString(), &status, 1))
+        SetRow(row, status);
+    return GreyedTorrentCommands(static_cast<std::uint32_t>(data->GetValue1()), data->GetValue2() != 0);
+}
+
+void CTorrentCtrl::OnXListRightClick(int row)
+{
+    if (m_list.GetItemDataAt(row) == nullptr)
         return;
     if (row != m_selectedRow)
         OnXListClick(row);
     if (m_view != nullptr)
-        m_view->ShowContextMenu(GreyedTorrentCommands(static_cast<std::uint32_t>(data->GetValue1())));
+        m_view->ShowContextMenu(GreyedCommands(row));
 }
 
 CUtf8String CTorrentCtrl::SelectedHash() const
@@ -547,8 +566,11 @@ void CTorrentCtrl::OnMenuCommand(unsigned command)
         FillRows();
         return;
     case kTransferStart:
-        if (hasFile && m_engine->ResumeTorrent(key, 1) && hasItem)
+        // The engine holds the torrent by its info-hash, with or without its file in the folder. A
+        // stopped transfer goes on in the engine's hands, to be collected once finished.
+        if (m_engine->ResumeTorrent(key, 1) && hasItem && queued.IsStopped())
             m_manager->SetItemState(queued, TransferDownloading);
+        FillRows();
         return;
     case kTransferDelete:
     {
@@ -580,9 +602,15 @@ void CTorrentCtrl::OnMenuCommand(unsigned command)
     case kTransferShowLocation:
     case kTransferLaunch:
     {
+        // Launch opens the payload itself (a file, or the folder of a torrent of several files);
+        // Show File Location the folder that holds it.
         const CDiskFile payload(PayloadPath(hash).GetString());
         CUtf8String folder;
-        if (!payload.GetPath().IsEmpty() && payload.Exists() && payload.GetDirectory(folder))
+        if (payload.GetPath().IsEmpty() || !payload.Exists())
+            return;
+        if (command == kTransferLaunch)
+            GetShellOpenPort().Open(payload.GetPath());
+        else if (payload.GetDirectory(folder))
             GetShellOpenPort().Open(folder);
         return;
     }

@@ -67,12 +67,18 @@ public:
     void OnTabSelected(int tab);
     void OnMenuCommand(unsigned command);
 
+    // The commands the context menu greys for a row: by its torrent's state in the engine now (the
+    // row is brought up to date first); a torrent held paused before it finished is Stopped.
+    std::vector<unsigned> GreyedCommands(int row);
+
     void OnXListClick(int row) override;
     void OnXListDoubleClick(int row) override { OnXListClick(row); }
     void OnXListRightClick(int row) override;
 
     // The ten cell texts of a torrent's row.
     static std::vector<CUtf8String> FormatRow(const TorrentStatus& status);
+    // A torrent held paused before it finished: the Status column says "Stopped" and Start acts.
+    static bool IsStopped(const TorrentStatus& status);
     // The row image of a TorrentState.
     static int RowImage(std::uint32_t state);
 

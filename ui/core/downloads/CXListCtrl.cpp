@@ -24,6 +24,64 @@ CUtf8String FirstCharacters(const CUtf8String& text, unsigned characters)
     return CUtf8String(text.GetString(), 0, end);
 }
 
+unsigned CountCharacters(const std::string& text)
+{
+    unsigned count = 0;
+    for (const char c : text)
+        count += IsContinuationByte(c) ? 0 : 1;
+    return count;
+}
+
+// The text in lines of at most `width` characters, broken at blanks; a word longer than a line is
+// broken on a character boundary. Nothing of the text is lost.
+CUtf8String WrapLines(const CUtf8String& text, unsigned width)
+{
+    std::string out;
+    unsigned lineLength = 0;
+    const auto newLine = [&]() {
+        out += '\n';
+        lineLength = 0;
+    };
+    std::string word;
+    const auto putWord = [&]() {
+        while (!word.empty())
+        {
+            const unsigned length = CountCharacters(word);
+            if (lineLength > 0 && lineLength + 1 + length <= width)
+            {
+                out += ' ';
+                ++lineLength;
+            }
+            else if (lineLength > 0)
+                newLine();
+            if (length <= width)
+            {
+                out += word;
+                lineLength += length;
+                word.clear();
+                return;
+            }
+            const CUtf8String piece = FirstCharacters(CUtf8String(word.c_str()), width);
+            out += piece.GetString();
+            word.erase(0, piece.GetLength());
+            lineLength = width;
+        }
+    };
+    for (const char* c = text.GetString(); *c != '\0'; ++c)
+    {
+        if (*c == ' ' || *c == '\n')
+        {
+            putWord();
+            if (*c == '\n')
+                newLine();
+        }
+        else
+            word += *c;
+    }
+    putWord();
+    return CUtf8String(out.c_str());
+}
+
 } // namespace
 
 // Columns ----------------------------------------------------------------------------------------
@@ -353,7 +411,7 @@ bool CXListCtrl::SetToolTip(int row, int column, const CUtf8String& text)
 CUtf8String CXListCtrl::GetToolTip(int row, int column) const
 {
     const CXListCell* cell = GetCell(row, column);
-    return cell != nullptr ? FirstCharacters(cell->toolTip, kMaxToolTipCharacters) : CUtf8String();
+    return cell != nullptr ? WrapLines(cell->toolTip, kMaxToolTipCharacters) : CUtf8String();
 }
 
 void CXListCtrl::DeleteAllToolTips()

@@ -167,7 +167,8 @@ public:
     bool SetComboBox(int row, int column, bool enable, const std::vector<CUtf8String>& choices,
                      int dropDownHeight, int selected);
     bool SetToolTip(int row, int column, const CUtf8String& text);
-    // The cell's tip, cut to kMaxToolTipCharacters; empty for none.
+    // The cell's tip in lines of at most kMaxToolTipCharacters (a failure's whole reason, never cut
+    // short); empty for none.
     CUtf8String GetToolTip(int row, int column) const;
     void DeleteAllToolTips();
     // The bar's text for the cell's value.

@@ -39,10 +39,17 @@ CUtf8String FormatTimeLeft(double seconds)
     return text;
 }
 
+CUtf8String FormatTorrentTimeLeft(double remaining, double bytesPerSecond)
+{
+    if (remaining > 0 && !(bytesPerSecond > 0))
+        return kInfinityText;
+    return FormatTimeLeft(remaining / (bytesPerSecond + 1.0));
+}
+
 CUtf8String FormatShareRatio(std::uint32_t uploaded, std::uint32_t downloaded)
 {
     if (downloaded == 0)
-        return "INF";
+        return kInfinityText;
     CUtf8String text;
     text.Format("%.2f", static_cast<double>(uploaded) / static_cast<double>(downloaded));
     return text;

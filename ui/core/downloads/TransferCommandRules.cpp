@@ -21,14 +21,17 @@ std::vector<unsigned> GreyedTransferCommands(int state)
     case TransferDownloaded:
         return {kTransferShowLocation, kTransferLaunch, kTransferStart, kTransferDelete};
     case TransferComplete:
-        return {kTransferCancel, kTransferStop};
+        // Nothing is left to start: the file is filed.
+        return {kTransferStart, kTransferCancel, kTransferStop};
     default:
         return {};
     }
 }
 
-std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state)
+std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state, bool stopped)
 {
+    if (stopped && state <= TorrentStateDownloading)
+        return GreyedTransferCommands(TransferStopped);
     if (state <= TorrentStateDownloading)
         return {kTransferShowLocation, kTransferLaunch, kTransferStart};
     if (state == TorrentStateFinished || state == TorrentStateSeeding)

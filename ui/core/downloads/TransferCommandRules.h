@@ -11,8 +11,9 @@
 // TransferState).
 std::vector<unsigned> GreyedTransferCommands(int state);
 
-// The commands of the BitTorrent window's context menu greyed for a row in `state` (a TorrentState).
-std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state);
+// The commands of the BitTorrent window's context menu greyed for a row in `state` (a TorrentState);
+// a `stopped` torrent (held paused before it finished) is greyed as a Stopped download.
+std::vector<unsigned> GreyedTorrentCommands(std::uint32_t state, bool stopped = false);
 
 // Whether a transfer command (Start, Stop, Cancel, Delete from List) acts on an item in `state`.
 // The Delete button spares Duplicated items that the menu's Delete from List removes.

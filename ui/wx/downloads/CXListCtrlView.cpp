@@ -325,6 +325,9 @@ CXListCtrlView::CXListCtrlView(wxWindow* parent, wxWindowID id, CXListCtrl& mode
     // Texts are ellipsised within their cells: no cell draws into its neighbours, so none is drawn
     // again for a neighbour's change.
     SetDefaultCellOverflow(false);
+    // A report list scrolls its rows: its size in a window's layout never follows their number (a
+    // grid's best size holds every row, and its window grew to the screen's height with them).
+    SetMinSize(FromDIP(wxSize(kMinListWidth, kMinListHeight)));
 
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& event) {
         CloseComboList();

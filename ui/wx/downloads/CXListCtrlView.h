@@ -24,6 +24,9 @@ class CXListCtrlView final : public wxGrid, public IXListView
 public:
     static constexpr int kRowHeight = 20;
     static constexpr int kHeaderHeight = 24;
+    // The smallest a list is laid out (device-independent pixels): a header and a few rows.
+    static constexpr int kMinListWidth = 200;
+    static constexpr int kMinListHeight = 100;
     // Where the empty-list text starts below the header.
     static constexpr int kEmptyTextTop = 10;
 

@@ -267,11 +267,11 @@ TEST_F(CFeedDownloadCtrlTest, StartActsOnlyOnNewStoppedFailedAndCancelledItems)
                   TransferCommandActsOn(kTransferStart, state))
             << GetTransferStateName(state);
     }
-    // A Complete row offers Start Download, and choosing it did nothing above.
+    // A Complete row greys Start Download, and choosing it anyway did nothing above.
     window.GetList().HandleRightClick(TransferComplete);
     ASSERT_EQ(m_view.menus.size(), 1u);
     EXPECT_EQ(m_view.menus[0], GreyedTransferCommands(TransferComplete));
-    EXPECT_EQ(std::count(m_view.menus[0].begin(), m_view.menus[0].end(), kTransferStart), 0);
+    EXPECT_EQ(std::count(m_view.menus[0].begin(), m_view.menus[0].end(), kTransferStart), 1);
 }
 
 TEST_F(CFeedDownloadCtrlTest, CancelIsLeftToAnotherThreadAndTheRowFollowsTheQueue)

@@ -129,7 +129,7 @@ TEST_F(CTorrentCtrlTest, RowsShowTheEnginesStatusAndTheListIsReadWithinTheCountA
     status.state = TorrentStateSeeding;
     window.OnTimer(200);
     EXPECT_EQ(Row(list, 0)[7], "1.50");
-    EXPECT_EQ(Row(list, 0)[5], "18d 4h") << "remaining bytes over a rate of nothing plus one, in days";
+    EXPECT_EQ(Row(list, 0)[5], "INF") << "nothing arrives: no end in sight";
     EXPECT_EQ(Row(list, 0)[9], "Seeding");
     EXPECT_EQ(list.GetItemImage(0, 0), 5);
 }
@@ -285,9 +285,12 @@ TEST_F(CTorrentCtrlTest, CommandsGoToTheEngineOrToTheQueuedTransferWhoseCancelWa
     ASSERT_EQ(m_view.menus.size(), 1u);
     window.OnMenuCommand(kTransferStop);
     EXPECT_EQ(m_manager->GetItemState(item), TransferStopped);
+    // Started again, the engine resumes it and the transfer waits for it to finish.
+    window.OnMenuCommand(kTransferStart);
+    EXPECT_EQ(m_engine->calls.back(), "resume " + kHashB);
+    EXPECT_EQ(m_manager->GetItemState(item), TransferDownloading);
 
     // Cancelling waits for the transfer to let go of its file: the command only hands it over.
-    m_manager->SetItemState(item, TransferDownloading);
     window.OnMenuCommand(kTransferCancel);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_TRUE(fs::exists(fetchedFile));

@@ -215,15 +215,30 @@ TEST_F(CXListCtrlTest, ProgressTextsUseOnlyTheirNumberAndTheBarStaysWithin0To100
     EXPECT_FALSE(m_list.GetCell(0, 1)->progress);
 }
 
-TEST_F(CXListCtrlTest, ToolTipsAreCutAtEightyCharactersOnACharacterBoundary)
+TEST_F(CXListCtrlTest, LongToolTipsAreWrappedIntoLinesOfEightyCharactersAndNeverCut)
 {
-    std::string longTip;
+    std::string accents;
     for (int n = 0; n < 100; ++n)
-        longTip += "\xC3\xA9"; // two bytes each
-    m_list.SetToolTip(0, 1, longTip.c_str());
-    const CUtf8String tip = m_list.GetToolTip(0, 1);
-    EXPECT_EQ(tip.GetLength(), 160u);
-    EXPECT_EQ(std::string(tip.GetString()), longTip.substr(0, 160));
+        accents += "\xC3\xA9"; // two bytes each
+    const std::string reason =
+        "Transferred a partial file: transfer closed with 2097152 bytes remaining to read "
+        "from http://127.0.0.1:8080/media/episode-with-a-long-name.mp3";
+    const struct
+    {
+        std::string tip;
+        std::string shown;
+    } cases[] = {
+        {"short", "short"},
+        // One word longer than a line: broken on a character boundary.
+        {accents, accents.substr(0, 160) + "\n" + accents.substr(160)},
+        {reason, "Transferred a partial file: transfer closed with 2097152 bytes remaining to read\n"
+                 "from http://127.0.0.1:8080/media/episode-with-a-long-name.mp3"},
+    };
+    for (const auto& c : cases)
+    {
+        m_list.SetToolTip(0, 1, c.tip.c_str());
+        EXPECT_EQ(std::string(m_list.GetToolTip(0, 1).GetString()), c.shown);
+    }
 
     m_list.SetToolTip(1, 1, "short");
     m_list.DeleteAllToolTips();

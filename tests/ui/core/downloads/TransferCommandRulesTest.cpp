@@ -40,7 +40,7 @@ TEST(TransferCommandRulesTest, TheDownloadMenuGreysByTheStateTheRowShows)
         "---++-", // 1 Queued
         "---++-", // 2 Downloading
         "---++-", // 3 Downloaded
-        "+++--+", // 4 Complete
+        "++---+", // 4 Complete
         "--+--+", // 5 Stopped
         "--+--+", // 6 Failed
         "--+--+", // 7 Cancelled
@@ -84,6 +84,9 @@ TEST(TransferCommandRulesTest, TheTorrentMenuGreysByTheTorrentsState)
     EXPECT_EQ(Row(GreyedTorrentCommands(TorrentStateFinished)), "+++--+");
     EXPECT_EQ(Row(GreyedTorrentCommands(TorrentStateSeeding)), "+++--+");
     EXPECT_EQ(Row(GreyedTorrentCommands(TorrentStateAllocating)), "++++++");
+    // Held paused before it finished: greyed as a Stopped download, so Start acts.
+    EXPECT_EQ(Row(GreyedTorrentCommands(TorrentStateQueued, /*stopped=*/true)), "--+--+");
+    EXPECT_EQ(Row(GreyedTorrentCommands(TorrentStateSeeding, /*stopped=*/true)), "+++--+");
 }
 
 TEST(TransferCommandRulesTest, ProgressIsComputedIn64BitsAndStaysWithinTheBar)
@@ -118,6 +121,16 @@ TEST(TransferCommandRulesTest, TimeLeftAndTheShareRatioReadAsTheWindowShowsThem)
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_STREQ(FormatTimeLeft(seconds).GetString(), text) << seconds;
+
+    // At no download rate the time left has no end; a torrent with nothing left needs no time.
+    const struct
+    {
+        double remaining;
+        double rate;
+        const char* text;
+    } torrents[] = {{1048576, 0, "INF"}, {0, 0, "0.00 s"}, {1048575, 1023, "17m 3s"}};
+    for (const auto& t : torrents)
+        EXPECT_STREQ(FormatTorrentTimeLeft(t.remaining, t.rate).GetString(), t.text) << t.remaining;
 
     EXPECT_STREQ(FormatShareRatio(500, 0).GetString(), "INF");
     EXPECT_STREQ(FormatShareRatio(0, 0).GetString(), "INF");

@@ -183,3 +183,23 @@ TEST_F(TreeEndToEndTest, ASeededTreeShowsAChannelDraggedWithTheMouseMovesAndARes
     EXPECT_EQ(radio["children"][0]["image"].Int(), 21);
     EXPECT_EQ(radio["children"][1]["image"].Int(), 21) << "the favicon fetched by the first run";
 }
+
+TEST_F(TreeEndToEndTest, AFeedBehindALogInIsRefreshedInTheBackgroundWithTheStoredCredentials)
+{
+    // The log-in the prompt stored when the user subscribed; the start-up pass is the timer's road.
+    const std::string authorization = "Basic YWxpY2U6c2VjcmV0"; // alice:secret
+    m_server.Get("/alpha.xml", RequiringAuthorization(authorization, RssFeedText("Alpha", 3)));
+    GetConfig()->GetCredentials().SetSiteCredential(m_server.Url("/alpha.xml").c_str(), "alice", "secret");
+    DeleteConfig();
+
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame tree \"Quenlark/News/Alpha (3)\" 120");
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(2, std::chrono::seconds(180), &failure)) << failure;
+    ASSERT_EQ(m_program.Wait(), 0);
+    const std::vector<HttpHit> hits = m_server.HitsFor("/alpha.xml");
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.back().Header("Authorization"), authorization) << "a challenge is answered, not the end";
+    EXPECT_EQ(Rows("default.mdb", "item", m_server.Url("/alpha.xml")), 3);
+}
