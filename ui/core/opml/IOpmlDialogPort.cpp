@@ -11,6 +11,12 @@ public:
     {
         return false;
     }
+    bool ChooseFoundFeeds(const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          std::vector<CUtf8String>&, int&) override
+    {
+        return false;
+    }
     int ChooseList(const std::vector<CUtf8String>&, const CUtf8String&) override { return -1; }
 };
 

@@ -16,6 +16,20 @@ bool CWxOpmlDialogs::ImportFile(const std::vector<CUtf8String>& labels, const CU
     return true;
 }
 
+bool CWxOpmlDialogs::ChooseFoundFeeds(const std::vector<CUtf8String>& labels,
+                                      const std::vector<CUtf8String>& titles,
+                                      const std::vector<CUtf8String>& descriptions,
+                                      const std::vector<CUtf8String>& links, std::vector<CUtf8String>& feeds,
+                                      int& list)
+{
+    OPMLImport dialog(labels, titles, descriptions, links, m_parent);
+    if (dialog.DoModal() != wxID_OK)
+        return false;
+    feeds = dialog.GetResult();
+    list = dialog.GetTargetList();
+    return true;
+}
+
 int CWxOpmlDialogs::ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption)
 {
     OPMLExport dialog(labels, caption, m_parent);

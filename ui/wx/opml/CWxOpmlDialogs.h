@@ -14,6 +14,9 @@ public:
 
     bool ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
                     std::vector<CUtf8String>& feeds, int& list) override;
+    bool ChooseFoundFeeds(const std::vector<CUtf8String>& labels, const std::vector<CUtf8String>& titles,
+                          const std::vector<CUtf8String>& descriptions, const std::vector<CUtf8String>& links,
+                          std::vector<CUtf8String>& feeds, int& list) override;
     int ChooseList(const std::vector<CUtf8String>& labels, const CUtf8String& caption) override;
 
 private:

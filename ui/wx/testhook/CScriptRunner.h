@@ -37,6 +37,7 @@
 //   click prefs <ok|control>                the sheet's OK, or a button of the page in front
 //   click downloads <ok|control>            a button, pressed after this step
 //   click frame items <row>                 a row, as a click selects it
+//   click frame status                      the status bar's feed picture
 //   click downloads list <row>
 //   check dialog <list> <row> <0|1>         a row's check box
 //   select frame tree <path>

@@ -48,6 +48,12 @@ public:
         list = chosen;
         return chosen >= 0;
     }
+    bool ChooseFoundFeeds(const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          std::vector<CUtf8String>&, int&) override
+    {
+        return false;
+    }
     int ChooseList(const std::vector<CUtf8String>& offered, const CUtf8String&) override
     {
         labels = offered;

@@ -85,6 +85,20 @@ std::vector<std::string> PromptTexts(const JsonValue& state)
     return texts;
 }
 
+std::string AtomFeedText(const std::string& title)
+{
+    return "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>" + title +
+           "</title><id>urn:" + title +
+           "</id><updated>2024-01-01T00:00:00Z</updated>"
+           "<entry><title>" +
+           title + " 0</title><id>urn:" + title +
+           ":0</id>"
+           "<link href=\"http://127.0.0.1:1/" +
+           title +
+           "/0\"/><updated>2024-01-01T00:00:00Z</updated>"
+           "<summary>text</summary></entry></feed>";
+}
+
 bool Contains(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -107,8 +121,17 @@ protected:
     {
         s_shared = std::make_unique<Shared>();
         HttpTestServer& server = s_shared->server;
-        for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled"})
+        for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled", "delta", "zeta"})
             server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
+        server.ServeText("/epsilon.atom", AtomFeedText("epsilon"), "application/atom+xml");
+        // A page announcing an RSS and an Atom feed in its head.
+        server.ServeText(
+            "/announcing.html",
+            "<html><head><title>Announcing</title>"
+            "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Delta\" href=\"/delta.xml\">"
+            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Epsilon\" "
+            "href=\"/epsilon.atom\"></head><body>Announcing page</body></html>",
+            "text/html");
         server.ServeText("/page.html",
                          "<html><head><title>Opened</title></head><body>Opened page</body></html>",
                          "text/html");
@@ -395,4 +418,59 @@ TEST_F(SubscriptionDialogsEndToEndTest, TheListChooserTakesAnAddressIntoTheChose
     EXPECT_TRUE(WaitFor([&] { return ListFile("user0.mdb").Count(gammaItems) == 1; }))
         << ListFile("user0.mdb").Count(gammaItems) << " rows marked deleted";
     ExpectDialogShot("list-chooser");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, FeedsAPageAnnouncesAreOfferedAndTheCheckedOnesSubscribed)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-page-feeds.json")["tree"], {"Main", "News"});
+    const std::string offered = File("page-feeds.json");
+    Run("set frame browser " + Url("/announcing.html"));
+    Run("wait frame browser page \"Announcing page\" 60");
+    // Look for News Feed: both feeds offered, the Atom one checked into News.
+    Run(Command(FrameCommandIds::kLookForFeeds));
+    Run("wait dialog title \"Import RSS Feeds\" 60");
+    Run("dump dialog " + offered);
+    Run("shot dialog " + Shot("page-feeds"));
+    Run("check dialog feeds 1 1");
+    Run("set dialog list News");
+    Run("click dialog ok");
+    Run("wait frame tree Main/News/Epsilon 60");
+    // The status bar's feed picture offers them again; cancelled, nothing more is subscribed.
+    Run("click frame status");
+    Run("wait dialog title \"Import RSS Feeds\" 60");
+    Run("click dialog cancel");
+    Run("wait dialog closed");
+    const JsonValue end = DumpFrame("after-page-feeds.json");
+
+    const JsonValue dialog = ReadJson(offered);
+    const JsonValue& rows = dialog["controls"]["feeds"]["rows"];
+    ASSERT_EQ(2u, rows.Size());
+    EXPECT_EQ("Delta", rows[0]["texts"][0].String());
+    EXPECT_EQ(Url("/delta.xml"), rows[0]["texts"][2].String());
+    EXPECT_EQ("Epsilon", rows[1]["texts"][0].String());
+    EXPECT_EQ(Url("/epsilon.atom"), rows[1]["texts"][2].String());
+    EXPECT_EQ(2u, dialog["controls"]["list"]["items"].Size());
+    EXPECT_EQ((std::vector<std::string>{"Epsilon (1)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    EXPECT_EQ(
+        0, ListFile("default.mdb").Count("SELECT * FROM channel WHERE feed = " + Quoted(Url("/delta.xml"))));
+    ExpectDialogShot("page-feeds");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, AFeedTheBrowserIsLedToIsSubscribedNotShownAsText)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-feed-link.json")["tree"], {"Main", "News"});
+    Run("set frame browser " + Url("/zeta.xml"));
+    Run("wait dialog title \"Add Subscription to List\" 60");
+    Run("set dialog list News");
+    Run("click dialog ok");
+    Run("wait frame tree Main/News/zeta 60");
+    const JsonValue end = DumpFrame("after-feed-link.json");
+
+    EXPECT_EQ((std::vector<std::string>{"zeta (2)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    EXPECT_EQ(std::string::npos, end["browser"]["url"].String().find("zeta"))
+        << "the feed's text is not shown";
 }
