@@ -86,6 +86,9 @@ public:
     // malformed part way): the purge then refuses to run, since the items past the fault would
     // count as gone. Cleared by Reset and LoadChannel.
     bool IsPartialDocument() const { return !m_partialDocumentError.IsEmpty(); }
+    // Whether the last document parsed had a feed's document element (RSS, RDF or Atom); a web page
+    // or another XML document parses without one.
+    bool IsFeedDocument() const { return m_feedDocument; }
     const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
     // Titles of the items the last StoreChannel inserted, in insertion order.
     const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
@@ -424,6 +427,7 @@ private:
     int m_parseDepth = 0;
     // The parse's error text while the items in hand came from a partial document; else empty.
     CUtf8String m_partialDocumentError;
+    bool m_feedDocument = false;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     IEnclosureDownloadPort* m_downloadManager = nullptr;

@@ -62,6 +62,11 @@ constexpr unsigned kIdsInvalidEmail = 3055;
 constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
+// Subscribing to an address that gives no feed, and the status text while one is fetched:
+constexpr unsigned kIdsNotAFeed = 3070;        // "%s is not a feed"
+constexpr unsigned kIdsNoFeedChannel = 3071;   // why: no feed's document element
+constexpr unsigned kIdsSubscribeAnyway = 3072; // the question after the reason
+constexpr unsigned kIdsSubscribing = 3073;     // "Subscribing to %s ..."
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;
 constexpr unsigned kIdsRefreshNow = 3101;

@@ -2,17 +2,15 @@
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/FrameForward.h"
 #include "ui/core/frame/SubscriptionTree.h"
-#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/items/ChannelSubscription.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlExport.h"
 
 #include "foundation/files/CDiskFile.h"
 #include "foundation/messaging/FrameMessages.h"
-
-#include <set>
-#include <string>
 
 namespace
 {
@@ -65,18 +63,10 @@ bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path)
     return true;
 }
 
-std::size_t SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds)
+bool SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
+                    std::function<void(std::size_t)> done)
 {
-    std::set<std::string> done;
-    std::size_t subscribed = 0;
-    for (const CUtf8String& feed : feeds)
-    {
-        if (!done.insert(feed.GetString()).second)
-            continue;
-        if (ShowChannel(frame, list, feed, CUtf8String(), /*autoArchive=*/false, /*autoDownload=*/false))
-            ++subscribed;
-    }
-    return subscribed;
+    return SubscribeChannels(frame, list, feeds, std::move(done));
 }
 
 void RegisterOpmlHandlers(CMainFrameCore& frame)
@@ -88,8 +78,11 @@ void RegisterOpmlHandlers(CMainFrameCore& frame)
     // A .opml file opened from the desktop or the command line.
     frame.GetRouter().Register(FrameMessages::WM_APP_OPEN_OPML_FILE,
                                [&frame](const CFrameCall& call) -> std::intptr_t {
-                                   if (CDiskFile::IsFilePath(call.text.GetString()))
-                                       ImportOpmlFile(frame, call.text);
+                                   if (!CDiskFile::IsFilePath(call.text.GetString()))
+                                       return 0;
+                                   // Its dialog never opens behind a minimised window.
+                                   BringFrameForward(frame);
+                                   ImportOpmlFile(frame, call.text);
                                    return 0;
                                });
 }

@@ -1,7 +1,7 @@
 #include "ui/core/subscriptions/CFrameSubscriptions.h"
 
 #include "ui/core/frame/CMainFrameCore.h"
-#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/items/ChannelSubscription.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 
@@ -70,5 +70,5 @@ bool CFrameSubscriptions::ChooseOutlineFeeds(const CUtf8String& path, const std:
 
 bool CFrameSubscriptions::ShowChannel(TreeItem list, const CUtf8String& url, const CUtf8String& title)
 {
-    return ::ShowChannel(m_frame, list, url, title, /*autoArchive=*/false, /*autoDownload=*/false);
+    return SubscribeChannel(m_frame, list, CChannelRequest{url, title, false, false, 0});
 }

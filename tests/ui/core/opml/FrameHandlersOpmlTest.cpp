@@ -68,6 +68,13 @@ public:
 class FrameHandlersOpmlTest : public FrameTest
 {
 protected:
+    // The import fetches away from the UI thread: what it started has ended.
+    void Settle()
+    {
+        EXPECT_TRUE(Pump([this] { return m_frame->GetItemWork().GetPendingCount() == 0; }));
+        m_frame->GetRouter().Drain();
+    }
+
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user1.mdb"});
@@ -119,6 +126,7 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
     m_fileDialog.answer = path;
     m_dialogs.chosen = 1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kImport));
+    Settle();
 
     ASSERT_EQ(m_fileDialog.requests.size(), 1u);
     EXPECT_TRUE(m_fileDialog.requests[0].open);
@@ -155,6 +163,7 @@ TEST_F(FrameHandlersOpmlTest, NothingIsImportedWhenCancelledOrWithoutAFile)
 
     m_dialogs.chosen = 0;
     m_frame->GetRouter().Send(FrameMessages::WM_APP_OPEN_OPML_FILE, 0, 0, CUtf8String(path.c_str()));
+    Settle();
     EXPECT_EQ(Channels("default.mdb"), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/wx/WxTestSupport.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -123,6 +124,16 @@ protected:
         HttpTestServer& server = s_shared->server;
         for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled", "delta", "zeta"})
             server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
+        // A feed cut off inside an item, and one without a title.
+        server.ServeText("/broken.xml",
+                         "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Broken</title>"
+                         "<item><title>cut",
+                         "application/rss+xml");
+        server.ServeText(
+            "/untitled.xml",
+            "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title></title>"
+            "<item><title>one</title><link>http://127.0.0.1:1/untitled/1</link></item></channel></rss>",
+            "application/rss+xml");
         server.ServeText("/epsilon.atom", AtomFeedText("epsilon"), "application/atom+xml");
         // A page announcing an RSS and an Atom feed in its head.
         server.ServeText(
@@ -473,4 +484,78 @@ TEST_F(SubscriptionDialogsEndToEndTest, AFeedTheBrowserIsLedToIsSubscribedNotSho
               NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
     EXPECT_EQ(std::string::npos, end["browser"]["url"].String().find("zeta"))
         << "the feed's text is not shown";
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, ASubscriptionWaitingForItsServerLeavesTheWindowAtWork)
+{
+    ResponseGate gate;
+    s_shared->server.Get("/held.xml", gate.Holding(RssFeedText("held", 1), "application/rss+xml"));
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-held.json")["tree"], {"Main", "News"});
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/held.xml"));
+    Run("set dialog list News");
+    Run("click dialog ok");
+    RunAll();
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // The server holds its answer: the window still answers, and says what it waits for.
+    const JsonValue waiting = DumpFrame("while-held.json");
+    gate.Open();
+    Run("wait frame tree Main/News/held 60");
+    const JsonValue end = DumpFrame("after-held.json");
+
+    EXPECT_EQ("Subscribing to " + Url("/held.xml") + " ...", waiting["status"][0].String());
+    EXPECT_TRUE(NewLabels(before, ChildLabels(waiting["tree"], {"Main", "News"})).empty());
+    EXPECT_EQ((std::vector<std::string>{"held (1)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, AnAddressGivingNoFeedIsNamedAndAddedOnlyWhenStillWanted)
+{
+    const JsonValue start = DumpFrame("before-no-feed.json");
+    const std::vector<std::string> before = ChildLabels(start["tree"], {"Main", "News"});
+    std::size_t prompts = start["prompts"].Size();
+    const struct
+    {
+        const char* path;
+        const char* answer;
+        const char* why; // what the message says after the address
+    } cases[] = {
+        {"/page.html", "no", " is not a feed: the document holds no RSS, RDF or Atom channel"},
+        {"/broken.xml", "no", " is not a feed: Failed to load/parse XML Document"},
+        {"/nowhere.xml", "no", " is not a feed: Failed to download "},
+        {"/broken.xml", "yes", " is not a feed: Failed to load/parse XML Document"},
+    };
+    for (const auto& entry : cases)
+    {
+        Run(std::string("answer message-box ") + entry.answer);
+        Run(Command(FrameCommandIds::kNewSubscription));
+        Run("set dialog url " + Url(entry.path));
+        Run("set dialog list News");
+        Run("click dialog ok");
+        Run("wait message-box " + std::to_string(++prompts) + " 60");
+    }
+    // A feed without a title is named by its address.
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/untitled.xml"));
+    Run("set dialog list News");
+    Run("click dialog ok");
+    JsonValue end;
+    const std::vector<std::string> expected{Url("/broken.xml"), Url("/untitled.xml") + " (1)"};
+    EXPECT_TRUE(WaitFor([&] {
+        end = DumpFrame("after-no-feed.json");
+        return NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})).size() == expected.size();
+    }));
+
+    EXPECT_EQ(expected, NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    const std::vector<std::string> texts = PromptTexts(end);
+    ASSERT_GE(texts.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n)
+    {
+        const std::string& text = texts[texts.size() - std::size(cases) + n];
+        EXPECT_EQ(0u, text.rfind(Url(cases[n].path) + cases[n].why, 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("Subscribe to it all the same?")) << text;
+    }
+    EXPECT_EQ(
+        0, ListFile("default.mdb").Count("SELECT * FROM channel WHERE feed = " + Quoted(Url("/page.html"))));
 }
