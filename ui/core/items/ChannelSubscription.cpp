@@ -40,9 +40,10 @@ void ShowStatus(CMainFrameCore& frame, const CUtf8String& text)
 }
 
 // The feed's channel row written, with what the request asks for; `bare` writes it without
-// fetching (the user wants a feed that gave nothing).
+// fetching (the user wants a feed that gave nothing). A feed broken part way is refused unless
+// `takePartial` (an import keeps what it could read, as the refresh pass does).
 CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& request, bool bare,
-                            CDownloadManager* downloads, CPageFetchPool* pageFetches)
+                            bool takePartial, CDownloadManager* downloads, CPageFetchPool* pageFetches)
 {
     CStoredChannel result;
     result.url = request.url;
@@ -62,7 +63,7 @@ CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& 
             result.reason = LoadResourceString(kIdsNoFeedChannel);
             return result;
         }
-        if (store.IsPartialDocument())
+        if (store.IsPartialDocument() && !takePartial)
         {
             result.reason = store.GetErrorText();
             return result;
@@ -189,8 +190,8 @@ struct CSubscription
         const CSubscription self = *this;
         const bool posted = frame.GetItemWork().Transfers().Post(
             [self, bare, downloads, pageFetches]() -> CFrameWorkQueue::FollowUp {
-                auto stored = std::make_shared<CStoredChannel>(
-                    StoreChannel(self.database, self.request, bare, downloads, pageFetches));
+                auto stored = std::make_shared<CStoredChannel>(StoreChannel(
+                    self.database, self.request, bare, /*takePartial=*/false, downloads, pageFetches));
                 return [self, stored]() { self.OnStored(*stored); };
             });
         if (!posted)
@@ -266,16 +267,35 @@ bool SubscribeChannels(CMainFrameCore& frame, TreeItem list, const std::vector<C
     return frame.GetItemWork().Transfers().Post([&frame, unique, listText, database, downloads, pageFetches,
                                                  done]() -> CFrameWorkQueue::FollowUp {
         auto stored = std::make_shared<std::vector<CStoredChannel>>();
+        auto refused = std::make_shared<std::vector<CStoredChannel>>();
         for (const CUtf8String& feed : unique)
         {
             CChannelRequest request;
             request.url = feed;
-            CStoredChannel channel = StoreChannel(database, request, /*bare=*/false, downloads, pageFetches);
+            CStoredChannel channel =
+                StoreChannel(database, request, /*bare=*/false, /*takePartial=*/true, downloads, pageFetches);
             if (channel.stored)
                 stored->push_back(std::move(channel));
+            else
+                refused->push_back(std::move(channel));
         }
-        return [&frame, stored, listText, database, done]() {
+        return [&frame, stored, refused, listText, database, done]() {
             ShowStatus(frame, LoadResourceString(kIdsIdleMessage));
+            // The feeds left out, in one message: their addresses and why the first one failed.
+            if (!refused->empty())
+            {
+                CUtf8String addresses;
+                for (const CStoredChannel& channel : *refused)
+                {
+                    if (!addresses.IsEmpty())
+                        addresses << ", ";
+                    addresses << channel.url;
+                }
+                CUtf8String text = FormatResourceString(kIdsNotAFeed, addresses);
+                if (!refused->front().reason.IsEmpty())
+                    text << ": " << refused->front().reason;
+                GetMessageBoxPort().Show(text.GetString(), "", kMessageBoxOk | kMessageBoxIconInformation);
+            }
             ITreePort* tree = frame.GetPanes().tree;
             const TreeItem list = tree != nullptr ? FindListNode(*tree, listText) : kNoTreeItem;
             std::size_t added = 0;

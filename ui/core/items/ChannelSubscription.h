@@ -28,7 +28,7 @@ bool SubscribeChannel(CMainFrameCore& frame, TreeItem list, const CChannelReques
                       std::function<void(bool added)> done = {});
 
 // Subscribes the list node to every feed (a feed named twice once) on the transfers lane, then adds
-// their nodes in one pass. Feeds that give nothing are left out and counted; `done` (may be empty)
-// hears how many were added.
+// their nodes in one pass. A feed broken part way keeps what could be read; addresses that give no
+// feed are left out and named in one message; `done` (may be empty) hears how many were added.
 bool SubscribeChannels(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
                        std::function<void(std::size_t added)> done = {});

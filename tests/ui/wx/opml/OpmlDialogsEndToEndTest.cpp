@@ -223,6 +223,41 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     Close();
 }
 
+TEST_F(OpmlDialogsEndToEndTest, AnImportKeepsAFeedBrokenPartWayUnmarkedAndNamesAnAddressGivingNoFeed)
+{
+    // Delta's items are whole, but the document goes on past its end.
+    m_server.ServeText("/Delta.xml", RssFeedText("Delta", 2) + "<trailing/>", "application/rss+xml");
+    m_server.ServeText("/page.html", "<html><head><title>Page</title></head><body>No feed</body></html>",
+                       "text/html");
+    const std::string opml = m_dir.Write(
+        "broken.opml", "<?xml version=\"1.0\"?>\n<opml version=\"1.1\"><body>"
+                       "<outline type=\"rss\" text=\"Delta\" xmlUrl=\"" +
+                           m_server.Url("/Delta.xml") + "\"/><outline type=\"rss\" text=\"Page\" xmlUrl=\"" +
+                           m_server.Url("/page.html") + "\"/></body></opml>\n");
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("answer file-dialog " + opml);
+    m_program.AddCommand(Command(FrameCommandIds::kImport));
+    m_program.AddCommand("click dialog select-all");
+    m_program.AddCommand("set dialog list Radio");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame tree Quenlark/Radio/Delta 60");
+    m_program.AddCommand("wait message-box 1 60");
+    const JsonValue imported = Dump("imported.json");
+
+    EXPECT_EQ(Labels(imported["tree"]), "Yellow Page{;};Quenlark{News;Radio{Delta (2);};};");
+    for (const JsonValue& top : imported["tree"].Items())
+        for (const JsonValue& list : top["children"].Items())
+            for (const JsonValue& feed : list["children"].Items())
+                EXPECT_NE(feed["image"].Int(), 6)
+                    << feed["label"].String() << " is not marked as missing its list";
+    ASSERT_EQ(imported["prompts"].Size(), 1u);
+    EXPECT_EQ(imported["prompts"][0]["text"].String(),
+              m_server.Url("/page.html") + " is not a feed: the document holds no RSS, RDF or Atom channel");
+    Close();
+}
+
 TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAddsADirectory)
 {
     {
