@@ -25,6 +25,7 @@
 //   wait frame browser title <text>         the browser pane's page has that title
 //   wait frame tray <in|out|minimized>      the window is in the tray, out of it, or minimised
 //   wait dialog [title <text> | closed]     a modal dialog is open (with that title), or none is
+//   wait dialog node <tree> <path>          the dialog's tree has that node
 //   wait prefs                              the Preferences sheet is shown
 //   wait downloads <manager|torrent>        that download window is shown innermost
 //   wait downloads list <row> <col> <text>  its main list shows the text in that cell

@@ -10,6 +10,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,33 @@ TEST_F(OpmlDialogsEndToEndTest, AnImportKeepsAFeedBrokenPartWayUnmarkedAndNamesA
     Close();
 }
 
+TEST_F(OpmlDialogsEndToEndTest, TheDirectoryBrowserClosesWhileADirectoryItFetchesHangs)
+{
+    ResponseGate gate;
+    m_server.Get("/held.opml",
+                 gate.Holding("<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>Held</title></head>"
+                              "<body><outline text=\"News\"/></body></opml>",
+                              "text/x-opml"));
+    const std::string list = m_subscription + "/directory.xml";
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
+    m_program.AddCommand("set dialog address " + m_server.Url("/held.opml"));
+    m_program.AddCommand("click dialog add");
+    Run();
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // The server holds its answer: the browser closes at once, and nothing of the directory stays.
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed 10");
+    const JsonValue closed = Dump("closed.json");
+    gate.Open();
+
+    EXPECT_EQ(gate.GetArrivals(), 1);
+    EXPECT_EQ(ReadFileText(list).find("held.opml"), std::string::npos);
+    EXPECT_TRUE(closed["prompts"].Items().empty()) << "an ended fetch is no failure to report";
+    Close();
+}
+
 TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAddsADirectory)
 {
     {
@@ -338,6 +366,8 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
     m_program.AddCommand("set dialog address " + m_server.Url("/two.opml"));
     m_program.AddCommand("click dialog add");
+    // The directory comes once its document is fetched, the dialog at work meanwhile.
+    m_program.AddCommand("wait dialog node directory \"Second Directory/News/Daily\" 60");
     m_program.AddCommand("select dialog directory \"Second Directory/News/Daily\"");
     const std::string browser = m_program.File("browser.json");
     m_program.AddCommand("dump dialog " + browser);
