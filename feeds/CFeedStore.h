@@ -147,6 +147,16 @@ public:
     // (refused duplicates). False when nothing could be written: no connection, or the list stayed
     // locked by other writers through every retry (then nothing is written and no item counts as
     // new).
+    // New subscriptions without fetching them (the refresh pass does): a channel row for each feed
+    // the list does not hold yet, titled as given (may be empty), all in one transaction begun again
+    // while other writers keep the list locked. `added` gets the indexes of the feeds that got a
+    // row. False (nothing written) when the list could not be written.
+    struct CNewChannel
+    {
+        CUtf8String feed;
+        CUtf8String title;
+    };
+    bool AddChannelRows(const std::vector<CNewChannel>& channels, std::vector<std::size_t>& added);
     bool StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting, bool autoArchive,
                       bool autoDownload);
     // The link rules applied to an item before its insert. True when the item must not be inserted:

@@ -10,7 +10,7 @@
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/items/ItemListFrame.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,10 +40,9 @@ void ShowStatus(CMainFrameCore& frame, const CUtf8String& text)
 }
 
 // The feed's channel row written, with what the request asks for; `bare` writes it without
-// fetching (the user wants a feed that gave nothing). A feed broken part way is refused unless
-// `takePartial` (an import keeps what it could read, as the refresh pass does).
+// fetching (the user wants a feed that gave nothing).
 CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& request, bool bare,
-                            bool takePartial, CDownloadManager* downloads, CPageFetchPool* pageFetches)
+                            CDownloadManager* downloads, CPageFetchPool* pageFetches)
 {
     CStoredChannel result;
     result.url = request.url;
@@ -63,7 +62,7 @@ CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& 
             result.reason = LoadResourceString(kIdsNoFeedChannel);
             return result;
         }
-        if (store.IsPartialDocument() && !takePartial)
+        if (store.IsPartialDocument())
         {
             result.reason = store.GetErrorText();
             return result;
@@ -90,27 +89,14 @@ CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& 
     return result;
 }
 
-std::map<std::string, TreeItem> FeedNodes(const ITreePort& tree, TreeItem list)
-{
-    std::map<std::string, TreeItem> nodes;
-    for (TreeItem item = tree.GetChildItem(list); item != kNoTreeItem; item = tree.GetNextSiblingItem(item))
-    {
-        const CTreeItemData* data = tree.GetItemData(item);
-        if (data != nullptr && data->GetKind() == TreeNodeFeed)
-            nodes.emplace(data->GetText().GetString(), item);
-    }
-    return nodes;
-}
-
 TreeItem FindListNode(const ITreePort& tree, const CUtf8String& listText)
 {
     return FindTreeItem(tree, listText, kNoTreeItem, TreeMatch::Text, TreeNodeList);
 }
 
 // The stored channel's node under the list (made when the list is open and has none), labelled.
-// `known` (may be null) holds the feed nodes under the list by address, and learns the new one.
 TreeItem AddChannelNode(ITreePort& tree, TreeItem list, const CUtf8String& database,
-                        const CStoredChannel& channel, std::map<std::string, TreeItem>* known = nullptr)
+                        const CStoredChannel& channel)
 {
     const TreeItem first = tree.GetChildItem(list);
     TreeItem node = kNoTreeItem;
@@ -118,20 +104,10 @@ TreeItem AddChannelNode(ITreePort& tree, TreeItem list, const CUtf8String& datab
     {
         FillListNode(tree, list);
         node = FindFeedNode(tree, list, channel.url);
-        if (known != nullptr)
-            *known = FeedNodes(tree, list);
     }
     else
     {
-        if (known != nullptr)
-        {
-            const auto found = known->find(channel.url.GetString());
-            node = found != known->end() ? found->second : kNoTreeItem;
-        }
-        else
-        {
-            node = FindFeedNode(tree, list, channel.url);
-        }
+        node = FindFeedNode(tree, list, channel.url);
         if (node == kNoTreeItem)
         {
             const int icon = GetChannelIconImage(tree, channel.iconFile);
@@ -139,8 +115,6 @@ TreeItem AddChannelNode(ITreePort& tree, TreeItem list, const CUtf8String& datab
                                    icon >= 0 ? icon : TreeImages::kFolder,
                                    icon >= 0 ? icon : TreeImages::kFolderSelected,
                                    std::make_unique<CTreeItemData>(channel.url, TreeNodeFeed));
-            if (known != nullptr && node != kNoTreeItem)
-                (*known)[channel.url.GetString()] = node;
         }
     }
     if (node == kNoTreeItem)
@@ -190,8 +164,8 @@ struct CSubscription
         const CSubscription self = *this;
         const bool posted = frame.GetItemWork().Transfers().Post(
             [self, bare, downloads, pageFetches]() -> CFrameWorkQueue::FollowUp {
-                auto stored = std::make_shared<CStoredChannel>(StoreChannel(
-                    self.database, self.request, bare, /*takePartial=*/false, downloads, pageFetches));
+                auto stored = std::make_shared<CStoredChannel>(
+                    StoreChannel(self.database, self.request, bare, downloads, pageFetches));
                 return [self, stored]() { self.OnStored(*stored); };
             });
         if (!posted)
@@ -232,6 +206,54 @@ struct CSubscription
     }
 };
 
+// The imported rows' nodes under the list, a share per turn of the UI thread so that a long import
+// never holds it up; after the last share the refresh pass fetches them.
+void AddImportedNodes(CMainFrameCore& frame, const CUtf8String& listText,
+                      const std::shared_ptr<std::vector<CFeedStore::CNewChannel>>& added, std::size_t from,
+                      const std::function<void(std::size_t)>& done)
+{
+    constexpr std::size_t kNodesPerTurn = 250;
+    ITreePort* tree = frame.GetPanes().tree;
+    const TreeItem list = tree != nullptr ? FindListNode(*tree, listText) : kNoTreeItem;
+    if (list == kNoTreeItem || added->empty())
+    {
+        if (done)
+            done(list == kNoTreeItem ? 0 : added->size());
+        return;
+    }
+    const TreeItem first = tree->GetChildItem(list);
+    std::size_t end = std::min(added->size(), from + kNodesPerTurn);
+    if (from == 0 && first != kNoTreeItem && tree->GetItemData(first) == nullptr)
+    {
+        // A list not opened yet reads every channel, the new ones included, when it is filled.
+        FillListNode(*tree, list);
+        end = added->size();
+    }
+    else
+    {
+        for (std::size_t n = from; n < end; ++n)
+        {
+            const CFeedStore::CNewChannel& channel = (*added)[n];
+            tree->InsertItem(list, kNoTreeItem, channel.title.IsEmpty() ? channel.feed : channel.title,
+                             TreeImages::kFolder, TreeImages::kFolderSelected,
+                             std::make_unique<CTreeItemData>(channel.feed, TreeNodeFeed));
+        }
+    }
+    if (end < added->size())
+    {
+        if (!frame.GetRouter().CallOnNextTurn([&frame, listText, added, end, done]() {
+                AddImportedNodes(frame, listText, added, end, done);
+            }) &&
+            done)
+            done(end);
+        return;
+    }
+    tree->Expand(list, TreeExpand::Expand);
+    frame.RequestRefreshPass();
+    if (done)
+        done(added->size());
+}
+
 } // namespace
 
 bool SubscribeChannel(CMainFrameCore& frame, TreeItem list, const CChannelRequest& request,
@@ -245,69 +267,37 @@ bool SubscribeChannel(CMainFrameCore& frame, TreeItem list, const CChannelReques
     return true;
 }
 
-bool SubscribeChannels(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
-                       std::function<void(std::size_t added)> done)
+bool ImportChannels(CMainFrameCore& frame, TreeItem list, const std::vector<CFeedStore::CNewChannel>& feeds,
+                    std::function<void(std::size_t added)> done)
 {
     ITreePort* tree = frame.GetPanes().tree;
     const CTreeItemData* data = tree != nullptr ? tree->GetItemData(list) : nullptr;
     if (data == nullptr || data->GetKind() != TreeNodeList)
         return false;
-    std::vector<CUtf8String> unique;
+    auto unique = std::make_shared<std::vector<CFeedStore::CNewChannel>>();
     std::set<std::string> seen;
-    for (const CUtf8String& feed : feeds)
+    for (const CFeedStore::CNewChannel& feed : feeds)
     {
-        if (!feed.IsEmpty() && seen.insert(feed.GetString()).second)
-            unique.push_back(feed);
+        if (!feed.feed.IsEmpty() && seen.insert(feed.feed.GetString()).second)
+            unique->push_back(feed);
     }
     const CUtf8String listText = data->GetText();
     const CUtf8String database = GetListDatabaseName(*data);
-    CDownloadManager* downloads = frame.GetDownloadManager();
-    CPageFetchPool* pageFetches = frame.GetPageFetches();
     ShowStatus(frame, FormatResourceString(kIdsSubscribing, tree->GetItemText(list)));
-    return frame.GetItemWork().Transfers().Post([&frame, unique, listText, database, downloads, pageFetches,
-                                                 done]() -> CFrameWorkQueue::FollowUp {
-        auto stored = std::make_shared<std::vector<CStoredChannel>>();
-        auto refused = std::make_shared<std::vector<CStoredChannel>>();
-        for (const CUtf8String& feed : unique)
-        {
-            CChannelRequest request;
-            request.url = feed;
-            CStoredChannel channel =
-                StoreChannel(database, request, /*bare=*/false, /*takePartial=*/true, downloads, pageFetches);
-            if (channel.stored)
-                stored->push_back(std::move(channel));
-            else
-                refused->push_back(std::move(channel));
-        }
-        return [&frame, stored, refused, listText, database, done]() {
-            ShowStatus(frame, LoadResourceString(kIdsIdleMessage));
-            // The feeds left out, in one message: their addresses and why the first one failed.
-            if (!refused->empty())
-            {
-                CUtf8String addresses;
-                for (const CStoredChannel& channel : *refused)
-                {
-                    if (!addresses.IsEmpty())
-                        addresses << ", ";
-                    addresses << channel.url;
-                }
-                CUtf8String text = FormatResourceString(kIdsNotAFeed, addresses);
-                if (!refused->front().reason.IsEmpty())
-                    text << ": " << refused->front().reason;
-                GetMessageBoxPort().Show(text.GetString(), "", kMessageBoxOk | kMessageBoxIconInformation);
-            }
-            ITreePort* tree = frame.GetPanes().tree;
-            const TreeItem list = tree != nullptr ? FindListNode(*tree, listText) : kNoTreeItem;
-            std::size_t added = 0;
-            if (list != kNoTreeItem)
-            {
-                std::map<std::string, TreeItem> known = FeedNodes(*tree, list);
-                for (const CStoredChannel& channel : *stored)
-                    added += AddChannelNode(*tree, list, database, channel, &known) != kNoTreeItem ? 1 : 0;
-                tree->Expand(list, TreeExpand::Expand);
-            }
-            if (done)
-                done(added);
-        };
-    });
+    // One transaction for every row, away from the UI thread; the feeds themselves are the refresh
+    // pass's to fetch.
+    return frame.GetItemWork().Writes().Post(
+        [&frame, unique, listText, database, done]() -> CFrameWorkQueue::FollowUp {
+            CFeedStore store;
+            store.SetDatabaseFile(database);
+            auto added = std::make_shared<std::vector<CFeedStore::CNewChannel>>();
+            std::vector<std::size_t> indexes;
+            store.AddChannelRows(*unique, indexes);
+            for (const std::size_t n : indexes)
+                added->push_back((*unique)[n]);
+            return [&frame, added, listText, done]() {
+                ShowStatus(frame, LoadResourceString(kIdsIdleMessage));
+                AddImportedNodes(frame, listText, added, 0, done);
+            };
+        });
 }

@@ -5,6 +5,7 @@
 // thread add its node and show it. An address that gives no feed (a download that fails, a web page,
 // broken XML) is named with what went wrong, and nothing is added unless the user still wants it.
 
+#include "feeds/CFeedStore.h"
 #include "foundation/text/CUtf8String.h"
 #include "ui/core/frame/ITreePort.h"
 
@@ -27,8 +28,10 @@ struct CChannelRequest
 bool SubscribeChannel(CMainFrameCore& frame, TreeItem list, const CChannelRequest& request,
                       std::function<void(bool added)> done = {});
 
-// Subscribes the list node to every feed (a feed named twice once) on the transfers lane, then adds
-// their nodes in one pass. A feed broken part way keeps what could be read; addresses that give no
-// feed are left out and named in one message; `done` (may be empty) hears how many were added.
-bool SubscribeChannels(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
-                       std::function<void(std::size_t added)> done = {});
+// An import: a channel row for each feed the list does not hold yet (a feed named twice once),
+// written in one transaction away from the UI thread, then their nodes (labelled with the titles
+// given, else the addresses) in shares that never hold the UI thread up for long; the refresh pass
+// then fetches them. `done` (may be empty) hears how many were added. False when nothing could be
+// started.
+bool ImportChannels(CMainFrameCore& frame, TreeItem list, const std::vector<CFeedStore::CNewChannel>& feeds,
+                    std::function<void(std::size_t added)> done = {});

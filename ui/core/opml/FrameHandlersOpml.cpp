@@ -52,21 +52,25 @@ bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path)
     if (tree == nullptr || !frame.CollectRefreshList(kNoTreeItem, labels, 1))
         return false;
     std::vector<CUtf8String> feeds;
+    std::vector<CUtf8String> titles;
     int chosen = -1;
-    if (!GetOpmlDialogs(frame.GetServices().opmlDialogs).ImportFile(labels, path, feeds, chosen) ||
+    if (!GetOpmlDialogs(frame.GetServices().opmlDialogs).ImportFile(labels, path, feeds, titles, chosen) ||
         chosen < 0 || static_cast<std::size_t>(chosen) >= labels.size())
         return false;
     const TreeItem list = FindTreeItem(*tree, labels[chosen], kNoTreeItem, TreeMatch::Label, TreeNodeList);
     if (list == kNoTreeItem)
         return false;
-    SubscribeFeeds(frame, list, feeds);
+    SubscribeFeeds(frame, list, feeds, titles);
     return true;
 }
 
 bool SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
-                    std::function<void(std::size_t)> done)
+                    const std::vector<CUtf8String>& titles, std::function<void(std::size_t)> done)
 {
-    return SubscribeChannels(frame, list, feeds, std::move(done));
+    std::vector<CFeedStore::CNewChannel> channels;
+    for (std::size_t n = 0; n < feeds.size(); ++n)
+        channels.push_back(CFeedStore::CNewChannel{feeds[n], n < titles.size() ? titles[n] : CUtf8String()});
+    return ImportChannels(frame, list, channels, std::move(done));
 }
 
 void RegisterOpmlHandlers(CMainFrameCore& frame)

@@ -16,8 +16,9 @@ class CMainFrameCore;
 // feed is subscribed into the list of the chosen label, in the dialog's order. False when there is
 // no list or the dialog was cancelled.
 bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path);
-// Subscribes the list node to each feed away from the UI thread (a feed named twice once), then
-// adds the nodes of those that could be fetched and stored; `done` (may be empty) hears how many.
-// False when nothing could be started.
+// Subscribes the list node to each feed (a feed named twice once, titled by `titles` where given):
+// their rows are written at once away from the UI thread, their nodes added, and the refresh pass
+// fetches them. `done` (may be empty) hears how many were added. False when nothing could be
+// started.
 bool SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
-                    std::function<void(std::size_t)> done = {});
+                    const std::vector<CUtf8String>& titles = {}, std::function<void(std::size_t)> done = {});

@@ -59,12 +59,14 @@ bool CFrameSubscriptions::ChooseOutlineFeeds(const CUtf8String& path, const std:
 {
     chosen.clear();
     std::vector<CUtf8String> checked;
+    std::vector<CUtf8String> titles;
     if (labels.empty() ||
-        !GetOpmlDialogs(m_frame.GetServices().opmlDialogs).ImportFile(labels, path, checked, list) ||
+        !GetOpmlDialogs(m_frame.GetServices().opmlDialogs).ImportFile(labels, path, checked, titles, list) ||
         list < 0 || static_cast<std::size_t>(list) >= labels.size())
         return false;
-    for (const CUtf8String& link : checked)
-        chosen.push_back(CFoundFeed{link, CUtf8String(), CUtf8String()});
+    for (std::size_t n = 0; n < checked.size(); ++n)
+        chosen.push_back(
+            CFoundFeed{checked[n], n < titles.size() ? titles[n] : CUtf8String(), CUtf8String()});
     return true;
 }
 

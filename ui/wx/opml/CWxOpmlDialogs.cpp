@@ -6,12 +6,13 @@
 #include <wx/defs.h>
 
 bool CWxOpmlDialogs::ImportFile(const std::vector<CUtf8String>& labels, const CUtf8String& path,
-                                std::vector<CUtf8String>& feeds, int& list)
+                                std::vector<CUtf8String>& feeds, std::vector<CUtf8String>& titles, int& list)
 {
     OPMLImport dialog(labels, path, m_parent);
     if (dialog.DoModal() != wxID_OK)
         return false;
     feeds = dialog.GetResult();
+    titles = dialog.GetResultTitles();
     list = dialog.GetTargetList();
     return true;
 }

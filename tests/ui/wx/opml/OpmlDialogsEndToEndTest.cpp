@@ -174,6 +174,11 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     m_program.AddCommand("wait dialog closed");
     // The feeds are fetched and stored once the dialog has closed.
     m_program.AddCommand("wait frame tree Quenlark/Radio/Beta 60");
+    // Their nodes come at once; the refresh pass fetches them, and the feed opened shows its items
+    // and its list's counts.
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("select frame tree Quenlark/Radio/Alpha");
+    m_program.AddCommand("wait frame items 2 60");
     const JsonValue imported = Dump("imported.json");
     const JsonValue dialog = Read(opened);
     EXPECT_EQ(dialog["title"].String(), "Import RSS Feeds : Shared Feeds");
@@ -224,9 +229,9 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     Close();
 }
 
-TEST_F(OpmlDialogsEndToEndTest, AnImportKeepsAFeedBrokenPartWayUnmarkedAndNamesAnAddressGivingNoFeed)
+TEST_F(OpmlDialogsEndToEndTest, ImportedFeedsAreNeverMarkedAsMissingTheirList)
 {
-    // Delta's items are whole, but the document goes on past its end.
+    // Delta's items are whole, but the document goes on past its end; the page is no feed at all.
     m_server.ServeText("/Delta.xml", RssFeedText("Delta", 2) + "<trailing/>", "application/rss+xml");
     m_server.ServeText("/page.html", "<html><head><title>Page</title></head><body>No feed</body></html>",
                        "text/html");
@@ -243,19 +248,19 @@ TEST_F(OpmlDialogsEndToEndTest, AnImportKeepsAFeedBrokenPartWayUnmarkedAndNamesA
     m_program.AddCommand("set dialog list Radio");
     m_program.AddCommand("end dialog ok");
     m_program.AddCommand("wait dialog closed");
-    m_program.AddCommand("wait frame tree Quenlark/Radio/Delta 60");
-    m_program.AddCommand("wait message-box 1 60");
+    m_program.AddCommand("wait frame tree Quenlark/Radio/Page 60");
+    m_program.AddCommand("wait frame idle 120");
+    // The feeds opened after the refresh pass fetched them.
+    m_program.AddCommand("select frame tree Quenlark/Radio/Delta");
+    m_program.AddCommand("select frame tree Quenlark/Radio/Page");
     const JsonValue imported = Dump("imported.json");
 
-    EXPECT_EQ(Labels(imported["tree"]), "Yellow Page{;};Quenlark{News;Radio{Delta (2);};};");
+    EXPECT_EQ(Labels(imported["tree"]), "Yellow Page{;};Quenlark{News;Radio{Delta (2);Page;};};");
     for (const JsonValue& top : imported["tree"].Items())
         for (const JsonValue& list : top["children"].Items())
             for (const JsonValue& feed : list["children"].Items())
                 EXPECT_NE(feed["image"].Int(), 6)
                     << feed["label"].String() << " is not marked as missing its list";
-    ASSERT_EQ(imported["prompts"].Size(), 1u);
-    EXPECT_EQ(imported["prompts"][0]["text"].String(),
-              m_server.Url("/page.html") + " is not a feed: the document holds no RSS, RDF or Atom channel");
     Close();
 }
 
