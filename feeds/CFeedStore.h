@@ -87,6 +87,9 @@ public:
     // malformed part way): the purge then refuses to run, since the items past the fault would
     // count as gone. Cleared by Reset and LoadChannel.
     bool IsPartialDocument() const { return !m_partialDocumentError.IsEmpty(); }
+    // Whether the last document parsed had a feed's document element (RSS, RDF or Atom); a web page
+    // or another XML document parses without one.
+    bool IsFeedDocument() const { return m_feedDocument; }
     const CUtf8String& GetDatabaseFile() const { return m_databaseFile; }
     // Titles of the items the last StoreChannel inserted, in insertion order.
     const std::list<CUtf8String>& GetNewTitles() const { return m_newTitles; }
@@ -152,6 +155,16 @@ public:
     // (refused duplicates). False when nothing could be written: no connection, or the list stayed
     // locked by other writers through every retry (then nothing is written and no item counts as
     // new).
+    // New subscriptions without fetching them (the refresh pass does): a channel row for each feed
+    // the list does not hold yet, titled as given (may be empty), all in one transaction begun again
+    // while other writers keep the list locked. `added` gets the indexes of the feeds that got a
+    // row. False (nothing written) when the list could not be written.
+    struct CNewChannel
+    {
+        CUtf8String feed;
+        CUtf8String title;
+    };
+    bool AddChannelRows(const std::vector<CNewChannel>& channels, std::vector<std::size_t>& added);
     bool StoreChannel(const CUtf8String& dbFile, bool showErrors, bool checkExisting, bool autoArchive,
                       bool autoDownload);
     // The link rules applied to an item before its insert. True when the item must not be inserted:
@@ -449,6 +462,7 @@ private:
     CFeedValidators m_responseValidators;
     bool m_notModified = false;
     bool m_refreshedBefore = false;
+    bool m_feedDocument = false;
     CUtf8String m_databaseFile;
     uActiveXDataObjectExt m_engine;
     IEnclosureDownloadPort* m_downloadManager = nullptr;

@@ -241,6 +241,7 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
         return false;
     }
     const char* path = file.GetPath().GetString();
+    m_feedDocument = false;
     // What the store held before: an attempt that fails part way takes back what its walk added.
     const CFeedChannel channelBefore = m_channel;
     const std::size_t itemsBefore = m_items.size();
@@ -265,6 +266,7 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
             rootSeen = true;
             if (const ChannelVisitor visit = StartDocument(root->getTagName()))
             {
+                m_feedDocument = true;
                 walk = std::make_unique<CChannelWalk>(
                     root, m_parseDepth,
                     [this, visit](DOMElement* element, bool complete) {
@@ -378,8 +380,10 @@ void CFeedStore::ParseDocument(CXmlNode* root)
     {
         return;
     }
+    m_feedDocument = false;
     if (const ChannelVisitor visit = StartDocument(root->GetNodeName()))
     {
+        m_feedDocument = true;
         WalkChannel(root->GetNode(), visit);
     }
     root->Detach();

@@ -211,6 +211,63 @@ bool CFeedStore::WriteChannelRow(ChannelRow row, bool imageRows, bool autoArchiv
     return WriteStatement(sql) != Written::Locked;
 }
 
+bool CFeedStore::AddChannelRows(const std::vector<CNewChannel>& channels, std::vector<std::size_t>& added)
+{
+    added.clear();
+    if (!Connect(false))
+    {
+        return false;
+    }
+    for (int attempt = 1;; ++attempt)
+    {
+        added.clear();
+        if (!BeginWriting())
+        {
+            return false;
+        }
+        bool locked = false;
+        bool failed = false;
+        for (std::size_t n = 0; !locked && !failed && n < channels.size(); ++n)
+        {
+            const CNewChannel& channel = channels[n];
+            const int exists = RowExists("channel", "feed", channel.feed);
+            if (exists < 0)
+            {
+                locked = NoteFailure();
+                failed = true;
+                break;
+            }
+            if (exists > 0 || channel.feed.IsEmpty())
+            {
+                continue;
+            }
+            CUtf8String sql = "INSERT INTO channel (feed, title, attributes) VALUES(";
+            sql << Literal(channel.feed) << ", " << Literal(WithoutUnsafeCharacters(channel.title)) << ", 0)";
+            const Written written = WriteStatement(sql);
+            locked = written == Written::Locked;
+            if (written == Written::Done)
+            {
+                added.push_back(n);
+            }
+        }
+        if (!locked && !failed)
+        {
+            if (m_engine.commitTransaction())
+            {
+                return true;
+            }
+            locked = NoteFailure();
+        }
+        m_engine.rollbackTransaction();
+        added.clear();
+        if (!locked || attempt == kLockedAttempts)
+        {
+            return false;
+        }
+        PauseBeforeRetry(attempt);
+    }
+}
+
 bool CFeedStore::BeginWriting()
 {
     for (int attempt = 1;; ++attempt)

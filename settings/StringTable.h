@@ -70,6 +70,11 @@ constexpr unsigned kIdsFileKeptAs = 3072;         // "It was kept as %s."
 constexpr unsigned kIdsFileNotWrittenOver = 3073; // "It could not be set aside and will not be written over."
 constexpr unsigned kIdsTreeRebuilt = 3074;        // "The subscription tree was made anew ... %s."
 constexpr unsigned kIdsQueueEntriesRead = 3075;   // "%s entries could be read from it and are kept."
+// Subscribing to an address that gives no feed, and the status text while one is fetched:
+constexpr unsigned kIdsNotAFeed = 3076;        // "%s is not a feed"
+constexpr unsigned kIdsNoFeedChannel = 3077;   // why: no feed's document element
+constexpr unsigned kIdsSubscribeAnyway = 3078; // the question after the reason
+constexpr unsigned kIdsSubscribing = 3079;     // "Subscribing to %s ..."
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;
 constexpr unsigned kIdsRefreshNow = 3101;

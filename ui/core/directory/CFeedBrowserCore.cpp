@@ -8,13 +8,68 @@
 #include "ui/core/directory/DirectoryList.h"
 #include "ui/core/frame/CFrameMessageRouter.h"
 
+#include "feeds/COpmlOutlineReader.h"
+
 #include <vector>
 
 CFeedBrowserCore::CFeedBrowserCore(ITreePort& tree, CFrameMessageRouter& frame,
                                    CDirectoryNode::CaptionSink caption, const CUtf8String& listPath)
-    : m_tree(tree), m_frame(frame), m_listPath(listPath)
+    : m_tree(tree), m_frame(frame), m_listPath(listPath),
+      m_work(
+          [&frame](CFrameWorkQueue::FollowUp followUp) { return frame.CallOnUiThread(std::move(followUp)); })
 {
     m_node.Set(listPath, &tree, kNoTreeItem, std::move(caption));
+}
+
+CFeedBrowserCore::~CFeedBrowserCore()
+{
+    *m_self = nullptr;
+    m_abort->store(true);
+    m_work.Close();
+}
+
+void CFeedBrowserCore::FetchDirectory(TreeItem directory, const CUtf8String& url, bool afresh)
+{
+    if (directory != kNoTreeItem && !m_pending.insert(directory).second)
+        return;
+    ++m_running;
+    const std::weak_ptr<CFeedBrowserCore*> self = m_self;
+    const std::shared_ptr<std::atomic<bool>> abort = m_abort;
+    const bool posted = m_work.Post([self, abort, directory, url, afresh]() -> CFrameWorkQueue::FollowUp {
+        auto opml = std::make_shared<COpmlOutlineReader>();
+        const unsigned failure = FetchDirectoryDocument(url, afresh, abort.get(), *opml);
+        return [self, directory, url, failure, opml]() {
+            const std::shared_ptr<CFeedBrowserCore*> owner = self.lock();
+            if (owner != nullptr && *owner != nullptr)
+                (*owner)->OnFetched(directory, url, failure, *opml);
+        };
+    });
+    if (!posted)
+    {
+        --m_running;
+        m_pending.erase(directory);
+    }
+}
+
+void CFeedBrowserCore::OnFetched(TreeItem directory, const CUtf8String& url, unsigned failure,
+                                 const COpmlOutlineReader& opml)
+{
+    --m_running;
+    if (directory == kNoTreeItem)
+    {
+        if (failure != 0)
+            ShowDirectoryFailure(failure, url);
+        else if (AddFetchedDirectory(m_node, url, opml) != kNoTreeItem)
+            m_changed = true;
+        return;
+    }
+    // A directory removed while its document came shows nothing of it.
+    if (m_pending.erase(directory) == 0)
+        return;
+    if (failure != 0)
+        ShowDirectoryFailure(failure, url);
+    FillDirectoryNode(m_node, directory, failure == 0 ? &opml : nullptr);
+    m_node.ShowCaption(GetTitle());
 }
 
 void CFeedBrowserCore::Open()
@@ -37,10 +92,8 @@ void CFeedBrowserCore::Add(const CUtf8String& url)
 {
     CUtf8String address(url);
     address.Trim();
-    if (address.IsEmpty())
-        return;
-    if (AddDirectoryNode(m_node, address) != kNoTreeItem)
-        m_changed = true;
+    if (!address.IsEmpty())
+        FetchDirectory(kNoTreeItem, address, /*afresh=*/true);
 }
 
 void CFeedBrowserCore::Subscribe()
@@ -55,8 +108,9 @@ void CFeedBrowserCore::Refresh()
     const TreeItem directory = SelectedDirectory();
     if (directory == kNoTreeItem)
         return;
-    if (m_fetching)
-        RefreshDirectoryNode(m_node, directory);
+    const CTreeItemData* data = m_tree.GetItemData(directory);
+    if (m_fetching && data != nullptr)
+        FetchDirectory(directory, data->GetText(), /*afresh=*/false);
     else
         ResetDirectoryBranch(m_tree, directory);
 }
@@ -100,9 +154,8 @@ bool CFeedBrowserCore::Expanding(TreeItem item)
             m_tree.DeleteItem(first);
         return false;
     }
-    RefreshDirectoryNode(m_node, item);
-    const TreeItem read = m_tree.GetChildItem(item);
-    return read != kNoTreeItem && m_tree.GetItemData(read) != nullptr;
+    FetchDirectory(item, m_tree.GetItemData(item)->GetText(), /*afresh=*/false);
+    return false;
 }
 
 void CFeedBrowserCore::SelectionChanged()
@@ -154,6 +207,7 @@ TreeItem CFeedBrowserCore::SelectedDirectory() const
 
 void CFeedBrowserCore::DeleteDirectory(TreeItem item)
 {
+    m_pending.erase(item);
     m_tree.DeleteItem(item);
     m_changed = true;
     m_node.ShowCaption(GetTitle());

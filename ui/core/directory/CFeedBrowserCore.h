@@ -8,11 +8,20 @@
 // The list is written back only when it was read (or there was none) and something changed, so a
 // list that did not parse is never replaced by what little the dialog shows; removing a directory
 // with the Delete key asks first.
+//
+// Directories are fetched on a lane of the browser's own, the dialog at work meanwhile: a branch
+// opens (or a new directory shows) once its document is there. Closing ends a fetch still running.
 
 #include "ui/core/directory/CDirectoryNode.h"
+#include "ui/core/frame/CFrameWorkQueue.h"
 #include "ui/core/frame/ITreePort.h"
 
+#include <atomic>
+#include <memory>
+#include <set>
+
 class CFrameMessageRouter;
+class COpmlOutlineReader;
 
 class CFeedBrowserCore
 {
@@ -21,11 +30,15 @@ public:
     // `caption` shows the dialog's title.
     CFeedBrowserCore(ITreePort& tree, CFrameMessageRouter& frame, CDirectoryNode::CaptionSink caption,
                      const CUtf8String& listPath);
+    // Ends a fetch still running; its result is dropped.
+    ~CFeedBrowserCore();
+    CFeedBrowserCore(const CFeedBrowserCore&) = delete;
+    CFeedBrowserCore& operator=(const CFeedBrowserCore&) = delete;
 
     // Opening: the directories of the list, when the list exists; the title.
     void Open();
 
-    // Add: a directory for the address, filled from its outlines.
+    // Add: a directory for the address, filled from its outlines once they are fetched.
     void Add(const CUtf8String& url);
     // Subscribe (button, menu, Enter or a double click): the selected feed goes to the frame.
     void Subscribe();
@@ -37,9 +50,11 @@ public:
     void DeleteKey();
     // "View Source": the selected node's address goes to the frame.
     void ViewSource();
-    // A directory about to open: read when it was never read. False when it could not be read (the
-    // branch stays closed).
+    // A directory about to open: true when it was read. One never read stays closed (false) while
+    // its document is fetched, and opens when it is there.
     bool Expanding(TreeItem item);
+    // Whether a directory is being fetched.
+    bool IsFetching() const { return m_running > 0; }
     // The selection moved: the title follows.
     void SelectionChanged();
 
@@ -55,6 +70,11 @@ public:
 private:
     TreeItem SelectedDirectory() const;
     void DeleteDirectory(TreeItem item);
+    // Fetches the directory's document on the lane, then fills the directory (kNoTreeItem: adds one
+    // for the address).
+    void FetchDirectory(TreeItem directory, const CUtf8String& url, bool afresh);
+    void OnFetched(TreeItem directory, const CUtf8String& url, unsigned failure,
+                   const COpmlOutlineReader& opml);
 
     ITreePort& m_tree;
     CFrameMessageRouter& m_frame;
@@ -65,4 +85,11 @@ private:
     // Nothing the user had would be lost by writing the list: it was read, or there was none.
     bool m_writable = false;
     bool m_changed = false;
+    // Directories whose document is on its way; one removed meanwhile is forgotten.
+    std::set<TreeItem> m_pending;
+    int m_running = 0;
+    std::shared_ptr<std::atomic<bool>> m_abort = std::make_shared<std::atomic<bool>>(false);
+    // Follow-ups that come after the browser has gone find it gone through this.
+    std::shared_ptr<CFeedBrowserCore*> m_self = std::make_shared<CFeedBrowserCore*>(this);
+    CFrameWorkQueue m_work;
 };

@@ -183,21 +183,36 @@ void InsertOutlines(ITreePort& tree, const std::vector<COpmlOutline>& outlines, 
 // the next try fetches it again.
 bool ReadDirectoryDocument(const CUtf8String& url, bool afresh, COpmlOutlineReader& reader)
 {
+    const unsigned failure = FetchDirectoryDocument(url, afresh, nullptr, reader);
+    if (failure != 0)
+        ShowMessage(failure, url);
+    return failure == 0;
+}
+
+} // namespace
+
+unsigned FetchDirectoryDocument(const CUtf8String& url, bool afresh, const std::atomic<bool>* abort,
+                                COpmlOutlineReader& reader)
+{
     CDirectoryFetch fetch;
     fetch.allowPrompt = true;
-    if (!(afresh ? DownloadDirectoryCache(url, fetch) : RefreshDirectoryCache(url, fetch)))
-    {
-        ShowMessage(kIdsDirectoryDownloadFailed, url);
-        return false;
-    }
+    fetch.abort = abort;
+    if (url.IsEmpty() || !(afresh ? DownloadDirectoryCache(url, fetch) : RefreshDirectoryCache(url, fetch)))
+        return kIdsDirectoryDownloadFailed;
     CDiskFile cache = GetDirectoryCacheFile(url);
     if (reader.ReadFile(cache.GetPath().GetString()))
-        return true;
-    ShowMessage(
-        reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed, url);
+        return 0;
     cache.Delete();
-    return false;
+    return reader.GetResult() == OpmlReadResult::NotOpml ? kIdsNotADirectoryUrl : kIdsDirectoryLoadFailed;
 }
+
+void ShowDirectoryFailure(unsigned message, const CUtf8String& url)
+{
+    ShowMessage(message, url);
+}
+
+namespace
+{
 
 CUtf8String ListPathIn(const char* folder)
 {
@@ -394,6 +409,32 @@ TreeItem AddDirectoryNode(CDirectoryNode& node, const CUtf8String& url)
     if (item != kNoTreeItem && FetchDirectoryOpml(node, url, item))
         tree.Expand(item, TreeExpand::Expand);
     return item;
+}
+
+TreeItem AddFetchedDirectory(CDirectoryNode& node, const CUtf8String& url, const COpmlOutlineReader& opml)
+{
+    if (opml.GetTitle().IsEmpty())
+        return kNoTreeItem;
+    ITreePort& tree = *node.GetTree();
+    const TreeItem item = InsertDirectory(tree, node.GetParent(), opml.GetTitle(), url);
+    if (item == kNoTreeItem)
+        return item;
+    LoadOpmlIntoTree(node, opml, item);
+    tree.Expand(item, TreeExpand::Expand);
+    return item;
+}
+
+void FillDirectoryNode(CDirectoryNode& node, TreeItem directory, const COpmlOutlineReader* opml)
+{
+    ITreePort& tree = *node.GetTree();
+    if (opml == nullptr)
+    {
+        ResetDirectoryBranch(tree, directory);
+        return;
+    }
+    DeleteChildren(tree, directory);
+    LoadOpmlIntoTree(node, *opml, directory);
+    tree.Expand(directory, TreeExpand::Expand);
 }
 
 void ReloadDirectoryCollection(CDirectoryNode& node)

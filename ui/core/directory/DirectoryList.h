@@ -66,7 +66,23 @@ bool SaveDirectoryXml(const ITreePort& tree, const char* path, CUtf8String* why 
 // date without asking for passwords, and parses what it has. Nothing is shown.
 void ReloadDirectoryXml(const char* path, const std::atomic<bool>* abort, CDirectoryReloadResult& result);
 
+// Off the UI thread (a fetch the user waits for, which may ask for a password through the frame):
+// the directory's OPML through the cache (`afresh`: fetched whatever the cache's age) read into
+// `reader`; `abort` (may be null) ends the fetch. 0 when it is an outline, else the message that
+// says why (3004, 3002 or 3003, each with the URL); an unusable document leaves the cache.
+unsigned FetchDirectoryDocument(const CUtf8String& url, bool afresh, const std::atomic<bool>* abort,
+                                COpmlOutlineReader& reader);
+
 // UI thread from here on.
+
+// The message of a failed FetchDirectoryDocument, naming the URL.
+void ShowDirectoryFailure(unsigned message, const CUtf8String& url);
+// A new directory from its URL and its fetched document, captioned with the document's title, last
+// under the node's parent, filled and expanded. kNoTreeItem when the document has no title.
+TreeItem AddFetchedDirectory(CDirectoryNode& node, const CUtf8String& url, const COpmlOutlineReader& opml);
+// A directory's branch from its fetched document, expanded; a null document puts the branch back to
+// unread.
+void FillDirectoryNode(CDirectoryNode& node, TreeItem directory, const COpmlOutlineReader* opml);
 
 // When the list file exists: the directory collection node ("Yellow Page", image 20, record kind
 // TreeNodeDirectoryRoot) at the end of the top level, collapsed with a placeholder child, so that

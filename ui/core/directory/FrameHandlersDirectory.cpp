@@ -3,6 +3,7 @@
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 
+#include "feeds/COpmlOutlineReader.h"
 #include "foundation/messaging/FrameMessages.h"
 
 #include <memory>
@@ -74,6 +75,39 @@ bool CollectionNode(CMainFrameCore& frame, CDirectoryNode& node)
     return true;
 }
 
+// The collection's directory of that address, or kNoTreeItem (it went while its document came).
+TreeItem FindCollectionDirectory(const CDirectoryNode& node, const CUtf8String& url)
+{
+    const ITreePort& tree = *node.GetTree();
+    for (TreeItem item = tree.GetChildItem(node.GetParent()); item != kNoTreeItem;
+         item = tree.GetNextSiblingItem(item))
+    {
+        const CTreeItemData* data = tree.GetItemData(item);
+        if (data != nullptr && data->GetKind() == TreeNodeDirectory && data->GetText().Equals(url))
+            return item;
+    }
+    return kNoTreeItem;
+}
+
+void FetchCollectionDirectory(CMainFrameCore& frame, const std::shared_ptr<CDirectoryThreadLink>& link,
+                              const CUtf8String& url)
+{
+    frame.GetItemWork().Transfers().Post([&frame, link, url]() -> CFrameWorkQueue::FollowUp {
+        auto opml = std::make_shared<COpmlOutlineReader>();
+        const unsigned failure = FetchDirectoryDocument(url, /*afresh=*/false, link->GetAbort(), *opml);
+        return [&frame, url, failure, opml]() {
+            CDirectoryNode node;
+            const TreeItem directory =
+                CollectionNode(frame, node) ? FindCollectionDirectory(node, url) : kNoTreeItem;
+            if (directory == kNoTreeItem)
+                return;
+            if (failure != 0)
+                ShowDirectoryFailure(failure, url);
+            FillDirectoryNode(node, directory, failure == 0 ? opml.get() : nullptr);
+        };
+    });
+}
+
 } // namespace
 
 void RegisterDirectoryHandlers(CMainFrameCore& frame)
@@ -92,17 +126,22 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame)
                         return 0;
                     });
 
+    auto link = std::make_shared<CDirectoryThreadLink>(router);
+
     // Command 219 on a directory (wParam 1) and the first opening of one (wParam 0): its outlines
-    // again, through the one-day cache.
-    router.Register(FrameMessages::WM_APP_REFRESH_DIRECTORY,
-                    [&frame](const CFrameCall& call) -> std::intptr_t {
-                        CDirectoryNode node;
-                        if (!CollectionNode(frame, node))
-                            return 0;
-                        CBusyScope busy(frame.GetPanes().window);
-                        RefreshDirectoryNode(node, static_cast<TreeItem>(call.lParam));
-                        return 0;
-                    });
+    // again, through the one-day cache, fetched on the transfers lane with the window at work; the
+    // branch fills when the document is there.
+    router.Register(
+        FrameMessages::WM_APP_REFRESH_DIRECTORY, [&frame, link](const CFrameCall& call) -> std::intptr_t {
+            CDirectoryNode node;
+            if (!CollectionNode(frame, node))
+                return 0;
+            const CTreeItemData* data = node.GetTree()->GetItemData(static_cast<TreeItem>(call.lParam));
+            if (data == nullptr || data->GetKind() != TreeNodeDirectory)
+                return 0;
+            FetchCollectionDirectory(frame, link, data->GetText());
+            return 0;
+        });
 
     // The directory browser saved the list: an open collection shows the new one, a closed one reads
     // it when it is opened; a list saved for the first time brings the collection node.
@@ -125,7 +164,6 @@ void RegisterDirectoryHandlers(CMainFrameCore& frame)
 
     // The daily reload: the directory thread reads the list and fetches and parses the documents;
     // the UI thread puts them into the tree and shows what went wrong.
-    auto link = std::make_shared<CDirectoryThreadLink>(router);
     CMainFrameCore::DirectoryHooks hooks;
     hooks.addRoot = [](ITreePort& tree) { AddDirectoryRoot(tree, GetDirectoryListPath().GetString()); };
     hooks.reload = [link, &frame]() {

@@ -122,9 +122,27 @@ void CFrameMessageRouter::WakeOnce()
         wake();
 }
 
+bool CFrameMessageRouter::CallOnNextTurn(std::function<void()> work)
+{
+    if (m_closed.load())
+        return false;
+    m_nextTurn.push_back(std::move(work));
+    return true;
+}
+
 void CFrameMessageRouter::Drain()
 {
     m_wakePending.store(false);
+    DrainQueue();
+    // What asked for a later turn goes behind everything, and wakes the next drain.
+    std::vector<std::function<void()>> later;
+    later.swap(m_nextTurn);
+    for (std::function<void()>& work : later)
+        CallOnUiThread(std::move(work));
+}
+
+void CFrameMessageRouter::DrainQueue()
+{
     for (int handled = 0; handled < kMaxMessagesPerDrain; ++handled)
     {
         std::optional<CFrameMessage> next = m_queue.TryTake();
@@ -169,4 +187,6 @@ void CFrameMessageRouter::Close()
     }
     // Destroyed outside the lock: each ends a sender's wait.
     dropped.clear();
+    if (IsUiThread())
+        m_nextTurn.clear();
 }

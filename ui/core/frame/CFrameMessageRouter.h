@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 // A message as its handler receives it.
 struct CFrameCall
@@ -70,6 +71,9 @@ public:
 
     // Runs `work` on the UI thread after everything posted before it; false once closed.
     bool CallOnUiThread(std::function<void()> work);
+    // UI thread: runs `work` in a later drain than this one, so that the toolkit has a turn first
+    // (long work in shares); false once closed.
+    bool CallOnNextTurn(std::function<void()> work);
 
     // UI thread: handles what was posted, up to kMaxMessagesPerDrain messages.
     void Drain();
@@ -90,6 +94,8 @@ private:
 
     std::intptr_t Dispatch(const CFrameCall& call);
     void WakeOnce();
+    // Drain's part: up to kMaxMessagesPerDrain of what is queued.
+    void DrainQueue();
 
     const std::thread::id m_uiThread;
     CFrameMessageQueue m_queue;
@@ -101,5 +107,7 @@ private:
     Observer m_observer;
     std::unordered_map<unsigned, FrameMessageHandler> m_handlers;
     std::map<std::intptr_t, std::function<void()>> m_calls;
+    // UI thread only: calls handed to the queue when the drain running now ends.
+    std::vector<std::function<void()>> m_nextTurn;
     std::intptr_t m_nextCallKey = 1;
 };

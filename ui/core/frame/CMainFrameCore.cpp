@@ -38,7 +38,8 @@ CMainFrameCore::~CMainFrameCore()
 
 bool CMainFrameCore::IsRefreshIdle() const
 {
-    if (!m_firstPassMark || m_refreshRunning.load() || m_router.GetPendingCount() != 0)
+    if (!m_firstPassMark || m_refreshRunning.load() || m_refreshAgain.load() ||
+        m_router.GetPendingCount() != 0)
         return false;
     std::lock_guard<std::mutex> hold(m_passesLock);
     for (const auto& pass : m_passes)

@@ -155,6 +155,8 @@ public:
     // Starts a refresh pass unless one runs (or no list exists); saves "download.xml" on every
     // call after the first.
     void OnRefreshNow();
+    // A pass now, or right after the one running (feeds just added must not wait for the timer).
+    void RequestRefreshPass();
     // Starts the download starter thread unless a run is busy; false when none was started.
     bool StartDownloadThread();
     // Timer 1 at the refresh rate, through the one clamp (a rate below 1 becomes 5 and is written
@@ -254,6 +256,8 @@ private:
     unsigned long m_refreshPeriod = 0;
     std::atomic<long> m_downloadTimerId{0};
     std::atomic<bool> m_refreshRunning{false};
+    // Asked for while a pass ran: one more pass when it ends.
+    std::atomic<bool> m_refreshAgain{false};
     std::atomic<bool> m_inTray{false};
     std::atomic<bool> m_shutDown{false};
 

@@ -34,6 +34,7 @@ public:
     // cancelled.
     virtual bool ChooseOutlineFeeds(const CUtf8String& path, const std::vector<CUtf8String>& labels,
                                     std::vector<CFoundFeed>& chosen, int& list) = 0;
-    // Shows the feed as a channel of the list node; false when it could not be fetched.
+    // Subscribes the list node to the feed, fetched away from the UI thread, and shows it once it is
+    // stored; false when nothing could be started.
     virtual bool ShowChannel(TreeItem list, const CUtf8String& url, const CUtf8String& title) = 0;
 };

@@ -23,6 +23,7 @@ void CMainFrameCore::OnRefreshNow()
             pass = m_passes.back().get();
         }
         m_refreshRunning = true;
+        m_refreshAgain = false;
         // The thread works on its own copy: the tree's lists may change while it runs.
         if (!m_refreshThread.Start([this, lists = m_refreshList, firstPass, pass]() {
                 RefreshThreadProc(lists, firstPass, pass);
@@ -68,6 +69,16 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
                                /*postStatus=*/!m_inTray.load());
     }
     m_refreshRunning = false;
+    if (m_refreshAgain.exchange(false) && !m_shutDown)
+        m_router.CallOnUiThread([this]() { OnRefreshNow(); });
+}
+
+void CMainFrameCore::RequestRefreshPass()
+{
+    // Set first: a pass ending meanwhile sees it.
+    m_refreshAgain = true;
+    if (!m_refreshRunning.load())
+        OnRefreshNow();
 }
 
 bool CMainFrameCore::StartRemoveAllOutdated()

@@ -81,7 +81,8 @@ bool FillListNode(ITreePort& tree, TreeItem list)
     {
         const auto icon = icons.find(std::string(feed->GetString(), feed->GetLength()));
         const int iconImage = icon != icons.end() ? GetChannelIconImage(tree, icon->second) : -1;
-        tree.InsertItem(list, kNoTreeItem, *title, iconImage >= 0 ? iconImage : TreeImages::kFolder,
+        tree.InsertItem(list, kNoTreeItem, title->IsEmpty() ? *feed : *title,
+                        iconImage >= 0 ? iconImage : TreeImages::kFolder,
                         iconImage >= 0 ? iconImage : TreeImages::kFolderSelected,
                         std::make_unique<CTreeItemData>(*feed, TreeNodeFeed));
     }
@@ -116,9 +117,18 @@ void UpdateChannelLabel(ITreePort& tree, CFeedStore& store, const CUtf8String& l
         return;
     store.SetDatabaseFile(listFile);
     const int unread = store.CountUnreadItems(data->GetText());
-    if (store.GetStatus() != CFeedStore::kStatusOk)
+    // The count itself says whether the list answered: a store's status may be left over from an
+    // earlier step (a feed parsed in part, a channel stored already) that says nothing of the list.
+    int image = -1;
+    int selectedImage = -1;
+    tree.GetItemImage(feed, image, selectedImage);
+    if (unread < 0)
         tree.SetItemImage(feed, TreeImages::kListMissing, TreeImages::kListMissing);
-    tree.SetItemText(feed, FeedLabel(BareFeedTitle(tree.GetItemText(feed)), unread));
+    else if (image == TreeImages::kListMissing)
+        tree.SetItemImage(feed, TreeImages::kFolder, TreeImages::kFolderSelected);
+    // A feed without a title is named by its address.
+    const CUtf8String title = BareFeedTitle(tree.GetItemText(feed));
+    tree.SetItemText(feed, FeedLabel(title.IsEmpty() ? data->GetText() : title, unread));
 }
 
 bool UpdateListLabels(ITreePort& tree, TreeItem list, CFeedStore& store)

@@ -271,9 +271,9 @@ void RefreshSelectedNode(CMainFrameCore& frame)
                     return;
                 if (!fetched)
                 {
+                    // A feed that could not be fetched says so; its list is there all the same.
                     GetMessageBoxPort().Show(store->GetErrorText().GetString(), "",
                                              kMessageBoxOk | kMessageBoxIconInformation);
-                    tree->SetItemImage(node, TreeImages::kListMissing, TreeImages::kListMissing);
                     return;
                 }
                 if (tree->GetSelectedItem() != node)

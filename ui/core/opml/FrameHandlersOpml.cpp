@@ -2,17 +2,15 @@
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/FrameForward.h"
 #include "ui/core/frame/SubscriptionTree.h"
-#include "ui/core/items/ItemListFrame.h"
+#include "ui/core/items/ChannelSubscription.h"
 #include "ui/core/opml/FrameOpml.h"
 #include "ui/core/opml/IOpmlDialogPort.h"
 #include "ui/core/opml/OpmlExport.h"
 
 #include "foundation/files/CDiskFile.h"
 #include "foundation/messaging/FrameMessages.h"
-
-#include <set>
-#include <string>
 
 namespace
 {
@@ -54,29 +52,25 @@ bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path)
     if (tree == nullptr || !frame.CollectRefreshList(kNoTreeItem, labels, 1))
         return false;
     std::vector<CUtf8String> feeds;
+    std::vector<CUtf8String> titles;
     int chosen = -1;
-    if (!GetOpmlDialogs(frame.GetServices().opmlDialogs).ImportFile(labels, path, feeds, chosen) ||
+    if (!GetOpmlDialogs(frame.GetServices().opmlDialogs).ImportFile(labels, path, feeds, titles, chosen) ||
         chosen < 0 || static_cast<std::size_t>(chosen) >= labels.size())
         return false;
     const TreeItem list = FindTreeItem(*tree, labels[chosen], kNoTreeItem, TreeMatch::Label, TreeNodeList);
     if (list == kNoTreeItem)
         return false;
-    SubscribeFeeds(frame, list, feeds);
+    SubscribeFeeds(frame, list, feeds, titles);
     return true;
 }
 
-std::size_t SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds)
+bool SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
+                    const std::vector<CUtf8String>& titles, std::function<void(std::size_t)> done)
 {
-    std::set<std::string> done;
-    std::size_t subscribed = 0;
-    for (const CUtf8String& feed : feeds)
-    {
-        if (!done.insert(feed.GetString()).second)
-            continue;
-        if (ShowChannel(frame, list, feed, CUtf8String(), /*autoArchive=*/false, /*autoDownload=*/false))
-            ++subscribed;
-    }
-    return subscribed;
+    std::vector<CFeedStore::CNewChannel> channels;
+    for (std::size_t n = 0; n < feeds.size(); ++n)
+        channels.push_back(CFeedStore::CNewChannel{feeds[n], n < titles.size() ? titles[n] : CUtf8String()});
+    return ImportChannels(frame, list, channels, std::move(done));
 }
 
 void RegisterOpmlHandlers(CMainFrameCore& frame)
@@ -88,8 +82,11 @@ void RegisterOpmlHandlers(CMainFrameCore& frame)
     // A .opml file opened from the desktop or the command line.
     frame.GetRouter().Register(FrameMessages::WM_APP_OPEN_OPML_FILE,
                                [&frame](const CFrameCall& call) -> std::intptr_t {
-                                   if (CDiskFile::IsFilePath(call.text.GetString()))
-                                       ImportOpmlFile(frame, call.text);
+                                   if (!CDiskFile::IsFilePath(call.text.GetString()))
+                                       return 0;
+                                   // Its dialog never opens behind a minimised window.
+                                   BringFrameForward(frame);
+                                   ImportOpmlFile(frame, call.text);
                                    return 0;
                                });
 }

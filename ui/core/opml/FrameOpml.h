@@ -7,6 +7,7 @@
 #include "ui/core/frame/ITreePort.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class CMainFrameCore;
@@ -15,6 +16,9 @@ class CMainFrameCore;
 // feed is subscribed into the list of the chosen label, in the dialog's order. False when there is
 // no list or the dialog was cancelled.
 bool ImportOpmlFile(CMainFrameCore& frame, const CUtf8String& path);
-// Shows each feed as a channel of the list node, one after the other; a feed named twice is
-// subscribed once. The number of feeds that could be fetched and stored.
-std::size_t SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds);
+// Subscribes the list node to each feed (a feed named twice once, titled by `titles` where given):
+// their rows are written at once away from the UI thread, their nodes added, and the refresh pass
+// fetches them. `done` (may be empty) hears how many were added. False when nothing could be
+// started.
+bool SubscribeFeeds(CMainFrameCore& frame, TreeItem list, const std::vector<CUtf8String>& feeds,
+                    const std::vector<CUtf8String>& titles = {}, std::function<void(std::size_t)> done = {});

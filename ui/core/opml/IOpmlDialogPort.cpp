@@ -7,7 +7,13 @@ class CCancelledDialogs final : public IOpmlDialogPort
 {
 public:
     bool ImportFile(const std::vector<CUtf8String>&, const CUtf8String&, std::vector<CUtf8String>&,
-                    int&) override
+                    std::vector<CUtf8String>&, int&) override
+    {
+        return false;
+    }
+    bool ChooseFoundFeeds(const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          std::vector<CUtf8String>&, int&) override
     {
         return false;
     }

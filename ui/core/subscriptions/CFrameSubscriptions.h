@@ -1,9 +1,9 @@
 #pragma once
 
 // The frame's side of subscribing from an address or a page: the list is chosen in the list
-// chooser of the subscription dialogs, and the feed is shown as a channel of that list (fetched,
-// stored, its node added, its items listed). The outline import dialog is not part of it: choosing
-// feeds from a page or an outline answers "cancelled" here.
+// chooser of the subscription dialogs, feeds found on a page or in a downloaded outline are chosen
+// in the outline import dialog ("Import RSS Feeds"), and each feed is shown as a channel of that
+// list (fetched, stored, its node added, its items listed).
 
 #include "ui/core/frame/ISubscriptionPort.h"
 

@@ -6,8 +6,10 @@
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/FrameForward.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
+#include "ui/core/items/ChannelSubscription.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/subscriptions/ISubscriptionDialogsPort.h"
 #include "ui/core/tree/FrameTreeSupport.h"
@@ -52,8 +54,9 @@ void NewSubscription(CMainFrameCore& frame)
         return;
     const TreeItem list = FindListByLabel(frame, subscription.list);
     if (list != kNoTreeItem)
-        ShowChannel(frame, list, subscription.url, subscription.title, subscription.autoArchive,
-                    subscription.autoDownload);
+        SubscribeChannel(frame, list,
+                         CChannelRequest{subscription.url, subscription.title, subscription.autoArchive,
+                                         subscription.autoDownload, 0});
 }
 
 // "Add Subscription" on a list node: the channel dialog for a new feed, then the feed shown in that
@@ -67,14 +70,9 @@ void AddSubscriptionToList(CMainFrameCore& frame, TreeItem list)
     CChannelProperties channel;
     if (!Dialogs(frame).EditChannel(channel))
         return;
-    if (!ShowChannel(frame, list, channel.url, channel.title, channel.autoArchive, channel.autoDownload))
-        return;
-    if (channel.interval != 0)
-    {
-        CFeedStore store;
-        store.SetDatabaseFile(GetListDatabaseName(*data));
-        store.SetChannelTtl(channel.url, channel.interval);
-    }
+    SubscribeChannel(frame, list,
+                     CChannelRequest{channel.url, channel.title, channel.autoArchive, channel.autoDownload,
+                                     channel.interval});
 }
 
 // The channel dialog on a feed node; an OK writes the address, title, flags and interval to the
@@ -162,13 +160,16 @@ void OpenRssFile(CMainFrameCore& frame, const CUtf8String& path)
     const std::vector<CUtf8String> labels = ListLabels(frame);
     if (path.IsEmpty() || labels.empty())
         return;
+    // The file may come while the window is minimised or in the tray: the chooser never opens
+    // behind it.
+    BringFrameForward(frame);
     const int index = Dialogs(frame).ChooseList(labels, LoadResourceString(kIdsImportRssCaption));
     if (index < 0 || static_cast<std::size_t>(index) >= labels.size())
         return;
     const TreeItem list = FindListByLabel(frame, labels[static_cast<std::size_t>(index)]);
     if (list != kNoTreeItem)
-        ShowChannel(frame, list, CUtf8String("file://") + path, CUtf8String(), /*autoArchive=*/false,
-                    /*autoDownload=*/false);
+        SubscribeChannel(frame, list,
+                         CChannelRequest{CUtf8String("file://") + path, CUtf8String(), false, false, 0});
 }
 
 } // namespace

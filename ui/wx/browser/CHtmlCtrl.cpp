@@ -13,6 +13,28 @@
 
 #include <strings.h>
 
+namespace
+{
+
+// Answers that are feeds (or may be: feeds are often served as plain XML). A page shows them as a
+// wall of text; the program subscribes to them instead.
+bool IsFeedResponse(const char* mimeType)
+{
+    static const char* const kTypes[] = {
+        "application/rss+xml",  "application/atom+xml", "application/rdf+xml", "application/xml", "text/xml",
+        "application/x-rss+xml"};
+    if (mimeType == nullptr)
+        return false;
+    for (const char* type : kTypes)
+    {
+        if (strcasecmp(mimeType, type) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 struct CHtmlCtrl::CSourceRequest
 {
     std::weak_ptr<CHtmlCtrl*> owner;
@@ -34,6 +56,9 @@ CHtmlCtrl::CHtmlCtrl(wxWindow* parent, wxWindowID id)
         m_view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CHtmlCtrl::OnNewWindow, this);
         m_view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED,
                      [this](wxWebViewEvent& event) { m_title = ToUtf8(event.GetString()); });
+        // The toolkit decides navigations and new windows; the answer's type is decided here.
+        g_signal_connect(WEBKIT_WEB_VIEW(m_view->GetNativeBackend()), "decide-policy",
+                         G_CALLBACK(&CHtmlCtrl::OnDecidePolicy), this);
     }
     SetSizer(sizer);
 }
@@ -41,6 +66,28 @@ CHtmlCtrl::CHtmlCtrl(wxWindow* parent, wxWindowID id)
 CHtmlCtrl::~CHtmlCtrl()
 {
     *m_self = nullptr;
+    if (m_view != nullptr)
+        g_signal_handlers_disconnect_by_data(WEBKIT_WEB_VIEW(m_view->GetNativeBackend()), this);
+}
+
+int CHtmlCtrl::OnDecidePolicy(void*, void* decision, int type, CHtmlCtrl* self)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response))
+        return FALSE;
+    WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+    if (answer == nullptr || !IsFeedResponse(webkit_uri_response_get_mime_type(answer)))
+        return FALSE;
+    const CUtf8String url(webkit_uri_response_get_uri(answer));
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    // Subscribing opens dialogs: not inside the view's own signal.
+    self->CallAfter([self, url]() {
+        if (self->m_notify != nullptr)
+            self->m_notify->Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, url);
+    });
+    return TRUE;
 }
 
 bool CHtmlCtrl::WriteHtml(const CUtf8String& html)

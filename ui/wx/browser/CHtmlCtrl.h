@@ -3,7 +3,8 @@
 // The HTML view of the browser pane, on the toolkit's web view (WebKitGTK): HTML written straight
 // into the view, the page's source, "app:" links that become commands, the context-menu switch,
 // the page title, and after every load the scan of the page's head for announced feeds, whose count
-// goes to the frame as WM_APP_PAGE_FEEDS. What a page may do (CNavigationPolicy) and the way back
+// goes to the frame as WM_APP_PAGE_FEEDS. A link leading to a feed is handed to the frame to subscribe
+// rather than shown as text. What a page may do (CNavigationPolicy) and the way back
 // and forward (CNavigationHistory) are decided in ui/core; this control applies them to the view.
 
 #include "feeds/CHeadLinkSink.h"
@@ -79,6 +80,9 @@ private:
     // A step through the history: a written page is written again, any other loaded again.
     void ShowHistoryPage(const CNavigationHistory::CPage* page);
 
+    // The view's policy signal: an answer that is a feed is not shown but subscribed to (the frame's
+    // WM_APP_SUBSCRIBE_URL). TRUE when it was decided here.
+    static int OnDecidePolicy(void* view, void* decision, int type, CHtmlCtrl* self);
     void OnNavigating(wxWebViewEvent& event);
     void OnNavigated(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);

@@ -1,6 +1,8 @@
 #include "ui/wx/frame/CXStatusBar.h"
 
 #include "settings/StringTable.h"
+#include "ui/core/frame/FrameCommandIds.h"
+#include "ui/wx/common/CommandIds.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/common/WxText.h"
 
@@ -31,6 +33,14 @@ CXStatusBar::CXStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY)
         m_images.push_back(image);
     }
     m_picture = new wxStaticBitmap(this, wxID_ANY, m_images[static_cast<std::size_t>(m_state.Get())]);
+    m_picture->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { OnStateClicked(); });
+    // The picture may have no window of its own to take the click: the bar hands on one in its pane.
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        wxRect field;
+        if (GetFieldRect(kStatePane, field) && field.Contains(event.GetPosition()))
+            OnStateClicked();
+        event.Skip();
+    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         PlaceStateImage();
         event.Skip();
@@ -46,6 +56,15 @@ void CXStatusBar::PlaceStateImage()
         return;
     m_picture->SetSize(field.x + (field.width - kStateImageSize) / 2,
                        field.y + (field.height - kStateImageSize) / 2, kStateImageSize, kStateImageSize);
+}
+
+void CXStatusBar::OnStateClicked()
+{
+    // Image 0: the page shown announces feeds.
+    if (m_state.Get() != 0 || GetParent() == nullptr)
+        return;
+    wxCommandEvent command(wxEVT_MENU, ToWxId(FrameCommandIds::kLookForFeeds));
+    wxPostEvent(GetParent(), command);
 }
 
 void CXStatusBar::SetPaneText(int pane, const CUtf8String& text)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main frame's status bar: the message pane, the Caps, Num and Scroll Lock indicators, and a
-// 12-pixel pane with the state image of the page's feeds.
+// 12-pixel pane with the state image of the page's feeds. A click on the image while the page
+// announces feeds runs "Look for News Feed from Current Page" in the window above.
 
 #include "ui/core/frame/IStatusBarPort.h"
 
@@ -25,9 +26,12 @@ public:
 
     // Shows the keyboard's lock states in the indicator panes.
     void UpdateIndicators();
+    // The picture of the state pane, which takes the click.
+    wxWindow* GetStatePicture() const { return m_picture; }
 
 private:
     void PlaceStateImage();
+    void OnStateClicked();
 
     CStateImage m_state;
     std::vector<wxBitmap> m_images;

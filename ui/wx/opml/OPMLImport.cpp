@@ -87,10 +87,14 @@ int OPMLImport::DoModal()
     {
         m_target = target->GetSelection();
         m_result.clear();
+        m_resultTitles.clear();
         for (long row = 0; row < list->GetItemCount(); ++row)
         {
             if (list->IsItemChecked(row))
+            {
                 m_result.push_back(m_rows[static_cast<std::size_t>(row)].feedUrl);
+                m_resultTitles.push_back(m_rows[static_cast<std::size_t>(row)].title);
+            }
         }
     }
     return result;

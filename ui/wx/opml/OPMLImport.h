@@ -35,6 +35,8 @@ public:
     // order (maybe none).
     int GetTargetList() const { return m_target; }
     const std::vector<CUtf8String>& GetResult() const { return m_result; }
+    // The same rows' titles.
+    const std::vector<CUtf8String>& GetResultTitles() const { return m_resultTitles; }
 
 private:
     std::vector<CUtf8String> m_labels;
@@ -44,4 +46,5 @@ private:
     std::vector<COpmlImportRow> m_rows;
     int m_target = -1;
     std::vector<CUtf8String> m_result;
+    std::vector<CUtf8String> m_resultTitles;
 };

@@ -25,6 +25,7 @@
 //   wait frame browser title <text>         the browser pane's page has that title
 //   wait frame tray <in|out|minimized>      the window is in the tray, out of it, or minimised
 //   wait dialog [title <text> | closed]     a modal dialog is open (with that title), or none is
+//   wait dialog node <tree> <path>          the dialog's tree has that node
 //   wait prefs                              the Preferences sheet is shown
 //   wait downloads <manager|torrent>        that download window is shown innermost
 //   wait downloads list <row> <col> <text>  its main list shows the text in that cell
@@ -37,6 +38,7 @@
 //   click prefs <ok|control>                the sheet's OK, or a button of the page in front
 //   click downloads <ok|control>            a button, pressed after this step
 //   click frame items <row>                 a row, as a click selects it
+//   click frame status                      the status bar's feed picture
 //   click downloads list <row>
 //   check dialog <list> <row> <0|1>         a row's check box
 //   select frame tree <path>

@@ -124,6 +124,19 @@ void RegisterDialogScriptCommands(CScriptCommands& commands)
                        ? CScriptResult::Done()
                        : CScriptResult::Wait();
         }
+        // wait dialog node <tree> <path>: the tree has that node (a branch filled once fetched).
+        if (!arguments.empty() && arguments[0] == "node")
+        {
+            if (arguments.size() < 3 || dialog == nullptr)
+                return arguments.size() < 3 ? CScriptResult::Fail("usage: wait dialog node <tree> <path>")
+                                            : CScriptResult::Wait();
+            const Arguments rest(arguments.begin() + 1, arguments.end());
+            CScriptResult failure;
+            auto* tree = DialogControlOf<wxTreeCtrl>(rest, failure, "tree");
+            if (tree == nullptr)
+                return failure;
+            return FindTreeLabelPath(tree, rest[1]).IsOk() ? CScriptResult::Done() : CScriptResult::Wait();
+        }
         return dialog != nullptr ? CScriptResult::Done() : CScriptResult::Wait();
     });
 

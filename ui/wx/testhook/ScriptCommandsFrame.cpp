@@ -4,6 +4,7 @@
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
 #include "ui/wx/frame/CMainFrame.h"
+#include "ui/wx/frame/CXStatusBar.h"
 #include "ui/wx/items/CQuenlarkView.h"
 #include "ui/wx/tree/CTreeViewEx.h"
 #include "ui/wx/tree/CWxTreePort.h"
@@ -130,6 +131,16 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
             return CScriptResult::Fail("no such row");
         context.frame->GetCore().GetRouter().Send(FrameMessages::WM_APP_ITEM_CLICKED);
         return CScriptResult::Done();
+    });
+
+    // As a click on the status bar's feed picture (the button let go over it).
+    commands.Register("click frame status", [](CScriptContext& context, const Arguments&) {
+        wxWindow* picture = context.frame->GetXStatusBar()->GetStatePicture();
+        wxMouseEvent click(wxEVT_LEFT_UP);
+        click.SetEventObject(picture);
+        click.SetPosition(wxPoint(picture->GetSize().x / 2, picture->GetSize().y / 2));
+        picture->ProcessWindowEvent(click);
+        return CScriptResult::DoneThenYield();
     });
 
     commands.Register("focus frame items", [](CScriptContext& context, const Arguments&) {

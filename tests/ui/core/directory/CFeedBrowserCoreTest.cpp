@@ -13,6 +13,8 @@
 #include "tests/support/DirectoryFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ListDatabaseFixture.h"
+#include "tests/support/ResponseGate.h"
+#include "tests/support/WaitFor.h"
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/directory/DirectoryCache.h"
 #include "ui/core/directory/DirectoryList.h"
@@ -76,6 +78,14 @@ protected:
         return core;
     }
     bool Select(const char* label) { return m_tree.SelectItem(FindNodeByLabel(m_tree, label)); }
+    // Directories come on the browser's own lane: what it fetches has reached the tree.
+    bool Settle(const CFeedBrowserCore& core)
+    {
+        return WaitFor([&] {
+            m_router.Drain();
+            return !core.IsFetching();
+        });
+    }
     std::vector<std::string> Saved() const
     {
         std::vector<CDirectoryEntry> entries;
@@ -200,7 +210,11 @@ TEST_F(CFeedBrowserCoreTest, ADirectoryIsFetchedOnItsFirstOpeningOnly)
     EXPECT_TRUE(m_server.Hits().empty());
     EXPECT_EQ(m_caption, "News Feeds Directory Service");
     const TreeItem one = FindNodeByLabel(m_tree, "One");
-    EXPECT_TRUE(core->Expanding(one));
+    // Closed while its document comes, then open; asked twice meanwhile, fetched once.
+    EXPECT_FALSE(core->Expanding(one));
+    EXPECT_FALSE(core->Expanding(one));
+    ASSERT_TRUE(Settle(*core));
+    EXPECT_TRUE(m_tree.IsExpanded(one));
     EXPECT_TRUE(core->Expanding(one));
     EXPECT_EQ(m_server.HitCount("/one.opml"), 1u);
     EXPECT_EQ(DescribeTree(m_tree, m_tree.GetChildItem(one)), DirectoryBranch());
@@ -229,6 +243,7 @@ TEST_F(CFeedBrowserCoreTest, ADirectoryIsFetchedOnItsFirstOpeningOnly)
     std::filesystem::remove(
         GetDirectoryCacheFile(CUtf8String(m_server.Url("/one.opml").c_str())).GetPath().GetString());
     core->Refresh();
+    ASSERT_TRUE(Settle(*core));
     EXPECT_EQ(m_server.HitCount("/one.opml"), 2u);
     EXPECT_FALSE(core->Close()) << "fetching changes no list";
 }
@@ -238,10 +253,35 @@ TEST_F(CFeedBrowserCoreTest, AddingADirectoryToAListThatWasNotThereWritesANewOne
     auto core = Open();
     EXPECT_EQ(m_tree.GetRootItem(), kNoTreeItem);
     core->Add(CUtf8String(("  " + m_server.Url("/two.opml") + " ").c_str()));
+    ASSERT_TRUE(Settle(*core));
     EXPECT_EQ(DescribeTree(m_tree, m_tree.GetRootItem()),
               "Second Directory[6:" + m_server.Url("/two.opml") + "]+{" + DirectoryBranch("Weekly") + "};");
     core->Add(CUtf8String(m_server.Url("/missing.opml").c_str()));
+    ASSERT_TRUE(Settle(*core));
     EXPECT_EQ(m_messages.Texts().size(), 1u) << "the failed fetch said so";
     EXPECT_TRUE(core->Close());
     EXPECT_EQ(Saved(), std::vector<std::string>{"Second Directory"});
+}
+
+TEST_F(CFeedBrowserCoreTest, ADirectoryThatHangsLeavesTheBrowserAtWorkAndClosingEndsItsFetch)
+{
+    ResponseGate gate;
+    m_server.Get("/held.opml", gate.Holding(DirectoryOpml("Held Directory"), "text/x-opml"));
+    WriteList(DirectoryList({{"Held", m_server.Url("/held.opml")}, {"Two", m_server.Url("/two.opml")}}));
+    auto core = Open();
+    const TreeItem held = FindNodeByLabel(m_tree, "Held");
+    EXPECT_FALSE(core->Expanding(held));
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // Meanwhile the browser goes on: another directory removed, the held one still closed.
+    ASSERT_TRUE(Select("Two"));
+    core->RemoveDirectory();
+    m_router.Drain();
+    EXPECT_TRUE(core->IsFetching());
+    EXPECT_FALSE(m_tree.IsExpanded(held));
+    EXPECT_TRUE(core->Close());
+    // The browser goes with the answer still held: nothing of it reaches a tree afterwards.
+    core.reset();
+    gate.Open();
+    m_router.Drain();
+    EXPECT_EQ(Saved(), std::vector<std::string>{"Held"});
 }

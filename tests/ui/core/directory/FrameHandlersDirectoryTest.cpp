@@ -35,9 +35,14 @@ protected:
 
     void WriteList(const std::string& xml) { std::ofstream(GetDirectoryListPath().GetString()) << xml; }
 
+    // A directory's document comes on the transfers lane: what the message started has ended.
     std::intptr_t Send(unsigned message, std::intptr_t wParam = 0, TreeItem item = kNoTreeItem)
     {
-        return m_frame->GetRouter().Send(message, wParam, static_cast<std::intptr_t>(item));
+        const std::intptr_t result =
+            m_frame->GetRouter().Send(message, wParam, static_cast<std::intptr_t>(item));
+        EXPECT_TRUE(Pump([this] { return m_frame->GetItemWork().GetPendingCount() == 0; }));
+        m_frame->GetRouter().Drain();
+        return result;
     }
 
     // The directory item of the collection with that caption.

@@ -172,7 +172,7 @@ TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsI
     EXPECT_EQ(Titles().rfind("Extra;", 0), 0u);
     EXPECT_EQ(Label(FeedNode()), "Fixture (8)");
 
-    // A feed that cannot be fetched says so and is marked.
+    // A feed that cannot be fetched says so; its list is there, so it is not marked as missing.
     m_server.SetFallback([](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     m_server.On("GET", "/feed.xml",
                 [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
@@ -183,7 +183,7 @@ TEST_F(FrameHandlersViewTest, RefreshingAFeedFetchesItAwayFromTheWindowAndShowsI
     int image = 0;
     int selected = 0;
     m_tree.GetItemImage(FeedNode(), image, selected);
-    EXPECT_EQ(image, TreeImages::kListMissing);
+    EXPECT_NE(image, TreeImages::kListMissing);
     EXPECT_EQ(m_items.GetRowCount(), 8);
 }
 

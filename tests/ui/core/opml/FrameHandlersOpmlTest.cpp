@@ -36,7 +36,7 @@ class FakeOpmlDialogs final : public IOpmlDialogPort
 {
 public:
     bool ImportFile(const std::vector<CUtf8String>& offered, const CUtf8String& path,
-                    std::vector<CUtf8String>& feeds, int& list) override
+                    std::vector<CUtf8String>& feeds, std::vector<CUtf8String>& titles, int& list) override
     {
         labels = offered;
         ++imports;
@@ -44,9 +44,18 @@ public:
         CUtf8String title;
         ReadImportFile(path, rows, title);
         for (const COpmlImportRow& row : rows)
+        {
             feeds.push_back(row.feedUrl);
+            titles.push_back(row.title);
+        }
         list = chosen;
         return chosen >= 0;
+    }
+    bool ChooseFoundFeeds(const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          const std::vector<CUtf8String>&, const std::vector<CUtf8String>&,
+                          std::vector<CUtf8String>&, int&) override
+    {
+        return false;
     }
     int ChooseList(const std::vector<CUtf8String>& offered, const CUtf8String&) override
     {
@@ -62,6 +71,15 @@ public:
 class FrameHandlersOpmlTest : public FrameTest
 {
 protected:
+    // The import writes away from the UI thread and the refresh pass fetches what it added: both
+    // have ended.
+    void Settle()
+    {
+        EXPECT_TRUE(Pump([this] { return m_frame->GetItemWork().GetPendingCount() == 0; }));
+        m_frame->GetRouter().Drain();
+        EXPECT_TRUE(PumpUntilIdle());
+    }
+
     void SetUp() override
     {
         SetUpLists({"default.mdb", "user1.mdb"});
@@ -113,6 +131,7 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
     m_fileDialog.answer = path;
     m_dialogs.chosen = 1;
     ASSERT_TRUE(m_frame->GetCommands().Run(FrameCommandIds::kImport));
+    Settle();
 
     ASSERT_EQ(m_fileDialog.requests.size(), 1u);
     EXPECT_TRUE(m_fileDialog.requests[0].open);
@@ -124,7 +143,8 @@ TEST_F(FrameHandlersOpmlTest, ImportSubscribesTheFeedsOfNestedFoldersOnceIntoThe
     EXPECT_EQ(Channels("default.mdb"), 0);
     EXPECT_EQ(m_server.HitCount("/Alpha.xml"), 1u);
     EXPECT_EQ(m_server.HitCount("/Beta.xml"), 1u);
-    EXPECT_EQ(DescribeTree(m_tree), "Main+{News;Radio+{Alpha (2);Beta (2);};};");
+    // Each feed is named as its row was.
+    EXPECT_EQ(DescribeTree(m_tree), "Main+{News;Radio+{Alpha (2);Beta by url (2);};};");
     EXPECT_FALSE(canary.WasContacted());
     EXPECT_TRUE(m_messages.Texts().empty());
 }
@@ -149,6 +169,7 @@ TEST_F(FrameHandlersOpmlTest, NothingIsImportedWhenCancelledOrWithoutAFile)
 
     m_dialogs.chosen = 0;
     m_frame->GetRouter().Send(FrameMessages::WM_APP_OPEN_OPML_FILE, 0, 0, CUtf8String(path.c_str()));
+    Settle();
     EXPECT_EQ(Channels("default.mdb"), 1);
 }
 

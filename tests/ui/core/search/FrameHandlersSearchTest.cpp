@@ -81,14 +81,18 @@ protected:
 
 TEST_F(FrameHandlersSearchTest, FindSearchesTheChosenListOfTwo)
 {
-    ASSERT_EQ(SubscribeFeeds(*m_frame,
-                             FindNodeByLabel(m_tree, "News", m_tree.GetChildItem(m_tree.GetRootItem())),
-                             {CUtf8String(Url("/Alpha.xml").c_str())}),
-              1u);
-    ASSERT_EQ(SubscribeFeeds(*m_frame,
-                             FindNodeByLabel(m_tree, "Radio", m_tree.GetChildItem(m_tree.GetRootItem())),
-                             {CUtf8String(Url("/Beta.xml").c_str()), CUtf8String(Url("/Gamma.xml").c_str())}),
-              2u);
+    std::size_t news = 0;
+    std::size_t radio = 0;
+    ASSERT_TRUE(SubscribeFeeds(
+        *m_frame, FindNodeByLabel(m_tree, "News", m_tree.GetChildItem(m_tree.GetRootItem())),
+        {CUtf8String(Url("/Alpha.xml").c_str())}, {}, [&news](std::size_t added) { news = added; }));
+    ASSERT_TRUE(
+        SubscribeFeeds(*m_frame, FindNodeByLabel(m_tree, "Radio", m_tree.GetChildItem(m_tree.GetRootItem())),
+                       {CUtf8String(Url("/Beta.xml").c_str()), CUtf8String(Url("/Gamma.xml").c_str())}, {},
+                       [&radio](std::size_t added) { radio = added; }));
+    ASSERT_TRUE(Pump([&] { return news == 1 && radio == 2; })) << news << " " << radio;
+    // The refresh pass fetches what the imports added.
+    ASSERT_TRUE(PumpUntilIdle());
 
     const struct
     {

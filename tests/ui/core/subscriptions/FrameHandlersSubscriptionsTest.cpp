@@ -128,17 +128,30 @@ protected:
         return data != nullptr ? data->GetText().GetString() : std::string();
     }
     std::string Label(TreeItem item) const { return m_tree.GetItemText(item).GetString(); }
+    // Subscribing fetches away from the UI thread: what a message or command started has ended.
+    void Settle()
+    {
+        EXPECT_TRUE(Pump([this] { return m_frame->GetItemWork().GetPendingCount() == 0; }));
+        m_frame->GetRouter().Drain();
+    }
+    void RunAndSettle(unsigned command)
+    {
+        m_frame->GetCommands().Run(command);
+        Settle();
+    }
     std::intptr_t Send(unsigned message, TreeItem item, const std::string& text = "")
     {
-        return m_frame->GetRouter().Send(message, 0, static_cast<std::intptr_t>(item),
-                                         CUtf8String(text.c_str()));
+        const std::intptr_t result = m_frame->GetRouter().Send(message, 0, static_cast<std::intptr_t>(item),
+                                                               CUtf8String(text.c_str()));
+        Settle();
+        return result;
     }
     // Subscribes the feed into the Sport list through New Subscription.
     TreeItem SubscribeSport(const std::string& path)
     {
         m_dialogs.subscriptionAnswer =
             CNewSubscription{m_server.Url(path).c_str(), "", "Sport", false, false};
-        m_frame->GetCommands().Run(FrameCommandIds::kNewSubscription);
+        RunAndSettle(FrameCommandIds::kNewSubscription);
         return Children(Sport()).empty() ? kNoTreeItem : Children(Sport()).back();
     }
 
@@ -148,14 +161,14 @@ protected:
 TEST_F(FrameHandlersSubscriptionsTest, NewSubscriptionReachesTheChosenListWithItsOptionsAndShows)
 {
     m_dialogs.ok = false;
-    m_frame->GetCommands().Run(FrameCommandIds::kNewSubscription);
+    RunAndSettle(FrameCommandIds::kNewSubscription);
     EXPECT_TRUE(Children(Sport()).empty());
     EXPECT_EQ((std::vector<std::string>{"News", "Sport"}), m_dialogs.listsShown);
 
     m_dialogs.ok = true;
     m_dialogs.subscriptionAnswer =
         CNewSubscription{m_server.Url("/beta.xml").c_str(), "", "Sport", true, false};
-    m_frame->GetCommands().Run(FrameCommandIds::kNewSubscription);
+    RunAndSettle(FrameCommandIds::kNewSubscription);
     ASSERT_EQ(1u, Children(Sport()).size());
     const TreeItem node = Children(Sport()).front();
     EXPECT_EQ(m_server.Url("/beta.xml"), Text(node));

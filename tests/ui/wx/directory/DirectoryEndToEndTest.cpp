@@ -115,6 +115,8 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
 
     m_program.AddCommand("send frame tree " + std::to_string(FrameMessages::WM_APP_REFRESH_DIRECTORY) +
                          " 0 \"Yellow Page/Radio\"");
+    // The branch fills once its document is fetched, the window at work meanwhile.
+    m_program.AddCommand("wait frame tree \"Yellow Page/Radio/News/Weekly\" 60");
     m_program.AddCommand("select frame tree \"Yellow Page/Radio/News/Weekly\"");
     const JsonValue filled = Dump("filled.json");
     const std::string radio =

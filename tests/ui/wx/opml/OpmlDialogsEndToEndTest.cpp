@@ -10,6 +10,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "ui/core/frame/FrameCommandIds.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,11 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     m_program.AddCommand("wait dialog closed");
     // The feeds are fetched and stored once the dialog has closed.
     m_program.AddCommand("wait frame tree Quenlark/Radio/Beta 60");
+    // Their nodes come at once; the refresh pass fetches them, and the feed opened shows its items
+    // and its list's counts.
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("select frame tree Quenlark/Radio/Alpha");
+    m_program.AddCommand("wait frame items 2 60");
     const JsonValue imported = Dump("imported.json");
     const JsonValue dialog = Read(opened);
     EXPECT_EQ(dialog["title"].String(), "Import RSS Feeds : Shared Feeds");
@@ -220,6 +226,68 @@ TEST_F(OpmlDialogsEndToEndTest, ImportAndExportTakeTheChosenFeedsAndList)
     const JsonValue& fileDialogs = done["fileDialogs"];
     ASSERT_EQ(fileDialogs.Size(), 4u) << "three imports and one export";
     EXPECT_FALSE(fileDialogs[3]["open"].Bool());
+    Close();
+}
+
+TEST_F(OpmlDialogsEndToEndTest, ImportedFeedsAreNeverMarkedAsMissingTheirList)
+{
+    // Delta's items are whole, but the document goes on past its end; the page is no feed at all.
+    m_server.ServeText("/Delta.xml", RssFeedText("Delta", 2) + "<trailing/>", "application/rss+xml");
+    m_server.ServeText("/page.html", "<html><head><title>Page</title></head><body>No feed</body></html>",
+                       "text/html");
+    const std::string opml = m_dir.Write(
+        "broken.opml", "<?xml version=\"1.0\"?>\n<opml version=\"1.1\"><body>"
+                       "<outline type=\"rss\" text=\"Delta\" xmlUrl=\"" +
+                           m_server.Url("/Delta.xml") + "\"/><outline type=\"rss\" text=\"Page\" xmlUrl=\"" +
+                           m_server.Url("/page.html") + "\"/></body></opml>\n");
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("answer file-dialog " + opml);
+    m_program.AddCommand(Command(FrameCommandIds::kImport));
+    m_program.AddCommand("click dialog select-all");
+    m_program.AddCommand("set dialog list Radio");
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("wait frame tree Quenlark/Radio/Page 60");
+    m_program.AddCommand("wait frame idle 120");
+    // The feeds opened after the refresh pass fetched them.
+    m_program.AddCommand("select frame tree Quenlark/Radio/Delta");
+    m_program.AddCommand("select frame tree Quenlark/Radio/Page");
+    const JsonValue imported = Dump("imported.json");
+
+    EXPECT_EQ(Labels(imported["tree"]), "Yellow Page{;};Quenlark{News;Radio{Delta (2);Page;};};");
+    for (const JsonValue& top : imported["tree"].Items())
+        for (const JsonValue& list : top["children"].Items())
+            for (const JsonValue& feed : list["children"].Items())
+                EXPECT_NE(feed["image"].Int(), 6)
+                    << feed["label"].String() << " is not marked as missing its list";
+    Close();
+}
+
+TEST_F(OpmlDialogsEndToEndTest, TheDirectoryBrowserClosesWhileADirectoryItFetchesHangs)
+{
+    ResponseGate gate;
+    m_server.Get("/held.opml",
+                 gate.Holding("<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>Held</title></head>"
+                              "<body><outline text=\"News\"/></body></opml>",
+                              "text/x-opml"));
+    const std::string list = m_subscription + "/directory.xml";
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
+    m_program.AddCommand("set dialog address " + m_server.Url("/held.opml"));
+    m_program.AddCommand("click dialog add");
+    Run();
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // The server holds its answer: the browser closes at once, and nothing of the directory stays.
+    m_program.AddCommand("end dialog ok");
+    m_program.AddCommand("wait dialog closed 10");
+    const JsonValue closed = Dump("closed.json");
+    gate.Open();
+
+    EXPECT_EQ(gate.GetArrivals(), 1);
+    EXPECT_EQ(ReadFileText(list).find("held.opml"), std::string::npos);
+    EXPECT_TRUE(closed["prompts"].Items().empty()) << "an ended fetch is no failure to report";
     Close();
 }
 
@@ -303,6 +371,8 @@ TEST_F(OpmlDialogsEndToEndTest, FindSearchesEitherListAndTheDirectoryBrowserAdds
     m_program.AddCommand(Command(FrameCommandIds::kBrowseDirectory));
     m_program.AddCommand("set dialog address " + m_server.Url("/two.opml"));
     m_program.AddCommand("click dialog add");
+    // The directory comes once its document is fetched, the dialog at work meanwhile.
+    m_program.AddCommand("wait dialog node directory \"Second Directory/News/Daily\" 60");
     m_program.AddCommand("select dialog directory \"Second Directory/News/Daily\"");
     const std::string browser = m_program.File("browser.json");
     m_program.AddCommand("dump dialog " + browser);

@@ -269,6 +269,40 @@ TEST_F(TrayEndToEndTest, WithoutATrayMinimisingLeavesTheWindowMinimisedWhereTheU
     Close(m_program);
 }
 
+TEST_F(TrayEndToEndTest, AFileHandedToAMinimisedWindowBringsItForwardBeforeItsDialog)
+{
+    ASSERT_FALSE(TrayHost::IsTrayTaken());
+    const std::string feed = m_dir.File("handed.rss");
+    std::ofstream(feed) << Feed(1);
+    const std::string opml = m_dir.File("handed.opml");
+    std::ofstream(opml) << "<?xml version=\"1.0\"?><opml version=\"1.1\"><body><outline type=\"rss\" "
+                           "text=\"Alpha\" xmlUrl=\""
+                        << m_server.Url("/alpha.xml") << "\"/></body></opml>";
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    ASSERT_TRUE(RunCommands(m_program));
+    // A feed file and an outline, each handed over by a second start.
+    for (const std::string& path : {feed, opml})
+    {
+        SCOPED_TRACE(path);
+        const std::string state = m_program.File("handed.json");
+        std::filesystem::remove(state);
+        m_program.AddCommand("minimize frame");
+        m_program.AddCommand("wait frame tray minimized 30");
+        ASSERT_TRUE(RunCommands(m_program));
+        EXPECT_EQ(m_program.RunOnce({path}), 0);
+        m_program.AddCommand("wait dialog 30");
+        m_program.AddCommand("dump frame tray " + state);
+        m_program.AddCommand("end dialog cancel");
+        m_program.AddCommand("wait dialog closed");
+        ASSERT_TRUE(RunCommands(m_program));
+        const JsonValue tray = ReadJson(state);
+        EXPECT_TRUE(tray["window"]["shown"].Bool());
+        EXPECT_FALSE(tray["window"]["minimized"].Bool()) << "the dialog is not left behind the window";
+    }
+    Close(m_program);
+}
+
 TEST_F(TrayEndToEndTest, ARefreshInTheTrayShowsTheNewTitlesInTheNotifierOnlyWhenAskedAndNoStatusText)
 {
     for (const bool notify : {true, false})

@@ -14,6 +14,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/wx/WxTestSupport.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -85,6 +86,20 @@ std::vector<std::string> PromptTexts(const JsonValue& state)
     return texts;
 }
 
+std::string AtomFeedText(const std::string& title)
+{
+    return "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>" + title +
+           "</title><id>urn:" + title +
+           "</id><updated>2024-01-01T00:00:00Z</updated>"
+           "<entry><title>" +
+           title + " 0</title><id>urn:" + title +
+           ":0</id>"
+           "<link href=\"http://127.0.0.1:1/" +
+           title +
+           "/0\"/><updated>2024-01-01T00:00:00Z</updated>"
+           "<summary>text</summary></entry></feed>";
+}
+
 bool Contains(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -107,8 +122,27 @@ protected:
     {
         s_shared = std::make_unique<Shared>();
         HttpTestServer& server = s_shared->server;
-        for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled"})
+        for (const char* name : {"alpha", "beta", "gamma", "kept", "cancelled", "delta", "zeta"})
             server.ServeText(std::string("/") + name + ".xml", RssFeedText(name, 2), "application/rss+xml");
+        // A feed cut off inside an item, and one without a title.
+        server.ServeText("/broken.xml",
+                         "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Broken</title>"
+                         "<item><title>cut",
+                         "application/rss+xml");
+        server.ServeText(
+            "/untitled.xml",
+            "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title></title>"
+            "<item><title>one</title><link>http://127.0.0.1:1/untitled/1</link></item></channel></rss>",
+            "application/rss+xml");
+        server.ServeText("/epsilon.atom", AtomFeedText("epsilon"), "application/atom+xml");
+        // A page announcing an RSS and an Atom feed in its head.
+        server.ServeText(
+            "/announcing.html",
+            "<html><head><title>Announcing</title>"
+            "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Delta\" href=\"/delta.xml\">"
+            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Epsilon\" "
+            "href=\"/epsilon.atom\"></head><body>Announcing page</body></html>",
+            "text/html");
         server.ServeText("/page.html",
                          "<html><head><title>Opened</title></head><body>Opened page</body></html>",
                          "text/html");
@@ -395,4 +429,133 @@ TEST_F(SubscriptionDialogsEndToEndTest, TheListChooserTakesAnAddressIntoTheChose
     EXPECT_TRUE(WaitFor([&] { return ListFile("user0.mdb").Count(gammaItems) == 1; }))
         << ListFile("user0.mdb").Count(gammaItems) << " rows marked deleted";
     ExpectDialogShot("list-chooser");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, FeedsAPageAnnouncesAreOfferedAndTheCheckedOnesSubscribed)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-page-feeds.json")["tree"], {"Main", "News"});
+    const std::string offered = File("page-feeds.json");
+    Run("set frame browser " + Url("/announcing.html"));
+    Run("wait frame browser page \"Announcing page\" 60");
+    // Look for News Feed: both feeds offered, the Atom one checked into News.
+    Run(Command(FrameCommandIds::kLookForFeeds));
+    Run("wait dialog title \"Import RSS Feeds\" 60");
+    Run("dump dialog " + offered);
+    Run("shot dialog " + Shot("page-feeds"));
+    Run("check dialog feeds 1 1");
+    Run("set dialog list News");
+    Run("click dialog ok");
+    Run("wait frame tree Main/News/Epsilon 60");
+    // The status bar's feed picture offers them again; cancelled, nothing more is subscribed.
+    Run("click frame status");
+    Run("wait dialog title \"Import RSS Feeds\" 60");
+    Run("click dialog cancel");
+    Run("wait dialog closed");
+    const JsonValue end = DumpFrame("after-page-feeds.json");
+
+    const JsonValue dialog = ReadJson(offered);
+    const JsonValue& rows = dialog["controls"]["feeds"]["rows"];
+    ASSERT_EQ(2u, rows.Size());
+    EXPECT_EQ("Delta", rows[0]["texts"][0].String());
+    EXPECT_EQ(Url("/delta.xml"), rows[0]["texts"][2].String());
+    EXPECT_EQ("Epsilon", rows[1]["texts"][0].String());
+    EXPECT_EQ(Url("/epsilon.atom"), rows[1]["texts"][2].String());
+    EXPECT_EQ(2u, dialog["controls"]["list"]["items"].Size());
+    EXPECT_EQ((std::vector<std::string>{"Epsilon (1)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    EXPECT_EQ(
+        0, ListFile("default.mdb").Count("SELECT * FROM channel WHERE feed = " + Quoted(Url("/delta.xml"))));
+    ExpectDialogShot("page-feeds");
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, AFeedTheBrowserIsLedToIsSubscribedNotShownAsText)
+{
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-feed-link.json")["tree"], {"Main", "News"});
+    Run("set frame browser " + Url("/zeta.xml"));
+    Run("wait dialog title \"Add Subscription to List\" 60");
+    Run("set dialog list News");
+    Run("click dialog ok");
+    Run("wait frame tree Main/News/zeta 60");
+    const JsonValue end = DumpFrame("after-feed-link.json");
+
+    EXPECT_EQ((std::vector<std::string>{"zeta (2)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    EXPECT_EQ(std::string::npos, end["browser"]["url"].String().find("zeta"))
+        << "the feed's text is not shown";
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, ASubscriptionWaitingForItsServerLeavesTheWindowAtWork)
+{
+    ResponseGate gate;
+    s_shared->server.Get("/held.xml", gate.Holding(RssFeedText("held", 1), "application/rss+xml"));
+    const std::vector<std::string> before =
+        ChildLabels(DumpFrame("before-held.json")["tree"], {"Main", "News"});
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/held.xml"));
+    Run("set dialog list News");
+    Run("click dialog ok");
+    RunAll();
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // The server holds its answer: the window still answers, and says what it waits for.
+    const JsonValue waiting = DumpFrame("while-held.json");
+    gate.Open();
+    Run("wait frame tree Main/News/held 60");
+    const JsonValue end = DumpFrame("after-held.json");
+
+    EXPECT_EQ("Subscribing to " + Url("/held.xml") + " ...", waiting["status"][0].String());
+    EXPECT_TRUE(NewLabels(before, ChildLabels(waiting["tree"], {"Main", "News"})).empty());
+    EXPECT_EQ((std::vector<std::string>{"held (1)"}),
+              NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+}
+
+TEST_F(SubscriptionDialogsEndToEndTest, AnAddressGivingNoFeedIsNamedAndAddedOnlyWhenStillWanted)
+{
+    const JsonValue start = DumpFrame("before-no-feed.json");
+    const std::vector<std::string> before = ChildLabels(start["tree"], {"Main", "News"});
+    std::size_t prompts = start["prompts"].Size();
+    const struct
+    {
+        const char* path;
+        const char* answer;
+        const char* why; // what the message says after the address
+    } cases[] = {
+        {"/page.html", "no", " is not a feed: the document holds no RSS, RDF or Atom channel"},
+        {"/broken.xml", "no", " is not a feed: Failed to load/parse XML Document"},
+        {"/nowhere.xml", "no", " is not a feed: Failed to download "},
+        {"/broken.xml", "yes", " is not a feed: Failed to load/parse XML Document"},
+    };
+    for (const auto& entry : cases)
+    {
+        Run(std::string("answer message-box ") + entry.answer);
+        Run(Command(FrameCommandIds::kNewSubscription));
+        Run("set dialog url " + Url(entry.path));
+        Run("set dialog list News");
+        Run("click dialog ok");
+        Run("wait message-box " + std::to_string(++prompts) + " 60");
+    }
+    // A feed without a title is named by its address.
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/untitled.xml"));
+    Run("set dialog list News");
+    Run("click dialog ok");
+    JsonValue end;
+    const std::vector<std::string> expected{Url("/broken.xml"), Url("/untitled.xml") + " (1)"};
+    EXPECT_TRUE(WaitFor([&] {
+        end = DumpFrame("after-no-feed.json");
+        return NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})).size() == expected.size();
+    }));
+
+    EXPECT_EQ(expected, NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
+    const std::vector<std::string> texts = PromptTexts(end);
+    ASSERT_GE(texts.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n)
+    {
+        const std::string& text = texts[texts.size() - std::size(cases) + n];
+        EXPECT_EQ(0u, text.rfind(Url(cases[n].path) + cases[n].why, 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("Subscribe to it all the same?")) << text;
+    }
+    EXPECT_EQ(
+        0, ListFile("default.mdb").Count("SELECT * FROM channel WHERE feed = " + Quoted(Url("/page.html"))));
 }
