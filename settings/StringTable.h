@@ -134,6 +134,12 @@ constexpr unsigned kIdsCancel = 3209;
 constexpr unsigned kIdsStatusDownloading = 3210;
 constexpr unsigned kIdsStatusCheckingFeed = 3211;
 constexpr unsigned kIdsStatusCompacting = 3212;
+constexpr unsigned kIdsStatusRemovingOutdated = 3213;
+constexpr unsigned kIdsStatusDone = 3214;
+constexpr unsigned kIdsStatusRemoveOutdatedFailed = 3215;
+// The Preferences' database page when an engine plug-in cannot tell about itself.
+constexpr unsigned kIdsEngineNotLoaded = 3216;
+constexpr unsigned kIdsEngineWithoutInfo = 3217;
 // A queued transfer's states, in the order of their numbers (kIdsTransferNew + state).
 constexpr unsigned kIdsTransferNew = 3220;
 constexpr unsigned kIdsTransferQueued = 3221;
