@@ -335,7 +335,8 @@ TEST_F(LanguageEndToEndTest, AGermanStartShowsThePreferencesAndTheDownloadWindow
         if (field ? english.count(words) != 0 && german.count(words) == 0
                   : HasLetter(words) && german.count(words) == 0 && engineTexts.count(words) == 0)
             leftEnglish << "\n  " << where << ": " << words;
-        if (text["clipped"].Bool())
+        // A field cut short matters for the program's own words; a long address of the user's scrolls.
+        if (text["clipped"].Bool() && (!field || german.count(words) != 0))
             clipped << "\n  " << where << ": " << words;
     }
     for (const std::string& cell : cells)
