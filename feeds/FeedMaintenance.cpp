@@ -14,6 +14,7 @@
 #include "foundation/system/CSysThread.h"
 #include "foundation/xml/CXercesPlatformGuard.h"
 #include "settings/CConfig.h"
+#include "settings/StringTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,8 +54,7 @@ void CompactList(CFeedMaintenancePass::State& state, const CUtf8String& listFile
     }
     if (postStatus)
     {
-        CUtf8String status;
-        status << "Compacting database " << listFile;
+        const CUtf8String status = FormatResourceString(kIdsStatusCompacting, listFile);
         state.Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
     }
     CFeedStore::CompactDatabase(listFile, downloadManager, compactSemaphore);
@@ -278,8 +278,7 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         job->SetStartGate(gate.get_future());
         if (postStatus)
         {
-            CUtf8String status;
-            status << "Checking Feed " << feed;
+            const CUtf8String status = FormatResourceString(kIdsStatusCheckingFeed, feed);
             state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
         }
         state->JobBegun();

@@ -5,6 +5,7 @@
 #include "podcasts/CDownloadManager.h"
 #include "podcasts/CDownloadWorker.h"
 #include "settings/CConfig.h"
+#include "settings/StringTable.h"
 
 #include <sys/statvfs.h>
 
@@ -94,8 +95,7 @@ bool CDownloadManager::StartAll(IFrameMessagePort* window, IDownloadTimerPort* t
         const std::shared_ptr<CDownloadWorker> worker = LaunchWorker(key, nullptr, m_semaphore.get());
         if (!worker)
             continue;
-        CUtf8String status;
-        status.Format("Downloading %s", worker->GetItem().GetLink().GetString());
+        const CUtf8String status = FormatResourceString(kIdsStatusDownloading, worker->GetItem().GetLink());
         SetStatusText(status);
         if (window != nullptr)
             window->Post(FrameMessages::WM_APP_STATUS_TEXT, 0, status);

@@ -131,6 +131,101 @@ constexpr unsigned kIdsFieldFreeSpace = 3163;
 constexpr unsigned kIdsFieldProxyPort = 3164;
 constexpr unsigned kIdsFieldListenPortFrom = 3165;
 constexpr unsigned kIdsFieldListenPortTo = 3166;
+// The Preferences sheet: its pages, the text of a node without a page, its buttons.
+constexpr unsigned kIdsPageGeneral = 3200;
+constexpr unsigned kIdsPageDownload = 3201;
+constexpr unsigned kIdsPageDatabase = 3202;
+constexpr unsigned kIdsPageProxy = 3203;
+constexpr unsigned kIdsPagePodcast = 3204;
+constexpr unsigned kIdsPageTorrent = 3205;
+constexpr unsigned kIdsPagePersonal = 3206;
+constexpr unsigned kIdsSelectChildPage = 3207;
+constexpr unsigned kIdsOk = 3208;
+constexpr unsigned kIdsCancel = 3209;
+// The status bar's texts while feeds and downloads run; %s: the link, feed or list.
+constexpr unsigned kIdsStatusDownloading = 3210;
+constexpr unsigned kIdsStatusCheckingFeed = 3211;
+constexpr unsigned kIdsStatusCompacting = 3212;
+constexpr unsigned kIdsStatusRemovingOutdated = 3213;
+constexpr unsigned kIdsStatusDone = 3214;
+constexpr unsigned kIdsStatusRemoveOutdatedFailed = 3215;
+// The Preferences' database page when an engine plug-in cannot tell about itself.
+constexpr unsigned kIdsEngineNotLoaded = 3216;
+constexpr unsigned kIdsEngineWithoutInfo = 3217;
+// A queued transfer's states, in the order of their numbers (kIdsTransferNew + state).
+constexpr unsigned kIdsTransferNew = 3220;
+constexpr unsigned kIdsTransferQueued = 3221;
+constexpr unsigned kIdsTransferDownloading = 3222;
+constexpr unsigned kIdsTransferDownloaded = 3223;
+constexpr unsigned kIdsTransferComplete = 3224;
+constexpr unsigned kIdsTransferStopped = 3225;
+constexpr unsigned kIdsTransferFailed = 3226;
+constexpr unsigned kIdsTransferCancelled = 3227;
+constexpr unsigned kIdsTransferOutdated = 3228;
+constexpr unsigned kIdsTransferDuplicated = 3229;
+// The Download Manager's headings.
+constexpr unsigned kIdsColumnFile = 3230;
+constexpr unsigned kIdsColumnFeed = 3231;
+constexpr unsigned kIdsColumnProgress = 3232;
+constexpr unsigned kIdsColumnSource = 3233;
+constexpr unsigned kIdsColumnPercent = 3234; // "%", the BitTorrent window's
+// A torrent's states, in the order of their numbers (kIdsTorrentQueued + state).
+constexpr unsigned kIdsTorrentQueued = 3235;
+constexpr unsigned kIdsTorrentChecking = 3236;
+constexpr unsigned kIdsTorrentConnecting = 3237;
+constexpr unsigned kIdsTorrentMetadata = 3238;
+constexpr unsigned kIdsTorrentDownloading = 3239;
+constexpr unsigned kIdsTorrentFinished = 3240;
+constexpr unsigned kIdsTorrentSeeding = 3241;
+constexpr unsigned kIdsTorrentAllocating = 3242;
+// The BitTorrent window's headings, tabs and summary.
+constexpr unsigned kIdsColumnFileName = 3245;
+constexpr unsigned kIdsColumnSize = 3246;
+constexpr unsigned kIdsColumnRateDown = 3247;
+constexpr unsigned kIdsColumnRateUp = 3248;
+constexpr unsigned kIdsColumnTimeLeft = 3249;
+constexpr unsigned kIdsColumnSeedPeer = 3250;
+constexpr unsigned kIdsColumnRatio = 3251;
+constexpr unsigned kIdsColumnHealth = 3252;
+constexpr unsigned kIdsColumnStatus = 3253;
+constexpr unsigned kIdsColumnName = 3254;
+constexpr unsigned kIdsColumnValue = 3255;
+constexpr unsigned kIdsColumnTrackerUrl = 3256;
+constexpr unsigned kIdsColumnTier = 3257;
+constexpr unsigned kIdsColumnAddress = 3258;
+constexpr unsigned kIdsColumnPeerDown = 3259;
+constexpr unsigned kIdsColumnPeerUp = 3260;
+constexpr unsigned kIdsColumnDownloaded = 3261;
+constexpr unsigned kIdsColumnUploaded = 3262;
+constexpr unsigned kIdsTabSummary = 3263;
+constexpr unsigned kIdsTabTrackers = 3264;
+constexpr unsigned kIdsTabFiles = 3265;
+constexpr unsigned kIdsTabPeers = 3266;
+constexpr unsigned kIdsSummaryTorrent = 3267;
+constexpr unsigned kIdsSummaryLocation = 3268;
+constexpr unsigned kIdsSummaryInfoHash = 3269;
+constexpr unsigned kIdsSummaryPieceSize = 3270;
+constexpr unsigned kIdsSummaryTotalSize = 3271;
+constexpr unsigned kIdsSummaryComments = 3272;
+constexpr unsigned kIdsSummaryTrackers = 3273;
+constexpr unsigned kIdsSummaryProgress = 3274;
+constexpr unsigned kIdsSummaryRemaining = 3275;
+constexpr unsigned kIdsSummaryDownloaded = 3276;
+constexpr unsigned kIdsSummaryUploaded = 3277;
+constexpr unsigned kIdsSummaryDownloadRate = 3278;
+constexpr unsigned kIdsSummaryUploadRate = 3279;
+constexpr unsigned kIdsBytes = 3280;
+// What an empty download list says.
+constexpr unsigned kIdsListEmpty = 3285;
+// The file dialogs' titles and filters (a filter's description; its patterns stay).
+constexpr unsigned kIdsFileOpenTitle = 3290;
+constexpr unsigned kIdsFileSaveTitle = 3291;
+constexpr unsigned kIdsFilterAllFiles = 3292;
+constexpr unsigned kIdsFilterTorrent = 3293;
+constexpr unsigned kIdsFilterOutlineFiles = 3294;
+constexpr unsigned kIdsFilterWebPage = 3295;
+constexpr unsigned kIdsFilterFeed = 3296;
+constexpr unsigned kIdsFilterOutline = 3297;
 constexpr unsigned kIdsIdleMessage = 57345; // "Ready"
 // "Please enter an integer.", under the application framework's number.
 constexpr unsigned kIdsEnterInteger = 61712;

@@ -3,6 +3,7 @@
 // The Preferences sheet as a test runs it: a function plays the user on the pages and answers OK
 // (true) or Cancel (false); the pages shown and the page in front are recorded.
 
+#include "settings/StringTable.h"
 #include "ui/core/preferences/CPreferences.h"
 #include "ui/core/preferences/IPreferencesSheetPort.h"
 
@@ -27,7 +28,7 @@ public:
         activePage = active;
         captions.clear();
         for (const CPrefPageInfo& page : preferences.GetPages())
-            captions.emplace_back(page.caption);
+            captions.emplace_back(LoadResourceString(page.caption).GetString());
         return user ? user(preferences) : false;
     }
 

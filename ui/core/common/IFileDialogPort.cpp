@@ -1,5 +1,7 @@
 #include "ui/core/common/IFileDialogPort.h"
 
+#include "settings/StringTable.h"
+
 namespace
 {
 
@@ -30,4 +32,18 @@ bool PromptFileName(IFileDialogPort& dialog, const CUtf8String& filter, bool ope
     request.flags = kOfnHideReadOnly;
     request.filter = filter;
     return dialog.DoModal(request, path) == kFileDialogOk;
+}
+
+CUtf8String FileFilterPair(unsigned descriptionId, const char* patterns)
+{
+    CUtf8String pair = LoadResourceString(descriptionId);
+    pair << "|" << patterns;
+    return pair;
+}
+
+CUtf8String FileFilterWithAllFiles(unsigned descriptionId, const char* patterns)
+{
+    CUtf8String filter = FileFilterPair(descriptionId, patterns);
+    filter << "|" << FileFilterPair(kIdsFilterAllFiles, "*.*") << "||";
+    return filter;
 }

@@ -41,6 +41,12 @@ public:
     virtual int DoModal(const FileDialogRequest& request, CUtf8String& path) = 0;
 };
 
+// One pair of a filter: the description in the interface language (a string-table number) and
+// the patterns ("*.opml; *.xml"), as "description|patterns" without the ending "||".
+CUtf8String FileFilterPair(unsigned descriptionId, const char* patterns);
+// A filter of the pair and the pair for every file, ended by "||".
+CUtf8String FileFilterWithAllFiles(unsigned descriptionId, const char* patterns);
+
 // The dialog attached to the frame, or one that cancels when none is (`attached` null).
 IFileDialogPort& GetFileDialog(IFileDialogPort* attached);
 

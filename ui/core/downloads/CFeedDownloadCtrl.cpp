@@ -2,6 +2,7 @@
 
 #include "feeds/CFeedStore.h"
 #include "podcasts/CDownloadManager.h"
+#include "settings/StringTable.h"
 #include "ui/core/downloads/TransferCommandRules.h"
 #include "ui/core/frame/FrameCommandIds.h"
 #include "web/IShellOpenPort.h"
@@ -74,7 +75,8 @@ bool CFeedDownloadCtrl::HasTorrentButton() const
 
 void CFeedDownloadCtrl::OnInitDialog(int listWidth)
 {
-    static const char* const kHeadings[kColumnCount] = {"", "File", "Feed", "Progress", "Source"};
+    static const unsigned kHeadings[kColumnCount] = {0, kIdsColumnFile, kIdsColumnFeed, kIdsColumnProgress,
+                                                     kIdsColumnSource};
     static const CXListAlign kAlign[kColumnCount] = {
         CXListAlign::Centre, CXListAlign::Left, CXListAlign::Left, CXListAlign::Centre, CXListAlign::Left};
     // The list's two styles: the row under the mouse is selected, and selection takes the whole row.
@@ -82,7 +84,7 @@ void CFeedDownloadCtrl::OnInitDialog(int listWidth)
     const auto widths = ColumnWidths(listWidth);
     for (int column = 0; column < kColumnCount; ++column)
     {
-        m_list.InsertColumn(column, kHeadings[column], kAlign[column],
+        m_list.InsertColumn(column, LoadResourceString(kHeadings[column]), kAlign[column],
                             widths[static_cast<std::size_t>(column)]);
         m_list.SetHeaderImage(column, column == kColumnCheck ? CXListCtrl::kHeaderImageUnchecked
                                                              : CXListCtrl::kHeaderImageNone);
@@ -254,8 +256,11 @@ void CFeedDownloadCtrl::ShowState(int row, const CTransferItem& item)
 {
     // A file that could not be filed says why in the cell itself: its state alone reads as success.
     const bool waiting = IsWaitingToBeFiled(item);
-    m_list.SetItemText(row, kColumnProgress,
-                       waiting ? item.GetStatusText() : CUtf8String(GetTransferStateName(item.GetState())));
+    const int state = item.GetState();
+    const CUtf8String stateName = state >= TransferNew && state <= TransferDuplicated
+                                      ? LoadResourceString(kIdsTransferNew + static_cast<unsigned>(state))
+                                      : CUtf8String();
+    m_list.SetItemText(row, kColumnProgress, waiting ? item.GetStatusText() : stateName);
     // A failed transfer says why in the cell's tip.
     m_list.SetToolTip(row, kColumnProgress,
                       item.IsFailed() || waiting ? item.GetStatusText() : CUtf8String());

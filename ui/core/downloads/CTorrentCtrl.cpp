@@ -28,23 +28,26 @@ constexpr const char* kTorrentExtension = ".torrent";
 // The columns of the main list and of each detail tab, with their widths in pixels.
 struct ColumnSpec
 {
-    const char* heading;
+    unsigned heading; // in the string table
     int width;
 };
 
 // Together they fit the window's list beside a vertical scroll bar, each heading whole.
 const ColumnSpec kMainColumns[CTorrentCtrl::kColumnCount] = {
-    {"File Name", 160}, {"Size", 65},      {"%", 50},         {"KB/s dn", 75}, {"KB/s up", 75},
-    {"Time Left", 90},  {"Seed/Peer", 95}, {"U/D Radio", 95}, {"Health", 65},  {"Status", 90},
+    {kIdsColumnFileName, 160}, {kIdsColumnSize, 65},     {kIdsColumnPercent, 50},  {kIdsColumnRateDown, 75},
+    {kIdsColumnRateUp, 75},    {kIdsColumnTimeLeft, 90}, {kIdsColumnSeedPeer, 95}, {kIdsColumnRatio, 95},
+    {kIdsColumnHealth, 65},    {kIdsColumnStatus, 90},
 };
 
 const std::vector<ColumnSpec>& DetailColumns(int tab)
 {
-    static const std::vector<ColumnSpec> kSummary = {{"Name", 160}, {"Value", 690}};
-    static const std::vector<ColumnSpec> kTrackers = {{"Tracker URL", 700}, {"Tier", 60}};
-    static const std::vector<ColumnSpec> kFiles = {{"File Name", 560}, {"Size", 120}, {"Progress", 120}};
-    static const std::vector<ColumnSpec> kPeers = {{"Address:Port", 160}, {"Rate Dn", 90},  {"Rate Up", 90},
-                                                   {"Downloaded", 90},    {"Uploaded", 90}, {"Status", 160}};
+    static const std::vector<ColumnSpec> kSummary = {{kIdsColumnName, 160}, {kIdsColumnValue, 690}};
+    static const std::vector<ColumnSpec> kTrackers = {{kIdsColumnTrackerUrl, 700}, {kIdsColumnTier, 60}};
+    static const std::vector<ColumnSpec> kFiles = {
+        {kIdsColumnFileName, 560}, {kIdsColumnSize, 120}, {kIdsColumnProgress, 120}};
+    static const std::vector<ColumnSpec> kPeers = {{kIdsColumnAddress, 160}, {kIdsColumnPeerDown, 90},
+                                                   {kIdsColumnPeerUp, 90},   {kIdsColumnDownloaded, 90},
+                                                   {kIdsColumnUploaded, 90}, {kIdsColumnStatus, 160}};
     switch (tab)
     {
     case CTorrentCtrl::kTabTrackers:
@@ -76,6 +79,11 @@ CUtf8String Unsigned(const char* format, std::uint32_t value)
     CUtf8String text;
     text.Format(format, value);
     return text;
+}
+
+CUtf8String Bytes(std::uint32_t value)
+{
+    return FormatResourceString(kIdsBytes, Unsigned("%u", value));
 }
 
 // Percent of done in total; a torrent without metadata has no total yet.
@@ -136,10 +144,10 @@ void ForEachTorrentFile(
 
 } // namespace
 
-const std::vector<const char*>& CTorrentCtrl::GetTabNames()
+std::vector<CUtf8String> CTorrentCtrl::GetTabNames()
 {
-    static const std::vector<const char*> kNames = {"Summary", "Trackers", "Files", "Peers"};
-    return kNames;
+    return {LoadResourceString(kIdsTabSummary), LoadResourceString(kIdsTabTrackers),
+            LoadResourceString(kIdsTabFiles), LoadResourceString(kIdsTabPeers)};
 }
 
 CTorrentCtrl::CTorrentCtrl(CDownloadManager* manager, CFrameMessageRouter* frame, ITorrentWindowView* view)
@@ -207,7 +215,9 @@ std::vector<CUtf8String> CTorrentCtrl::FormatRow(const TorrentStatus& status)
         peers,
         FormatShareRatio(status.totalUploaded, status.totalDownloaded),
         Formatted("%.2f", status.health),
-        IsStopped(status) ? GetTransferStateName(TransferStopped) : TorrentStateText(status.state),
+        IsStopped(status) ? LoadResourceString(kIdsTransferNew + static_cast<unsigned>(TransferStopped))
+        : status.state <= TorrentStateAllocating ? LoadResourceString(kIdsTorrentQueued + status.state)
+                                                 : CUtf8String(),
     };
 }
 
@@ -219,7 +229,7 @@ bool CTorrentCtrl::IsStopped(const TorrentStatus& status)
 void CTorrentCtrl::OnInitDialog()
 {
     for (int column = 0; column < kColumnCount; ++column)
-        m_list.InsertColumn(column, kMainColumns[column].heading, CXListAlign::Left,
+        m_list.InsertColumn(column, LoadResourceString(kMainColumns[column].heading), CXListAlign::Left,
                             kMainColumns[column].width);
     if (m_engine != nullptr)
         FillRows();
@@ -379,8 +389,8 @@ void CTorrentCtrl::BuildDetailTab()
         m_details.DeleteColumn(0);
     const std::vector<ColumnSpec>& columns = DetailColumns(m_selectedTab);
     for (std::size_t column = 0; column < columns.size(); ++column)
-        m_details.InsertColumn(static_cast<int>(column), columns[column].heading, CXListAlign::Left,
-                               columns[column].width);
+        m_details.InsertColumn(static_cast<int>(column), LoadResourceString(columns[column].heading),
+                               CXListAlign::Left, columns[column].width);
     m_builtTab = m_selectedTab;
     RefreshDetailRows();
     m_details.UnlockUpdates();
@@ -430,19 +440,21 @@ std::vector<std::vector<CUtf8String>> CTorrentCtrl::DetailRows(const CUtf8String
             status.bytesTotal > status.bytesDone ? status.bytesTotal - status.bytesDone : 0;
         const CUtf8String name = FieldText(status.name);
         rows = {
-            {"Torrent:", name},
-            {"Save Location:", CDiskFile(folder.GetPath().GetString(), name.GetString()).GetPath()},
-            {"InfoHash:", FieldText(status.infoHash)},
-            {"Piece Size:", Unsigned("%u", status.pieceSize)},
-            {"Total Files Size:", Unsigned("%u", status.bytesTotal)},
-            {"Comments:", FieldText(status.comment)},
-            {"Trackers:", urls},
-            {"Progress:", Formatted("%.2f%%", Percent(done, total))},
-            {"Remaining:", Unsigned("%u bytes", remaining)},
-            {"Total Downloaded:", Unsigned("%u bytes", status.bytesDone)},
-            {"Total Uploaded:", Unsigned("%u bytes", status.totalUploaded)},
-            {"Average Download Rate:", Formatted("%.2f KB/s", status.downloadRate / 1024.0)},
-            {"Average Upload Rate:", Formatted("%.2f KB/s", status.uploadRate / 1024.0)},
+            {LoadResourceString(kIdsSummaryTorrent), name},
+            {LoadResourceString(kIdsSummaryLocation),
+             CDiskFile(folder.GetPath().GetString(), name.GetString()).GetPath()},
+            {LoadResourceString(kIdsSummaryInfoHash), FieldText(status.infoHash)},
+            {LoadResourceString(kIdsSummaryPieceSize), Unsigned("%u", status.pieceSize)},
+            {LoadResourceString(kIdsSummaryTotalSize), Unsigned("%u", status.bytesTotal)},
+            {LoadResourceString(kIdsSummaryComments), FieldText(status.comment)},
+            {LoadResourceString(kIdsSummaryTrackers), urls},
+            {LoadResourceString(kIdsSummaryProgress), Formatted("%.2f%%", Percent(done, total))},
+            {LoadResourceString(kIdsSummaryRemaining), Bytes(remaining)},
+            {LoadResourceString(kIdsSummaryDownloaded), Bytes(status.bytesDone)},
+            {LoadResourceString(kIdsSummaryUploaded), Bytes(status.totalUploaded)},
+            {LoadResourceString(kIdsSummaryDownloadRate),
+             Formatted("%.2f KB/s", status.downloadRate / 1024.0)},
+            {LoadResourceString(kIdsSummaryUploadRate), Formatted("%.2f KB/s", status.uploadRate / 1024.0)},
         };
         break;
     }

@@ -42,7 +42,7 @@ public:
         kTabFiles = 2,
         kTabPeers = 3,
     };
-    static const std::vector<const char*>& GetTabNames();
+    static std::vector<CUtf8String> GetTabNames();
 
     // Without an engine (none in the manager, or no manager) the window works but shows no rows.
     // With one, the ".torrent" files of the torrent folder named after their info-hash are loaded

@@ -1,5 +1,7 @@
 #include "ui/core/downloads/CXListCtrl.h"
 
+#include "settings/StringTable.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -606,4 +608,9 @@ void CXListCtrl::HandleComboChoice(int row, int column, int choice)
     CellChanged(row, column);
     if (m_notify != nullptr)
         m_notify->OnXListComboSelection(row, column);
+}
+
+CUtf8String CXListCtrl::GetEmptyText()
+{
+    return LoadResourceString(kIdsListEmpty);
 }

@@ -111,7 +111,8 @@ public:
     static constexpr int kHeaderImageUnchecked = 1;
     static constexpr int kHeaderImageChecked = 2;
     static constexpr unsigned kMaxToolTipCharacters = 80;
-    static constexpr const char* kEmptyText = "There are no items to show in this view.";
+    // What the view shows in place of the rows of an empty list.
+    static CUtf8String GetEmptyText();
 
     CXListCtrl() = default;
     CXListCtrl(const CXListCtrl&) = delete;

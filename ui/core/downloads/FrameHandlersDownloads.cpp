@@ -1,4 +1,5 @@
 #include "ui/core/downloads/FrameHandlersDownloads.h"
+#include "settings/StringTable.h"
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/downloads/CTorrentCtrl.h"
 #include "ui/core/downloads/IDownloadWindowsPort.h"
@@ -57,7 +58,7 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
     frame.GetRouter().Register(
         FrameMessages::WM_APP_BROWSE_TORRENT_FILE, [&frame](const CFrameCall& call) -> std::intptr_t {
             CUtf8String path;
-            if (!PromptFileName(GetFileDialog(frame.GetServices().fileDialog), kOpenTorrentFilter,
+            if (!PromptFileName(GetFileDialog(frame.GetServices().fileDialog), OpenTorrentFilter(),
                                 /*open=*/true, "torrent", path))
                 return 0;
             AddTorrentFile(frame.GetDownloadManager(), path);
@@ -65,4 +66,9 @@ void RegisterDownloadHandlers(CMainFrameCore& frame)
                 window->OnBrowseTorrentFile();
             return 0;
         });
+}
+
+CUtf8String OpenTorrentFilter()
+{
+    return FileFilterWithAllFiles(kIdsFilterTorrent, "*.torrent");
 }

@@ -3,6 +3,7 @@
 #include "dbengine/uActiveXDataObjectExt.h"
 #include "feeds/CFeedStore.h"
 #include "foundation/messaging/FrameMessages.h"
+#include "settings/StringTable.h"
 
 #include <list>
 
@@ -100,8 +101,7 @@ void CMainFrameCore::RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>&
     {
         if (m_shutDown)
             break;
-        CUtf8String text("Removing outdated feed from ");
-        text << list;
+        const CUtf8String text = FormatResourceString(kIdsStatusRemovingOutdated, list);
         m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, text);
         CFeedStore store;
         store.SetDatabaseFile(list);
@@ -125,12 +125,9 @@ void CMainFrameCore::RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>&
         if (!m_inTray.load())
             m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
     }
-    CUtf8String outcome("done");
-    if (!failed.IsEmpty())
-    {
-        outcome = "Outdated feeds could not be removed from ";
-        outcome << failed;
-    }
+    const CUtf8String outcome = failed.IsEmpty()
+                                    ? LoadResourceString(kIdsStatusDone)
+                                    : FormatResourceString(kIdsStatusRemoveOutdatedFailed, failed);
     m_router.Post(FrameMessages::WM_APP_STATUS_TEXT, 0, outcome);
     m_refreshRunning = false;
 }

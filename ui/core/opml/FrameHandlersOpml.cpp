@@ -1,4 +1,5 @@
 #include "ui/core/opml/FrameHandlersOpml.h"
+#include "settings/StringTable.h"
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
@@ -15,16 +16,13 @@
 namespace
 {
 
-constexpr const char* kImportFilter =
-    "Subscription Outline Files (*.opml; *.xml)|*.opml; *xml|All Files (*.*)|*.*||";
-
 void OnImport(CMainFrameCore& frame)
 {
     FileDialogRequest request;
     request.open = true;
     request.defaultExtension = "opml";
     request.flags = kOfnReadOnly | kOfnFileMustExist;
-    request.filter = kImportFilter;
+    request.filter = FileFilterWithAllFiles(kIdsFilterOutlineFiles, "*.opml; *xml");
     CUtf8String path;
     if (GetFileDialog(frame.GetServices().fileDialog).DoModal(request, path) == kFileDialogOk &&
         !path.IsEmpty())

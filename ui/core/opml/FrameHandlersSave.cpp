@@ -1,3 +1,4 @@
+#include "settings/StringTable.h"
 #include "ui/core/common/FileDialogOptions.h"
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/CMainFrameCore.h"
@@ -25,13 +26,14 @@ struct CSaveKind
 {
     SaveKind kind;
     const char* extension;
-    const char* filter;
+    unsigned description; // in the string table
+    const char* patterns;
 };
 
 const CSaveKind kSaveKinds[] = {
-    {kSavePage, "htm", "Current Webpage (*.htm; *.html)|*.htm; *html"},
-    {kSaveItems, "rss", "News/Podcast Feed (*.rss)|*.rss"},
-    {kSaveOutline, "opml", "Subscription Outlines (*.opml)|*.opml"},
+    {kSavePage, "htm", kIdsFilterWebPage, "*.htm; *html"},
+    {kSaveItems, "rss", kIdsFilterFeed, "*.rss"},
+    {kSaveOutline, "opml", kIdsFilterOutline, "*.opml"},
 };
 
 // The extension of the path's file name, lower-cased; empty without one.
@@ -71,7 +73,7 @@ void OnFileSave(const CMainFrameCore& frame)
             request.defaultExtension = save.extension;
         else
             request.filter << "|";
-        request.filter << save.filter;
+        request.filter << FileFilterPair(save.description, save.patterns);
     }
     if (request.defaultExtension.IsEmpty())
         return;

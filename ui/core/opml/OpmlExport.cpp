@@ -4,6 +4,7 @@
 #include "foundation/files/CDiskFile.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/XmlWriting.h"
+#include "settings/StringTable.h"
 #include "ui/core/common/IFileDialogPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 
@@ -14,9 +15,6 @@ namespace
 
 using xercesc::DOMDocument;
 using xercesc::DOMElement;
-
-constexpr char kListExportFilter[] =
-    "Subscription Outline Files (*.opml; *.xml)|*.opml; *xml|All Files (*.*)|*.*||";
 
 DOMElement* FolderOutline(DOMDocument* document, const CUtf8String& caption)
 {
@@ -128,7 +126,7 @@ bool ExportListOpml(IFileDialogPort& dialog, const CUtf8String& listFile, const 
     CDiskFile::MakeSafeFileName(name.GetBuffer());
     request.fileName = CUtf8String(name.GetString());
     request.flags = kOfnOverwritePrompt | kOfnHideReadOnly;
-    request.filter = kListExportFilter;
+    request.filter = FileFilterWithAllFiles(kIdsFilterOutlineFiles, "*.opml; *xml");
     CUtf8String path;
     if (dialog.DoModal(request, path) != kFileDialogOk || path.IsEmpty())
         return false;

@@ -13,13 +13,13 @@
 namespace
 {
 
-const CPrefPageInfo kGeneralPage{PrefPageKind::General, "General", 203, 1};
-const CPrefPageInfo kDownloadPage{PrefPageKind::Download, "Download", 204, 2};
-const CPrefPageInfo kDatabasePage{PrefPageKind::Database, "Database", 254, 7};
-const CPrefPageInfo kProxyPage{PrefPageKind::Proxy, "Proxy", 205, 6};
-const CPrefPageInfo kPodcastPage{PrefPageKind::Podcast, "Podcast", 206, 5};
-const CPrefPageInfo kTorrentPage{PrefPageKind::Torrent, "Bittorrent", 226, 4};
-const CPrefPageInfo kPersonalPage{PrefPageKind::Personal, "Personal", 228, 3};
+const CPrefPageInfo kGeneralPage{PrefPageKind::General, kIdsPageGeneral, 203, 1};
+const CPrefPageInfo kDownloadPage{PrefPageKind::Download, kIdsPageDownload, 204, 2};
+const CPrefPageInfo kDatabasePage{PrefPageKind::Database, kIdsPageDatabase, 254, 7};
+const CPrefPageInfo kProxyPage{PrefPageKind::Proxy, kIdsPageProxy, 205, 6};
+const CPrefPageInfo kPodcastPage{PrefPageKind::Podcast, kIdsPagePodcast, 206, 5};
+const CPrefPageInfo kTorrentPage{PrefPageKind::Torrent, kIdsPageTorrent, 226, 4};
+const CPrefPageInfo kPersonalPage{PrefPageKind::Personal, kIdsPagePersonal, 228, 3};
 
 bool ProxyChanged(const CProxySettings& before, const CProxySettings& now)
 {

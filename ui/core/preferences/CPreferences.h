@@ -39,7 +39,7 @@ enum class PrefPageKind
 struct CPrefPageInfo
 {
     PrefPageKind kind;
-    const char* caption;
+    unsigned caption; // the page's name in the string table
     unsigned dialog;
     int icon;
 };

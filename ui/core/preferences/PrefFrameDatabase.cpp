@@ -3,6 +3,7 @@
 #include "dbengine/DbEnginePlugin.h"
 #include "foundation/files/DirectoryWalk.h"
 #include "foundation/system/CSharedObject.h"
+#include "settings/StringTable.h"
 
 #include <cstring>
 #include <string>
@@ -53,13 +54,13 @@ bool PrefFrameDatabase::LoadEngineInfo(const CUtf8String& name)
     CSharedObject plugin;
     if (!plugin.Load(CDiskFile(m_enginesFolder.GetPath().GetString(), file.GetString())))
     {
-        m_info = "Can not load database engine. ";
+        m_info = LoadResourceString(kIdsEngineNotLoaded);
         return false;
     }
     void* symbol = nullptr;
     if (!plugin.GetSymbol("GetInfo", &symbol) || symbol == nullptr)
     {
-        m_info = "Can not find GetInfo() in Engine. Serious error is suspected.";
+        m_info = LoadResourceString(kIdsEngineWithoutInfo);
         plugin.Unload();
         return false;
     }

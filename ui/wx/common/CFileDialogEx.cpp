@@ -1,6 +1,7 @@
 #include "ui/wx/common/CFileDialogEx.h"
 
 #include "foundation/files/CDiskFile.h"
+#include "settings/StringTable.h"
 #include "ui/core/common/FileDialogOptions.h"
 #include "ui/wx/common/WxText.h"
 
@@ -52,7 +53,8 @@ ProposedPath Propose(bool open, const CUtf8String& fileName, const CUtf8String& 
 
 CFileDialogEx::CFileDialogEx(bool open, const CUtf8String& defaultExtension, const CUtf8String& fileName,
                              unsigned flags, const CUtf8String& filter, wxWindow* parent)
-    : wxFileDialog(Owner(parent), wxFileSelectorPromptStr, Propose(open, fileName, defaultExtension).folder,
+    : wxFileDialog(Owner(parent), LoadWxString(open ? kIdsFileOpenTitle : kIdsFileSaveTitle),
+                   Propose(open, fileName, defaultExtension).folder,
                    Propose(open, fileName, defaultExtension).name, Wildcard(filter), StyleFor(open, flags))
 {
 }

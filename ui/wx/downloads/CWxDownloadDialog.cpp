@@ -2,6 +2,7 @@
 
 #include "ui/wx/common/CommandIds.h"
 #include "ui/wx/downloads/CWxDownloadWindows.h"
+#include "ui/wx/downloads/CXListCtrlView.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -69,6 +70,16 @@ void CWxDownloadDialog::AttachControl(const CControlId& id, wxWindow* control)
 {
     if (!wxXmlResource::Get()->AttachUnknownControl(wxString::Format("ID%u", id.number), control, this))
         FindControl<wxWindow>(id); // reports the missing placeholder
+}
+
+void CWxDownloadDialog::WidenForColumns(const CXListCtrlView* list)
+{
+    const int overflow = list != nullptr ? list->GetColumnsOverflow() : 0;
+    if (overflow <= 0)
+        return;
+    SetSize(wxSize(GetSize().x + overflow, GetSize().y));
+    Layout();
+    CentreOnParent();
 }
 
 int CWxDownloadDialog::RunModal()

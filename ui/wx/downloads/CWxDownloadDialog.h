@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class CXListCtrlView;
+
 class CWxDownloadDialog : public wxDialog
 {
 public:
@@ -40,6 +42,10 @@ protected:
     void BindButton(const CControlId& id, const std::function<void(wxCommandEvent&)>& handler);
     // Puts `control` where the resources hold the placeholder of that id.
     void AttachControl(const CControlId& id, wxWindow* control);
+
+    // Widens the window so that the list shows every column whole (translated headings widen
+    // their columns); the list is one of this window's.
+    void WidenForColumns(const CXListCtrlView* list);
 
     // Shows the dialog modally and returns its result.
     int RunModal();

@@ -45,6 +45,7 @@ bool CWxFeedDownloadCtrl::Prepare()
     Layout();
     CentreOnParent();
     m_core.OnInitDialog(m_list->GetClientSize().x);
+    WidenForColumns(m_list);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 
 #include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
 
 #include <wx/button.h>
@@ -23,8 +24,8 @@ CWxTorrentCtrl::CWxTorrentCtrl(wxWindow* parent, CDownloadManager* manager, CFra
     m_tabs = FindControl<wxNotebook>(kTabs);
     if (m_tabs == nullptr)
         return;
-    for (const char* name : CTorrentCtrl::GetTabNames())
-        m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(-1, 0)), name);
+    for (const CUtf8String& name : CTorrentCtrl::GetTabNames())
+        m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(-1, 0)), ToWx(name));
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_core.OnTabSelected(event.GetSelection());
         event.Skip();
@@ -56,6 +57,7 @@ bool CWxTorrentCtrl::Prepare()
     Layout();
     CentreOnParent();
     m_core.OnInitDialog();
+    WidenForColumns(m_list);
     return true;
 }
 

@@ -256,18 +256,8 @@ public:
         dc.DrawRectangle(rect);
         wxImageList* images = m_view.m_headerImages.get();
         const int image = m_view.m_model.GetHeaderImage(m_column);
-        const bool hasImage = images != nullptr && image >= 0 && image < images->GetImageCount();
-        CXHeaderCtrl header;
-        if (images != nullptr)
-        {
-            int width = 0;
-            int height = 0;
-            images->GetSize(0, width, height);
-            header.SetImageSize(width, height);
-        }
-        const CXHeaderItemLayout layout = header.LayOutItem(
-            CXHeaderRect{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1}, hasImage,
-            /*hasBitmap=*/false);
+        const CXHeaderItemLayout layout = m_view.LayOutHeading(
+            m_column, CXHeaderRect{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1});
         if (layout.hasImage)
         {
             // Clipped to the item, so a narrow column cuts its image instead of covering the next one.
@@ -395,8 +385,57 @@ void CXListCtrlView::SyncShape()
     m_syncing = false;
 }
 
+CXHeaderItemLayout CXListCtrlView::LayOutHeading(int column, const CXHeaderRect& item) const
+{
+    wxImageList* images = m_headerImages.get();
+    const int image = m_model.GetHeaderImage(column);
+    CXHeaderCtrl header;
+    if (images != nullptr)
+    {
+        int width = 0;
+        int height = 0;
+        images->GetSize(0, width, height);
+        header.SetImageSize(width, height);
+    }
+    return header.LayOutItem(item, images != nullptr && image >= 0 && image < images->GetImageCount(),
+                             /*hasBitmap=*/false);
+}
+
+int CXListCtrlView::HeadingWidth(int column) const
+{
+    const CXListColumn* entry = m_model.GetColumn(column);
+    if (entry == nullptr || entry->heading.IsEmpty())
+        return 0;
+    // What the header's layout leaves of a wide item beside the text: its spacing and image.
+    constexpr int kWide = 1000;
+    const CXHeaderItemLayout layout = LayOutHeading(column, CXHeaderRect{0, 0, kWide, kHeaderHeight});
+    wxClientDC dc(const_cast<CXListCtrlView*>(this)->GetGridColLabelWindow());
+    dc.SetFont(GetLabelFont());
+    return dc.GetTextExtent(ToWx(entry->heading)).x + kWide - layout.text.Width() + 2;
+}
+
+int CXListCtrlView::GetColumnsOverflow() const
+{
+    int total = 0;
+    for (int column = 0; column < GetNumberCols(); ++column)
+        total += GetColSize(column);
+    return std::max(0, total - GetGridWindow()->GetClientSize().x);
+}
+
 void CXListCtrlView::OnXListColumnsChanged()
 {
+    // A column comes narrower than its heading when the heading is translated: it is widened once,
+    // when it comes, and the user may still narrow it.
+    if (m_model.GetColumnCount() != m_fittedColumns)
+    {
+        m_fittedColumns = m_model.GetColumnCount();
+        for (int column = 0; column < m_model.GetColumnCount(); ++column)
+        {
+            const int heading = HeadingWidth(column);
+            if (m_model.GetColumn(column)->width < heading)
+                m_model.SetColumnWidth(column, heading);
+        }
+    }
     SyncShape();
     m_syncing = true;
     for (int column = 0; column < m_model.GetColumnCount(); ++column)
@@ -476,7 +515,7 @@ void CXListCtrlView::OnPaintGridWindow(wxPaintEvent& event)
     dc.SetTextForeground(SystemColour(wxSYS_COLOUR_WINDOWTEXT));
     const wxRect area(kTextMargin, kEmptyTextTop, std::max(0, size.x - 2 * kTextMargin),
                       std::max(0, size.y - kEmptyTextTop));
-    const wxString text = CXListCtrl::kEmptyText;
+    const wxString text = ToWx(CXListCtrl::GetEmptyText());
     // Word-wrapped by hand: a window narrower than the text gets it on several lines.
     wxString lines;
     wxString line;

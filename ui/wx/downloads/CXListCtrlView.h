@@ -10,6 +10,7 @@
 // Clicks, the header click, the tool tips and the empty-list text are the model's; this class
 // only forwards the toolkit's events and draws.
 
+#include "ui/core/downloads/CXHeaderCtrl.h"
 #include "ui/core/downloads/CXListCtrl.h"
 
 #include <wx/grid.h>
@@ -45,6 +46,10 @@ public:
     CXComboListView* GetOpenComboList() const { return m_comboList; }
     // The tip the grid shows for the cell under a point of the grid window.
     wxString ToolTipAt(const wxPoint& position) const;
+    // The width that shows the column's heading whole.
+    int HeadingWidth(int column) const;
+    // How much wider the columns together are than the rows' window shows (0 when they fit).
+    int GetColumnsOverflow() const;
 
     void OnXListColumnsChanged() override;
     void OnXListRowsChanged() override;
@@ -62,6 +67,8 @@ private:
 
     // The grid's rows and columns follow the model's counts.
     void SyncShape();
+    // Where the parts of the column's heading go in its rectangle.
+    CXHeaderItemLayout LayOutHeading(int column, const CXHeaderRect& item) const;
     void OnPaintGridWindow(wxPaintEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<wxImageList> m_headerImages;
     CXComboListView* m_comboList = nullptr;
     bool m_syncing = false;
+    int m_fittedColumns = 0; // the columns whose widths were fitted to their headings
     long m_drawnCells = 0;
     long m_gridWindowPaints = 0;
     wxString m_toolTip;

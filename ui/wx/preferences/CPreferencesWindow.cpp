@@ -1,6 +1,8 @@
 #include "ui/wx/preferences/CPreferencesWindow.h"
 
+#include "settings/StringTable.h"
 #include "ui/wx/common/ProgramResources.h"
+#include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CWxPrefFrameDatabase.h"
 #include "ui/wx/preferences/CWxPrefFrameDownload.h"
 #include "ui/wx/preferences/CWxPrefFrameGeneral.h"
@@ -41,7 +43,7 @@ std::unique_ptr<CWxPrefPage> MakePage(CPreferences& preferences, const CPrefPage
 } // namespace
 
 CPreferencesWindow::CPreferencesWindow(CPreferences& preferences, int activePage, wxWindow* parent)
-    : m_sheet("Preferences")
+    : m_sheet(LoadWxString(kIdsPreferences))
 {
     std::unique_ptr<wxImageList> images(CreateStripImageList("pref202"));
     for (const CPrefPageInfo& info : preferences.GetPages())

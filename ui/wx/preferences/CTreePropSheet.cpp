@@ -1,5 +1,6 @@
 #include "ui/wx/preferences/CTreePropSheet.h"
 
+#include "settings/StringTable.h"
 #include "ui/wx/common/WxText.h"
 #include "ui/wx/preferences/CPropPageFrameTab.h"
 
@@ -9,6 +10,7 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -20,7 +22,7 @@ constexpr int kPageImage = 1; // a page without an icon of its own
 
 CTreePropSheet::CTreePropSheet(const wxString& caption) : m_caption(caption)
 {
-    m_emptyPageText = "Please select a child item of '%s'.";
+    m_emptyPageText = LoadWxString(kIdsSelectChildPage);
 }
 
 CTreePropSheet::~CTreePropSheet() = default;
@@ -79,6 +81,12 @@ bool CTreePropSheet::CreateSheet(wxWindow* parent)
     const int start = std::max(NodeOfPage(m_startPage), 0);
     CreatePageWindow(start);
     CreateButtons(wxOK | wxCANCEL);
+    // The toolkit's stock labels follow the process locale, not the interface language.
+    for (const auto& [id, text] : {std::pair{wxID_OK, kIdsOk}, std::pair{wxID_CANCEL, kIdsCancel}})
+    {
+        if (wxWindow* button = FindWindow(id))
+            button->SetLabel(LoadWxString(text));
+    }
     LayoutDialog();
     m_laidOut = true;
 

@@ -33,6 +33,8 @@ void CWxPrefFrameTorrent::InitControls()
              PrefFrameTorrent::kMaxConnections, &PrefFrameTorrent::SetConnections);
     BindSpin(PrefFrameTorrent::kUploadsSpin, PrefFrameTorrent::kMinUploads, PrefFrameTorrent::kMaxUploads,
              &PrefFrameTorrent::SetUploads);
+    for (const unsigned rate : {PrefFrameTorrent::kDownloadRateEdit, PrefFrameTorrent::kUploadRateEdit})
+        FitTextWidth(Control<wxTextCtrl>(rate), PrefFrameTorrent::RateText(0));
     ShowSpunValues();
 }
 

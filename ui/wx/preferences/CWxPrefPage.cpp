@@ -4,6 +4,7 @@
 #include "settings/StringTable.h"
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/wx/common/CDialogResource.h"
+#include "ui/wx/common/WxText.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -15,7 +16,7 @@
 
 wxString CWxPrefPage::GetCaption() const
 {
-    return wxString::FromUTF8(m_info.caption);
+    return LoadWxString(m_info.caption);
 }
 
 wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
@@ -29,6 +30,9 @@ wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
     }
     InitControls();
     UpdateControls();
+    // Filled controls may need more room than the resources gave them.
+    m_panel->InvalidateBestSize();
+    m_panel->Layout();
     // Every choice, check and radio button may change what else is enabled.
     const auto changed = [this](wxCommandEvent& event) {
         TakeControls();

@@ -24,6 +24,28 @@ void FillChoice(wxChoice* control, const std::vector<CUtf8String>& items, int se
         control->Append(ToWx(item));
     if (selected >= 0 && selected < static_cast<int>(items.size()))
         control->SetSelection(selected);
+    // The resources give the box a width that fits the English items; a longer one (a translated
+    // "4 hour", "No Limit") widens it, so no item is cut short.
+    control->InvalidateBestSize();
+    wxSize least = control->GetMinSize();
+    if (least.x < control->GetBestSize().x)
+    {
+        least.x = control->GetBestSize().x;
+        control->SetMinSize(least);
+    }
+}
+
+void FitTextWidth(wxTextCtrl* control, const CUtf8String& text)
+{
+    if (control == nullptr)
+        return;
+    const int width = control->GetSizeFromTextSize(control->GetTextExtent(ToWx(text)).x).x;
+    wxSize least = control->GetMinSize();
+    if (least.x < width)
+    {
+        least.x = width;
+        control->SetMinSize(least);
+    }
 }
 
 void TakeChoice(const wxChoice* control, int& selected)

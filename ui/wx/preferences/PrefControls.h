@@ -16,8 +16,12 @@
 
 void SetText(wxTextCtrl* control, const CUtf8String& text);
 void TakeText(const wxTextCtrl* control, CUtf8String& text);
+// The box is widened to its longest item (the page's sizer places it anew when laid out).
 void FillChoice(wxChoice* control, const std::vector<CUtf8String>& items, int selected);
 void TakeChoice(const wxChoice* control, int& selected);
+// Widens a field the resources made for numbers so that a word it may show ("No Limit" in the
+// interface language) is seen whole.
+void FitTextWidth(wxTextCtrl* control, const CUtf8String& text);
 void SetCheck(wxCheckBox* control, bool checked);
 void SetRadio(wxRadioButton* control);
 // Whether a check box or radio button is checked.

@@ -72,8 +72,9 @@
 //   dump frame items <file>                 the item list's rows and records
 //   dump frame tray <file>                  the tray, the notifier and the language
 //   dump dialog <file>                      its title and named controls
-//   dump prefs <file>                       its pages, the page in front's controls, the focus
-//   dump downloads <file>                   every shown download window's lists
+//   dump prefs <file>                       its pages, the page in front's controls, the focus,
+//                                           every text shown (WriteWindowTexts)
+//   dump downloads <file>                   every shown download window's lists and texts
 //   shot frame <file>                       a PNG of the window once it has settled
 //   shot dialog <file>
 //   shot prefs <file>

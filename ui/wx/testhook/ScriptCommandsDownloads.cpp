@@ -5,6 +5,7 @@
 #include "ui/wx/downloads/CWxFeedDownloadCtrl.h"
 #include "ui/wx/downloads/CWxTorrentCtrl.h"
 #include "ui/wx/downloads/CXListCtrlView.h"
+#include "ui/wx/testhook/ScriptControls.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -66,8 +67,14 @@ void WriteList(CJsonWriter& json, const CXListCtrl& list, CXListCtrlView* view =
             .String(Text(list.GetColumn(column)->heading))
             .Key("headerImage")
             .Number(static_cast<std::int64_t>(list.GetHeaderImage(column)))
+            // With a view: the column is narrower than its heading needs, which is cut short.
+            .Key("clipped")
+            .Bool(view != nullptr && view->GetColSize(column) < view->HeadingWidth(column))
             .EndObject();
+    // What the view shows in place of the rows of an empty list.
     json.EndArray()
+        .Key("emptyText")
+        .String(list.GetItemCount() == 0 ? Text(CXListCtrl::GetEmptyText()) : std::string())
         .Key("selected")
         .Number(static_cast<std::int64_t>(list.GetSelectedItem()))
         .Key("rows")
@@ -134,8 +141,9 @@ std::string DumpWindows()
             json.Key("list");
             WriteList(json, torrents->GetCore().GetList(), torrents->GetListView());
             json.Key("details");
-            WriteList(json, torrents->GetCore().GetDetails());
+            WriteList(json, torrents->GetCore().GetDetails(), torrents->GetDetailView());
         }
+        WriteWindowTexts(json, *window);
         json.EndObject();
     }
     json.EndArray().EndObject();

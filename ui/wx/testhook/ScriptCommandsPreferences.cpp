@@ -65,6 +65,7 @@ std::string DumpSheet(CTreePropSheet& sheet)
     if (page != nullptr)
         WriteScriptControls(json, *page);
     json.EndObject();
+    WriteWindowTexts(json, sheet);
     json.EndObject();
     return json.GetText();
 }

@@ -23,6 +23,7 @@
 #include "ui/wx/subscriptions/COpenURLDlg.h"
 #include "ui/wx/subscriptions/OPMLSubscribe.h"
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -31,6 +32,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -275,7 +277,95 @@ void WriteChildren(CJsonWriter& json, std::span<const CControlId> names, wxWindo
     }
 }
 
+void WriteText(CJsonWriter& json, const wxString& text, bool clipped)
+{
+    if (!text.empty())
+        json.BeginObject().Key("text").String(ToStdUtf8(text)).Key("clipped").Bool(clipped).EndObject();
+}
+
+void WriteTreeTexts(CJsonWriter& json, wxTreeCtrl& tree, const wxTreeItemId& parent)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+         item = tree.GetNextChild(parent, cookie))
+    {
+        WriteText(json, tree.GetItemText(item), false);
+        WriteTreeTexts(json, tree, item);
+    }
+}
+
+void WriteTexts(CJsonWriter& json, wxWindow& window)
+{
+    // A control narrower than its best size cuts its text (a choice's best width fits its longest
+    // item).
+    const bool clipped = window.GetSize().x < window.GetBestSize().x;
+    if (auto* choice = dynamic_cast<wxChoice*>(&window))
+    {
+        for (unsigned n = 0; n < choice->GetCount(); ++n)
+            WriteText(json, choice->GetString(n), clipped);
+    }
+    else if (auto* combo = dynamic_cast<wxComboBox*>(&window))
+    {
+        for (unsigned n = 0; n < combo->GetCount(); ++n)
+            WriteText(json, combo->GetString(n), false);
+    }
+    else if (auto* field = dynamic_cast<wxTextCtrl*>(&window))
+    {
+        // What a field holds is mostly the user's; the program's own words in it are checked by
+        // the tests (a field marked so).
+        if (!field->IsMultiLine() && (field->GetWindowStyle() & wxTE_PASSWORD) == 0 && !field->IsEmpty())
+            json.BeginObject()
+                .Key("text")
+                .String(ToStdUtf8(field->GetValue()))
+                .Key("clipped")
+                .Bool(field->GetSize().x <
+                      field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x)
+                .Key("field")
+                .Bool(true)
+                .EndObject();
+    }
+    else if (auto* list = dynamic_cast<wxListCtrl*>(&window))
+    {
+        for (int column = 0; list->InReportView() && column < list->GetColumnCount(); ++column)
+        {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(column, heading);
+            WriteText(json, heading.GetText(), false);
+        }
+    }
+    else if (auto* tree = dynamic_cast<wxTreeCtrl*>(&window))
+    {
+        if (tree->GetRootItem().IsOk())
+            WriteTreeTexts(json, *tree, tree->GetRootItem());
+    }
+    else if (auto* book = dynamic_cast<wxBookCtrlBase*>(&window))
+    {
+        for (std::size_t page = 0; page < book->GetPageCount(); ++page)
+            WriteText(json, book->GetPageText(page), false);
+    }
+    else if (dynamic_cast<wxStaticText*>(&window) != nullptr || dynamic_cast<wxButton*>(&window) != nullptr ||
+             dynamic_cast<wxCheckBox*>(&window) != nullptr ||
+             dynamic_cast<wxRadioButton*>(&window) != nullptr)
+        WriteText(json, wxControl::RemoveMnemonics(window.GetLabel()), clipped);
+    else if (dynamic_cast<wxStaticBox*>(&window) != nullptr)
+        WriteText(json, wxControl::RemoveMnemonics(window.GetLabel()), false);
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (child->IsShown() && !child->IsTopLevel())
+            WriteTexts(json, *child);
+    }
+}
+
 } // namespace
+
+void WriteWindowTexts(CJsonWriter& json, wxWindow& window)
+{
+    json.Key("texts").BeginArray();
+    WriteText(json, window.GetLabel(), false); // a top-level window's title
+    WriteTexts(json, window);
+    json.EndArray();
+}
 
 wxWindow* FindScriptControl(wxWindow& window, const std::string& name)
 {

@@ -29,3 +29,10 @@ std::string SetControlAsUser(wxWindow* control, const std::string& value);
 // Every named control below `parent` as "name": {enabled, focused and what it holds}; a control of
 // the resources that the window's names miss is written under its resource name ("ID" and number).
 void WriteScriptControls(CJsonWriter& json, wxWindow& window);
+
+// Every text the user reads in `window` and the shown windows below it, as "texts": [{text,
+// clipped}]: the labels of texts, buttons, boxes and check boxes, a choice's or combo box's items,
+// a report list's headings, a book's page names, a tree's labels (not what a text field holds).
+// "clipped" when the control is narrower than its text needs. A one-line text field's value is
+// written too, with "field": true (the user's own texts are there).
+void WriteWindowTexts(CJsonWriter& json, wxWindow& window);

@@ -121,7 +121,7 @@ TEST_F(FrameHandlersDownloadsTest, OpenTorrentAsksForAFileAddsItAndAnswersTheWin
     ASSERT_EQ(m_fileDialog.requests.size(), 1u);
     EXPECT_TRUE(m_fileDialog.requests[0].open);
     EXPECT_STREQ(m_fileDialog.requests[0].defaultExtension.GetString(), "torrent");
-    EXPECT_STREQ(m_fileDialog.requests[0].filter.GetString(), kOpenTorrentFilter);
+    EXPECT_STREQ(m_fileDialog.requests[0].filter.GetString(), OpenTorrentFilter().GetString());
     EXPECT_EQ(window.GetList().GetItemCount(), 0) << "cancelled: nothing added, nothing filled";
 
     m_fileDialog.answer = WriteFakeTorrentFile(m_dir.File("chosen.torrent"), kHash);

@@ -1,6 +1,7 @@
 #include "ui/wx/common/CFileDialogEx.h"
 #include "ui/wx/common/CWxFileDialogPort.h"
 
+#include "settings/StringTable.h"
 #include "tests/support/TempDir.h"
 #include "ui/wx/common/WxText.h"
 
@@ -83,6 +84,24 @@ TEST(CFileDialogExTest, TheNativeDialogGetsTheDecidedStyleFilterAndName)
     EXPECT_FALSE(open.HasFlag(wxFD_OVERWRITE_PROMPT));
     EXPECT_FALSE(open.HasFlag(wxFD_MULTIPLE));
     EXPECT_EQ(open.GetWildcard(), wxString(wxFileSelectorDefaultWildcardStr));
+}
+
+TEST(CFileDialogExTest, TheTitleAndTheFilterAreInTheInterfaceLanguage)
+{
+    SetResourceStringOverrides({{kIdsFileOpenTitle, "\xC3\x96"
+                                                    "ffnen"},
+                                {kIdsFileSaveTitle, "Speichern unter"},
+                                {kIdsFilterTorrent, "Torrent-Dateien (*.torrent)"},
+                                {kIdsFilterAllFiles, "Alle Dateien (*.*)"}});
+    const CUtf8String filter = FileFilterWithAllFiles(kIdsFilterTorrent, "*.torrent");
+    CFileDialogEx open(/*open=*/true, "torrent", "", 0, filter);
+    CFileDialogEx save(/*open=*/false, "torrent", "", 0, filter);
+    SetResourceStringOverrides({});
+
+    EXPECT_EQ(ToStdUtf8(open.GetMessage()), "\xC3\x96"
+                                            "ffnen");
+    EXPECT_EQ(ToStdUtf8(save.GetMessage()), "Speichern unter");
+    EXPECT_EQ(ToStdUtf8(open.GetWildcard()), "Torrent-Dateien (*.torrent)|*.torrent|Alle Dateien (*.*)|*");
 }
 
 TEST(CFileDialogExTest, CancellingAnswersTwoAndLeavesNoPath)
