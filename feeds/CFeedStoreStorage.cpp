@@ -242,7 +242,7 @@ bool CFeedStore::AddChannelRows(const std::vector<CNewChannel>& channels, std::v
                 continue;
             }
             CUtf8String sql = "INSERT INTO channel (feed, title, attributes) VALUES(";
-            sql << Literal(channel.feed) << ", " << Literal(WithoutUnsafeCharacters(channel.title)) << ", 0)";
+            sql << Literal(channel.feed) << ", " << Literal(channel.title) << ", 0)";
             const Written written = WriteStatement(sql);
             locked = written == Written::Locked;
             if (written == Written::Done)
