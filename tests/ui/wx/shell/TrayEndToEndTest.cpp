@@ -292,6 +292,8 @@ TEST_F(TrayEndToEndTest, AFileHandedToAMinimisedWindowBringsItForwardBeforeItsDi
         ASSERT_TRUE(RunCommands(m_program));
         EXPECT_EQ(m_program.RunOnce({path}), 0);
         m_program.AddCommand("wait dialog 30");
+        // The desktop takes its time to show a window again; one left minimised never gets there.
+        m_program.AddCommand("wait frame tray out 30");
         m_program.AddCommand("dump frame tray " + state);
         m_program.AddCommand("end dialog cancel");
         m_program.AddCommand("wait dialog closed");
