@@ -62,6 +62,9 @@ constexpr unsigned kIdsInvalidEmail = 3055;
 constexpr unsigned kIdsMailSent = 3056;
 constexpr unsigned kIdsMailFailed = 3057;
 constexpr unsigned kIdsConfirmRemoveFiles = 3058;
+constexpr unsigned kIdsSearchResultsStatus = 3071; // the status bar while search results are shown
+constexpr unsigned kIdsSearchResultsTitle = 3072;  // the window title then
+constexpr unsigned kIdsDirectoryEmpty = 3073;      // the empty "Yellow Page" branch's one item
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;
 constexpr unsigned kIdsRefreshNow = 3101;

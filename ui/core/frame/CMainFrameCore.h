@@ -208,6 +208,8 @@ public:
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
+    // The list's feeds are refreshed: the window shows what they stored (not while in the tray).
+    void PostListRefreshed(const CFeedMaintenancePass& pass, const CUtf8String& list);
     void RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists);
     void DownloadThreadProc();
     void StartUpdateCheck();

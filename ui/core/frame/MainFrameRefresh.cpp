@@ -5,6 +5,7 @@
 #include "foundation/messaging/FrameMessages.h"
 
 #include <list>
+#include <vector>
 
 void CMainFrameCore::OnRefreshNow()
 {
@@ -49,6 +50,7 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
         CFeedMaintenancePass::StartingScope starting(*pass);
         CSysSemaphore* scan = firstPass ? nullptr : m_scanSemaphore.get();
         CSysSemaphore* compact = firstPass ? nullptr : m_compactSemaphore.get();
+        std::vector<CUtf8String> started;
         for (const CUtf8String& list : lists)
         {
             if (pass->IsCancelled())
@@ -58,12 +60,30 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
             const bool inTray = m_inTray.load();
             RunFeedMaintenance(*pass, engine, list, &m_router, scan, compact, m_downloadManager.get(),
                                /*postArrivals=*/inTray, /*postStatus=*/!inTray, /*showErrors=*/false);
-            if (!m_inTray.load() && !pass->IsCancelled())
-                m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
+            // Without the scan slots the list's feeds were refreshed one after the other here;
+            // with them its jobs still run, and the window learns of the list once they have ended.
+            if (scan == nullptr)
+                PostListRefreshed(*pass, list);
+            else
+                started.push_back(list);
+        }
+        if (!started.empty())
+        {
+            while (!pass->WaitAll(200) && !pass->IsCancelled())
+            {
+            }
+            for (const CUtf8String& list : started)
+                PostListRefreshed(*pass, list);
         }
         engine.close();
     }
     m_refreshRunning = false;
+}
+
+void CMainFrameCore::PostListRefreshed(const CFeedMaintenancePass& pass, const CUtf8String& list)
+{
+    if (!m_inTray.load() && !pass.IsCancelled())
+        m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
 }
 
 bool CMainFrameCore::StartRemoveAllOutdated()

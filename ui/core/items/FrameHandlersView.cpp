@@ -4,6 +4,7 @@
 #include "ui/core/items/FrameHandlersItems.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/items/ShownCounts.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "web/IShellOpenPort.h"
@@ -54,6 +55,12 @@ void RegisterViewHandlers(CMainFrameCore& frame)
     CFrameMessageRouter& router = frame.GetRouter();
     router.Register(FrameMessages::WM_APP_TREE_SELCHANGED, [&frame](const CFrameCall&) -> std::intptr_t {
         ShowTreeSelection(frame);
+        return 0;
+    });
+    // One list's part of a refresh pass is done (or its items were purged or read): wherever its
+    // items show, they show as they are now. The message names the list database.
+    router.Register(FrameMessages::WM_APP_FEED_REFRESHED, [&frame](const CFrameCall& call) -> std::intptr_t {
+        ShowListChanged(frame, call.text);
         return 0;
     });
     router.Register(FrameMessages::WM_APP_TREE_DBLCLK, [&frame](const CFrameCall&) -> std::intptr_t {

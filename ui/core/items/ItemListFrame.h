@@ -45,6 +45,9 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
 
 // Refills the list after a filter change: the shown channel, the search, or the watch again.
 void SetViewFilter(CMainFrameCore& frame);
+// Reads the shown channel or watch again after its items changed; the selected row stays selected
+// and the first row shown stays first. Search results stay as they are.
+void RefillItemList(CMainFrameCore& frame);
 
 // A News Watch node's results over every list database, its label updated; the list shows them
 // (list mode 2) when there are any.
@@ -54,7 +57,10 @@ void UpdateWatchLabel(CMainFrameCore& frame, TreeItem watch);
 
 // The item search's display: runs the query on its list database and shows the rows (list mode 1);
 // no result: the message saying so. False when nothing was found or the search failed.
+// The title and the status bar say that search results are shown, until a node is selected.
 bool ShowSearchResults(CMainFrameCore& frame, const CItemQuery& query);
+// The window title while the list shows a search's results.
+CUtf8String GetSearchResultsTitle(const CItemQuery& query);
 // The tool bar's search: the list by its label, the phrase; the messages for an empty list name or
 // phrase.
 bool RunItemSearch(CMainFrameCore& frame, const CUtf8String& listLabel, const CUtf8String& phrase);

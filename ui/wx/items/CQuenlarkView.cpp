@@ -193,6 +193,20 @@ bool CQuenlarkView::SelectRow(int index)
     return true;
 }
 
+int CQuenlarkView::GetTopRow() const
+{
+    return GetRowCount() > 0 ? static_cast<int>(GetTopItem()) : -1;
+}
+
+void CQuenlarkView::ScrollToTopRow(int index)
+{
+    const int top = GetTopRow();
+    wxRect row;
+    if (GetRow(index) == nullptr || top < 0 || index == top || !GetItemRect(top, row))
+        return;
+    ScrollList(0, (index - top) * row.GetHeight());
+}
+
 void CQuenlarkView::SortByColumn(int column)
 {
     const int selected = SortRowsKeepingSelection(m_rows, GetSelectedRow(), column);

@@ -229,3 +229,17 @@ TEST_F(CQuenlarkViewTest, TheRowMenusCommandsStayEnabledUnderAFrameThatKnowsNone
         EXPECT_TRUE(menu.IsEnabled(ToWxId(command))) << command;
     EXPECT_FALSE(menu.IsEnabled(ToWxId(FrameCommandIds::kRefreshNow))) << "the frame still decides its own";
 }
+
+// A list filled again (after a refresh) is put back where the user had scrolled it.
+TEST_F(CQuenlarkViewTest, TheFirstRowShownIsReadAndPutBack)
+{
+    std::vector<CItemRow> rows;
+    for (int n = 0; n < 300; ++n)
+        rows.push_back(Row("item " + std::to_string(n), kItemNews));
+    m_view->SetRows(rows);
+    EXPECT_EQ(m_view->GetTopRow(), 0);
+    m_view->ScrollToTopRow(120);
+    EXPECT_TRUE(PumpUntil([this] { return m_view->GetTopRow() == 120; })) << m_view->GetTopRow();
+    m_view->ScrollToTopRow(40);
+    EXPECT_TRUE(PumpUntil([this] { return m_view->GetTopRow() == 40; })) << m_view->GetTopRow();
+}
