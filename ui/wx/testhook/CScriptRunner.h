@@ -62,7 +62,8 @@
 //   move frame tree <path> [dx dy]          the real pointer over the node's label
 //   drag frame divider <tree|items> <pixels>  the divider right of the tree (below the item
 //                                           list) dragged that far by the real pointer
-//   press app <left|right|ctrl|shift|escape|down|return>    a real button or key held
+//   press app <left|right|ctrl|shift|escape|up|down|home|end|pageup|pagedown|return>
+//                                           a real button or key held
 //   release app <...>                       and released
 //   answer message-box <yes|no|ok|cancel>   the next message box's answer
 //   answer file-dialog <path|cancel>        the next file dialog's answer

@@ -243,3 +243,40 @@ TEST_F(CQuenlarkViewTest, TheFirstRowShownIsReadAndPutBack)
     m_view->ScrollToTopRow(40);
     EXPECT_TRUE(PumpUntil([this] { return m_view->GetTopRow() == 40; })) << m_view->GetTopRow();
 }
+
+// The keys that select a row far from the selected one tell the frame once the list has moved
+// the selection, as a click does; a key that moves nothing tells nothing.
+TEST_F(CQuenlarkViewTest, HomeEndAndThePageKeysShowTheRowTheySelect)
+{
+    std::vector<CItemRow> rows;
+    for (int n = 0; n < 100; ++n)
+        rows.push_back(Row("item " + std::to_string(n), kItemNews));
+    m_view->SetRows(rows);
+    m_view->SetFocus();
+    m_view->SelectRow(0);
+    wxUIActionSimulator input;
+    struct Case
+    {
+        int key;
+        const char* name;
+    };
+    const Case keys[] = {
+        {WXK_END, "end"}, {WXK_HOME, "home"}, {WXK_PAGEDOWN, "page down"}, {WXK_PAGEUP, "page up"}};
+    for (const Case& key : keys)
+    {
+        const int before = m_view->GetSelectedRow();
+        const std::size_t received = m_received.size();
+        input.Char(key.key);
+        ASSERT_TRUE(WaitForMessages(received + 1)) << key.name;
+        EXPECT_EQ(m_received.back().message, FrameMessages::WM_APP_ITEM_CLICKED) << key.name;
+        EXPECT_EQ(m_received.back().wParam, 0) << key.name;
+        EXPECT_NE(m_received.back().selected, before) << key.name;
+        EXPECT_EQ(m_received.back().selected, m_view->GetSelectedRow()) << key.name;
+    }
+    EXPECT_EQ(m_received.back().selected, 0) << "Page Up from the second page goes back to the top";
+
+    const std::size_t received = m_received.size();
+    input.Char(WXK_HOME);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(m_received.size(), received) << "Home on the first row moves nothing";
+}

@@ -243,3 +243,23 @@ TEST_F(ItemsEndToEndTest, SearchResultsSayWhatTheyAreUntilANodeIsSelectedAgain)
     EXPECT_EQ(back["title"].String(), "Quenlark - Alpha (3) - " + m_server.Url("/alpha.xml"));
     EXPECT_EQ(back["status"][0].String(), "Ready");
 }
+
+TEST_F(ItemsEndToEndTest, EndAndHomeShowTheRowTheySelectAsAClickDoes)
+{
+    ASSERT_TRUE(m_program.Start());
+    const std::string end = m_program.File("end.json");
+    const std::string home = m_program.File("home.json");
+    Run({"wait frame idle 120", "select frame tree Quenlark/News/Alpha", "wait frame items 3 60",
+         "click frame items 0", "wait frame browser page \"Newest story\" 60", "focus frame items",
+         "press app end", "release app end", "wait frame browser page \"First story\" 60",
+         "wait frame items 3 60", "dump frame items " + end, "press app home", "release app home",
+         "wait frame browser page \"Newest story\" 60", "dump frame items " + home, "close frame"});
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    // End selected the oldest row, which is shown and read; Home the newest again.
+    const JsonValue last = ReadJson(end);
+    EXPECT_EQ(last["selected"].Int(), 2);
+    EXPECT_EQ(last["page"]["title"].String(), "Alpha 0");
+    EXPECT_TRUE(last["rows"][2]["read"].Bool());
+    EXPECT_EQ(ReadJson(home)["selected"].Int(), 0);
+}
