@@ -67,7 +67,7 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsAddressBand, "  Address "},
     {kIdsSearchResultsStatus, "Search results for \"%s\""},
     {kIdsSearchResultsTitle, "Quenlark - Search results for \"%s\""},
-    {kIdsDirectoryEmpty, "Empty: Feeds > Browse fills it"},
+    {kIdsDirectoryEmpty, "Empty: double-click here or choose Feeds > Browse"},
     {kIdsInvalidEmail, "Your email address is not valid."},
     {kIdsMailSent, "Mail sent successfully"},
     {kIdsMailFailed, "Mail failed to deliver"},

@@ -68,6 +68,8 @@ void RegisterViewHandlers(CMainFrameCore& frame)
         GetSelectedNode(frame, data);
         if (data != nullptr && data->GetKind() == TreeNodeDirectoryFeed)
             frame.GetRouter().Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, data->GetText());
+        else if (data != nullptr && data->GetKind() == TreeNodeDirectoryHint)
+            frame.GetCommands().Run(FrameCommandIds::kBrowseDirectory);
         else
             RefreshSelectedNode(frame);
         return 0;
