@@ -335,6 +335,11 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
                                           frame.GetDownloadManager(), frame.GetPageFetches());
     if (node == kNoTreeItem)
         return false;
+    // The new node is the selected one: the tree's highlight and the title move to it, and the
+    // selection change shows it.
+    tree->SelectItem(node);
+    if (frame.GetShownItem() == node && frame.GetListMode() == kListModeChannel)
+        return true;
     const CUtf8String listFile = GetListDatabaseName(*tree->GetItemData(list));
     CFeedStore store;
     store.LoadChannel(feedUrl, listFile);
@@ -342,6 +347,7 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
     frame.SetListMode(kListModeChannel);
     frame.GetChannelKey() = CChannelKey{listFile, feedUrl};
     frame.SetShownItem(node);
+    UpdateWindowTitle(frame);
     return true;
 }
 

@@ -37,9 +37,9 @@ void ShowTreeSelection(CMainFrameCore& frame);
 // then shown (when still selected) with its list's labels; a list node not filled yet is filled.
 void RefreshSelectedNode(CMainFrameCore& frame);
 // Fetches the feed into the list's database (a new subscription: the channel row is made, titled
-// `title` when one is given, with its two attribute flags), adds its node under the list node and
-// shows it. False, with the store's error shown, when the feed cannot be fetched. Runs on the UI
-// thread: the subscribing dialogs wait for it.
+// `title` when one is given, with its two attribute flags), adds its node under the list node,
+// selects it and shows it. False, with the store's error shown, when the feed cannot be fetched. Runs on the
+// UI thread: the subscribing dialogs wait for it.
 bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUrl, const CUtf8String& title,
                  bool autoArchive, bool autoDownload);
 

@@ -3,6 +3,7 @@
 // shows as inert text. What the window shows follows the items: a refresh's new items reach the
 // rows, the counts of the labels and the title; search results say so.
 
+#include "foundation/messaging/FrameMessages.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
@@ -262,4 +263,32 @@ TEST_F(ItemsEndToEndTest, EndAndHomeShowTheRowTheySelectAsAClickDoes)
     EXPECT_EQ(last["page"]["title"].String(), "Alpha 0");
     EXPECT_TRUE(last["rows"][2]["read"].Bool());
     EXPECT_EQ(ReadJson(home)["selected"].Int(), 0);
+}
+
+TEST_F(ItemsEndToEndTest, ANewSubscriptionIsTheSelectedNodeAndNamedInTheTitle)
+{
+    m_server.ServeText("/beta.xml",
+                       "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Beta</title><link>" +
+                           m_server.BaseUrl() + "/</link><description>d</description>" +
+                           Item("Beta 0", "&lt;p&gt;Beta story&lt;/p&gt;") + "</channel></rss>",
+                       "application/rss+xml");
+    ASSERT_TRUE(m_program.Start());
+    const std::string added = m_program.File("added.json");
+    Run({"wait frame idle 120", "select frame tree Quenlark/News/Alpha", "wait frame items 3 60",
+         "post frame " + std::to_string(FrameMessages::WM_APP_SUBSCRIBE_URL) + " " +
+             m_server.Url("/beta.xml"),
+         "wait dialog 60", "click dialog ok", "wait dialog closed",
+         "wait frame tree \"Quenlark/News/Beta (1)\" 60", "wait frame items 1 60", "dump frame " + added,
+         "close frame"});
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const JsonValue frame = ReadJson(added);
+    EXPECT_EQ(frame["title"].String(), "Quenlark - Beta (1) - " + m_server.Url("/beta.xml"));
+    std::vector<std::string> selected;
+    for (const JsonValue& top : frame["tree"].Items())
+        for (const JsonValue& list : top["children"].Items())
+            for (const JsonValue& feed : list["children"].Items())
+                if (feed["selected"].Bool())
+                    selected.push_back(feed["label"].String());
+    EXPECT_EQ(selected, std::vector<std::string>{"Beta (1)"});
 }
