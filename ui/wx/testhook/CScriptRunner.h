@@ -46,7 +46,9 @@
 //   expand frame tree <path>
 //   menu dialog <tree> <path>               the node's context menu, opened after this step
 //   wait menu [closed]                      a menu has opened since (or none is shown)
-//   dump menu <file>                        the labels of the last menu that opened
+//   menu frame items <row>                  the row's context menu, opened after this step
+//   dump menu <file>                        the labels of the last menu that opened, and which
+//                                           of its items were enabled
 //   key dialog <tree> delete
 //   key prefs <list> delete
 //   key prefs <ctrl-tab|ctrl-shift-tab>

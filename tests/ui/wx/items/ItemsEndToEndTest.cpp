@@ -292,3 +292,20 @@ TEST_F(ItemsEndToEndTest, ANewSubscriptionIsTheSelectedNodeAndNamedInTheTitle)
                     selected.push_back(feed["label"].String());
     EXPECT_EQ(selected, std::vector<std::string>{"Beta (1)"});
 }
+
+// The row's context menu in the real program: its commands are available, not greyed.
+TEST_F(ItemsEndToEndTest, ARowsContextMenuOffersItsCommands)
+{
+    ASSERT_TRUE(m_program.Start());
+    const std::string menu = m_program.File("menu.json");
+    Run({"wait frame idle 120", "select frame tree Quenlark/News/Alpha", "wait frame items 3 60",
+         "menu frame items 1", "wait menu 30", "dump menu " + menu, "press app escape", "release app escape",
+         "wait menu closed 30", "close frame"});
+    EXPECT_EQ(m_program.Wait(), 0);
+
+    const JsonValue shown = ReadJson(menu);
+    ASSERT_GT(shown["items"].Size(), 0u);
+    ASSERT_EQ(shown["enabled"].Size(), shown["items"].Size());
+    for (std::size_t i = 0; i < shown["items"].Size(); ++i)
+        EXPECT_TRUE(shown["enabled"][i].Bool()) << shown["items"][i].String();
+}
