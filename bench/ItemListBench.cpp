@@ -2,17 +2,21 @@
 // selecting a channel of 10,000 items against the feed store's LoadChannel of the same channel,
 // sorting the 10,000 rows by a column click, the time from a click on a row until the browser pane
 // has loaded the rendered page, and the memory the filled list holds against the size of the
-// items' texts. Prints the median of a few runs of each with its goal.
+// items' texts, and the user-interface thread's cost of one round of the menus' and tool bars'
+// update handlers (run on every idle event), with the toolkit's clipboard port in place. Prints the median of
+// a few runs of each with its goal.
 //
 // Usage: xvfb-run -a bench_ItemListBench; the build links the program's resources and templates
 // beside it, and its template list database is found in the program folder ("../program").
 
 #include "feeds/CFeedStore.h"
+#include "foundation/desktop/Clipboard.h"
 #include "foundation/desktop/DesktopUtilities.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/CConfig.h"
 #include "ui/core/items/ItemRows.h"
 #include "ui/wx/browser/CWxBrowserPane.h"
+#include "ui/wx/common/CWxClipboardPort.h"
 #include "ui/wx/common/ProgramResources.h"
 #include "ui/wx/frame/CMainFrame.h"
 #include "ui/wx/items/CQuenlarkView.h"
@@ -21,6 +25,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -190,6 +195,25 @@ void Run(CMainFrame& frame)
     Report("Memory of the filled list against the items' texts (ratio)",
            static_cast<double>(listBytes) / static_cast<double>(std::max<std::size_t>(1, itemTexts)), "x",
            2.0);
+
+    // The update handlers as an idle event runs them, with text on the clipboard and the browser
+    // pane (where Paste goes) shown.
+    CWxClipboardPort clipboard;
+    IClipboardPort* previous = InstallClipboardPort(&clipboard);
+    clipboard.StartWatching();
+    CUtf8String copied;
+    SetClipboardText(copied, "copied");
+    Pump([] { return IsClipboardTextAvailable(); }, std::chrono::seconds(5));
+    std::vector<double> rounds;
+    for (int run = 0; run < kRuns * 10; ++run)
+        rounds.push_back(Milliseconds([&] {
+            frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            if (frame.GetMenuBar() != nullptr)
+                frame.GetMenuBar()->UpdateMenus();
+        }));
+    Report("One round of the menus' and tool bars' update handlers", Median(rounds), "ms", 1.0);
+    clipboard.StopWatching();
+    InstallClipboardPort(previous);
 }
 
 } // namespace

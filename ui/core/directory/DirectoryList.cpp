@@ -57,6 +57,17 @@ bool IsPlaceholderOrEmpty(const ITreePort& tree, TreeItem item)
     return first == kNoTreeItem || tree.GetItemData(first) == nullptr;
 }
 
+// An empty collection would lose its branch: it keeps one item that says how to fill it (and opens
+// the directory browser).
+void ShowEmptyCollectionHint(ITreePort& tree, TreeItem root)
+{
+    if (root == kNoTreeItem || tree.GetChildItem(root) != kNoTreeItem)
+        return;
+    tree.InsertItem(root, kNoTreeItem, LoadResourceString(kIdsDirectoryEmpty), TreeImages::kDirectoryRoot,
+                    TreeImages::kDirectoryRoot,
+                    std::make_unique<CTreeItemData>(CUtf8String(), TreeNodeDirectoryHint));
+}
+
 void DeleteChildren(ITreePort& tree, TreeItem item)
 {
     for (TreeItem child = tree.GetChildItem(item); child != kNoTreeItem; child = tree.GetChildItem(item))
@@ -442,7 +453,10 @@ void ReloadDirectoryCollection(CDirectoryNode& node)
     ITreePort& tree = *node.GetTree();
     DeleteChildren(tree, node.GetParent());
     if (LoadDirectoryXml(node, node.GetPath().GetString()))
+    {
+        ShowEmptyCollectionHint(tree, node.GetParent());
         tree.Expand(node.GetParent(), TreeExpand::Expand);
+    }
     else
         ResetDirectoryBranch(tree, node.GetParent());
 }
@@ -513,6 +527,7 @@ void ApplyDirectoryReload(CDirectoryNode& node, const CDirectoryReloadResult& re
         LoadOpmlIntoTree(node, document->second, item);
         return true;
     });
+    ShowEmptyCollectionHint(tree, node.GetParent());
     if (collectionOpen)
         tree.Expand(node.GetParent(), TreeExpand::Expand);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The frame's three timers behind the engine's timer port: the download scheduler arms timer 2
+// The frame's timers behind the engine's timer port: the download scheduler arms timer 2
 // from its starter thread, so arming and killing from another thread is handed to the UI thread,
 // where the window layer's driver owns the real timers.
 

@@ -98,6 +98,9 @@ public:
     static constexpr unsigned kRefreshTimer = 1;
     static constexpr unsigned kDownloadTimer = CDownloadManager::kDownloadTimerId;
     static constexpr unsigned kDailyTimer = 3;
+    // While the status bar names a running transfer: it is replaced once no transfer runs.
+    static constexpr unsigned kTransferStatusTimer = 4;
+    static constexpr unsigned long kTransferStatusMilliseconds = 1000;
     static constexpr unsigned long kDailyFirstMilliseconds = 600000;
     static constexpr unsigned long kDailyMilliseconds = 86400000;
     // How long closing waits for a running refresh pass, and then for everything else it stops.
@@ -144,6 +147,9 @@ public:
     // at 10 minutes.
     void OnCreateBars();
     void OnTimer(unsigned id);
+    // The status bar shows a text: one that names a transfer ("Downloading ...") is watched and
+    // goes back to the idle text once no transfer runs any more.
+    void ShowStatusText(const CUtf8String& text);
     // Minimised: into the tray when one is available, else left minimised as it is.
     void OnMinimized();
     // Restored or maximised: out of the tray, with a refresh when the icon was shown.
@@ -224,6 +230,8 @@ public:
 
 private:
     void RefreshThreadProc(std::vector<CUtf8String> lists, bool firstPass, CFeedMaintenancePass* pass);
+    // The list's feeds are refreshed: the window shows what they stored (not while in the tray).
+    void PostListRefreshed(const CFeedMaintenancePass& pass, const CUtf8String& list);
     void RemoveAllOutdatedThreadProc(const std::vector<CUtf8String>& lists);
     void DownloadThreadProc();
     void StartUpdateCheck();

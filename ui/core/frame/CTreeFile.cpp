@@ -1,4 +1,5 @@
 #include "ui/core/frame/CTreeFile.h"
+#include "ui/core/frame/TreeLabels.h"
 
 #include "foundation/files/CDiskFile.h"
 #include "foundation/files/DamagedFile.h"
@@ -72,7 +73,10 @@ DOMElement* WriteNode(xercesc::DOMDocument* document, const ITreePort& tree, Tre
         return nullptr;
     }
     DOMElement* element = document->createElement(name);
-    SetTextAttribute(element, u"name", tree.GetItemText(item));
+    // A watch's label carries its unread count, which is shown, not part of its name.
+    const CUtf8String nodeName =
+        data->GetKind() == TreeNodeWatch ? BareFeedTitle(tree.GetItemText(item)) : tree.GetItemText(item);
+    SetTextAttribute(element, u"name", nodeName);
     if (data->GetKind() == TreeNodeChannel)
         element->setAttribute(u"type", u"newsfeed");
     else if (data->GetKind() == TreeNodeWatch)
@@ -173,8 +177,9 @@ void CTreeFile::BuildTreeFromXml(const DOMElement* element, TreeItem parent, ITr
     }
     else if (NameIs(element, u"keyword"))
     {
-        node = Insert(tree, parent, Attribute(element, u"name"), TreeImages::kWatch, TreeImages::kWatch,
-                      Attribute(element, u"value"), TreeNodeWatch);
+        // A file written before counts were kept out of names may carry one.
+        node = Insert(tree, parent, BareFeedTitle(Attribute(element, u"name")), TreeImages::kWatch,
+                      TreeImages::kWatch, Attribute(element, u"value"), TreeNodeWatch);
     }
     else if (NameIs(element, u"newsfeed"))
     {

@@ -18,6 +18,7 @@ enum TreeNodeKind : std::uint16_t
     TreeNodeDirectory = 6,        // one directory service
     TreeNodeDirectoryOutline = 7, // an outline folder of a directory's OPML
     TreeNodeDirectoryFeed = 8,    // text: the feed URL
+    TreeNodeDirectoryHint = 9,    // the one item of an empty directory collection; opens the browser
 };
 
 class CTreeItemData

@@ -21,7 +21,7 @@ void RegisterStatusHandlers(CMainFrameCore& frame)
     CFrameMessageRouter& router = frame.GetRouter();
     router.Register(FrameMessages::WM_APP_STATUS_TEXT, [&frame](const CFrameCall& call) -> std::intptr_t {
         if (!frame.IsInTray())
-            ShowStatusText(frame, call.text);
+            frame.ShowStatusText(call.text);
         return 0;
     });
     router.Register(FrameMessages::WM_APP_STATUS_IDLE, [&frame](const CFrameCall&) -> std::intptr_t {

@@ -55,6 +55,10 @@ public:
     // -1 when no row is selected.
     virtual int GetSelectedRow() const = 0;
     virtual bool SelectRow(int index) = 0;
+    // The first row the list shows (-1 when it shows none), and scrolling so that a row is the first
+    // one shown (as far as the list scrolls). A list without scrolling shows every row.
+    virtual int GetTopRow() const { return GetRowCount() > 0 ? 0 : -1; }
+    virtual void ScrollToTopRow(int) {}
     // The list has the keyboard focus (the frame's Delete acts on it then).
     virtual bool IsActivePane() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include "settings/StringTable.h"
 
 #include <list>
+#include <vector>
 
 void CMainFrameCore::OnRefreshNow()
 {
@@ -51,6 +52,7 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
         CFeedMaintenancePass::StartingScope starting(*pass);
         CSysSemaphore* scan = firstPass ? nullptr : m_scanSemaphore.get();
         CSysSemaphore* compact = firstPass ? nullptr : m_compactSemaphore.get();
+        std::vector<CUtf8String> started;
         for (const CUtf8String& list : lists)
         {
             if (pass->IsCancelled())
@@ -60,8 +62,20 @@ void CMainFrameCore::RefreshThreadProc(std::vector<CUtf8String> lists, bool firs
             const bool inTray = m_inTray.load();
             RunFeedMaintenance(*pass, engine, list, &m_router, scan, compact, m_downloadManager.get(),
                                /*postArrivals=*/inTray, /*postStatus=*/!inTray, /*showErrors=*/false);
-            if (!m_inTray.load() && !pass->IsCancelled())
-                m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
+            // Without the scan slots the list's feeds were refreshed one after the other here;
+            // with them its jobs still run, and the window learns of the list once they have ended.
+            if (scan == nullptr)
+                PostListRefreshed(*pass, list);
+            else
+                started.push_back(list);
+        }
+        if (!started.empty())
+        {
+            while (!pass->WaitAll(200) && !pass->IsCancelled())
+            {
+            }
+            for (const CUtf8String& list : started)
+                PostListRefreshed(*pass, list);
         }
         // The lists whose turn came while earlier lists' jobs ran are compacted once every job has
         // ended; the refresh's own connection would keep the last one from it.
@@ -80,6 +94,12 @@ void CMainFrameCore::RequestRefreshPass()
     m_refreshAgain = true;
     if (!m_refreshRunning.load())
         OnRefreshNow();
+}
+
+void CMainFrameCore::PostListRefreshed(const CFeedMaintenancePass& pass, const CUtf8String& list)
+{
+    if (!m_inTray.load() && !pass.IsCancelled())
+        m_router.Post(FrameMessages::WM_APP_FEED_REFRESHED, 0, list);
 }
 
 bool CMainFrameCore::StartRemoveAllOutdated()

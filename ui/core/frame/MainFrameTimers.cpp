@@ -1,7 +1,32 @@
 #include "ui/core/frame/CMainFrameCore.h"
 
 #include "ui/core/frame/IFrameWindowPort.h"
+#include "ui/core/frame/IStatusBarPort.h"
 #include "ui/core/frame/ITrayIconPort.h"
+
+#include "settings/StringTable.h"
+
+namespace
+{
+
+// The download starter's text for a transfer it has started.
+constexpr const char* kTransferStatusPrefix = "Downloading ";
+
+bool NamesTransfer(const CUtf8String& text)
+{
+    return text.StartsWith(kTransferStatusPrefix);
+}
+
+} // namespace
+
+void CMainFrameCore::ShowStatusText(const CUtf8String& text)
+{
+    if (m_panes.status == nullptr)
+        return;
+    m_panes.status->SetPaneText(IStatusBarPort::kMessagePane, text);
+    if (NamesTransfer(text))
+        m_timers.SetTimer(kTransferStatusTimer, kTransferStatusMilliseconds);
+}
 
 void CMainFrameCore::OnTimer(unsigned id)
 {
@@ -20,6 +45,15 @@ void CMainFrameCore::OnTimer(unsigned id)
         m_timers.KillTimer(kDailyTimer);
         m_timers.SetTimer(kDailyTimer, kDailyMilliseconds);
         StartDirectoryThread();
+        break;
+    case kTransferStatusTimer:
+        // The transfer named may have ended long ago; the text stays only while one runs.
+        if (m_downloadManager && !m_downloadManager->WaitForWorkers(0))
+            break;
+        m_timers.KillTimer(kTransferStatusTimer);
+        if (m_panes.status != nullptr &&
+            NamesTransfer(m_panes.status->GetPaneText(IStatusBarPort::kMessagePane)))
+            m_panes.status->SetPaneText(IStatusBarPort::kMessagePane, LoadResourceString(kIdsIdleMessage));
         break;
     default:
         break;

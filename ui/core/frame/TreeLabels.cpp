@@ -4,10 +4,13 @@
 
 CUtf8String BareFeedTitle(const CUtf8String& label)
 {
+    // Only a count comes off: a title of its own may end in parentheses ("Radio (FM)").
     const std::string_view text(label.GetString(), label.GetLength());
     const std::size_t open = text.rfind('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    if (open == std::string_view::npos || text.size() < open + 3 || text.back() != ')')
+        return label;
+    const std::string_view count = text.substr(open + 1, text.size() - open - 2);
+    if (count.find_first_not_of("0123456789") != std::string_view::npos)
         return label;
     CUtf8String title(label.GetString(), 0, static_cast<unsigned>(open));
     title.Trim();

@@ -15,6 +15,11 @@ void CItemViewEvents::OnKeyDown(std::intptr_t key)
         m_send(FrameMessages::WM_APP_ITEM_KEYDOWN, key, 0);
 }
 
+void CItemViewEvents::OnSelectedByKey()
+{
+    m_send(FrameMessages::WM_APP_ITEM_CLICKED, 0, 0);
+}
+
 void CItemViewEvents::OnReturn()
 {
     m_send(FrameMessages::WM_APP_OPEN_ITEM, 0, 0);

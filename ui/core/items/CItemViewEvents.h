@@ -34,6 +34,8 @@ public:
 
     // Up and Down tell the frame; other keys nothing.
     void OnKeyDown(std::intptr_t key);
+    // Home, End, Page Up or Page Down has moved the selection: the row is shown as a click shows it.
+    void OnSelectedByKey();
     void OnReturn();
     void OnClick(bool onStateIcon);
     void OnDoubleClick();

@@ -4,6 +4,7 @@
 #include "ui/core/items/FrameHandlersItems.h"
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/items/ShownCounts.h"
 
 #include "foundation/messaging/FrameMessages.h"
 #include "web/IShellOpenPort.h"
@@ -56,11 +57,19 @@ void RegisterViewHandlers(CMainFrameCore& frame)
         ShowTreeSelection(frame);
         return 0;
     });
+    // One list's part of a refresh pass is done (or its items were purged or read): wherever its
+    // items show, they show as they are now. The message names the list database.
+    router.Register(FrameMessages::WM_APP_FEED_REFRESHED, [&frame](const CFrameCall& call) -> std::intptr_t {
+        ShowListChanged(frame, call.text);
+        return 0;
+    });
     router.Register(FrameMessages::WM_APP_TREE_DBLCLK, [&frame](const CFrameCall&) -> std::intptr_t {
         const CTreeItemData* data = nullptr;
         GetSelectedNode(frame, data);
         if (data != nullptr && data->GetKind() == TreeNodeDirectoryFeed)
             frame.GetRouter().Send(FrameMessages::WM_APP_SUBSCRIBE_URL, 0, 0, data->GetText());
+        else if (data != nullptr && data->GetKind() == TreeNodeDirectoryHint)
+            frame.GetCommands().Run(FrameCommandIds::kBrowseDirectory);
         else
             RefreshSelectedNode(frame);
         return 0;

@@ -10,10 +10,12 @@
 #include "ui/core/frame/IBrowserPanePort.h"
 #include "ui/core/frame/IFrameWindowPort.h"
 #include "ui/core/frame/IItemListPort.h"
+#include "ui/core/frame/IStatusBarPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/items/ShownCounts.h"
 #include "ui/core/tree/FrameTreeSupport.h"
 
 #include <memory>
@@ -21,25 +23,62 @@
 namespace
 {
 
-constexpr const char* kProductName = "Quenlark";
 // A feed the user asked for is given the preferences' time-out, as the refresh pass gives its feeds.
 constexpr int kFetchTimeoutSeconds = 0;
 
-void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const CUtf8String& listFile)
+// A row's item, to find it again among new rows.
+struct CRowKey
+{
+    std::string link;
+    std::string listFile;
+
+    explicit CRowKey(const CItemRow* row)
+    {
+        if (row == nullptr)
+            return;
+        link = row->link;
+        listFile = row->listFile ? *row->listFile : std::string();
+    }
+    int FindIn(const IItemListPort& list) const
+    {
+        if (link.empty())
+            return -1;
+        for (int index = 0; index < list.GetRowCount(); ++index)
+        {
+            const CItemRow* row = list.GetRow(index);
+            if (row->link == link && (row->listFile ? *row->listFile : std::string()) == listFile)
+                return index;
+        }
+        return -1;
+    }
+};
+
+// Replaces the rows. With `keepPlace` the row the user selected stays selected and the first row
+// shown stays first, as far as the new rows still hold them.
+void FillFromItems(CMainFrameCore& frame, std::vector<CFeedItem>&& items, const CUtf8String& listFile,
+                   bool keepPlace = false)
 {
     IItemListPort* list = frame.GetPanes().items;
     if (list == nullptr)
         return;
+    const CRowKey selected(keepPlace ? list->GetRow(list->GetSelectedRow()) : nullptr);
+    const CRowKey top(keepPlace ? list->GetRow(list->GetTopRow()) : nullptr);
     const CConfig* config = GetConfig();
     const CWindowSettings view = config != nullptr ? config->GetWindowSettings() : CWindowSettings();
     list->SetRows(BuildItemRows(std::move(items), listFile, view.nSortColumn, view.nSortOrder,
                                 view.nFilterList, GetTorrentEngine(frame)));
+    const int topIndex = top.FindIn(*list);
+    if (topIndex >= 0)
+        list->ScrollToTopRow(topIndex);
+    const int selectedIndex = selected.FindIn(*list);
+    if (selectedIndex >= 0)
+        list->SelectRow(selectedIndex);
 }
 
-void SetWindowTitle(CMainFrameCore& frame, const CUtf8String& title)
+void ShowStatusText(CMainFrameCore& frame, const CUtf8String& text)
 {
-    if (frame.GetPanes().window != nullptr)
-        frame.GetPanes().window->SetTitle(title);
+    if (frame.GetPanes().status != nullptr)
+        frame.GetPanes().status->SetPaneText(IStatusBarPort::kMessagePane, text);
 }
 
 void ShowChannelImage(CMainFrameCore& frame, const CFeedChannel& channel)
@@ -200,8 +239,14 @@ void ShowTreeSelection(CMainFrameCore& frame)
         return;
     ITreePort& tree = *frame.GetPanes().tree;
     const TreeItem list = GetFeedList(tree, node);
-    // The window's title names the node once it shows it (a feed's label has its count then).
-    CUtf8String title(kProductName);
+    // Search results were shown: selecting a node ends saying so.
+    if (frame.GetListMode() == kListModeSearch)
+    {
+        ShowStatusText(frame, LoadResourceString(kIdsIdleMessage));
+        if (frame.GetPanes().window != nullptr)
+            frame.GetPanes().window->SetTitle("Quenlark");
+        frame.SetListMode(kListModeChannel);
+    }
     if (data->GetKind() == TreeNodeFeed && list != kNoTreeItem && !data->GetText().IsEmpty())
     {
         const CUtf8String feed = data->GetText();
@@ -209,22 +254,13 @@ void ShowTreeSelection(CMainFrameCore& frame)
         CFeedStore store;
         store.LoadChannel(feed, listFile);
         ShowLoadedChannel(frame, node, listFile, store);
-        title << " - " << tree.GetItemText(node) << " - " << feed;
     }
     else if (data->GetKind() == TreeNodeWatch)
     {
         ShowWatch(frame, node);
-        title << " News Watch - " << tree.GetItemText(node);
     }
-    else if (!data->GetText().IsEmpty())
-    {
-        title << " - " << tree.GetItemText(node);
-    }
-    else
-    {
-        return;
-    }
-    SetWindowTitle(frame, title);
+    // The window's title names the node once it shows it (a feed's label has its count then).
+    UpdateWindowTitle(frame);
 }
 
 void RefreshSelectedNode(CMainFrameCore& frame)
@@ -299,6 +335,11 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
                                           frame.GetDownloadManager(), frame.GetPageFetches());
     if (node == kNoTreeItem)
         return false;
+    // The new node is the selected one: the tree's highlight and the title move to it, and the
+    // selection change shows it.
+    tree->SelectItem(node);
+    if (frame.GetShownItem() == node && frame.GetListMode() == kListModeChannel)
+        return true;
     const CUtf8String listFile = GetListDatabaseName(*tree->GetItemData(list));
     CFeedStore store;
     store.LoadChannel(feedUrl, listFile);
@@ -306,6 +347,7 @@ bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUr
     frame.SetListMode(kListModeChannel);
     frame.GetChannelKey() = CChannelKey{listFile, feedUrl};
     frame.SetShownItem(node);
+    UpdateWindowTitle(frame);
     return true;
 }
 
@@ -384,7 +426,42 @@ bool ShowSearchResults(CMainFrameCore& frame, const CItemQuery& query)
     frame.GetItemQuery() = query;
     frame.SetListMode(kListModeSearch);
     frame.SetShownItem(kNoTreeItem);
+    // The tree still highlights the node shown before: the title and the status bar say what the
+    // rows are until a node is selected again.
+    UpdateWindowTitle(frame);
+    ShowStatusText(frame, FormatResourceString(kIdsSearchResultsStatus, query.keywords));
     return true;
+}
+
+CUtf8String GetSearchResultsTitle(const CItemQuery& query)
+{
+    return FormatResourceString(kIdsSearchResultsTitle, query.keywords);
+}
+
+void RefillItemList(CMainFrameCore& frame)
+{
+    switch (frame.GetListMode())
+    {
+    case kListModeChannel:
+    {
+        const CChannelKey key = frame.GetChannelKey();
+        if (key.feed.IsEmpty() || frame.GetShownItem() == kNoTreeItem)
+            return;
+        CFeedStore store;
+        store.LoadChannel(key.feed, key.list);
+        FillFromItems(frame, std::move(store.GetItems()), store.GetDatabaseFile(), /*keepPlace=*/true);
+        return;
+    }
+    case kListModeWatch:
+    {
+        std::vector<CFeedItem> matches = CollectWatchItems(frame, frame.GetItemQuery().keywords);
+        if (!matches.empty())
+            FillFromItems(frame, std::move(matches), CUtf8String(), /*keepPlace=*/true);
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 bool RunItemSearch(CMainFrameCore& frame, const CUtf8String& listLabel, const CUtf8String& phrase)

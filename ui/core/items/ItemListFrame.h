@@ -37,14 +37,17 @@ void ShowTreeSelection(CMainFrameCore& frame);
 // then shown (when still selected) with its list's labels; a list node not filled yet is filled.
 void RefreshSelectedNode(CMainFrameCore& frame);
 // Fetches the feed into the list's database (a new subscription: the channel row is made, titled
-// `title` when one is given, with its two attribute flags), adds its node under the list node and
-// shows it. False, with the store's error shown, when the feed cannot be fetched. Runs on the UI
-// thread: the subscribing dialogs wait for it.
+// `title` when one is given, with its two attribute flags), adds its node under the list node,
+// selects it and shows it. False, with the store's error shown, when the feed cannot be fetched. Runs on the
+// UI thread: the subscribing dialogs wait for it.
 bool ShowChannel(CMainFrameCore& frame, TreeItem list, const CUtf8String& feedUrl, const CUtf8String& title,
                  bool autoArchive, bool autoDownload);
 
 // Refills the list after a filter change: the shown channel, the search, or the watch again.
 void SetViewFilter(CMainFrameCore& frame);
+// Reads the shown channel or watch again after its items changed; the selected row stays selected
+// and the first row shown stays first. Search results stay as they are.
+void RefillItemList(CMainFrameCore& frame);
 
 // A News Watch node's results over every list database, its label updated; the list shows them
 // (list mode 2) when there are any.
@@ -54,7 +57,10 @@ void UpdateWatchLabel(CMainFrameCore& frame, TreeItem watch);
 
 // The item search's display: runs the query on its list database and shows the rows (list mode 1);
 // no result: the message saying so. False when nothing was found or the search failed.
+// The title and the status bar say that search results are shown, until a node is selected.
 bool ShowSearchResults(CMainFrameCore& frame, const CItemQuery& query);
+// The window title while the list shows a search's results.
+CUtf8String GetSearchResultsTitle(const CItemQuery& query);
 // The tool bar's search: the list by its label, the phrase; the messages for an empty list name or
 // phrase.
 bool RunItemSearch(CMainFrameCore& frame, const CUtf8String& listLabel, const CUtf8String& phrase);

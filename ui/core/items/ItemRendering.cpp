@@ -19,6 +19,7 @@
 #include "ui/core/items/ItemListFrame.h"
 #include "ui/core/items/ItemPage.h"
 #include "ui/core/items/ItemRows.h"
+#include "ui/core/items/ShownCounts.h"
 #include "web/IShellOpenPort.h"
 #include "web/MediaTypes.h"
 
@@ -32,26 +33,6 @@ using FollowUp = CFrameWorkQueue::FollowUp;
 
 // The state image of an archived page shown offline: the page reports no feeds.
 constexpr int kArchivedPageStateImage = 1;
-
-// The feed node selected in the tree and its list, when a feed under a list is selected.
-struct CSelectedFeed
-{
-    CUtf8String listFile;
-    CUtf8String feed;
-};
-
-CSelectedFeed GetSelectedFeed(const CMainFrameCore& frame)
-{
-    const CTreeItemData* data = nullptr;
-    const TreeItem node = GetSelectedNode(frame, data);
-    if (data == nullptr || data->GetKind() != TreeNodeFeed)
-        return CSelectedFeed();
-    const ITreePort& tree = *frame.GetPanes().tree;
-    const TreeItem list = GetFeedList(tree, node);
-    if (list == kNoTreeItem)
-        return CSelectedFeed();
-    return CSelectedFeed{GetListDatabaseName(*tree.GetItemData(list)), data->GetText()};
-}
 
 int GetSelectedRow(const CMainFrameCore& frame)
 {
@@ -135,9 +116,10 @@ bool GetArchivedPage(const CItemRow& row, CDiskFile& path)
            CFeedStore::GetArchivedPagePath(RowLink(row), title, path);
 }
 
-// The UI side of a mark: the row shows as read, and the selected feed's label its new count.
+// The UI side of a mark: the row shows as read, the item's feed node (wherever it stands) its
+// new count, and so do the watches and the title.
 void ShowItemRead(CMainFrameCore& frame, const CUtf8String& link, const CUtf8String& listFile, int hint,
-                  const CSelectedFeed& selected, int unread)
+                  const CUtf8String& feed, int unread)
 {
     IItemListPort* list = frame.GetPanes().items;
     const int index = list != nullptr ? FindRow(*list, link, listFile, hint) : -1;
@@ -148,13 +130,13 @@ void ShowItemRead(CMainFrameCore& frame, const CUtf8String& link, const CUtf8Str
         list->UpdateRow(index, row);
     }
     ITreePort* tree = frame.GetPanes().tree;
-    if (tree == nullptr || unread < 0)
+    if (tree == nullptr)
         return;
-    // Only while the same feed is still selected: its node is alive then.
-    const TreeItem node = tree->GetSelectedItem();
-    const CSelectedFeed now = GetSelectedFeed(frame);
-    if (node != kNoTreeItem && now.feed.Equals(selected.feed) && now.listFile.Equals(selected.listFile))
+    const TreeItem node = unread >= 0 ? FindFeedNode(*tree, listFile, feed) : kNoTreeItem;
+    if (node != kNoTreeItem)
         tree->SetItemText(node, FeedLabel(BareFeedTitle(tree->GetItemText(node)), unread));
+    UpdateWatchLabels(frame);
+    UpdateWindowTitle(frame);
 }
 
 void MarkRowRead(CMainFrameCore& frame, int index)
@@ -164,20 +146,17 @@ void MarkRowRead(CMainFrameCore& frame, int index)
         return;
     const CUtf8String link = RowLink(row);
     const CUtf8String listFile = RowListFile(row);
-    const CSelectedFeed selected = GetSelectedFeed(frame);
-    frame.GetItemWork().Writes().Post([&frame, link, listFile, index, selected]() -> FollowUp {
+    frame.GetItemWork().Writes().Post([&frame, link, listFile, index]() -> FollowUp {
         CFeedStore store;
         store.SetDatabaseFile(listFile);
         if (!store.MarkItemRead(link))
             return nullptr;
+        CUtf8String feed;
         int unread = -1;
-        if (!selected.feed.IsEmpty())
-        {
-            store.SetDatabaseFile(selected.listFile);
-            unread = store.CountUnreadItems(selected.feed);
-        }
-        return [&frame, link, listFile, index, selected, unread]() {
-            ShowItemRead(frame, link, listFile, index, selected, unread);
+        if (store.GetItemFeed(link, feed) && !feed.IsEmpty())
+            unread = store.CountUnreadItems(feed);
+        return [&frame, link, listFile, index, feed, unread]() {
+            ShowItemRead(frame, link, listFile, index, feed, unread);
         };
     });
 }

@@ -10,22 +10,6 @@
 namespace
 {
 
-// One list's part of a refresh pass is done: its open feeds show their new unread counts. The
-// message names the list; a list no longer in the tree is passed over.
-std::intptr_t ListRefreshed(CMainFrameCore& frame, const CFrameCall& call)
-{
-    ITreePort* tree = frame.GetPanes().tree;
-    if (tree == nullptr)
-        return 0;
-    const TreeItem list = FindTreeItem(*tree, call.text, kNoTreeItem, TreeMatch::Text, TreeNodeList);
-    if (list != kNoTreeItem)
-    {
-        CFeedStore store;
-        UpdateListLabels(*tree, list, store);
-    }
-    return 0;
-}
-
 // Remove All Outdated on one feed: fetched again, its outdated items purged, its label (and the
 // item list when it shows the feed) brought up to date.
 void RemoveOutdated(CMainFrameCore& frame, ITreePort& tree, TreeItem feed)
@@ -45,8 +29,6 @@ void RemoveOutdated(CMainFrameCore& frame, ITreePort& tree, TreeItem feed)
 void RegisterRefreshHandlers(CMainFrameCore& frame)
 {
     CFrameMessageRouter& router = frame.GetRouter();
-    router.Register(FrameMessages::WM_APP_FEED_REFRESHED,
-                    [&frame](const CFrameCall& call) { return ListRefreshed(frame, call); });
     router.Register(
         FrameMessages::WM_APP_REMOVE_OUTDATED,
         OnTreeNode(frame, [&frame](ITreePort& tree, TreeItem feed) { RemoveOutdated(frame, tree, feed); }));

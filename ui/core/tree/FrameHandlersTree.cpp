@@ -37,14 +37,6 @@ void NewFolder(ITreePort& tree, TreeItem from)
     tree.Expand(target, TreeExpand::Expand);
 }
 
-// The item list shows the node again from its database (whoever shows nodes does that on a
-// selection change).
-void ShowAgainWhenSelected(CMainFrameCore& frame, TreeItem item)
-{
-    if (frame.GetPanes().tree->GetSelectedItem() == item)
-        frame.GetRouter().Send(FrameMessages::WM_APP_TREE_SELCHANGED, 0, static_cast<std::intptr_t>(item));
-}
-
 void MarkAllRead(CMainFrameCore& frame, TreeItem item)
 {
     ITreePort& tree = *frame.GetPanes().tree;
@@ -61,7 +53,7 @@ void MarkAllRead(CMainFrameCore& frame, TreeItem item)
             if (GetItemKind(tree, feed) == TreeNodeFeed)
                 store.MarkFeedRead(tree.GetItemData(feed)->GetText());
         }
-        UpdateListLabels(tree, item, store);
+        frame.GetRouter().Send(FrameMessages::WM_APP_FEED_REFRESHED, 0, 0, GetListDatabaseName(*data));
         return;
     }
     const CUtf8String list = GetFeedListName(tree, item);
@@ -69,8 +61,8 @@ void MarkAllRead(CMainFrameCore& frame, TreeItem item)
         return;
     store.SetDatabaseFile(list);
     store.MarkFeedRead(data->GetText());
-    ShowAgainWhenSelected(frame, item);
-    UpdateChannelLabel(tree, store, list, item);
+    // Wherever the list's items show (its labels, the item list, the watches, the title).
+    frame.GetRouter().Send(FrameMessages::WM_APP_FEED_REFRESHED, 0, 0, list);
 }
 
 void Renamed(CMainFrameCore& frame, TreeItem item)
@@ -108,8 +100,8 @@ void Unsubscribe(CMainFrameCore& frame, TreeItem item)
     if (list.IsEmpty())
         return;
     if (GetMessageBoxPort().Show(
-            FormatResourceString(kIdsConfirmUnsubscribe, tree.GetItemText(item)).GetString(), "",
-            kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxResultYes)
+            FormatResourceString(kIdsConfirmUnsubscribe, BareFeedTitle(tree.GetItemText(item))).GetString(),
+            "", kMessageBoxYesNo | kMessageBoxIconQuestion) != kMessageBoxResultYes)
         return;
     DeleteChannelRows(list, tree.GetItemData(item)->GetText());
     tree.DeleteItem(item);

@@ -1,4 +1,5 @@
 #include "ui/core/tree/TreeEditing.h"
+#include "ui/core/frame/TreeLabels.h"
 
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/files/CDiskFile.h"
@@ -80,7 +81,11 @@ bool RemoveBranchKeepingLists(ITreePort& tree, TreeItem item)
 
 bool ConfirmAndRemoveBranch(ITreePort& tree, TreeItem item)
 {
-    const CUtf8String label = tree.GetItemText(item);
+    // The question names the node, not its unread count.
+    const CTreeItemData* data = tree.GetItemData(item);
+    const bool counted =
+        data != nullptr && (data->GetKind() == TreeNodeWatch || data->GetKind() == TreeNodeFeed);
+    const CUtf8String label = counted ? BareFeedTitle(tree.GetItemText(item)) : tree.GetItemText(item);
     if (item == tree.GetRootItem())
     {
         GetMessageBoxPort().Show(FormatResourceString(kIdsCannotRemoveChannel, label).GetString(), "",

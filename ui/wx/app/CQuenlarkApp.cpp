@@ -106,6 +106,7 @@ bool CQuenlarkApp::OnInit()
 {
     m_messageBoxInstallation = std::make_unique<CMessageBoxInstallation>(m_messageBoxes);
     m_clipboardInstallation = std::make_unique<CClipboardInstallation>(m_clipboard);
+    m_clipboard.StartWatching();
     m_language = std::make_unique<CUiLanguage>(m_profile,
                                                CDiskFile(GetAppFolder().GetString(), "languages").GetPath());
     m_language->LoadBestLanguage();
@@ -210,6 +211,7 @@ int CQuenlarkApp::OnExit()
         ClaimedChannel()->StopListening();
     m_recentFiles.Save(m_profile);
     m_messageBoxInstallation.reset();
+    m_clipboard.StopWatching();
     m_clipboardInstallation.reset();
     m_language.reset();
     // Writes "auth.xml" and then "config.xml".

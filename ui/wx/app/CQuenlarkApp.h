@@ -16,6 +16,7 @@
 #include "ui/core/shell/CRecentFileList.h"
 #include "ui/core/shell/OpenFileRouting.h"
 #include "ui/wx/app/IAppExtension.h"
+#include "ui/wx/common/CWxClipboardPort.h"
 #include "ui/wx/common/CWxMessageBoxPort.h"
 
 #include <wx/app.h>

@@ -1,11 +1,8 @@
 #include "ui/wx/common/CWxMessageBoxPort.h"
 
-#include "foundation/text/CUtf8String.h"
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/wx/common/WxText.h"
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/msgdlg.h>
 
 int CWxMessageBoxPort::Show(const char* text, const char* caption, unsigned style)
@@ -41,59 +38,4 @@ int CWxMessageBoxPort::Show(const char* text, const char* caption, unsigned styl
     default:
         return kMessageBoxResultOk;
     }
-}
-
-bool CWxClipboardPort::Open()
-{
-    return wxTheClipboard->Open();
-}
-
-void CWxClipboardPort::Close()
-{
-    wxTheClipboard->Close();
-}
-
-bool CWxClipboardPort::IsFormatAvailable(TextFormat)
-{
-    // The toolkit waits for the clipboard's owner in a nested event loop, and refuses (with an
-    // assertion dialog) a second question asked from within it, as a menu's state update does.
-    // The inner question is answered "no".
-    static bool asking = false;
-    if (asking)
-        return false;
-    asking = true;
-    const bool available =
-        wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
-    asking = false;
-    return available;
-}
-
-bool CWxClipboardPort::GetNarrowText(std::string& out)
-{
-    std::u16string wide;
-    if (!GetUnicodeText(wide))
-        return false;
-    out = CUtf8String(wide.c_str()).GetString();
-    return true;
-}
-
-bool CWxClipboardPort::GetUnicodeText(std::u16string& out)
-{
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data))
-        return false;
-    const CUtf8String text = ToUtf8(data.GetText());
-    out = text.GetWide();
-    return true;
-}
-
-bool CWxClipboardPort::Clear()
-{
-    wxTheClipboard->Clear();
-    return true;
-}
-
-bool CWxClipboardPort::SetUnicodeText(const std::u16string& text)
-{
-    return wxTheClipboard->SetData(new wxTextDataObject(ToWx(CUtf8String(text.c_str()))));
 }

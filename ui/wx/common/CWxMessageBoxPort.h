@@ -1,9 +1,7 @@
 #pragma once
 
-// Message boxes and the clipboard of the engine and the frame's decisions, shown and kept by the
-// toolkit.
+// Message boxes of the engine and the frame's decisions, shown by the toolkit.
 
-#include "foundation/desktop/IClipboardPort.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 
 #include <wx/window.h>
@@ -17,16 +15,4 @@ public:
 
 private:
     wxWindow* m_parent = nullptr;
-};
-
-class CWxClipboardPort final : public IClipboardPort
-{
-public:
-    bool Open() override;
-    void Close() override;
-    bool IsFormatAvailable(TextFormat format) override;
-    bool GetNarrowText(std::string& out) override;
-    bool GetUnicodeText(std::u16string& out) override;
-    bool Clear() override;
-    bool SetUnicodeText(const std::u16string& text) override;
 };

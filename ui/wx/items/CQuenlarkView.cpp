@@ -193,6 +193,20 @@ bool CQuenlarkView::SelectRow(int index)
     return true;
 }
 
+int CQuenlarkView::GetTopRow() const
+{
+    return GetRowCount() > 0 ? static_cast<int>(GetTopItem()) : -1;
+}
+
+void CQuenlarkView::ScrollToTopRow(int index)
+{
+    const int top = GetTopRow();
+    wxRect row;
+    if (GetRow(index) == nullptr || top < 0 || index == top || !GetItemRect(top, row))
+        return;
+    ScrollList(0, (index - top) * row.GetHeight());
+}
+
 void CQuenlarkView::SortByColumn(int column)
 {
     const int selected = SortRowsKeepingSelection(m_rows, GetSelectedRow(), column);
@@ -273,6 +287,24 @@ void CQuenlarkView::OnKeyDown(wxListEvent& event)
     case WXK_DOWN:
         m_events.OnKeyDown(ItemKeys::kDown);
         break;
+    case WXK_HOME:
+    case WXK_END:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_HOME:
+    case WXK_NUMPAD_END:
+    case WXK_NUMPAD_PAGEUP:
+    case WXK_NUMPAD_PAGEDOWN:
+    {
+        // The row these keys select depends on the page the list shows: it is shown once the
+        // list has moved its selection, as a click shows it.
+        const int before = GetSelectedRow();
+        CallAfter([this, before]() {
+            if (GetSelectedRow() >= 0 && GetSelectedRow() != before)
+                m_events.OnSelectedByKey();
+        });
+        break;
+    }
     default:
         break;
     }

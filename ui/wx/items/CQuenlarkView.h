@@ -29,6 +29,8 @@ public:
     bool DeleteRow(int index) override;
     int GetSelectedRow() const override;
     bool SelectRow(int index) override;
+    int GetTopRow() const override;
+    void ScrollToTopRow(int index) override;
     // The list, or a window inside it, has the focus.
     bool IsActivePane() const override { return IsDescendant(wxWindow::FindFocus()); }
 

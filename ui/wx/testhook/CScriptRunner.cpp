@@ -100,10 +100,14 @@ int CScriptRunner::FilterEvent(wxEvent& event)
         if (const wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu())
         {
             m_context.lastMenu.clear();
+            m_context.lastMenuEnabled.clear();
             for (const wxMenuItem* item : menu->GetMenuItems())
             {
                 if (!item->IsSeparator())
+                {
                     m_context.lastMenu.push_back(item->GetItemLabelText().utf8_string());
+                    m_context.lastMenuEnabled.push_back(item->IsEnabled());
+                }
             }
             m_context.menuOpened = true;
             m_context.menuShown = true;

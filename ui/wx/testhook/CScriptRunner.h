@@ -48,7 +48,9 @@
 //   expand frame tree <path>
 //   menu dialog <tree> <path>               the node's context menu, opened after this step
 //   wait menu [closed]                      a menu has opened since (or none is shown)
-//   dump menu <file>                        the labels of the last menu that opened
+//   menu frame items <row>                  the row's context menu, opened after this step
+//   dump menu <file>                        the labels of the last menu that opened, and which
+//                                           of its items were enabled
 //   key dialog <tree> delete
 //   key prefs <list> delete
 //   key prefs <ctrl-tab|ctrl-shift-tab>
@@ -64,7 +66,8 @@
 //   move frame tree <path> [dx dy]          the real pointer over the node's label
 //   drag frame divider <tree|items> <pixels>  the divider right of the tree (below the item
 //                                           list) dragged that far by the real pointer
-//   press app <left|right|ctrl|shift|escape|down|return>    a real button or key held
+//   press app <left|right|ctrl|shift|escape|up|down|home|end|pageup|pagedown|return>
+//                                           a real button or key held
 //   release app <...>                       and released
 //   answer message-box <yes|no|ok|cancel>   the next message box's answer
 //   answer file-dialog <path|cancel>        the next file dialog's answer

@@ -97,6 +97,8 @@ struct CScriptContext
     // The labels of the last menu that opened (a context menu pops up in a loop of its own, while
     // the script goes on), and whether one has opened since a "menu" command.
     std::vector<std::string> lastMenu;
+    // Whether each of its items was enabled as it opened.
+    std::vector<bool> lastMenuEnabled;
     bool menuOpened = false;
     bool menuShown = false;
     // Where the close command writes its report once the frame has shut down.

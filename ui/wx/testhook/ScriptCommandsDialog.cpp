@@ -241,12 +241,15 @@ void RegisterDialogScriptCommands(CScriptCommands& commands)
         return reached ? CScriptResult::Done() : CScriptResult::Wait();
     });
 
-    // The labels of the last menu that opened.
+    // The labels of the last menu that opened, and whether each item was enabled.
     commands.Register("dump menu", [](CScriptContext& context, const Arguments& arguments) {
         CJsonWriter json;
         json.BeginObject().Key("items").BeginArray();
         for (const std::string& label : context.lastMenu)
             json.String(label);
+        json.EndArray().Key("enabled").BeginArray();
+        for (bool enabled : context.lastMenuEnabled)
+            json.Bool(enabled);
         json.EndArray().EndObject();
         return WriteScriptFile(arguments, json.GetText());
     });

@@ -143,6 +143,26 @@ void RegisterFrameScriptCommands(CScriptCommands& commands)
         return CScriptResult::DoneThenYield();
     });
 
+    // A right click on the row, after this step: its menu runs a loop of its own while the script
+    // goes on ("wait menu", "dump menu", "press app escape").
+    commands.Register("menu frame items", [](CScriptContext& context, const Arguments& arguments) {
+        long row = -1;
+        CQuenlarkView* view = context.frame->GetItemList();
+        wxRect rect;
+        if (arguments.empty() || !ReadNumber(arguments[0], row) || row < 0 || row >= view->GetRowCount() ||
+            !view->GetItemRect(row, rect))
+            return CScriptResult::Fail("no such row");
+        context.menuOpened = false;
+        const wxPoint point = rect.GetLeftTop() + wxPoint(40, rect.height / 2);
+        view->CallAfter([view, point]() {
+            wxMouseEvent click(wxEVT_RIGHT_DOWN);
+            click.SetPosition(point);
+            click.SetEventObject(view);
+            view->ProcessWindowEvent(click);
+        });
+        return CScriptResult::Done();
+    });
+
     commands.Register("focus frame items", [](CScriptContext& context, const Arguments&) {
         context.frame->GetItemList()->SetFocus();
         return CScriptResult::Done();

@@ -42,6 +42,16 @@ int KeyCode(const std::string& name)
         return WXK_ESCAPE;
     if (name == "down")
         return WXK_DOWN;
+    if (name == "up")
+        return WXK_UP;
+    if (name == "home")
+        return WXK_HOME;
+    if (name == "end")
+        return WXK_END;
+    if (name == "pageup")
+        return WXK_PAGEUP;
+    if (name == "pagedown")
+        return WXK_PAGEDOWN;
     if (name == "return")
         return WXK_RETURN;
     return 0;
@@ -66,7 +76,8 @@ CScriptResult PressOrRelease(const Arguments& arguments, bool press)
         });
     const int key = KeyCode(name);
     if (key == 0)
-        return CScriptResult::Fail("left, right, ctrl, shift, escape, down or return");
+        return CScriptResult::Fail(
+            "left, right, ctrl, shift, escape, up, down, home, end, pageup, pagedown or return");
     return Once(issued, [key, press]() {
         return press ? wxUIActionSimulator().KeyDown(key) : wxUIActionSimulator().KeyUp(key);
     });

@@ -297,3 +297,26 @@ TEST_F(CMainFrameCoreTest, EachFileThatCannotBeWrittenAtClosingIsTold)
     }
     EXPECT_EQ(texts.size(), 4u);
 }
+
+// "Downloading ..." names a transfer only while one runs: once none does, the status bar is idle
+// again (a text shown meanwhile stays).
+TEST_F(CMainFrameCoreTest, AStatusTextNamingATransferGoesOnceNoTransferRuns)
+{
+    CMainFrameCore& frame = MakeFrameWithTree();
+    const auto message = [this] {
+        return std::string(m_status.GetPaneText(IStatusBarPort::kMessagePane).GetString());
+    };
+    frame.GetRouter().Send(FrameMessages::WM_APP_STATUS_TEXT, 0, 0, "Downloading http://127.0.0.1:1/a.mp3");
+    EXPECT_EQ(message(), "Downloading http://127.0.0.1:1/a.mp3");
+    EXPECT_EQ(frame.GetTimers().GetPeriod(CMainFrameCore::kTransferStatusTimer),
+              CMainFrameCore::kTransferStatusMilliseconds);
+    frame.OnTimer(CMainFrameCore::kTransferStatusTimer);
+    EXPECT_EQ(message(), "Ready");
+    EXPECT_EQ(frame.GetTimers().GetPeriod(CMainFrameCore::kTransferStatusTimer), 0u);
+
+    frame.GetRouter().Send(FrameMessages::WM_APP_STATUS_TEXT, 0, 0, "Downloading http://127.0.0.1:1/b.mp3");
+    frame.GetRouter().Send(FrameMessages::WM_APP_STATUS_TEXT, 0, 0, "Checking Feed http://127.0.0.1:1/rss");
+    frame.OnTimer(CMainFrameCore::kTransferStatusTimer);
+    EXPECT_EQ(message(), "Checking Feed http://127.0.0.1:1/rss");
+    frame.Shutdown();
+}

@@ -38,6 +38,9 @@ TEST(TreeLabelsTest, CountsComeOffAndGoOnByTheLastParentheses)
         {"(7)", ""},
         {"Half (open", "Half (open"},
         {"Reversed ) (", "Reversed ) ("},
+        // A title's own parentheses are no count.
+        {"Radio (FM)", "Radio (FM)"},
+        {"Empty ()", "Empty ()"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(BareFeedTitle(c.label).GetString(), c.bare) << c.label;

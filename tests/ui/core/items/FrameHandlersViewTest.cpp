@@ -136,7 +136,8 @@ TEST_F(FrameHandlersViewTest, ANewsWatchShowsItsMatchesAndCountsTheUnreadOnes)
 {
     CMainFrameCore& frame = StartFrame("About");
     const TreeItem watch = m_tree.GetNextSiblingItem(ListNode());
-    ASSERT_EQ(Label(watch), "Watch");
+    // The first refresh pass counted its matches before it is ever selected.
+    ASSERT_EQ(Label(watch), "Watch (7)");
     m_tree.SelectItem(watch);
     Send(FrameMessages::WM_APP_TREE_SELCHANGED);
     EXPECT_EQ(m_items.GetRowCount(), 7);

@@ -145,7 +145,8 @@ TEST_F(FrameHandlersTreeTest, DeleteActsOnTheSelectedNodeByItsKindAndKeepsTheLis
 
     m_host.focused = true;
     m_frame->GetCommands().Run(FrameCommandIds::kDelete);
-    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to unsubscribe 'Alpha (3)'?");
+    // The question names the feed, not its unread count.
+    EXPECT_EQ(m_messages.Texts().back(), "Are you sure you want to unsubscribe 'Alpha'?");
     EXPECT_EQ(Node("Alpha (3)"), kNoTreeItem);
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/a.xml")), 0);
     EXPECT_EQ(Rows("default.mdb", "item", Url("/a.xml")), 0);

@@ -104,3 +104,22 @@ TEST_F(StartPlacementEndToEndTest, ARectangleOffEveryScreenComesBackCentredOnThe
               Describe(window["x"].Int(), window["y"].Int(), window["width"].Int(), window["height"].Int()));
     EXPECT_EQ("190,100 900x600", StoredRect());
 }
+
+// A rectangle within the screen is where the window opens, and what a closing stores again: a
+// later start does not drift.
+TEST_F(StartPlacementEndToEndTest, ARectangleOnTheScreenIsWhereTheWindowOpensAndStaysOverStarts)
+{
+    Seed({120, 90, 900, 600}, /*startupMode=*/0);
+    for (int start = 0; start < 2; ++start)
+    {
+        const std::string state = m_program.File("state" + std::to_string(start) + ".json");
+        ASSERT_TRUE(Run({"wait frame idle 120", "dump frame " + state}));
+        const JsonValue window = ReadJson(state)["window"];
+        EXPECT_EQ("120,90 900x600", Describe(window["x"].Int(), window["y"].Int(), window["width"].Int(),
+                                             window["height"].Int()))
+            << "start " << start;
+        EXPECT_EQ("120,90 900x600", StoredRect()) << "start " << start;
+        DeleteConfig();
+        m_program.ResetScript();
+    }
+}

@@ -139,3 +139,28 @@ TEST_F(DirectoryEndToEndTest, TheSeededCollectionShowsAndOpeningADirectoryFillsI
     if (const char* keep = std::getenv("QUENLARK_KEEP_SHOT"))
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }
+
+// A first start's collection lists no directory: opened, it keeps one item that says how to fill it,
+// and that item opens the directory browser.
+TEST_F(DirectoryEndToEndTest, AnEmptyCollectionSaysHowToFillItAndItsItemOpensTheBrowser)
+{
+    std::ofstream(m_subscription + "/directory.xml") << DirectoryList({});
+    ASSERT_TRUE(m_program.Start());
+    const std::string hint = "Empty: double-click here or choose Feeds > Browse";
+    m_program.AddCommand("wait frame idle 120");
+    m_program.AddCommand("expand frame tree \"Yellow Page\"");
+    const JsonValue opened = Dump("opened.json");
+    EXPECT_EQ(Describe(opened["tree"]),
+              "Yellow Page[5]+{" + hint + "[9];};Quenlark[0]+{News[3:default.mdb]{;};};");
+
+    m_program.AddCommand("select frame tree \"Yellow Page/" + hint + "\"");
+    m_program.AddCommand("post frame " + std::to_string(FrameMessages::WM_APP_TREE_DBLCLK));
+    m_program.AddCommand("wait dialog title \"News Feeds Directory Service\" 60");
+    m_program.AddCommand("end dialog cancel");
+    m_program.AddCommand("wait dialog closed");
+    m_program.AddCommand("close frame");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
+    EXPECT_EQ(m_program.Wait(), 0);
+}

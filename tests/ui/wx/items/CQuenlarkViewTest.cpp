@@ -229,3 +229,54 @@ TEST_F(CQuenlarkViewTest, TheRowMenusCommandsStayEnabledUnderAFrameThatKnowsNone
         EXPECT_TRUE(menu.IsEnabled(ToWxId(command))) << command;
     EXPECT_FALSE(menu.IsEnabled(ToWxId(FrameCommandIds::kRefreshNow))) << "the frame still decides its own";
 }
+
+// A list filled again (after a refresh) is put back where the user had scrolled it.
+TEST_F(CQuenlarkViewTest, TheFirstRowShownIsReadAndPutBack)
+{
+    std::vector<CItemRow> rows;
+    for (int n = 0; n < 300; ++n)
+        rows.push_back(Row("item " + std::to_string(n), kItemNews));
+    m_view->SetRows(rows);
+    EXPECT_EQ(m_view->GetTopRow(), 0);
+    m_view->ScrollToTopRow(120);
+    EXPECT_TRUE(PumpUntil([this] { return m_view->GetTopRow() == 120; })) << m_view->GetTopRow();
+    m_view->ScrollToTopRow(40);
+    EXPECT_TRUE(PumpUntil([this] { return m_view->GetTopRow() == 40; })) << m_view->GetTopRow();
+}
+
+// The keys that select a row far from the selected one tell the frame once the list has moved
+// the selection, as a click does; a key that moves nothing tells nothing.
+TEST_F(CQuenlarkViewTest, HomeEndAndThePageKeysShowTheRowTheySelect)
+{
+    std::vector<CItemRow> rows;
+    for (int n = 0; n < 100; ++n)
+        rows.push_back(Row("item " + std::to_string(n), kItemNews));
+    m_view->SetRows(rows);
+    m_view->SetFocus();
+    m_view->SelectRow(0);
+    wxUIActionSimulator input;
+    struct Case
+    {
+        int key;
+        const char* name;
+    };
+    const Case keys[] = {
+        {WXK_END, "end"}, {WXK_HOME, "home"}, {WXK_PAGEDOWN, "page down"}, {WXK_PAGEUP, "page up"}};
+    for (const Case& key : keys)
+    {
+        const int before = m_view->GetSelectedRow();
+        const std::size_t received = m_received.size();
+        input.Char(key.key);
+        ASSERT_TRUE(WaitForMessages(received + 1)) << key.name;
+        EXPECT_EQ(m_received.back().message, FrameMessages::WM_APP_ITEM_CLICKED) << key.name;
+        EXPECT_EQ(m_received.back().wParam, 0) << key.name;
+        EXPECT_NE(m_received.back().selected, before) << key.name;
+        EXPECT_EQ(m_received.back().selected, m_view->GetSelectedRow()) << key.name;
+    }
+    EXPECT_EQ(m_received.back().selected, 0) << "Page Up from the second page goes back to the top";
+
+    const std::size_t received = m_received.size();
+    input.Char(WXK_HOME);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(m_received.size(), received) << "Home on the first row moves nothing";
+}

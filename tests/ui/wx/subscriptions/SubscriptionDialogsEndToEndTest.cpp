@@ -418,7 +418,8 @@ TEST_F(SubscriptionDialogsEndToEndTest, TheListChooserTakesAnAddressIntoTheChose
     const JsonValue end = DumpFrame("after-chooser.json");
 
     EXPECT_EQ("Import RSS From File ...", ReadJson(chooser)["title"].String());
-    EXPECT_EQ((std::vector<std::string>{"gamma (2)"}),
+    // The clicked row was read: the new node counts the other one.
+    EXPECT_EQ((std::vector<std::string>{"gamma (1)"}),
               NewLabels(before, ChildLabels(end["tree"], {"Main", "Sport"})));
     EXPECT_EQ(1u, end["items"].Size()) << "gamma's two rows less the deleted one";
     const std::vector<std::string> prompts = PromptTexts(end);
