@@ -9,6 +9,7 @@
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/items/ItemListFrame.h"
+#include "ui/core/items/ShownCounts.h"
 
 #include <algorithm>
 #include <memory>
@@ -134,12 +135,19 @@ TreeItem AddChannelNode(ITreePort& tree, TreeItem list, const CUtf8String& datab
 void ShowStoredChannel(CMainFrameCore& frame, TreeItem node, const CUtf8String& database,
                        const CUtf8String& url)
 {
+    // The new node is the selected one: the tree's highlight and the title move to it, and the
+    // selection change shows it.
+    if (ITreePort* tree = frame.GetPanes().tree)
+        tree->SelectItem(node);
+    if (frame.GetShownItem() == node && frame.GetListMode() == kListModeChannel)
+        return;
     CFeedStore store;
     store.LoadChannel(url, database);
     FillItemList(frame, store);
     frame.SetListMode(kListModeChannel);
     frame.GetChannelKey() = CChannelKey{database, url};
     frame.SetShownItem(node);
+    UpdateWindowTitle(frame);
 }
 
 struct CSubscription
