@@ -33,6 +33,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 
 #include "dbengine/uActiveXDataObjectExt.h"
+#include "dbengine/uBoundStatement.h"
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
@@ -344,6 +345,10 @@ private:
         Locked
     };
     Written WriteStatement(const CUtf8String& sql);
+    Written WriteStatement(const uBoundStatement& statement);
+    // The statements StoreRows runs per item, translated before the list is locked (once per
+    // store); false (recorded) if the layer refused one.
+    bool PrepareStoreStatements();
 
     // A transaction, begun again while other writers keep the list locked; false (recorded) when
     // it could not be begun.
@@ -458,6 +463,14 @@ private:
     std::vector<CUtf8String> m_torrentLinks;
     std::vector<PendingDownload> m_pendingDownloads;
     KnownRows m_known;
+    struct StoreStatements
+    {
+        uBoundStatement itemInsert;
+        uBoundStatement enclosureInsert;
+        uBoundStatement enclosureFlag;
+        uBoundStatement channelRefreshed;
+    };
+    StoreStatements m_store;
 };
 
 // Creates a fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of
