@@ -109,8 +109,6 @@ public:
     bool ParseFile(CDiskFile& file, bool showErrors);
     // As ParseFile, with the document in memory.
     bool ParseText(std::string_view document, bool showErrors);
-    // ParseFile's and ParseText's work: the file at `path`, or `text` when path is null.
-    bool ParseSource(const char* path, std::string_view text, bool showErrors);
     // Dispatches on the root element's name (any case); other roots are ignored. Takes ownership of
     // the root wrapper and releases it.
     void ParseDocument(CXmlNode* root);
@@ -349,6 +347,8 @@ private:
     };
     Written WriteStatement(const CUtf8String& sql);
     Written WriteStatement(const uBoundStatement& statement);
+    // ParseFile's and ParseText's work: the file at `path`, or `text` when path is null.
+    bool ParseSource(const char* path, std::string_view text, bool showErrors);
     // The statements StoreRows runs per item, translated before the list is locked (once per
     // store); false (recorded) if the layer refused one.
     bool PrepareStoreStatements();
