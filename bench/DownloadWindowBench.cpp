@@ -2,12 +2,15 @@
 // - one timer tick of the Download Manager window over 1,000 queued items with 8 transfers in
 //   progress (the tick's work and its paint), against a repaint of every visible cell in the
 //   same run, with the cells each drew;
-// - the CPU the window adds to a download at full loopback speed, against the same download with
-//   no window in the same run (both with the same event loop on the main thread);
+// - the CPU the window adds to a download throttled to last at least 30 s (so that the window's
+//   two-second timer ticks many times), against the same download with no window in the same run
+//   (both with the same event loop on the main thread); judged against its goal, and a missed goal
+//   gives exit status 2;
 // - one timer tick of the BitTorrent window over 200 torrents in the engine plug-in, against the
 //   engine's own 200 status calls.
 //
-// Usage: xvfb-run -a bench_DownloadWindowBench [megabytes to download] (default 2048).
+// Usage: xvfb-run -a bench_DownloadWindowBench [seconds each throttled download lasts] (default 35,
+//        at least 30).
 
 #include <httplib.h>
 
@@ -49,6 +52,10 @@ constexpr int kQueued = 1000;
 constexpr int kActive = 8;
 constexpr int kTicks = 40;
 constexpr int kTorrents = 200;
+// The window's own main-thread CPU over a download, as a share of the download's time.
+constexpr double kWindowCpuGoalPercent = 1.0;
+constexpr int kMinTransferSeconds = 30;
+constexpr std::size_t kTransferBytes = 256u * 1024u * 1024u;
 
 double Milliseconds(const std::function<void()>& work)
 {
@@ -193,15 +200,24 @@ TransferRun Transfer(wxWindow* parent, const std::string& url, std::size_t bytes
     return run;
 }
 
-void TransferCpu(wxWindow* parent, std::size_t megabytes)
+// True when the window's share met its goal.
+bool TransferCpu(wxWindow* parent, int seconds)
 {
-    const std::size_t bytes = megabytes * 1024 * 1024;
-    const std::string payload(1 << 20, 'q');
+    const std::size_t bytes = kTransferBytes;
+    const std::size_t megabytes = bytes / (1024 * 1024);
+    // The server sends no faster than this, so that each download lasts `seconds`.
+    const double bytesPerSecond = static_cast<double>(bytes) / seconds;
+    const std::string payload(64 * 1024, 'q');
     httplib::Server server;
     server.Get("/big.bin", [&](const httplib::Request&, httplib::Response& response) {
+        const auto start = std::chrono::steady_clock::now();
         response.set_content_provider(
             bytes, "application/octet-stream",
-            [&payload](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [&payload, start, bytesPerSecond](std::size_t offset, std::size_t length,
+                                              httplib::DataSink& sink) {
+                const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(offset / bytesPerSecond));
+                std::this_thread::sleep_until(due);
                 const std::size_t chunk = std::min(length, payload.size() - offset % payload.size());
                 return sink.write(payload.data() + offset % payload.size(), chunk);
             });
@@ -213,7 +229,7 @@ void TransferCpu(wxWindow* parent, std::size_t megabytes)
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
 
     // Alternating runs, so that a slow moment of the machine falls on both; medians of each.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 2;
     std::vector<TransferRun> alone;
     std::vector<TransferRun> withWindow;
     for (int round = 0; round < kRounds; ++round)
@@ -241,10 +257,16 @@ void TransferCpu(wxWindow* parent, std::size_t megabytes)
                 "with the window %.0f MB/s, %.2f s CPU (main thread %.3f s)\n",
                 megabytes, kRounds, mb / aloneWall, aloneCpu, aloneMain, mb / windowWall, windowCpu,
                 windowMain);
+    const double share = 100.0 * (windowMain - aloneMain) / windowWall;
+    const bool met = windowWall >= kMinTransferSeconds && share <= kWindowCpuGoalPercent;
     std::printf(
-        "  the window's own CPU (main thread) %.3f%% of the transfer's time; process CPU with/without the "
-        "window %.3f\n",
-        100.0 * (windowMain - aloneMain) / windowWall, windowCpu / aloneCpu);
+        "  the window's own CPU (main thread) over %.0f s (about %.0f ticks of its timer): %.3f%% of the "
+        "transfer's time, goal <= %.1f%%  %s; process CPU with/without the window %.3f\n",
+        windowWall, windowWall / 2, share, kWindowCpuGoalPercent, met ? "met" : "MISSED",
+        windowCpu / aloneCpu);
+    if (windowWall < kMinTransferSeconds)
+        std::printf("  (the download took under %d s: too few ticks to judge)\n", kMinTransferSeconds);
+    return met;
 }
 
 void TorrentTick(wxWindow* parent, const fs::path& root)
@@ -311,7 +333,7 @@ void TorrentTick(wxWindow* parent, const fs::path& root)
 
 int main(int argc, char** argv)
 {
-    const std::size_t megabytes = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 2048;
+    const int seconds = std::max(kMinTransferSeconds, argc > 1 ? std::atoi(argv[1]) : 35);
     const fs::path root = fs::temp_directory_path() / ("quenlark-window-bench-" + std::to_string(getpid()));
     fs::create_directories(root);
     setenv("QUENLARK_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
@@ -333,7 +355,7 @@ int main(int argc, char** argv)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 700));
     frame->Show();
     QueueTick(frame, root);
-    TransferCpu(frame, megabytes);
+    const bool met = TransferCpu(frame, seconds);
     TorrentTick(frame, root);
     frame->Destroy();
     Settle();
@@ -342,5 +364,5 @@ int main(int argc, char** argv)
     wxTheApp->OnExit();
     wxEntryCleanup();
     fs::remove_all(root);
-    return 0;
+    return met ? 0 : 2;
 }

@@ -1,7 +1,8 @@
 // Speed of whole refresh passes through RunFeedMaintenance, with feeds served from a loopback HTTP
 // server: a cold pass (every feed new), a second pass with nothing due, a pass with everything
 // due and unchanged (every item stored already) from a server that ignores conditional requests,
-// and the same from one that answers them with 304, at 1, 2, 4 and 8 scan slots. For scale the same
+// the same from one that answers them with 304, and a cold pass on a fresh list with a download
+// manager taking the enclosures, as in the window, at 1, 2, 4 and 8 scan slots. For scale the same
 // rounds measure the limit: parallel fetch, Xerces DOM parsing on 8 threads and raw SQLite inserts
 // in one WAL transaction per feed; and, when installed, a command-line feed reader ("newsboat")
 // reloading the same URLs.
@@ -27,6 +28,7 @@
 #include "foundation/messaging/CFrameMessageQueue.h"
 #include "foundation/system/CSysSemaphore.h"
 #include "platform/jet/JetConnection.h"
+#include "podcasts/CDownloadManager.h"
 #include "settings/CConfig.h"
 #include "tests/support/LoopbackBind.h"
 
@@ -80,8 +82,11 @@ struct Variant
 constexpr Variant kVariants[] = {{500, 50, true}, {100, 1000, true}, {2000, 50, false}};
 constexpr int kBaselineThreads = 8;
 constexpr const char* kPassNames[] = {"cold", "second, nothing due", "second, all due, unchanged",
-                                      "second, all due, 304"};
-constexpr int kPassCount = 4;
+                                      "second, all due, 304", "cold, download manager"};
+constexpr int kPassCount = 5;
+// A cold pass again, on a fresh list, with a download manager as the window always has one (without
+// the torrent plug-in) and enclosures queued to it as "bAutoDownload" asks.
+constexpr int kManagerPass = 4;
 // From this pass on the server answers a request for the version the reader holds with 304; before
 // it, it ignores the request's validators as many servers do (and sends its own all along).
 constexpr int kFirstConditionalPass = 3;
@@ -244,8 +249,16 @@ int CountStoredItems()
 }
 
 // One maintenance pass over bench.mdb with `slots` scan slots; returns its figures.
-Figures RunPass(int slots)
+Figures RunPass(int slots, bool withManager)
 {
+    std::unique_ptr<CDownloadManager> manager;
+    if (withManager)
+    {
+        CDownloadSettings settings = GetConfig()->GetDownloadSettings();
+        settings.bAutoDownload = true;
+        GetConfig()->SetDownloadSettings(settings);
+        manager = std::make_unique<CDownloadManager>(nullptr);
+    }
     CFrameMessageQueue frame;
     CSysSemaphore scan(slots);
     CSysSemaphore compact(1);
@@ -267,7 +280,8 @@ Figures RunPass(int slots)
     {
         uActiveXDataObjectExt engine;
         CFeedMaintenancePass jobs;
-        RunFeedMaintenance(jobs, engine, "bench.mdb", &frame, &scan, &compact, nullptr, true, true, false);
+        RunFeedMaintenance(jobs, engine, "bench.mdb", &frame, &scan, &compact, manager.get(), true, true,
+                           false);
         jobs.WaitAll(600000);
     }
     const double wall = Seconds(start);
@@ -594,7 +608,7 @@ std::string ReaderKey(int variant, int threads, bool again)
            (again ? " again" : " cold");
 }
 
-// The three passes at one slot count, each a process started by the launcher.
+// The passes at one slot count, each a process started by the launcher.
 void RunPasses(Results& results, const fs::path& self, const Options& options, FeedServer& server,
                int variant, int slots, const std::string& documents)
 {
@@ -608,16 +622,32 @@ void RunPasses(Results& results, const fs::path& self, const Options& options, F
     }
     for (int pass = 0; pass < kPassCount; ++pass)
     {
-        if (pass >= 2 && RunChild({self.string(), "--make-due", documents}) != 0)
+        if (pass == kManagerPass)
+        {
+            fs::remove_all(documents);
+            if (RunChild(
+                    {self.string(), "--setup", options.templ, base, std::to_string(variant), documents}) != 0)
+            {
+                std::printf("  slots %d: setting the list up again failed\n", slots);
+                return;
+            }
+        }
+        else if (pass >= 2 && RunChild({self.string(), "--make-due", documents}) != 0)
         {
             std::printf("  slots %d: making the feeds due failed\n", slots);
             return;
         }
-        server.AnswerNotModified(pass >= kFirstConditionalPass);
+        server.AnswerNotModified(pass >= kFirstConditionalPass && pass != kManagerPass);
         const std::string figuresPath = documents + "/figures-" + std::to_string(pass);
         fs::remove(figuresPath);
-        RunChild({self.string(), "--launch", figuresPath, self.string(), "--pass", std::to_string(slots),
-                  documents, figuresPath});
+        std::vector<std::string> child = {self.string(), "--launch", figuresPath,
+                                          self.string(), "--pass",   std::to_string(slots),
+                                          documents,     figuresPath};
+        if (pass == kManagerPass)
+        {
+            child.push_back("--manager");
+        }
+        RunChild(child);
         const Figures figures = ReadFigures(figuresPath);
         if (figures.count("pass_wall") == 0 || figures.at("exit_status") != 0)
         {
@@ -727,19 +757,19 @@ void PrintGoals(const Results& results, const Options& options)
     const Spread reader8 = results.Of(ReaderKey(0, 8, false), "process_wall");
     if (cold8.any && limit.any)
     {
-        PrintRatio("cold, 8 slots (pass) / limit sum", cold8.median / limit.median, "x", "<= 2.5x",
-                   cold8.median / limit.median <= 2.5);
+        PrintRatio("cold, 8 slots (pass) / limit sum", cold8.median / limit.median, "x", "<= 1.8x",
+                   cold8.median / limit.median <= 1.8);
     }
     if (cold8Process.any && reader8.any)
     {
         PrintRatio("cold, 8 slots / newsboat cold, 8 threads (processes)",
-                   cold8Process.median / reader8.median, "x", "<= 0.07x",
-                   cold8Process.median / reader8.median <= 0.07);
+                   cold8Process.median / reader8.median, "x", "<= 0.05x",
+                   cold8Process.median / reader8.median <= 0.05);
     }
     const Spread cold1 = results.Of(PassKey(0, 1, 0), "pass_wall");
     if (cold1.any)
     {
-        PrintRatio("cold, 1 slot (pass)", cold1.median, " s", "<= 2.0 s", cold1.median <= 2.0);
+        PrintRatio("cold, 1 slot (pass)", cold1.median, " s", "<= 1.5 s", cold1.median <= 1.5);
     }
     const Spread due8 = results.Of(PassKey(0, 8, 2), "pass_wall");
     if (due8.any)
@@ -753,7 +783,13 @@ void PrintGoals(const Results& results, const Options& options)
         PrintRatio("all due, server answers 304, 8 slots (pass)", notModified8.median, " s", "<= 0.08 s",
                    notModified8.median <= 0.08);
     }
-    for (int pass : {0, 2})
+    const Spread manager8 = results.Of(PassKey(0, 8, kManagerPass), "pass_wall");
+    if (manager8.any && cold8.any)
+    {
+        PrintRatio("cold with a download manager / cold, 8 slots (pass)", manager8.median / cold8.median, "x",
+                   "<= 1.2x", manager8.median / cold8.median <= 1.2);
+    }
+    for (int pass : {0, 2, kManagerPass})
     {
         const Spread share = results.Of(PassKey(0, 8, pass), "lock_wait_percent");
         if (share.any)
@@ -767,7 +803,7 @@ void PrintGoals(const Results& results, const Options& options)
     if (peak8.any && readerPeak8.any)
     {
         PrintRatio("peak memory, cold 8 slots / newsboat's cold 8 threads", peak8.median / readerPeak8.median,
-                   "x", "<= 0.6x", peak8.median / readerPeak8.median <= 0.6);
+                   "x", "<= 0.5x", peak8.median / readerPeak8.median <= 0.5);
     }
     // Growth: four times the feeds (or twenty times the items per feed) against the 500 x 50 shape.
     for (int variant : {1, 2})
@@ -905,14 +941,14 @@ int main(int argc, char** argv)
         DeleteConfig();
         return 0;
     }
-    // --pass <slots> <documents> <figures file>
-    if (mode("--pass", 4))
+    // --pass <slots> <documents> <figures file> [--manager]
+    if (mode("--pass", 4) || (mode("--pass", 5) && args[4] == "--manager"))
     {
         if (!EnterDocuments(args[2].c_str()))
         {
             return 1;
         }
-        Figures figures = RunPass(std::atoi(args[1].c_str()));
+        Figures figures = RunPass(std::atoi(args[1].c_str()), args.size() == 5);
         DeleteConfig();
         figures["own_peak_mb"] = OwnPeakMegabytes();
         WriteFigures(args[3], figures);
@@ -934,12 +970,16 @@ int main(int argc, char** argv)
             SetUpList(args[1], server.Base(), variant);
             for (int pass = 0; pass < kPassCount; ++pass)
             {
-                if (pass >= 2)
+                if (pass == kManagerPass)
+                {
+                    SetUpList(args[1], server.Base(), variant);
+                }
+                else if (pass >= 2)
                 {
                     MakeAllDue();
                 }
-                server.AnswerNotModified(pass >= kFirstConditionalPass);
-                const Figures figures = RunPass(slots);
+                server.AnswerNotModified(pass >= kFirstConditionalPass && pass != kManagerPass);
+                const Figures figures = RunPass(slots, pass == kManagerPass);
                 std::printf(
                     "%-27s slots %d  pass %.3f s  lock wait %.0f%% of slot time (%.0f waits)  idle slots "
                     "%.0f%%  items %.0f\n",

@@ -13,6 +13,11 @@
 //   - the notifier: the time of each animation step's handler (and of the step with its painting)
 //     over whole slides in and out of the program's skin.
 // Each figure is the median of three runs; every program run starts from the same seeded data.
+// Memory is that of the whole process tree (the web view's helper processes with the program or the
+// bare frame): the peak of the summed proportional set sizes, sampled every 10 ms while it runs. The
+// engine's reference is what its pass adds to its process, so that the toolkit, counted in the bare
+// frame, is not counted again. Every goal printed is judged; a figure that did not come fails the
+// run (exit status 1) instead of entering a median, and a missed goal gives exit status 2.
 //
 // Usage: bench_StartupBench
 //        bench_StartupBench --bare <stats file>          (one bare frame, used by the run above)
@@ -61,6 +66,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -98,6 +104,84 @@ long PeakResidentKilobytes()
     return 0;
 }
 
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// A process's memory in kilobytes: its proportional set size (shared pages divided among the
+// processes that map them, so that a library is counted once over the tree) and its resident size.
+struct Memory
+{
+    long proportional = 0;
+    long resident = 0;
+};
+
+long StatusField(const std::string& path, const char* key)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+    return -1;
+}
+
+// Nothing once the process is gone; its resident size stands in where the kernel gives no
+// proportional one.
+Memory ProcessMemory(pid_t pid)
+{
+    const std::string base = "/proc/" + std::to_string(pid);
+    Memory memory;
+    memory.resident = std::max(0L, StatusField(base + "/status", "VmRSS:"));
+    const long proportional = StatusField(base + "/smaps_rollup", "Pss:");
+    memory.proportional = proportional >= 0 ? proportional : memory.resident;
+    return memory;
+}
+
+// The summed memory of `root` and every process below it.
+Memory TreeMemory(pid_t root)
+{
+    std::multimap<pid_t, pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc", fs::directory_options::skip_permission_denied))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        children.emplace(parent, static_cast<pid_t>(std::stol(name)));
+    }
+    Memory total;
+    std::vector<pid_t> pending{root};
+    while (!pending.empty())
+    {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        const Memory memory = ProcessMemory(pid);
+        total.proportional += memory.proportional;
+        total.resident += memory.resident;
+        const auto [first, last] = children.equal_range(pid);
+        for (auto child = first; child != last; ++child)
+            pending.push_back(child->second);
+    }
+    return total;
+}
+
 void WriteStats(const std::string& path, std::int64_t at, long peak)
 {
     std::ofstream(path) << "{\"monotonicNanoseconds\":" << at << ",\"peakResidentKilobytes\":" << peak << "}";
@@ -112,6 +196,34 @@ double JsonNumber(const std::string& path, const std::string& key)
     const std::string content = text.str();
     const std::size_t at = content.find("\"" + key + "\":");
     return at == std::string::npos ? -1 : std::strtod(content.c_str() + at + key.size() + 3, nullptr);
+}
+
+// The figures a run collects. A figure that did not come (a stats file not written, a key not in it,
+// a process tree never seen) is noted by name instead of entering a median.
+class Figures
+{
+public:
+    double Read(const std::string& path, const std::string& key)
+    {
+        return Check(JsonNumber(path, key), fs::path(path).filename().string() + " " + key);
+    }
+    double Check(double value, const std::string& what)
+    {
+        if (value < 0)
+            m_missing.push_back(what);
+        return value;
+    }
+    const std::vector<std::string>& Missing() const { return m_missing; }
+
+private:
+    std::vector<std::string> m_missing;
+};
+
+// Prints a goal's verdict and counts a missed one.
+void Judge(bool met, int& missed)
+{
+    std::printf("  %s\n", met ? "met" : "MISSED");
+    missed += met ? 0 : 1;
 }
 
 std::string FeedXml(int list, int feed)
@@ -141,7 +253,16 @@ std::string FeedPath(int list, int feed)
     return "/" + std::to_string(list) + "/" + std::to_string(feed) + ".xml";
 }
 
-int Spawn(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra)
+// Peaks over a process tree's life, in megabytes (-1: never seen).
+struct TreePeak
+{
+    double proportional = -1;
+    double resident = -1;
+};
+
+// Runs the program to its end; with `treePeak`, the peak memory of its process tree.
+int Spawn(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra,
+          TreePeak* treePeak = nullptr)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -166,8 +287,15 @@ int Spawn(const std::vector<std::string>& arguments, const std::map<std::string,
     // A run that hangs is ended, so the other figures still come.
     const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
     int status = 0;
+    Memory peak;
     while (waitpid(pid, &status, WNOHANG) == 0)
     {
+        if (treePeak != nullptr)
+        {
+            const Memory now = TreeMemory(pid);
+            peak.proportional = std::max(peak.proportional, now.proportional);
+            peak.resident = std::max(peak.resident, now.resident);
+        }
         if (std::chrono::steady_clock::now() > deadline)
         {
             std::fprintf(stderr, "%s ran past %lld s and was ended\n", arguments[0].c_str(),
@@ -176,7 +304,12 @@ int Spawn(const std::vector<std::string>& arguments, const std::map<std::string,
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(treePeak != nullptr ? 10 : 20));
+    }
+    if (treePeak != nullptr && peak.proportional > 0)
+    {
+        treePeak->proportional = static_cast<double>(peak.proportional) / 1024;
+        treePeak->resident = static_cast<double>(peak.resident) / 1024;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -223,6 +356,8 @@ int RunBareFrame(char* program, const std::string& statsPath)
 int RunEngine(const std::string& documents, const std::string& statsPath)
 {
     setenv("QUENLARK_DOCUMENTS_DIR", documents.c_str(), 1);
+    // What this process holds before the pass (the libraries it maps, the toolkit among them).
+    const long baseline = ResidentKilobytes();
     const std::int64_t start = MonotonicNanoseconds();
     {
         uActiveXDataObjectExt engine;
@@ -237,7 +372,8 @@ int RunEngine(const std::string& documents, const std::string& statsPath)
     }
     const std::int64_t end = MonotonicNanoseconds();
     std::ofstream(statsPath) << "{\"nanoseconds\":" << (end - start)
-                             << ",\"peakResidentKilobytes\":" << PeakResidentKilobytes() << "}";
+                             << ",\"peakResidentKilobytes\":" << PeakResidentKilobytes()
+                             << ",\"baselineResidentKilobytes\":" << baseline << "}";
     DeleteConfig();
     return 0;
 }
@@ -444,8 +580,10 @@ int main(int argc, char** argv)
     const fs::path pristine = root / "pristine";
     Seed(pristine.string(), templateDatabase, port);
 
+    Figures figures;
     std::vector<double> bareSeconds, bareMegabytes, engineSeconds, engineMegabytes, windowSeconds,
-        idleSeconds, programMegabytes, latencyMax, latencyP99;
+        idleSeconds, programMegabytes, programOwnMegabytes, latencyMax, latencyP99, bareResidentMegabytes,
+        programResidentMegabytes;
     for (int run = 0; run < kRuns; ++run)
     {
         const fs::path folder = root / ("run" + std::to_string(run));
@@ -465,18 +603,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "run %d: bare frame\n", run + 1);
         const std::string bareStats = (folder / "bare.json").string();
         std::int64_t start = MonotonicNanoseconds();
-        Spawn({SelfPath(), "--bare", bareStats}, environment);
-        bareSeconds.push_back((JsonNumber(bareStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+        TreePeak bareTree;
+        Spawn({SelfPath(), "--bare", bareStats}, environment, &bareTree);
+        bareSeconds.push_back((figures.Read(bareStats, "monotonicNanoseconds") - static_cast<double>(start)) /
                               1e9);
-        bareMegabytes.push_back(JsonNumber(bareStats, "peakResidentKilobytes") / 1024);
+        bareMegabytes.push_back(figures.Check(bareTree.proportional, "bare frame process tree memory"));
+        bareResidentMegabytes.push_back(bareTree.resident);
 
         std::fprintf(stderr, "run %d: engine alone\n", run + 1);
         const fs::path engineDocuments = folder / "engine";
         fs::copy(pristine, engineDocuments, fs::copy_options::recursive);
         const std::string engineStats = (folder / "engine.json").string();
         Spawn({SelfPath(), "--engine", engineDocuments.string(), engineStats}, environment);
-        engineSeconds.push_back(JsonNumber(engineStats, "nanoseconds") / 1e9);
-        engineMegabytes.push_back(JsonNumber(engineStats, "peakResidentKilobytes") / 1024);
+        engineSeconds.push_back(figures.Read(engineStats, "nanoseconds") / 1e9);
+        engineMegabytes.push_back((figures.Read(engineStats, "peakResidentKilobytes") -
+                                   figures.Read(engineStats, "baselineResidentKilobytes")) /
+                                  1024);
 
         std::fprintf(stderr, "run %d: program\n", run + 1);
         const fs::path documents = folder / "Documents";
@@ -491,16 +633,19 @@ int main(int argc, char** argv)
         programEnvironment["QUENLARK_DOCUMENTS_DIR"] = documents.string();
         programEnvironment["QUENLARK_TEST_SCRIPT"] = script;
         start = MonotonicNanoseconds();
-        const int status = Spawn({program}, programEnvironment);
+        TreePeak programTree;
+        const int status = Spawn({program}, programEnvironment, &programTree);
         if (status != 0)
             std::fprintf(stderr, "the program ended with status %d\n", status);
         windowSeconds.push_back(
-            (JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
-        idleSeconds.push_back((JsonNumber(idleStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+            (figures.Read(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) / 1e9);
+        idleSeconds.push_back((figures.Read(idleStats, "monotonicNanoseconds") - static_cast<double>(start)) /
                               1e9);
-        programMegabytes.push_back(JsonNumber(idleStats, "peakResidentKilobytes") / 1024);
-        latencyMax.push_back(JsonNumber(idleStats, "latencyMaxMilliseconds"));
-        latencyP99.push_back(JsonNumber(idleStats, "latencyP99Milliseconds"));
+        programMegabytes.push_back(figures.Check(programTree.proportional, "program process tree memory"));
+        programResidentMegabytes.push_back(programTree.resident);
+        programOwnMegabytes.push_back(figures.Read(idleStats, "peakResidentKilobytes") / 1024);
+        latencyMax.push_back(figures.Read(idleStats, "latencyMaxMilliseconds"));
+        latencyP99.push_back(figures.Read(idleStats, "latencyP99Milliseconds"));
     }
 
     // The interface language and the notifier, each in a process of its own; then the program from
@@ -537,13 +682,30 @@ int main(int argc, char** argv)
             const std::int64_t start = MonotonicNanoseconds();
             Spawn({program}, environment);
             (german ? germanWindow : englishWindow)
-                .push_back((JsonNumber(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) /
+                .push_back((figures.Read(windowStats, "monotonicNanoseconds") - static_cast<double>(start)) /
                            1e9);
         }
     }
 
     server.stop();
     serving.join();
+
+    const double englishLoad = figures.Read(languageStats, "englishMilliseconds");
+    const double germanLoad = figures.Read(languageStats, "germanMilliseconds");
+    const double notifierSteps = figures.Read(notifierStats, "steps");
+    const double stepMedian = figures.Read(notifierStats, "stepMedianMilliseconds");
+    const double stepMax = figures.Read(notifierStats, "stepMaxMilliseconds");
+    const double paintedMedian = figures.Read(notifierStats, "paintedMedianMilliseconds");
+    const double paintedP99 = figures.Read(notifierStats, "paintedP99Milliseconds");
+    const double paintedMax = figures.Read(notifierStats, "paintedMaxMilliseconds");
+    if (!figures.Missing().empty())
+    {
+        for (const std::string& what : figures.Missing())
+            std::fprintf(stderr, "missing figure: %s\n", what.c_str());
+        std::printf("Start-up: %zu figure(s) did not come; no medians are given\n", figures.Missing().size());
+        fs::remove_all(root);
+        return 1;
+    }
 
     const double bare = Median(bareSeconds);
     const double engine = Median(engineSeconds);
@@ -552,40 +714,44 @@ int main(int argc, char** argv)
     const double bareMemory = Median(bareMegabytes);
     const double engineMemory = Median(engineMegabytes);
     const double memory = Median(programMegabytes);
+    const double memoryGoal = 1.3 * bareMemory + engineMemory;
+    int missed = 0;
     std::printf("Start-up, %d feeds x %d items in %d lists, median of %d runs\n", kLists * kFeedsPerList,
                 kItemsPerFeed, kLists, kRuns);
-    std::printf("  bare frame (tree, list, web view on about:blank): %.3f s to loaded, peak %.1f MB\n", bare,
-                bareMemory);
-    std::printf("  engine alone, the first refresh pass:             %.3f s, peak %.1f MB\n", engine,
-                engineMemory);
+    std::printf(
+        "  bare frame (tree, list, web view on about:blank): %.3f s to loaded, peak %.1f MB (process tree; "
+        "%.1f MB resident summed)\n",
+        bare, bareMemory, Median(bareResidentMegabytes));
+    std::printf("  engine alone, the first refresh pass:             %.3f s, adds %.1f MB to its process\n",
+                engine, engineMemory);
     std::printf("  program, exec to window:                          %.3f s (%.2fx the bare frame)\n", window,
                 window / bare);
     std::printf("  program, exec to first refresh idle:              %.3f s (%.2fx bare + engine)\n", idle,
                 idle / (bare + engine));
     std::printf(
-        "  program peak memory:                              %.1f MB (%.2fx bare + engine; goal 1.3x bare + "
-        "engine = %.1f MB)\n",
-        memory, memory / (bareMemory + engineMemory), 1.3 * bareMemory + engineMemory);
+        "  program peak memory, process tree:                %.1f MB (%.1f MB resident summed, the "
+        "program's own resident peak %.1f MB; %.2fx bare + engine; goal 1.3x bare + engine = %.1f MB)",
+        memory, Median(programResidentMegabytes), Median(programOwnMegabytes),
+        memory / (bareMemory + engineMemory), memoryGoal);
+    Judge(memory <= memoryGoal, missed);
+    const double worstLatency = Median(latencyMax);
     std::printf(
-        "  UI thread latency during the refresh:             max %.1f ms, p99 %.1f ms (goal: max 50 ms)\n",
-        Median(latencyMax), Median(latencyP99));
-    const double englishLoad = JsonNumber(languageStats, "englishMilliseconds");
-    const double germanLoad = JsonNumber(languageStats, "germanMilliseconds");
+        "  UI thread latency during the refresh:             max %.1f ms, p99 %.1f ms (goal: max 50 ms)",
+        worstLatency, Median(latencyP99));
+    Judge(worstLatency <= 50.0, missed);
     std::printf(
         "  language, built-in English against the German pack: %.2f ms, %.2f ms: the pack adds %.2f ms "
-        "(goal: under 20 ms)\n",
+        "(goal: under 20 ms)",
         englishLoad, germanLoad, germanLoad - englishLoad);
+    Judge(germanLoad - englishLoad < 20.0, missed);
     std::printf(
         "  program, exec to window on empty data:            English %.3f s, German %.3f s (%+.0f ms)\n",
         Median(englishWindow), Median(germanWindow), (Median(germanWindow) - Median(englishWindow)) * 1000);
     std::printf(
         "  notifier, %d steps: handler median %.3f ms, max %.3f ms (goal: max 2 ms); with painting median "
-        "%.3f ms, p99 %.3f ms, max %.3f ms\n",
-        static_cast<int>(JsonNumber(notifierStats, "steps")),
-        JsonNumber(notifierStats, "stepMedianMilliseconds"), JsonNumber(notifierStats, "stepMaxMilliseconds"),
-        JsonNumber(notifierStats, "paintedMedianMilliseconds"),
-        JsonNumber(notifierStats, "paintedP99Milliseconds"),
-        JsonNumber(notifierStats, "paintedMaxMilliseconds"));
+        "%.3f ms, p99 %.3f ms, max %.3f ms",
+        static_cast<int>(notifierSteps), stepMedian, stepMax, paintedMedian, paintedP99, paintedMax);
+    Judge(stepMax <= 2.0, missed);
     fs::remove_all(root);
-    return 0;
+    return missed == 0 ? 0 : 2;
 }

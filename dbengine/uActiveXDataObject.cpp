@@ -1,11 +1,13 @@
 #include "dbengine/uActiveXDataObject.h"
 
 #include "dbengine/DbTextLiteral.h"
+#include "dbengine/uBoundStatement.h"
 #include "foundation/codecs/CMd5Digest.h"
 #include "platform/jet/JetCommand.h"
 #include "platform/jet/JetConnection.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetRecordset.h"
+#include "platform/jet/JetSqlTranslator.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -232,6 +234,22 @@ bool uActiveXDataObject::runStatement(const char* sql, const std::function<bool(
 bool uActiveXDataObject::execute(const char* sql)
 {
     return runStatement(sql, [](JetRecordset&) { return true; });
+}
+
+bool uActiveXDataObject::executeBound(const uBoundStatement& statement)
+{
+    clearError();
+    if (!statement.isPrepared())
+    {
+        setError(DbErrNullQueryString);
+        return false;
+    }
+    if (!requireConnection())
+        return false;
+    if (!guard([&] { m_connection->Execute(statement.translation()); }))
+        return false;
+    m_lastInsertTable = statement.insertTable();
+    return true;
 }
 
 int uActiveXDataObject::executeCount(const char* sql)

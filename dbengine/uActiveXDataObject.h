@@ -26,6 +26,7 @@ class JetConnection;
 class JetError;
 class JetRecordset;
 class JetValue;
+class uBoundStatement;
 
 class uActiveXDataObject : public CDbEngineBase
 {
@@ -80,6 +81,10 @@ public:
     bool compactDatabase(const char* sourceConnection, const char* destinationConnection) override;
     // The stored text (after a database error, the provider's error report).
     const CUtf8String& getErrorText() override;
+
+    // Runs a prepared statement with the values set in it, as execute runs a text (an unprepared
+    // one fails with error 11).
+    bool executeBound(const uBoundStatement& statement);
 
     // Runs a statement and keeps its rows for a loop of getFieldText and fetchNext.
     virtual bool executeDirect(const char* sql);

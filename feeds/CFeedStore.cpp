@@ -145,6 +145,15 @@ CFeedStore::Written CFeedStore::WriteStatement(const CUtf8String& sql)
     return NoteFailure() ? Written::Locked : Written::Refused;
 }
 
+CFeedStore::Written CFeedStore::WriteStatement(const uBoundStatement& statement)
+{
+    if (m_engine.executeBound(statement))
+    {
+        return Written::Done;
+    }
+    return NoteFailure() ? Written::Locked : Written::Refused;
+}
+
 bool CFeedStore::ForEachRow(const CUtf8String& sql, const std::function<void()>& row, bool showErrors)
 {
     if (!m_engine.executeDirect(sql.GetString()))

@@ -33,6 +33,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 
 #include "dbengine/uActiveXDataObjectExt.h"
+#include "dbengine/uBoundStatement.h"
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedChannel.h"
 #include "feeds/CFeedItem.h"
@@ -109,6 +110,8 @@ public:
     // with IsPartialDocument(), status kStatusParseFailed and the parser's error with its line and
     // column in the error text (no message box).
     bool ParseFile(CDiskFile& file, bool showErrors);
+    // As ParseFile, with the document in memory.
+    bool ParseText(std::string_view document, bool showErrors);
     // Dispatches on the root element's name (any case); other roots are ignored. Takes ownership of
     // the root wrapper and releases it.
     void ParseDocument(CXmlNode* root);
@@ -124,9 +127,8 @@ public:
     void AddItem(CFeedItem&& item);
 
     // Brings one feed document in (items appended, as ParseFile does). A "file://" URL is parsed
-    // where it lies; any other URL is downloaded into a file of its own in the temp folder, named
-    // by the MD5 of the URL (".1", ".2", ... when taken, created exclusively so that two fetches of
-    // one URL never share it), parsed and deleted. timeoutSeconds 0: the "nDefaultTimeout"
+    // where it lies; any other URL is fetched into memory (bounded as every fetched text is,
+    // CUrlTransfer::kMaxBodyBytes) and parsed there. timeoutSeconds 0: the "nDefaultTimeout"
     // preference. loginFlag takes the log-in road; a log-in prompt is allowed only with showErrors.
     // A failed download sets kStatusDownloadFailed and "Failed to download <url>" (shown when
     // showErrors). True when the document was parsed.
@@ -357,6 +359,12 @@ private:
         Locked
     };
     Written WriteStatement(const CUtf8String& sql);
+    Written WriteStatement(const uBoundStatement& statement);
+    // ParseFile's and ParseText's work: the file at `path`, or `text` when path is null.
+    bool ParseSource(const char* path, std::string_view text, bool showErrors);
+    // The statements StoreRows runs per item, translated before the list is locked (once per
+    // store); false (recorded) if the layer refused one.
+    bool PrepareStoreStatements();
 
     // A transaction, begun again while other writers keep the list locked; false (recorded) when
     // it could not be begun.
@@ -472,6 +480,14 @@ private:
     std::vector<CUtf8String> m_torrentLinks;
     std::vector<PendingDownload> m_pendingDownloads;
     KnownRows m_known;
+    struct StoreStatements
+    {
+        uBoundStatement itemInsert;
+        uBoundStatement enclosureInsert;
+        uBoundStatement enclosureFlag;
+        uBoundStatement channelRefreshed;
+    };
+    StoreStatements m_store;
 };
 
 // Creates a fetch's own temporary file: the MD5 of the URL in the temp folder, or the first of

@@ -305,7 +305,6 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     {
         return true;
     }
-    const CUtf8String urlLiteral = Literal(item.enclosureUrl);
     // Within the item loop an enclosure known to be stored is not offered again (it would be
     // refused), and its recorded file is known without asking.
     std::string urlKey;
@@ -315,10 +314,12 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     CUtf8String localFile = found ? stored->second : CUtf8String();
     if (!found)
     {
-        CUtf8String insert = "INSERT INTO enclosure (feed, link, length, type ) VALUES(";
-        insert << Literal(item.link) << ", " << urlLiteral << ", " << LengthText(item.enclosureLength) << ", "
-               << Literal(item.enclosureType) << ")";
-        if (m_engine.execute(insert.GetString()))
+        uBoundStatement& insert = m_store.enclosureInsert;
+        insert.setText(0, item.link);
+        insert.setText(1, item.enclosureUrl);
+        insert.setInteger(2, LengthValue(item.enclosureLength));
+        insert.setText(3, item.enclosureType);
+        if (m_engine.executeBound(insert))
         {
             // A new row records no file.
             found = true;
@@ -326,9 +327,8 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
             {
                 m_known.enclosureLinks.emplace(urlKey, CUtf8String());
             }
-            CUtf8String flag = "UPDATE item set enclosure=true where link=";
-            flag << Literal(item.link);
-            if (WriteStatement(flag) == Written::Locked)
+            m_store.enclosureFlag.setText(0, item.link);
+            if (WriteStatement(m_store.enclosureFlag) == Written::Locked)
             {
                 return false;
             }
@@ -343,7 +343,7 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     if (!found)
     {
         CUtf8String select = "select localfile from enclosure where link = ";
-        select << urlLiteral;
+        select << Literal(item.enclosureUrl);
         if (!ForEachRow(select, [&] {
                 if (!found)
                 {
@@ -363,7 +363,7 @@ bool CFeedStore::StoreEnclosureRow(CFeedItem& item)
     {
         // The user deleted the file: it is downloaded again when queueing applies.
         CUtf8String clear = "UPDATE enclosure set localfile='' where link = ";
-        clear << urlLiteral;
+        clear << Literal(item.enclosureUrl);
         const Written cleared = WriteStatement(clear);
         if (cleared == Written::Locked)
         {
@@ -440,7 +440,10 @@ bool CFeedStore::AddEnclosure(CFeedItem& item, bool autoQueue)
     const std::uint16_t statusBefore = m_status;
     m_status = kStatusOk;
     const std::size_t noted = m_pendingDownloads.size();
-    StoreEnclosureRow(item);
+    if (PrepareStoreStatements())
+    {
+        StoreEnclosureRow(item);
+    }
     if (autoQueue)
     {
         for (std::size_t i = noted; i < m_pendingDownloads.size(); ++i)

@@ -93,17 +93,17 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
     {
         timeoutSeconds = DefaultFetchTimeout();
     }
-    CDiskFile temporary;
+    CUtf8String body;
     CUtf8String cause;
     CUtf8String headers;
     // Validators count for one fetch.
     const std::vector<CUtf8String> conditions = m_fetchValidators.RequestHeaders();
     m_fetchValidators = CFeedValidators();
     m_notModified = false;
-    // A log-in prompt only for fetches the user is watching.
-    const bool downloaded = ReserveTemporaryFile(url, temporary, cause) &&
-                            DownloadWithLogin(url, temporary, timeoutSeconds, &headers, loginFlag, showErrors,
-                                              &cause, conditions);
+    // Into memory, bounded as every fetched text is: a temporary file would cost a write and, on
+    // some file systems, an unlink that waits. A log-in prompt only for fetches the user is watching.
+    const bool downloaded =
+        FetchPageWithLogin(url, body, timeoutSeconds, &headers, loginFlag, showErrors, &cause, conditions);
     bool parsed = false;
     if (downloaded)
     {
@@ -111,7 +111,7 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
         m_notModified = !conditions.empty() && CFeedValidators::LastStatus(headers) == 304;
         if (!m_notModified)
         {
-            parsed = ParseFile(temporary, showErrors);
+            parsed = ParseText(std::string_view(body.GetString(), body.GetLength()), showErrors);
         }
     }
     else
@@ -137,11 +137,6 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
         {
             GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
         }
-    }
-    if (!temporary.GetPath().IsEmpty())
-    {
-        // With the resume marker a failed transfer leaves beside it: this name is never resumed.
-        CUrlTransfer::DeleteDownload(temporary);
     }
     return parsed;
 }

@@ -240,7 +240,16 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     {
         return false;
     }
-    const char* path = file.GetPath().GetString();
+    return ParseSource(file.GetPath().GetString(), {}, showErrors);
+}
+
+bool CFeedStore::ParseText(std::string_view document, bool showErrors)
+{
+    return ParseSource(nullptr, document, showErrors);
+}
+
+bool CFeedStore::ParseSource(const char* path, std::string_view text, bool showErrors)
+{
     m_feedDocument = false;
     // What the store held before: an attempt that fails part way takes back what its walk added.
     const CFeedChannel channelBefore = m_channel;
@@ -302,8 +311,12 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
     for (const Attempt attempt : {Attempt{true, true}, Attempt{true, false}, Attempt{false, false}})
     {
         loaded = load([&] {
-            return document.LoadFile(path, attempt.doNamespaces, attempt.doSchema, /*fullChecking=*/false,
-                                     /*createEntityReferenceNodes=*/true);
+            return path != nullptr ? document.LoadFile(path, attempt.doNamespaces, attempt.doSchema,
+                                                       /*fullChecking=*/false,
+                                                       /*createEntityReferenceNodes=*/true)
+                                   : document.LoadMemory(text, attempt.doNamespaces, attempt.doSchema,
+                                                         /*fullChecking=*/false,
+                                                         /*createEntityReferenceNodes=*/true);
         });
         // A document refused for what it holds (too deep, too many entity expansions, too much
         // memory) would be refused again by every other attempt.
@@ -317,7 +330,14 @@ bool CFeedStore::ParseFile(CDiskFile& file, bool showErrors)
         // Last resort for documents whose DOCTYPE itself is what breaks them. The file is read
         // whole here, so only up to what a load may use at all; a larger one stays failed.
         std::string content;
-        if (CDiskFile::ReadRegularFile(path, CXmlDocument::kLoadMemoryBase, content))
+        const bool read = path != nullptr
+                              ? CDiskFile::ReadRegularFile(path, CXmlDocument::kLoadMemoryBase, content)
+                              : text.size() <= CXmlDocument::kLoadMemoryBase;
+        if (read && path == nullptr)
+        {
+            content.assign(text);
+        }
+        if (read)
         {
             const std::string stripped = WithoutDocTypes(std::move(content));
             loaded = load([&] {

@@ -206,9 +206,8 @@ bool CFeedStore::WriteChannelRow(ChannelRow row, bool imageRows, bool autoArchiv
     {
         return true;
     }
-    CUtf8String sql = "UPDATE channel SET lastupdate=Now() where feed=";
-    sql << feed;
-    return WriteStatement(sql) != Written::Locked;
+    m_store.channelRefreshed.setText(0, m_channel.link);
+    return WriteStatement(m_store.channelRefreshed) != Written::Locked;
 }
 
 bool CFeedStore::AddChannelRows(const std::vector<CNewChannel>& channels, std::vector<std::size_t>& added)
@@ -285,6 +284,27 @@ bool CFeedStore::BeginWriting()
     }
 }
 
+bool CFeedStore::PrepareStoreStatements()
+{
+    // Every literal here stands for a value bound at each run.
+    const std::pair<uBoundStatement*, const char*> statements[] = {
+        {&m_store.itemInsert,
+         "insert into item (feed, title, link, description, pubdate, author, category, subject, "
+         "attributes, createdate) values('', '', '', '', '', '', '', '', 0, Date())"},
+        {&m_store.enclosureInsert, "INSERT INTO enclosure (feed, link, length, type ) VALUES('', '', 0, '')"},
+        {&m_store.enclosureFlag, "UPDATE item set enclosure=true where link=''"},
+        {&m_store.channelRefreshed, "UPDATE channel SET lastupdate=Now() where feed=''"}};
+    for (const auto& [statement, sql] : statements)
+    {
+        if (!statement->isPrepared() && !statement->prepare(sql))
+        {
+            SetStatementFailed();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CFeedStore::StoreRows(ChannelRow row, bool imageRows, bool autoArchive, bool autoDownload,
                            int& attributes)
 {
@@ -297,6 +317,10 @@ bool CFeedStore::StoreRows(ChannelRow row, bool imageRows, bool autoArchive, boo
     }
     CUtf8String where = "feed = ";
     where << Literal(m_channel.link);
+    if (!PrepareStoreStatements())
+    {
+        return false;
+    }
     for (int attempt = 1;; ++attempt)
     {
         m_newTitles.clear();
@@ -371,14 +395,15 @@ bool CFeedStore::StoreItem(CFeedItem& item, int channelAttributes)
     }
     else if (rule == LinkRule::Store && !item.link.IsEmpty() && !item.title.IsEmpty())
     {
-        CUtf8String sql =
-            "insert into item (feed, title, link, description, pubdate, author, category, subject, "
-            "attributes, createdate) values(";
-        sql << Literal(m_channel.link) << "," << Literal(item.title) << "," << Literal(item.link) << ","
-            << Literal(item.description) << "," << Literal(item.pubDate) << "," << Literal(item.author) << ","
-            << Literal(item.category) << "," << Literal(item.subject) << "," << channelAttributes
-            << ", Date())";
-        if (m_engine.execute(sql.GetString()))
+        uBoundStatement& insert = m_store.itemInsert;
+        std::size_t value = 0;
+        for (const CUtf8String* text : {&m_channel.link, &item.title, &item.link, &item.description,
+                                        &item.pubDate, &item.author, &item.category, &item.subject})
+        {
+            insert.setText(value++, *text);
+        }
+        insert.setInteger(value, channelAttributes);
+        if (m_engine.executeBound(insert))
         {
             m_newTitles.push_back(item.title);
             if (keyed)

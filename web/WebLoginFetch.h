@@ -41,9 +41,10 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
                        bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr,
                        const std::vector<CUtf8String>& requestHeaders = {});
 
-// As DownloadWithLogin, with the body into `page`.
+// As DownloadWithLogin, with the body into `page` (held to the same bound, with the same texts).
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
-                        bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr);
+                        bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr,
+                        const std::vector<CUtf8String>& requestHeaders = {});
 
 // The response headers of `url`: with `withLogin` those of the log-in road's last transfer, else
 // those of a HEAD request. A given `abortFlag` ends the request (as a failure) soon after it becomes

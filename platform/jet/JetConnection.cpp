@@ -278,7 +278,12 @@ sqlite3* JetConnection::Handle() const
 
 JetRecordset JetConnection::Execute(const std::string& sql, long long* recordsAffected)
 {
-    return JetRecordset(Run(sql, recordsAffected));
+    return JetRecordset(Run(JetSqlTranslator::Translate(sql), recordsAffected));
+}
+
+JetRecordset JetConnection::Execute(const JetTranslation& translation, long long* recordsAffected)
+{
+    return JetRecordset(Run(translation, recordsAffected));
 }
 
 JetRecordset JetConnection::OpenSchema(JetSchema schema, const std::string& tableName)
@@ -316,12 +321,11 @@ long long JetConnection::LastInsertId() const
     return sqlite3_last_insert_rowid(Handle());
 }
 
-JetRowSet JetConnection::Run(const std::string& sql, long long* recordsAffected)
+JetRowSet JetConnection::Run(const JetTranslation& translation, long long* recordsAffected)
 {
     sqlite3* db = Handle();
     if (recordsAffected)
         *recordsAffected = 0;
-    const JetTranslation translation = JetSqlTranslator::Translate(sql);
 
     // Data statements come from the cache; DDL and the like are rare and prepared once.
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> oneOff;

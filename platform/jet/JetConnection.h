@@ -22,6 +22,7 @@
 
 struct sqlite3;
 struct JetOpenDatabase;
+struct JetTranslation;
 
 // Waits for another connection's lock, summed over every connection of the process.
 struct JetBusyWaits
@@ -63,6 +64,9 @@ public:
     // Runs one statement; rows come back in an open recordset, anything else gives a closed one.
     // recordsAffected receives the rows an INSERT, UPDATE or DELETE changed (0 otherwise).
     JetRecordset Execute(const std::string& sql, long long* recordsAffected = nullptr);
+    // Runs a statement translated beforehand (JetSqlTranslator) with the parameters it carries,
+    // so that a caller holding the write lock spends no time on the text.
+    JetRecordset Execute(const JetTranslation& translation, long long* recordsAffected = nullptr);
     JetRecordset OpenSchema(JetSchema schema, const std::string& tableName = {});
     // ADO's transaction methods. BeginTrans takes the write lock at once (waiting for other
     // writers within the busy time-out): a reader that became a writer later could only fail.
@@ -80,7 +84,7 @@ public:
     static JetBusyWaits BusyWaitTotals();
 
 private:
-    JetRowSet Run(const std::string& sql, long long* recordsAffected);
+    JetRowSet Run(const JetTranslation& translation, long long* recordsAffected);
     // Runs a statement without parameters or rows from the statement cache.
     void RunCached(const char* sql);
     // SQLite's own busy wait sleeps in steps of up to 100 ms, so that a short write of another

@@ -25,7 +25,6 @@
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ResponseGate.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/SmallTmpfs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "web/WebLoginFetch.h"
@@ -34,7 +33,6 @@ namespace fs = std::filesystem;
 using quenlark::test::HttpTestServer;
 using quenlark::test::ResponseGate;
 using quenlark::test::ScopedEnv;
-using quenlark::test::SmallTmpfs;
 using quenlark::test::TempDir;
 
 namespace
@@ -176,7 +174,7 @@ TEST_F(FeedFetchTest, AFileUrlReadsOnlyARegularFile)
     }
 }
 
-TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoTheTempFolderUnderItsDigestAndDeleted)
+TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoMemoryAndParsedWithoutATemporaryFile)
 {
     ServeFeed("/feed.xml", Rss({{"One", "http://127.0.0.1:1/1"}, {"Two", "http://127.0.0.1:1/2"}}));
     const std::string url = m_server.Url("/feed.xml");
@@ -191,32 +189,34 @@ TEST_F(FeedFetchTest, AWebFeedIsFetchedIntoTheTempFolderUnderItsDigestAndDeleted
     ASSERT_EQ(2u, m_seen.size());
     for (const auto& seen : m_seen)
     {
-        EXPECT_EQ(std::vector<std::string>{Md5Hex(url)}, seen);
+        EXPECT_EQ(std::vector<std::string>{}, seen);
     }
     EXPECT_TRUE(FilesIn(m_tempFolder).empty());
 }
 
-TEST_F(FeedFetchTest, ALeftoverTemporaryFileMakesTheFetchUseTheNextNumber)
+// What still takes a temporary file (a page opened from the browser pane) gets one of its own,
+// beside a leftover and beside another taken for the same address.
+TEST_F(FeedFetchTest, ATemporaryFileIsReservedUnderTheNextFreeNumber)
 {
-    ServeFeed("/feed.xml", Rss({{"One", "http://127.0.0.1:1/1"}}));
-    const std::string url = m_server.Url("/feed.xml");
+    const std::string url = m_server.Url("/page.html");
     const std::string digest = Md5Hex(url);
     fs::create_directories(m_tempFolder);
-    const std::string leftover = m_tempFolder + "/" + digest;
     {
-        std::ofstream(leftover) << "left by a crash";
+        std::ofstream(m_tempFolder + "/" + digest) << "left by a crash";
     }
-
-    CFeedStore store;
-    ASSERT_TRUE(store.FetchAndParse(url.c_str(), 0, false, false));
-    ASSERT_EQ(1u, m_seen.size());
-    EXPECT_EQ((std::vector<std::string>{digest, digest + ".1"}), m_seen[0]);
-    EXPECT_EQ(std::vector<std::string>{digest}, FilesIn(m_tempFolder)) << "only ours is deleted";
+    CDiskFile first;
+    CDiskFile second;
+    CUtf8String error;
+    ASSERT_TRUE(ReserveTemporaryFile(url.c_str(), first, error)) << error.GetString();
+    ASSERT_TRUE(ReserveTemporaryFile(url.c_str(), second, error)) << error.GetString();
+    EXPECT_EQ(m_tempFolder + "/" + digest + ".1", first.GetPath().GetString());
+    EXPECT_EQ(m_tempFolder + "/" + digest + ".2", second.GetPath().GetString());
+    EXPECT_EQ((std::vector<std::string>{digest, digest + ".1", digest + ".2"}), FilesIn(m_tempFolder));
 }
 
-TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
+TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceBothParse)
 {
-    // Both requests are held until both have arrived, so both temporary files exist at once.
+    // Both requests are held until both have arrived, so both fetches are under way at once.
     ResponseGate gate;
     const std::string body = Rss({{"One", "http://127.0.0.1:1/1"}});
     m_server.Get("/feed.xml",
@@ -228,7 +228,6 @@ TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
                      response.set_content(body, "application/rss+xml");
                  }));
     const std::string url = m_server.Url("/feed.xml");
-    const std::string digest = Md5Hex(url);
 
     std::atomic<int> parsed{0};
     auto fetch = [&] {
@@ -247,7 +246,7 @@ TEST_F(FeedFetchTest, TwoFetchesOfOneUrlAtOnceUseTwoFiles)
 
     EXPECT_EQ(2, parsed.load());
     ASSERT_EQ(2u, m_seen.size());
-    EXPECT_EQ((std::vector<std::string>{digest, digest + ".1"}), m_seen[0]);
+    EXPECT_EQ(std::vector<std::string>{}, m_seen[0]);
     EXPECT_TRUE(FilesIn(m_tempFolder).empty());
 }
 
@@ -304,32 +303,36 @@ TEST_F(FeedFetchTest, AFailedFetchSaysWhy)
                   store.GetErrorText().GetString());
     }
 
-    // The temp folder cannot be made: a file stands where it belongs.
+    // A feed past the bound of a fetched text is refused, saying so, whichever road it takes.
+    m_server.Get("/endless.xml", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/rss+xml",
+                                              [](std::size_t, httplib::DataSink& sink) {
+                                                  static const std::string chunk(256 * 1024, '<');
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+    const std::string endless = m_server.Url("/endless.xml");
+    for (const bool withLogin : {false, true})
+    {
+        SCOPED_TRACE(withLogin ? "endless, with log-in" : "endless");
+        CFeedStore store;
+        EXPECT_FALSE(store.FetchAndParse(endless.c_str(), 5, withLogin, false));
+        EXPECT_EQ(CFeedStore::kStatusDownloadFailed, store.GetStatus());
+        EXPECT_EQ("Failed to download " + endless + ": The server's answer is larger than the limit of 64 MB",
+                  store.GetErrorText().GetString());
+    }
+
+    // A temp folder that cannot be made no longer stands in a feed's way: a file stands where it
+    // belongs.
     const std::string url = m_server.Url("/big.xml");
     fs::remove_all(m_tempFolder);
     {
         std::ofstream(m_tempFolder) << "in the way";
     }
     CFeedStore blocked;
-    EXPECT_FALSE(blocked.FetchAndParse(url.c_str(), 5, false, false));
-    EXPECT_EQ(std::string(blocked.GetErrorText().GetString())
-                  .rfind("Failed to download " + url + ": cannot create a file in " + m_tempFolder + ": ", 0),
-              0u)
-        << blocked.GetErrorText().GetString();
+    EXPECT_TRUE(blocked.FetchAndParse(url.c_str(), 5, false, false)) << blocked.GetErrorText().GetString();
+    EXPECT_EQ(20000u, blocked.GetItems().size());
     fs::remove(m_tempFolder);
-
-    // The disk fills while the feed comes in.
-    SmallTmpfs disk(m_tempFolder, 16 * 1024);
-    if (!disk.Mounted())
-    {
-        GTEST_SKIP() << "no small file system to fill: " << disk.Why();
-    }
-    CFeedStore full;
-    EXPECT_FALSE(full.FetchAndParse(url.c_str(), 5, false, false));
-    const std::string error = full.GetErrorText().GetString();
-    EXPECT_EQ(error.rfind("Failed to download " + url + ": ", 0), 0u) << error;
-    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
-    EXPECT_EQ(std::vector<std::string>{}, FilesIn(m_tempFolder));
 }
 
 TEST_F(FeedFetchTest, ATimeoutOfZeroUsesThePreference)
