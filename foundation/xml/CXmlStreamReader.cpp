@@ -113,6 +113,15 @@ bool CXmlStreamReader::ReadMemory(std::string_view buffer, xercesc::ContentHandl
     return Read(Source::Memory, buffer, content, lexical, doNamespaces);
 }
 
+void CXmlStreamReader::SetHeldBytes(std::size_t bytes)
+{
+    if (m_memory && (bytes > m_memoryLimit || m_memory->GetLiveBytes() > m_memoryLimit - bytes))
+    {
+        m_heldPastBound = true;
+        throw xercesc::OutOfMemoryException();
+    }
+}
+
 void CXmlStreamReader::Fail(const CUtf8String& text)
 {
     std::fprintf(stderr, "%s\n", text.GetString());
@@ -124,6 +133,7 @@ bool CXmlStreamReader::Read(Source source, std::string_view fileOrBuffer, xerces
 {
     m_sawFatalError = false;
     m_refused = false;
+    m_heldPastBound = false;
     m_errorText.Empty();
     std::size_t inputSize = fileOrBuffer.size();
     std::string path = "memBufInfo";
@@ -148,6 +158,7 @@ bool CXmlStreamReader::Read(Source source, std::string_view fileOrBuffer, xerces
                                   : CXmlDocument::kLoadMemoryBase + inputSize * perInput;
     // A new manager per read: whatever an abandoned read left allocated goes with the old one.
     m_memory = std::make_unique<CXmlMemoryManager>(limit);
+    m_memoryLimit = limit;
     const bool read = Parse(source, fileOrBuffer, path, inputSize, content, lexical, doNamespaces);
     m_memory.reset();
     return read;
@@ -223,7 +234,7 @@ bool CXmlStreamReader::Parse(Source source, std::string_view fileOrBuffer, const
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        if (m_memory->GetLimitReached())
+        if (m_memory->GetLimitReached() || m_heldPastBound)
         {
             m_refused = true;
             CUtf8String text;

@@ -18,6 +18,7 @@
 #include <xercesc/sax2/LexicalHandler.hpp>
 
 #include "foundation/text/CUtf8String.h"
+#include "foundation/xml/CXercesPlatformGuard.h"
 
 class CXmlMemoryManager;
 
@@ -38,6 +39,12 @@ public:
     bool ReadMemory(std::string_view buffer, xercesc::ContentHandler& content,
                     xercesc::LexicalHandler* lexical = nullptr, bool doNamespaces = true);
 
+    // A handler that keeps pieces of the document tells here how much it holds now: with what the
+    // parser itself holds, it counts against the read's memory bound, past which the read stops
+    // there, refused (the call throws the library's out-of-memory exception, which the read
+    // catches). Only while a read runs.
+    void SetHeldBytes(std::size_t bytes);
+
     // Of the last read, as CXmlDocument's of its last load.
     bool GetSawFatalError() const { return m_sawFatalError; }
     bool GetRefused() const { return m_refused; }
@@ -56,6 +63,10 @@ private:
     // Writes the text to standard error and keeps it as the error text.
     void Fail(const CUtf8String& text);
 
+    // Every XML wrapper keeps the library initialised while it lives.
+    CXercesPlatformGuard m_platform;
+    std::size_t m_memoryLimit = 0;
+    bool m_heldPastBound = false;
     bool m_sawFatalError = false;
     bool m_refused = false;
     CUtf8String m_errorText;

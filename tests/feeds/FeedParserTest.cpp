@@ -725,6 +725,60 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
     }
 }
 
+// A field named again deeper in the document, in an entity, or nested in itself ends as the walk
+// over the whole tree leaves it; so does a channel field that comes after the items.
+TEST(FeedParserTest, FieldsNamedAgainEndAsTheWholeTreeLeavesThem)
+{
+    const char* const documents[] = {
+        "<feed><author>A<author>inner</author></author><entry><author>E</author><title>t</title></entry>"
+        "<updated>2007</updated><entry><updated>2008</updated><link href=\"h\"/></entry></feed>",
+        "<feed><link>first</link><link href=\"second\"/><entry><link rel=\"enclosure\" href=\"e.mp3\"/>"
+        "<link href=\"x\"/></entry><subtitle>S</subtitle><title>T</title></feed>",
+        "<rdf:RDF xmlns:rdf=\"urn:rdf\" "
+        "xmlns:dc=\"urn:dc\"><item><title>I1</title><link>l1</link></item><channel><title>C</title>"
+        "<dc:date>d1</dc:date></channel><item><dc:date>d2</dc:date><title>I2</title></item></rdf:RDF>",
+        "<rdf:RDF xmlns:rdf=\"urn:rdf\"><channel><title></title><image><title>img</title></image></channel>"
+        "<item><title>takes the empty title's place</title></item><image><url>u</url></image></rdf:RDF>",
+        "<!DOCTYPE rss [<!ENTITY chan \"<title>from an entity</title><item><title>deeper</title></item>\">]>"
+        "<rss><channel>&chan;<item><title>i</title><GUID>g</GUID></item><title>last</title>"
+        "<ttl>5<ttl>6</ttl></ttl></channel></rss>",
+    };
+    TempDir dir;
+    for (const char* document : documents)
+    {
+        SCOPED_TRACE(document);
+        const std::string path = dir.Write("feed.xml", document);
+        CFeedStore streamed;
+        CDiskFile file(path.c_str());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(streamed.ParseFile(file, /*showErrors=*/false));
+        CXmlDocument tree;
+        ASSERT_TRUE(tree.LoadFile(path.c_str(), /*doNamespaces=*/true));
+        testing::internal::GetCapturedStderr();
+        CFeedStore whole;
+        whole.ParseDocument(new CXmlNode(tree.GetDocumentElement()));
+
+        for (const auto& [field, name] : kAllChannelFields)
+        {
+            EXPECT_STREQ((streamed.GetChannel().*field).GetString(), (whole.GetChannel().*field).GetString())
+                << name;
+        }
+        ASSERT_EQ(streamed.GetItems().size(), whole.GetItems().size());
+        for (size_t i = 0; i < whole.GetItems().size(); ++i)
+        {
+            for (const auto& [field, name] : kAllItemFields)
+            {
+                if (field != &CFeedItem::pubDate)
+                {
+                    EXPECT_STREQ((streamed.GetItems()[i].*field).GetString(),
+                                 (whole.GetItems()[i].*field).GetString())
+                        << "item " << i << " " << name;
+                }
+            }
+        }
+    }
+}
+
 // Other load settings cannot help a document refused for what it holds: it is read once.
 TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
 {
