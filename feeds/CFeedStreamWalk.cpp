@@ -55,16 +55,44 @@ bool NameIsNoCase(std::u16string_view actual, std::u16string_view expected)
     return true;
 }
 
+// Whether XML 1.0 can hold every character of the text as it is (surrogates paired).
+bool IsWritable(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i];
+        if ((c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
+        {
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 // Texts go on into labels, names and the program's own XML files: characters an XML 1.1 feed may
-// hold and XML 1.0 cannot are dropped here, on the way in.
+// hold and XML 1.0 cannot are dropped here, on the way in. Most texts have none, and are not
+// copied to find out.
 CUtf8String ToUtf8(std::u16string_view text)
 {
     CUtf8String result;
-    if (!text.empty())
+    if (text.empty())
     {
-        const std::u16string clean = XmlWritableText(text);
-        result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
+        return result;
     }
+    if (IsWritable(text))
+    {
+        result.AssignWide(text.data(), 0, static_cast<unsigned>(text.size()));
+        return result;
+    }
+    const std::u16string clean = XmlWritableText(text);
+    result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
     return result;
 }
 

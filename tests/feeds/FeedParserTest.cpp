@@ -779,6 +779,24 @@ TEST(FeedParserTest, FieldsNamedAgainEndAsTheWholeTreeLeavesThem)
     }
 }
 
+// Texts go on into the program's own XML 1.0 files: what only XML 1.1 can hold is dropped, and
+// everything else (characters beyond the basic plane among it) is kept.
+TEST(FeedParserTest, TextsOfAnXml11FeedLoseWhatXml10CannotHold)
+{
+    TempDir dir;
+    CFeedStore store;
+    CDiskFile file(dir.Write("feed.xml",
+                             "<?xml version=\"1.1\"?><rss><channel><title>a&#x1;b&#x1F600;</title>"
+                             "<item><title>&#x2;x&#xD7FF;&#xE000;</title><link>l&#x8;</link></item>"
+                             "</channel></rss>")
+                       .c_str());
+    ASSERT_TRUE(store.ParseFile(file, /*showErrors=*/false));
+    EXPECT_STREQ(store.GetChannel().title.GetString(), "ab\xF0\x9F\x98\x80");
+    ASSERT_EQ(store.GetItems().size(), 1u);
+    EXPECT_STREQ(store.GetItems()[0].title.GetString(), "x\xED\x9F\xBF\xEE\x80\x80");
+    EXPECT_STREQ(store.GetItems()[0].link.GetString(), "l");
+}
+
 // Other load settings cannot help a document refused for what it holds: it is read once.
 TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
 {
