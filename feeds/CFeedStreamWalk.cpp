@@ -531,6 +531,11 @@ void CFeedStreamWalk::characters(const XMLCh* const chars, const XMLSize_t lengt
     }
 }
 
+void CFeedStreamWalk::ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length)
+{
+    characters(chars, length);
+}
+
 void CFeedStreamWalk::Hold(Piece& piece, std::size_t bytes)
 {
     piece.heldBytes += bytes;

@@ -60,6 +60,8 @@ public:
                       const xercesc::Attributes& attrs) override;
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
+    // White space that a declared content model makes ignorable is text all the same, as in a tree.
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override;
     void startEntity(const XMLCh* const name) override;
     void endEntity(const XMLCh* const name) override;
 

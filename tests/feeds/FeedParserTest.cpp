@@ -742,6 +742,8 @@ TEST(FeedParserTest, FieldsNamedAgainEndAsTheWholeTreeLeavesThem)
         "<!DOCTYPE rss [<!ENTITY chan \"<title>from an entity</title><item><title>deeper</title></item>\">]>"
         "<rss><channel>&chan;<item><title>i</title><GUID>g</GUID></item><title>last</title>"
         "<ttl>5<ttl>6</ttl></ttl></channel></rss>",
+        "<!DOCTYPE feed [<!ELEMENT author (name)><!ELEMENT name (#PCDATA)>]>"
+        "<feed><author>\n  <name>N</name>\n</author><entry><author> <name>E</name> </author></entry></feed>",
     };
     TempDir dir;
     for (const char* document : documents)
