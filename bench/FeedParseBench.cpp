@@ -1,7 +1,8 @@
 // Feed parsing throughput: RSS 2.0, RDF and Atom files of 1,000 and 10,000 items through
 // CFeedStore::ParseFile, and the 10,000-item RSS file through the XML library alone for comparison.
-// Then a large feed (about 30 MB of RSS 2.0): ParseFile's time and peak memory against reading the
-// whole tree first and walking it afterwards (as ParseFile did before it walked while parsing), and
+// Then a large feed (about 30 MB of RSS 2.0): ParseFile's time and peak memory (it reads the
+// parser's events and builds no tree) against reading the whole tree first and walking it
+// afterwards, and
 // against the XML library's own DOM parse of the same file; and the same feed cut off in an item (a
 // connection closed early), whose partial document must cost no more than the whole one. Last, small
 // documents whose entities fan out: what each costs ParseFile.
@@ -197,8 +198,8 @@ long long StatusBytes(const char* field)
     return -1;
 }
 
-// The ways the large feed is read: ParseFile; the way ParseFile read a feed before it walked the
-// document while parsing (the whole tree loaded, then walked); the XML library's DOM alone.
+// The ways the large feed is read: ParseFile (streamed); the whole tree loaded, then walked by the
+// tree parsers; the XML library's DOM alone.
 const char* const kWays[] = {"ParseFile", "whole tree", "library"};
 // ParseFile of the feed cut off in an item: every item before the cut, as a partial document.
 const char* const kCutWay = "cut off";

@@ -11,9 +11,9 @@
 CFeedMaintenanceJob::CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass,
                                          const CUtf8String& listFile, const CUtf8String& feed,
                                          IFrameMessagePort* window, IEnclosureDownloadPort* downloadManager,
-                                         bool postArrivals, CSysSemaphore* scanSemaphore, CSysThread* thread)
+                                         bool postArrivals, CSysSemaphore* scanSemaphore)
     : m_listFile(listFile), m_feed(feed), m_window(window), m_downloadManager(downloadManager),
-      m_postArrivals(postArrivals), m_scanSemaphore(scanSemaphore), m_thread(thread), m_pass(std::move(pass))
+      m_postArrivals(postArrivals), m_scanSemaphore(scanSemaphore), m_pass(std::move(pass))
 {
 }
 
@@ -21,22 +21,10 @@ CFeedMaintenanceJob::~CFeedMaintenanceJob() = default;
 
 void CFeedMaintenanceJob::Run()
 {
-    std::unique_ptr<CFeedMaintenanceJob> self(this);
-    if (m_thread)
-    {
-        if (m_startGate.valid())
-        {
-            m_startGate.wait();
-        }
-        // One step towards idle: the refresh must not compete with the user interface.
-        m_thread->SetPriority(m_thread->GetPriorityLevel() + 1);
-    }
     if (!m_pass->IsCancelled())
     {
         Refresh();
     }
-    // Closes the handle without waiting (this very thread runs on to its end).
-    m_thread.reset();
     // The last job of the list writes the unchanged feeds, while the list's connection is still held.
     m_unchanged.reset();
     m_connectionHold.reset();

@@ -9,10 +9,8 @@
 
 #include "feeds/FeedMaintenance.h"
 #include "foundation/system/CRunnable.h"
-#include "foundation/system/CSysThread.h"
 #include "foundation/text/CUtf8String.h"
 
-#include <future>
 #include <memory>
 #include <utility>
 
@@ -28,24 +26,18 @@ public:
     // Titles posted with one arrivals message at most.
     static constexpr int kMaxArrivalTitles = 3;
 
-    // A job must live on the heap: Run deletes it (and its thread object) at the end.
     CFeedMaintenanceJob(std::shared_ptr<CFeedMaintenancePass::State> pass, const CUtf8String& listFile,
                         const CUtf8String& feed, IFrameMessagePort* window,
                         IEnclosureDownloadPort* downloadManager, bool postArrivals,
-                        CSysSemaphore* scanSemaphore, CSysThread* thread);
+                        CSysSemaphore* scanSemaphore);
     ~CFeedMaintenanceJob() override;
     CFeedMaintenanceJob(const CFeedMaintenanceJob&) = delete;
     CFeedMaintenanceJob& operator=(const CFeedMaintenanceJob&) = delete;
 
-    // The job body; deletes the thread object and the job itself at the end. On a thread it first
-    // waits for its start gate, so that it never deletes a thread object whose Start is running.
+    // The job body, run once (on a slot thread of the pass, or inline); it ends by counting the
+    // job as ended with the pass (JobEnded). After Cancel it only lets go of what it holds.
     void Run() override;
 
-    // The thread object that runs the job; owned by the job from here on.
-    void SetThread(CSysThread* thread) { m_thread.reset(thread); }
-    CSysThread* GetThread() const { return m_thread.get(); }
-    // The starter opens the gate (set_value) once the thread object's Start has returned true.
-    void SetStartGate(std::future<void> gate) { m_startGate = std::move(gate); }
     // The list's connections stay open for the jobs of the pass while one of them holds this; the
     // job lets go of it before it counts as ended, so that the list is closed (its log
     // checkpointed) by then when it was the last.
@@ -63,9 +55,7 @@ private:
     IEnclosureDownloadPort* m_downloadManager;
     bool m_postArrivals;
     CSysSemaphore* m_scanSemaphore;
-    std::unique_ptr<CSysThread> m_thread;
     std::shared_ptr<CFeedMaintenancePass::State> m_pass;
-    std::future<void> m_startGate;
     std::shared_ptr<uConnectionHold> m_connectionHold;
     std::shared_ptr<CUnchangedFeeds> m_unchanged;
 };

@@ -102,8 +102,8 @@ public:
     void SetPageFetchPool(CPageFetchPool* pool) { m_pageFetches = pool; }
 
     // Feed parsing. ParseFile reads RSS 0.9x/2.0, RSS 1.0 (RDF) and Atom files into the channel and
-    // appends the items in document order, taking each item as soon as the parser has it and
-    // dropping what is done with, so that a large file is never held whole. False when the file is
+    // appends the items in document order, taking each item as soon as the parser has it from the
+    // parser's events (no tree is built), so that a large file is never held whole. False when the file is
     // missing (nothing changed) or cannot be parsed (status kStatusParseFailed and the error text
     // with the parser's reason, shown when showErrors; channel and items as they were). A document
     // that breaks part way (cut off, malformed) keeps what came complete before the fault: true,

@@ -11,13 +11,16 @@
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
 #include "feeds/CChannelWalk.h"
 #include "feeds/CFeedStore.h"
+#include "feeds/CFeedStreamWalk.h"
 #include "feeds/SqlText.h"
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/xml/CXmlDocument.h"
+#include "foundation/xml/CXmlStreamReader.h"
 #include "foundation/xml/XmlWriting.h"
 #include "settings/StringTable.h"
 
@@ -87,12 +90,12 @@ CUtf8String ToUtf8(std::u16string_view text)
 // The DOM text content of an element (all descendant text, comments and processing instructions
 // left out), gathered without recursion and without the library's per-call allocations in the
 // document heap.
-CUtf8String TextOf(const DOMNode* element)
+std::u16string TextOf16(const DOMNode* element)
 {
     const DOMNode* first = element->getFirstChild();
     if (first == nullptr)
     {
-        return CUtf8String();
+        return std::u16string();
     }
     const auto isText = [](const DOMNode* node) {
         const auto type = node->getNodeType();
@@ -101,7 +104,7 @@ CUtf8String TextOf(const DOMNode* element)
     // The common case: one text child.
     if (first->getNextSibling() == nullptr && isText(first))
     {
-        return ToUtf8(first->getNodeValue());
+        return first->getNodeValue();
     }
     std::u16string text;
     std::vector<const DOMNode*> pending{first};
@@ -124,7 +127,12 @@ CUtf8String TextOf(const DOMNode* element)
             pending.push_back(node->getFirstChild());
         }
     }
-    return ToUtf8(text);
+    return text;
+}
+
+CUtf8String TextOf(const DOMNode* element)
+{
+    return ToUtf8(TextOf16(element));
 }
 
 CUtf8String AttributeOf(const DOMElement* element, const char16_t* name)
@@ -150,39 +158,31 @@ struct ChannelField
     CUtf8String CFeedChannel::*field;
 };
 
-struct ItemField
+// An element as the stream walk collects it: name, attributes and text; with `withChildren`, its
+// direct child elements collected the same way instead of its own text.
+CFeedStreamWalk::Element Collect(const DOMElement* element, bool withChildren)
 {
-    std::u16string_view name;
-    CUtf8String CFeedItem::*field;
-};
-
-// Sets the item field the element's name maps to (its text); false when no row names it.
-template <size_t N>
-bool AssignItemText(const ItemField (&fields)[N], const DOMElement* element, CFeedItem& item)
-{
-    const char16_t* name = element->getTagName();
-    for (const ItemField& entry : fields)
+    CFeedStreamWalk::Element collected;
+    collected.name = element->getTagName();
+    if (const xercesc::DOMNamedNodeMap* attributes = element->getAttributes())
     {
-        if (NameIs(name, entry.name))
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
         {
-            item.*entry.field = TextOf(element);
-            return true;
+            const DOMNode* attribute = attributes->item(i);
+            collected.attributes.emplace_back(attribute->getNodeName(), attribute->getNodeValue());
         }
     }
-    return false;
-}
-
-// An enclosure's URL, length and type from the element's attributes; the type guessed from the URL
-// when the feed gives none.
-void AssignEnclosure(const DOMElement* element, const char16_t* urlAttribute, CFeedItem& item)
-{
-    item.enclosureUrl = AttributeOf(element, urlAttribute);
-    item.enclosureLength = AttributeOf(element, u"length");
-    item.enclosureType = AttributeOf(element, u"type");
-    if (item.enclosureType.IsEmpty())
+    if (withChildren)
     {
-        item.enclosureType = NormalizeMediaType(item.enclosureUrl);
+        ForEachChildElement(element, [&collected](const DOMElement* child) {
+            collected.children.push_back(Collect(child, /*withChildren=*/false));
+        });
     }
+    else
+    {
+        collected.text = TextOf16(element);
+    }
+    return collected;
 }
 
 // Removes every "<!DOCTYPE ... >" declaration (up to the first '>' after it).
@@ -254,78 +254,44 @@ bool CFeedStore::ParseSource(const char* path, std::string_view text, bool showE
     // What the store held before: an attempt that fails part way takes back what its walk added.
     const CFeedChannel channelBefore = m_channel;
     const std::size_t itemsBefore = m_items.size();
-    const int depthBefore = m_parseDepth;
     const auto takeBack = [&] {
         m_channel = channelBefore;
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(itemsBefore), m_items.end());
     };
 
-    // The walk follows the parser, item by item, and drops what it has walked.
-    CXmlDocument document;
-    std::unique_ptr<CChannelWalk> walk;
-    bool rootSeen = false;
-    document.SetProgressHandler([&](xercesc::DOMDocument& parsed, const DOMNode* open, bool ended) {
-        if (!rootSeen)
-        {
-            DOMElement* root = parsed.getDocumentElement();
-            if (root == nullptr)
-            {
-                return;
-            }
-            rootSeen = true;
-            if (const ChannelVisitor visit = StartDocument(root->getTagName()))
-            {
-                m_feedDocument = true;
-                walk = std::make_unique<CChannelWalk>(
-                    root, m_parseDepth,
-                    [this, visit](DOMElement* element, bool complete) {
-                        return (this->*visit)(element, complete);
-                    },
-                    /*releaseWalked=*/true);
-            }
-        }
-        if (walk)
+    // The walk follows the parser's events, item by item: no tree is built.
+    CXmlStreamReader reader;
+    const auto load = [&](bool countEntityLevels, const std::function<bool(CFeedStreamWalk&)>& attempt) {
+        CFeedStreamWalk walk(m_channel, m_items, countEntityLevels, &reader);
+        const bool loaded = attempt(walk) && walk.GetRootSeen();
+        m_feedDocument = loaded && walk.IsFeedDocument();
+        if (loaded)
         {
             // After a fatal error, what the parser left open is not taken.
-            walk->Advance(ended, open);
+            walk.Finish(reader.GetSawFatalError());
         }
-    });
-    const auto load = [&](const std::function<bool()>& attempt) {
-        walk.reset();
-        rootSeen = false;
-        m_parseDepth = depthBefore;
-        const bool loaded = attempt() && document.GetDocumentElement() != nullptr;
-        if (!loaded)
+        else
         {
             takeBack();
         }
         return loaded;
     };
 
-    struct Attempt
-    {
-        bool doNamespaces;
-        bool doSchema;
-    };
     bool loaded = false;
-    for (const Attempt attempt : {Attempt{true, true}, Attempt{true, false}, Attempt{false, false}})
+    for (const bool doNamespaces : {true, false})
     {
-        loaded = load([&] {
-            return path != nullptr ? document.LoadFile(path, attempt.doNamespaces, attempt.doSchema,
-                                                       /*fullChecking=*/false,
-                                                       /*createEntityReferenceNodes=*/true)
-                                   : document.LoadMemory(text, attempt.doNamespaces, attempt.doSchema,
-                                                         /*fullChecking=*/false,
-                                                         /*createEntityReferenceNodes=*/true);
+        loaded = load(/*countEntityLevels=*/true, [&](CFeedStreamWalk& walk) {
+            return path != nullptr ? reader.ReadFile(path, walk, &walk, doNamespaces)
+                                   : reader.ReadMemory(text, walk, &walk, doNamespaces);
         });
         // A document refused for what it holds (too deep, too many entity expansions, too much
         // memory) would be refused again by every other attempt.
-        if (loaded || document.GetRefused())
+        if (loaded || reader.GetRefused())
         {
             break;
         }
     }
-    if (!loaded && !document.GetRefused())
+    if (!loaded && !reader.GetRefused())
     {
         // Last resort for documents whose DOCTYPE itself is what breaks them. The file is read
         // whole here, so only up to what a load may use at all; a larger one stays failed.
@@ -340,27 +306,23 @@ bool CFeedStore::ParseSource(const char* path, std::string_view text, bool showE
         if (read)
         {
             const std::string stripped = WithoutDocTypes(std::move(content));
-            loaded = load([&] {
-                return document.LoadMemory(std::string_view(stripped), /*doNamespaces=*/true,
-                                           /*doSchema=*/true,
-                                           /*fullChecking=*/false, /*createEntityReferenceNodes=*/false);
+            loaded = load(/*countEntityLevels=*/false, [&](CFeedStreamWalk& walk) {
+                return reader.ReadMemory(std::string_view(stripped), walk, &walk, /*doNamespaces=*/true);
             });
         }
     }
-    // A walk stopped at a fault leaves its open levels counted.
-    m_parseDepth = depthBefore;
     if (!loaded)
     {
-        SetParseFailed(document.GetErrorText());
+        SetParseFailed(reader.GetErrorText());
         if (showErrors)
         {
             GetMessageBoxPort().Show(m_errorText.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
         }
         return false;
     }
-    if (document.GetSawFatalError())
+    if (reader.GetSawFatalError())
     {
-        SetParseFailed(document.GetErrorText());
+        SetParseFailed(reader.GetErrorText());
         m_partialDocumentError = m_errorText;
     }
     return true;
@@ -469,76 +431,22 @@ Step CFeedStore::VisitRssElement(DOMElement* element, bool complete)
 
 void CFeedStore::ParseImage(CXmlNode* image)
 {
-    static constexpr ChannelField kFields[] = {
-        {u"title", &CFeedChannel::imageTitle},   {u"url", &CFeedChannel::imageUrl},
-        {u"link", &CFeedChannel::imageLink},     {u"width", &CFeedChannel::imageWidth},
-        {u"height", &CFeedChannel::imageHeight}, {u"description", &CFeedChannel::imageDescription},
-    };
-    if (image == nullptr || image->GetNode() == nullptr)
+    if (image != nullptr && image->GetNode() != nullptr &&
+        image->GetNode()->getNodeType() == DOMNode::ELEMENT_NODE)
     {
-        return;
+        CFeedStreamWalk::FillImage(Collect(static_cast<const DOMElement*>(image->GetNode()), true),
+                                   m_channel);
     }
-    ForEachChildElement(image->GetNode(), [this](const DOMElement* child) {
-        for (const ChannelField& entry : kFields)
-        {
-            if (NameIs(child->getTagName(), entry.name))
-            {
-                m_channel.*entry.field = TextOf(child);
-                return;
-            }
-        }
-    });
 }
 
 void CFeedStore::ParseRssItem(CXmlNode* itemNode)
 {
-    // "GUID" in upper case exactly: an element spelled "guid" is not read.
-    static constexpr ItemField kFields[] = {
-        {u"title", &CFeedItem::title},       {u"description", &CFeedItem::description},
-        {u"link", &CFeedItem::link},         {u"author", &CFeedItem::author},
-        {u"category", &CFeedItem::category}, {u"subject", &CFeedItem::subject},
-        {u"GUID", &CFeedItem::guid},
-    };
-    if (itemNode == nullptr || itemNode->GetNode() == nullptr)
+    if (itemNode != nullptr && itemNode->GetNode() != nullptr &&
+        itemNode->GetNode()->getNodeType() == DOMNode::ELEMENT_NODE)
     {
-        return;
+        CFeedStreamWalk::FillRssItem(Collect(static_cast<const DOMElement*>(itemNode->GetNode()), true),
+                                     m_items.emplace_back());
     }
-    CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(itemNode->GetNode(), [&item](const DOMElement* child) {
-        if (AssignItemText(kFields, child, item))
-        {
-            return;
-        }
-        if (NameIs(child->getTagName(), u"pubDate"))
-        {
-            item.pubDate = NormalizeFeedDate(TextOf(child));
-        }
-        else if (NameIs(child->getTagName(), u"enclosure"))
-        {
-            AssignEnclosure(child, u"url", item);
-        }
-    });
-    if (item.link.IsEmpty() && !item.enclosureUrl.IsEmpty())
-    {
-        item.link = item.enclosureUrl;
-    }
-    if (item.link.IsEmpty() && !item.guid.IsEmpty())
-    {
-        item.link = item.guid;
-    }
-    if (item.title.IsEmpty())
-    {
-        item.title = item.subject;
-    }
-    if (item.title.IsEmpty())
-    {
-        item.title = "Untitled";
-    }
-    if (item.pubDate.IsEmpty())
-    {
-        item.pubDate = NowAsSqlDateTime();
-    }
-    item.read = false;
 }
 
 void CFeedStore::ParseRdfDocument(CXmlNode* root)
@@ -610,31 +518,12 @@ Step CFeedStore::VisitRdfElement(DOMElement* element, bool complete)
 
 void CFeedStore::ParseRdfItem(CXmlNode* itemNode)
 {
-    static constexpr ItemField kFields[] = {
-        {u"title", &CFeedItem::title},
-        {u"link", &CFeedItem::link},
-        {u"dc:description", &CFeedItem::description},
-        {u"description", &CFeedItem::description},
-        {u"dc:creator", &CFeedItem::author},
-        {u"dc:subject", &CFeedItem::subject},
-        {u"subject", &CFeedItem::subject},
-    };
-    if (itemNode == nullptr || itemNode->GetNode() == nullptr)
+    if (itemNode != nullptr && itemNode->GetNode() != nullptr &&
+        itemNode->GetNode()->getNodeType() == DOMNode::ELEMENT_NODE)
     {
-        return;
+        CFeedStreamWalk::FillRdfItem(Collect(static_cast<const DOMElement*>(itemNode->GetNode()), true),
+                                     m_items.emplace_back());
     }
-    CFeedItem& item = m_items.emplace_back();
-    ForEachChildElement(itemNode->GetNode(), [&item](const DOMElement* child) {
-        if (!AssignItemText(kFields, child, item) && NameIs(child->getTagName(), u"dc:date"))
-        {
-            item.pubDate = NormalizeFeedDate(TextOf(child));
-        }
-    });
-    if (item.pubDate.IsEmpty())
-    {
-        item.pubDate = NowAsSqlDateTime();
-    }
-    item.read = false;
 }
 
 void CFeedStore::ParseAtomFeed(CXmlNode* node)
@@ -703,75 +592,10 @@ Step CFeedStore::VisitAtomElement(DOMElement* element, bool complete)
 
 void CFeedStore::ParseAtomEntry(CXmlNode* entry)
 {
-    static constexpr ItemField kFields[] = {
-        {u"atom:title", &CFeedItem::title},         {u"title", &CFeedItem::title},
-        {u"atom:summary", &CFeedItem::description}, {u"summary", &CFeedItem::description},
-        {u"atom:author", &CFeedItem::author},       {u"author", &CFeedItem::author},
-        {u"dc:subject", &CFeedItem::subject},       {u"subject", &CFeedItem::subject},
-        {u"atom:content", &CFeedItem::content},     {u"content", &CFeedItem::content},
-    };
-    if (entry == nullptr || entry->GetNode() == nullptr)
+    if (entry != nullptr && entry->GetNode() != nullptr &&
+        entry->GetNode()->getNodeType() == DOMNode::ELEMENT_NODE)
     {
-        return;
+        CFeedStreamWalk::FillAtomEntry(Collect(static_cast<const DOMElement*>(entry->GetNode()), true),
+                                       m_items.emplace_back());
     }
-    CFeedItem& item = m_items.emplace_back();
-    // The entry's date: when it was published, else when it was last updated (Atom 1.0), else
-    // when it was modified (Atom 0.3), whatever their order in the entry.
-    CUtf8String published;
-    CUtf8String updated;
-    CUtf8String modified;
-    ForEachChildElement(entry->GetNode(), [&](const DOMElement* child) {
-        if (AssignItemText(kFields, child, item))
-        {
-            return;
-        }
-        const char16_t* name = child->getTagName();
-        if (NameIs(name, u"published") || NameIs(name, u"atom:published"))
-        {
-            published = TextOf(child);
-        }
-        else if (NameIs(name, u"updated") || NameIs(name, u"atom:updated"))
-        {
-            updated = TextOf(child);
-        }
-        else if (NameIs(name, u"modified") || NameIs(name, u"atom:modified"))
-        {
-            modified = TextOf(child);
-        }
-        else if (NameIs(name, u"category"))
-        {
-            item.category = AttributeOf(child, u"term");
-        }
-        else if (NameIs(name, u"atom:link") || NameIs(name, u"link"))
-        {
-            const char16_t* rel = child->getAttribute(u"rel");
-            if (NameIsNoCase(rel, u"enclosure"))
-            {
-                AssignEnclosure(child, u"href", item);
-            }
-            // A link without a rel points at the entry itself, exactly like
-            // rel="alternate".
-            else if ((rel == nullptr || *rel == 0 || NameIsNoCase(rel, u"alternate")) && item.link.IsEmpty())
-            {
-                item.link = TextOf(child);
-                if (item.link.IsEmpty())
-                {
-                    item.link = AttributeOf(child, u"href");
-                }
-            }
-        }
-    });
-    for (const CUtf8String* date : {&published, &updated, &modified})
-    {
-        if (!date->IsEmpty())
-        {
-            item.pubDate = NormalizeFeedDate(*date);
-            break;
-        }
-    }
-    if (item.pubDate.IsEmpty())
-    {
-        item.pubDate = NowAsSqlDateTime();
-    }
-    item.read = false;
 }

@@ -17,11 +17,15 @@
 #include "settings/StringTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <future>
+#include <exception>
 #include <list>
-#include <new>
 #include <optional>
+#include <thread>
+#include <utility>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -29,6 +33,21 @@ namespace
 // How often a wait for a scan slot looks again when the slot was given back outside this pass (a
 // semaphore shared with another pass object wakes nobody here).
 constexpr std::chrono::milliseconds kSlotPoll{20};
+
+// A slot thread runs one step towards idle (below normal, five nice steps): the refresh must not
+// compete with the user interface.
+constexpr int kSlotThreadNiceStep = 5;
+
+void LowerThisThreadsPriority()
+{
+    const auto self = static_cast<id_t>(CSysThread::GetCurrentThreadId());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+    {
+        setpriority(PRIO_PROCESS, self, std::min(nice + kSlotThreadNiceStep, 19));
+    }
+}
 
 bool AllSlotsFree(const CSysSemaphore& semaphore)
 {
@@ -75,6 +94,75 @@ bool ConnectEngine(CDbEngineBase& engine, const CUtf8String& listFile)
 } // namespace
 
 // ---- the pass's shared state ----
+
+CFeedMaintenancePass::State::State() = default;
+
+CFeedMaintenancePass::State::~State() = default;
+
+bool CFeedMaintenancePass::State::Enqueue(const std::shared_ptr<State>& state,
+                                          std::unique_ptr<CFeedMaintenanceJob> job, int slots)
+{
+    // Destroyed after the lock is given back.
+    std::unique_ptr<CFeedMaintenanceJob> dropped;
+    std::lock_guard lock(state->mutex);
+    state->queue.push_back(std::move(job));
+    if (static_cast<int>(state->queue.size()) > state->idleSlotThreads &&
+        state->slotThreads < std::max(slots, 1))
+    {
+        try
+        {
+            std::thread([state] { RunSlotThread(state); }).detach();
+            ++state->slotThreads;
+        }
+        catch (const std::exception&)
+        {
+            // No new thread: the running ones take the job in turn, if there are any.
+        }
+    }
+    if (state->slotThreads == 0)
+    {
+        dropped = std::move(state->queue.back());
+        state->queue.pop_back();
+        return false;
+    }
+    state->changed.notify_all();
+    return true;
+}
+
+void CFeedMaintenancePass::State::RunSlotThread(const std::shared_ptr<State>& state)
+{
+    LowerThisThreadsPriority();
+    std::unique_lock lock(state->mutex);
+    for (;;)
+    {
+        if (!state->queue.empty())
+        {
+            // A job queued before Cancel still runs: it skips its work, gives back what it holds
+            // and counts as ended.
+            std::unique_ptr<CFeedMaintenanceJob> job = std::move(state->queue.front());
+            state->queue.pop_front();
+            lock.unlock();
+            job->Run();
+            job.reset();
+            lock.lock();
+            continue;
+        }
+        if (state->cancelled)
+        {
+            break;
+        }
+        ++state->idleSlotThreads;
+        const bool woken = state->changed.wait_for(
+            lock, kSlotThreadLinger, [&state] { return state->cancelled || !state->queue.empty(); });
+        --state->idleSlotThreads;
+        if (!woken)
+        {
+            break;
+        }
+    }
+    --state->slotThreads;
+    state->changed.notify_all();
+}
 
 bool CFeedMaintenancePass::State::AcquireSlot(CSysSemaphore& semaphore)
 {
@@ -185,8 +273,9 @@ bool CFeedMaintenancePass::IsCancelled() const
 bool CFeedMaintenancePass::WaitAll(unsigned milliseconds)
 {
     std::unique_lock lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                     [this] { return m_state->running == 0; });
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
+        return m_state->running == 0 && (!m_state->cancelled || m_state->slotThreads == 0);
+    });
 }
 
 int CFeedMaintenancePass::GetRunningCount() const
@@ -255,13 +344,13 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
             return;
         }
         auto job = std::make_unique<CFeedMaintenanceJob>(state, listFile, feed, window, downloadManager,
-                                                         postArrivals, scanSemaphore, nullptr);
+                                                         postArrivals, scanSemaphore);
         job->SetConnectionHold(hold);
         job->SetUnchangedFeeds(unchanged);
         if (scanSemaphore == nullptr)
         {
             state->JobBegun();
-            job.release()->Run();
+            job->Run();
             if (!xml)
             {
                 xml.emplace();
@@ -272,26 +361,19 @@ void RunFeedMaintenance(CFeedMaintenancePass& pass, CDbEngineBase& engine, CUtf8
         {
             return; // cancelled
         }
-        CFeedMaintenanceJob* runner = job.get();
-        job->SetThread(new (std::nothrow) CSysThread(runner, 0));
-        std::promise<void> gate;
-        job->SetStartGate(gate.get_future());
         if (postStatus)
         {
             const CUtf8String status = FormatResourceString(kIdsStatusCheckingFeed, feed);
             state->Post(window, FrameMessages::WM_APP_STATUS_TEXT, status);
         }
         state->JobBegun();
-        if (job->GetThread() == nullptr || !job->GetThread()->Start())
+        if (!CFeedMaintenancePass::State::Enqueue(state, std::move(job),
+                                                  static_cast<int>(scanSemaphore->GetInitialCount())))
         {
             // Dropped: its slot goes back, or the refresh would wait for it for ever.
-            job.reset();
             state->JobEnded(scanSemaphore, window);
             continue;
         }
-        // The thread owns the job now; it may run and delete it as soon as the gate opens.
-        job.release();
-        gate.set_value();
         if (!xml)
         {
             xml.emplace();

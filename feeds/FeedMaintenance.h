@@ -6,12 +6,15 @@
 
 #include "foundation/text/CUtf8String.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class CDbEngineBase;
+class CFeedMaintenanceJob;
 class IEnclosureDownloadPort;
 class CPageFetchPool;
 class CSysSemaphore;
@@ -54,14 +57,33 @@ public:
     // slot returns), running jobs skip their remaining steps, and nothing more is posted.
     void Cancel();
     bool IsCancelled() const;
-    // Waits up to `milliseconds` for every started job to end; true when none runs.
+    // Waits up to `milliseconds` for every started job to end, and after Cancel for the pass's slot
+    // threads to end as well; true when none runs.
     bool WaitAll(unsigned milliseconds);
     int GetRunningCount() const;
 
     // The block shared with the jobs. The scan slots are taken and given back through it, so that
     // "every slot free" is decided under one lock.
+    //
+    // The jobs of a pass run on its slot threads: at most as many as the scan semaphore has slots,
+    // each taking job after job from the queue, so that a feed costs no thread of its own. A slot
+    // thread with nothing to do waits kSlotThreadLinger for the next job (the refresh starts the
+    // next list meanwhile) and then ends; after Cancel it ends once the queue is empty.
     struct State
     {
+        static constexpr std::chrono::milliseconds kSlotThreadLinger{500};
+
+        State();
+        ~State();
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+
+        // Queues a job that holds a slot of `slots` (counted by JobBegun) for a slot thread,
+        // starting one when no thread waits for work and fewer than the semaphore's slots run.
+        // False (the job not queued) when no slot thread runs and none could be started.
+        static bool Enqueue(const std::shared_ptr<State>& state, std::unique_ptr<CFeedMaintenanceJob> job,
+                            int slots);
+
         // Takes a scan slot, waiting as long as needed; false once cancelled.
         bool AcquireSlot(CSysSemaphore& semaphore);
         // A job begins and ends (on its thread, or inline). JobEnded gives the job's slot back and
@@ -86,6 +108,14 @@ public:
         CPageFetchPool* pageFetches = nullptr;
         // Lists due for compaction whose turn came while jobs ran (each once).
         std::vector<CUtf8String> passedOver;
+        // Jobs waiting for a slot thread, and the slot threads: alive, and waiting for work.
+        std::deque<std::unique_ptr<CFeedMaintenanceJob>> queue;
+        int slotThreads = 0;
+        int idleSlotThreads = 0;
+
+    private:
+        // A slot thread's body: jobs from the queue until it lingered in vain or the pass ended.
+        static void RunSlotThread(const std::shared_ptr<State>& state);
     };
     const std::shared_ptr<State>& GetState() const { return m_state; }
 
@@ -96,9 +126,9 @@ private:
 // One list database: compaction (with "bAutoPurge" and a scan semaphore; a list without free pages is
 // left as it is; while any scan slot is taken the list is passed over, for
 // CompactPassedOverLists), then a job per feed of the list. With a scan semaphore
-// each job runs on its own thread once a slot is free (this call blocks for the slot, and returns
-// without waiting for the jobs); without one the jobs run here, one after the other, and nothing is
-// compacted. While the jobs of a list run they pass its connections on to each other; the last one
+// each job runs on one of the pass's slot threads once a slot is free (this call blocks for the
+// slot, and returns without waiting for the jobs); without one the jobs run here, one after the other, and
+// nothing is compacted. While the jobs of a list run they pass its connections on to each other; the last one
 // to end checkpoints the list's log and closes them. postStatus posts
 // "Compacting database <list>" (only for a list that is compacted) and "Checking Feed <feed>" as
 // WM_APP_STATUS_TEXT; postArrivals lets

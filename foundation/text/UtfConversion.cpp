@@ -213,6 +213,17 @@ UtfConversionResult ConvertUtf16ToUtf8(const char16_t** sourceStart, const char1
     char* target = *targetStart;
     while (source < sourceEnd)
     {
+        // ASCII, the bulk of most texts, goes one unit to one byte.
+        if (*source < 0x80)
+        {
+            if (target == targetEnd)
+            {
+                result = UtfTargetExhausted;
+                break;
+            }
+            *target++ = static_cast<char>(*source++);
+            continue;
+        }
         char32_t ch = 0;
         const char16_t* next = source;
         result = ReadUtf16(&next, sourceEnd, flags, ch);

@@ -725,6 +725,80 @@ TEST(FeedParserTest, WalkingAlongTheParserReadsWhatTheWholeTreeGives)
     }
 }
 
+// A field named again deeper in the document, in an entity, or nested in itself ends as the walk
+// over the whole tree leaves it; so does a channel field that comes after the items.
+TEST(FeedParserTest, FieldsNamedAgainEndAsTheWholeTreeLeavesThem)
+{
+    const char* const documents[] = {
+        "<feed><author>A<author>inner</author></author><entry><author>E</author><title>t</title></entry>"
+        "<updated>2007</updated><entry><updated>2008</updated><link href=\"h\"/></entry></feed>",
+        "<feed><link>first</link><link href=\"second\"/><entry><link rel=\"enclosure\" href=\"e.mp3\"/>"
+        "<link href=\"x\"/></entry><subtitle>S</subtitle><title>T</title></feed>",
+        "<rdf:RDF xmlns:rdf=\"urn:rdf\" "
+        "xmlns:dc=\"urn:dc\"><item><title>I1</title><link>l1</link></item><channel><title>C</title>"
+        "<dc:date>d1</dc:date></channel><item><dc:date>d2</dc:date><title>I2</title></item></rdf:RDF>",
+        "<rdf:RDF xmlns:rdf=\"urn:rdf\"><channel><title></title><image><title>img</title></image></channel>"
+        "<item><title>takes the empty title's place</title></item><image><url>u</url></image></rdf:RDF>",
+        "<!DOCTYPE rss [<!ENTITY chan \"<title>from an entity</title><item><title>deeper</title></item>\">]>"
+        "<rss><channel>&chan;<item><title>i</title><GUID>g</GUID></item><title>last</title>"
+        "<ttl>5<ttl>6</ttl></ttl></channel></rss>",
+        "<!DOCTYPE feed [<!ELEMENT author (name)><!ELEMENT name (#PCDATA)>]>"
+        "<feed><author>\n  <name>N</name>\n</author><entry><author> <name>E</name> </author></entry></feed>",
+    };
+    TempDir dir;
+    for (const char* document : documents)
+    {
+        SCOPED_TRACE(document);
+        const std::string path = dir.Write("feed.xml", document);
+        CFeedStore streamed;
+        CDiskFile file(path.c_str());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(streamed.ParseFile(file, /*showErrors=*/false));
+        CXmlDocument tree;
+        ASSERT_TRUE(tree.LoadFile(path.c_str(), /*doNamespaces=*/true));
+        testing::internal::GetCapturedStderr();
+        CFeedStore whole;
+        whole.ParseDocument(new CXmlNode(tree.GetDocumentElement()));
+
+        for (const auto& [field, name] : kAllChannelFields)
+        {
+            EXPECT_STREQ((streamed.GetChannel().*field).GetString(), (whole.GetChannel().*field).GetString())
+                << name;
+        }
+        ASSERT_EQ(streamed.GetItems().size(), whole.GetItems().size());
+        for (size_t i = 0; i < whole.GetItems().size(); ++i)
+        {
+            for (const auto& [field, name] : kAllItemFields)
+            {
+                if (field != &CFeedItem::pubDate)
+                {
+                    EXPECT_STREQ((streamed.GetItems()[i].*field).GetString(),
+                                 (whole.GetItems()[i].*field).GetString())
+                        << "item " << i << " " << name;
+                }
+            }
+        }
+    }
+}
+
+// Texts go on into the program's own XML 1.0 files: what only XML 1.1 can hold is dropped, and
+// everything else (characters beyond the basic plane among it) is kept.
+TEST(FeedParserTest, TextsOfAnXml11FeedLoseWhatXml10CannotHold)
+{
+    TempDir dir;
+    CFeedStore store;
+    CDiskFile file(dir.Write("feed.xml",
+                             "<?xml version=\"1.1\"?><rss><channel><title>a&#x1;b&#x1F600;</title>"
+                             "<item><title>&#x2;x&#xD7FF;&#xE000;</title><link>l&#x8;</link></item>"
+                             "</channel></rss>")
+                       .c_str());
+    ASSERT_TRUE(store.ParseFile(file, /*showErrors=*/false));
+    EXPECT_STREQ(store.GetChannel().title.GetString(), "ab\xF0\x9F\x98\x80");
+    ASSERT_EQ(store.GetItems().size(), 1u);
+    EXPECT_STREQ(store.GetItems()[0].title.GetString(), "x\xED\x9F\xBF\xEE\x80\x80");
+    EXPECT_STREQ(store.GetItems()[0].link.GetString(), "l");
+}
+
 // Other load settings cannot help a document refused for what it holds: it is read once.
 TEST(FeedParserTest, ADocumentRefusedForWhatItHoldsIsReadOnce)
 {
