@@ -167,5 +167,6 @@ bool CFeedValidators::Save(const CUtf8String& listFile, const CUtf8String& feed)
     CDiskFile folder(FolderOf(listFile).GetString());
     if (!folder.IsDirectory() && !folder.CreateDirectories())
         return false;
-    return WriteFileIfChanged(path.GetString(), text, 0600);
+    // Lost validators only cost a whole fetch: no flush to disk for each feed of a pass.
+    return WriteFileIfChanged(path.GetString(), text, 0600, nullptr, nullptr, WriteDurability::Cache);
 }

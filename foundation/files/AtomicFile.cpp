@@ -72,7 +72,8 @@ std::string ResolvedTarget(const char* path)
 
 } // namespace
 
-bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, CUtf8String* error)
+bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, CUtf8String* error,
+                         WriteDurability durability)
 {
     if (path == nullptr)
     {
@@ -116,7 +117,7 @@ bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, C
     if (keepMode && ::fchmod(fd, existing.st_mode & 07777) != 0)
         code = errno;
     // The data must be on disk before the rename makes it the file.
-    if (code == 0 && (!WriteAll(fd, data) || ::fsync(fd) != 0))
+    if (code == 0 && (!WriteAll(fd, data) || (durability == WriteDurability::Durable && ::fsync(fd) != 0)))
         code = errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;
@@ -132,7 +133,7 @@ bool WriteFileAtomically(const char* path, std::string_view data, mode_t mode, C
 }
 
 bool WriteFileIfChanged(const char* path, std::string_view data, mode_t mode, CUtf8String* error,
-                        bool* written)
+                        bool* written, WriteDurability durability)
 {
     if (written != nullptr)
         *written = false;
@@ -153,7 +154,7 @@ bool WriteFileIfChanged(const char* path, std::string_view data, mode_t mode, CU
             return false;
         }
     }
-    if (!WriteFileAtomically(path, data, mode, error))
+    if (!WriteFileAtomically(path, data, mode, error, durability))
         return false;
     if (written != nullptr)
         *written = true;
