@@ -52,6 +52,7 @@ wxSize CPropPageFrameTab::DoGetBestClientSize() const
 {
     // Pages are made when first shown: until then a frame asks for the room its page will need.
     wxSize size = FromDIP(wxSize(kPageWidth, kPageHeight));
+    size.IncTo(m_room);
     if (m_page != nullptr)
         size.IncTo(m_page->GetBestSize());
     if (m_frame.IsCaptionShown())

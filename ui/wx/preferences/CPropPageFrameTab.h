@@ -23,6 +23,8 @@ public:
     // The page shown below the caption band (a child of this frame).
     void SetPage(wxWindow* page);
     wxWindow* GetPage() const { return m_page; }
+    // The room kept for the page whether it is made yet or not, so the sheet is sized for it once.
+    void SetPageRoom(const wxSize& room) { m_room = room; }
     void SetCaptionIcon(const wxBitmap& icon);
 
     wxSize DoGetBestClientSize() const override;
@@ -34,5 +36,6 @@ private:
 
     CPropPageFrame m_frame;
     wxWindow* m_page = nullptr;
+    wxSize m_room = wxDefaultSize;
     wxBitmap m_icon;
 };

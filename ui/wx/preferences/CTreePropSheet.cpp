@@ -78,6 +78,7 @@ bool CTreePropSheet::CreateSheet(wxWindow* parent)
         return false;
     m_created = true;
     FillBook();
+    MeasurePages();
     const int start = std::max(NodeOfPage(m_startPage), 0);
     CreatePageWindow(start);
     CreateButtons(wxOK | wxCANCEL);
@@ -116,6 +117,17 @@ void CTreePropSheet::CreatePageWindow(int node)
     size.IncTo(GetBestSize());
     if (size != GetSize())
         SetSize(size);
+}
+
+void CTreePropSheet::MeasurePages()
+{
+    for (std::size_t node = 0; node < m_nodes.size(); ++node)
+    {
+        const int page = m_nodes[node].page;
+        if (page >= 0)
+            m_frames[node]->SetPageRoom(
+                m_pages[static_cast<std::size_t>(page)].page->MeasurePage(m_frames[node]));
+    }
 }
 
 void CTreePropSheet::FillBook()

@@ -74,6 +74,9 @@ private:
     };
 
     void FillBook();
+    // Every page's frame keeps the room its page will need, measured without making the page, so
+    // the sheet opens at a size that holds the widest page and keeps it from page to page.
+    void MeasurePages();
     // A page's window is made when its node first comes to the front, as a property sheet makes
     // its pages; a page never shown keeps the values it was given.
     void CreatePageWindow(int node);

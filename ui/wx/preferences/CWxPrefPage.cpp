@@ -45,6 +45,19 @@ wxWindow* CWxPrefPage::CreatePage(wxWindow* parent)
     return m_panel;
 }
 
+wxSize CWxPrefPage::MeasurePage(wxWindow* parent)
+{
+    // The panel as the resources lay it out: its controls are not filled, so the page's values
+    // and the page's own state stay untouched.
+    const std::string name = "dialog" + std::to_string(m_info.dialog);
+    wxPanel* panel = CDialogResource("preferences.xrc", name.c_str()).LoadPanel(parent);
+    if (panel == nullptr)
+        return wxDefaultSize;
+    const wxSize size = panel->GetBestSize();
+    panel->Destroy();
+    return size;
+}
+
 wxWindow* CWxPrefPage::FindControl(unsigned id) const
 {
     return m_panel != nullptr ? m_panel->FindWindow(wxString::Format("ID%u", id)) : nullptr;

@@ -16,6 +16,7 @@ class CWxPrefPage : public CTreePropPage
 public:
     wxString GetCaption() const override;
     wxWindow* CreatePage(wxWindow* parent) override;
+    wxSize MeasurePage(wxWindow* parent) override;
     bool CanKillActive() override;
     bool OnKillActive() override;
 

@@ -44,6 +44,9 @@ std::string DumpSheet(CTreePropSheet& sheet)
     CJsonWriter json;
     json.BeginObject();
     json.Key("title").String(ToStdUtf8(sheet.GetTitle()));
+    const wxSize size = sheet.GetSize();
+    json.Key("width").Number(static_cast<std::int64_t>(size.x));
+    json.Key("height").Number(static_cast<std::int64_t>(size.y));
     json.Key("nodes").BeginArray();
     for (const CPageTreeNode& node : sheet.GetNodes())
         json.BeginObject()

@@ -277,3 +277,24 @@ TEST_F(PreferencesSheetTest, ThePodcastPlayersAreNamedByWhatTheyDoAndKeepTheirSt
         m_window.reset();
     }
 }
+
+// The sheet keeps the size it opened with while the user walks its pages, and every page gets the
+// room it asks for.
+TEST_F(PreferencesSheetTest, TheSheetKeepsItsSizeFromPageToPageAndEveryPageFits)
+{
+    CTreePropSheet& sheet = Open();
+    const wxSize opened = sheet.GetSize();
+    for (int node = 0; node < static_cast<int>(sheet.GetNodes().size()); ++node)
+    {
+        sheet.SelectNode(node);
+        const CPageTreeNode& shown = sheet.GetNodes()[static_cast<std::size_t>(node)];
+        SCOPED_TRACE(shown.text.GetString());
+        ASSERT_EQ(sheet.GetCurrentNode(), node);
+        EXPECT_EQ(sheet.GetSize(), opened);
+        const wxWindow* page = sheet.GetNodeFrame(node)->GetPage();
+        if (shown.page < 0 || page == nullptr)
+            continue;
+        EXPECT_GE(page->GetSize().x, page->GetBestSize().x) << "the page is cut on the right";
+        EXPECT_GE(page->GetSize().y, page->GetBestSize().y) << "the page is cut at the bottom";
+    }
+}

@@ -281,12 +281,16 @@ TEST_F(LanguageEndToEndTest, AGermanStartShowsThePreferencesAndTheDownloadWindow
         for (const JsonValue& text : window["texts"].Items())
             shown.emplace_back(where, text);
     };
+    const JsonValue opened = ReadJson(program->File("prefs-0.json"));
     for (std::size_t page = 0; page < pages.size(); ++page)
     {
         const JsonValue sheet = ReadJson(program->File("prefs-" + std::to_string(page) + ".json"));
         EXPECT_EQ(sheet["nodes"][static_cast<std::size_t>(sheet["node"].Int())]["text"].String(),
                   pages[page]);
         addTexts(pages[page], sheet);
+        // The sheet keeps the size it opened with from page to page.
+        EXPECT_EQ(sheet["width"].Int(), opened["width"].Int()) << pages[page];
+        EXPECT_EQ(sheet["height"].Int(), opened["height"].Int()) << pages[page];
         for (const JsonValue& engine : sheet["fields"]["engine-choice"]["items"].Items())
             engineTexts.insert(Words(engine.String()));
         engineTexts.insert(Words(sheet["fields"]["info-text"]["text"].String()));
