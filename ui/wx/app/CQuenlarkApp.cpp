@@ -44,14 +44,13 @@ AppExtensionFactory& ExtensionFactory()
     return factory;
 }
 
-// The screens, the first screen first. Their whole areas, panels included: a window a desktop lets
-// slide under a panel is still on its screen.
-std::vector<CWindowRect> ScreenAreas()
+// The screens' work areas, the first screen first: what the desktop's panels leave visible.
+std::vector<CWindowRect> WorkAreas()
 {
     std::vector<CWindowRect> screens;
     for (unsigned n = 0; n < wxDisplay::GetCount(); ++n)
     {
-        const wxRect area = wxDisplay(n).GetGeometry();
+        const wxRect area = wxDisplay(n).GetClientArea();
         screens.push_back(CWindowRect{area.x, area.y, area.width, area.height});
     }
     return screens;
@@ -159,7 +158,7 @@ void CQuenlarkApp::PlaceMainWindow()
         config->GetWindowRect(stored);
         startupMode = config->GetGeneralSettings().nStartupMode;
     }
-    const CStartPlacement placement = CStartPlacement::Choose(stored, startupMode, ScreenAreas());
+    const CStartPlacement placement = CStartPlacement::Choose(stored, startupMode, WorkAreas());
     if (placement.placed)
         m_frame->GetWindowPort().SetNormalRect(placement.rect);
     m_frame->Show();

@@ -1,7 +1,7 @@
 // Where the real program's main window appears at start, on the virtual display (1280 x 800) with a
 // tray host and a stand-in for the window manager's minimise: a start minimised into the tray that
-// is closed there keeps the stored rectangle, and a rectangle off every screen comes back onto the
-// screen.
+// is closed there keeps the stored rectangle, a rectangle off every screen comes back onto the
+// screen, one running off it opens wholly on it, and a first start opens wholly on it.
 
 #include "settings/CConfig.h"
 #include "tests/support/JsonValue.h"
@@ -58,6 +58,13 @@ protected:
         EXPECT_TRUE(ran) << failure;
         EXPECT_EQ(m_program.Wait(), 0);
         return ran;
+    }
+
+    // Where the window stood in the frame's dump.
+    static std::string DumpedRect(const std::string& state)
+    {
+        const JsonValue window = ReadJson(state)["window"];
+        return Describe(window["x"].Int(), window["y"].Int(), window["width"].Int(), window["height"].Int());
     }
 
     // The rectangle the program stored as it closed.
@@ -122,4 +129,40 @@ TEST_F(StartPlacementEndToEndTest, ARectangleOnTheScreenIsWhereTheWindowOpensAnd
         DeleteConfig();
         m_program.ResetScript();
     }
+}
+
+TEST_F(StartPlacementEndToEndTest, ARectangleRunningOffTheScreenOpensWhollyOnItAndIsStoredSo)
+{
+    struct Case
+    {
+        CWindowRect stored;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {{150, 400, 900, 600}, "150,200 900x600"}, // the bottom edge off
+        {{700, 100, 900, 600}, "380,100 900x600"}, // the right edge off
+        {{-50, -30, 1400, 900}, "0,0 1280x800"},   // larger than the screen
+    };
+    int start = 0;
+    for (const Case& row : cases)
+    {
+        Seed(row.stored, /*startupMode=*/0);
+        const std::string state = m_program.File("state" + std::to_string(start++) + ".json");
+        ASSERT_TRUE(Run({"wait frame idle 120", "dump frame " + state}));
+        EXPECT_TRUE(ReadJson(state)["window"]["shown"].Bool());
+        EXPECT_EQ(row.opened, DumpedRect(state)) << row.opened;
+        EXPECT_EQ(row.opened, StoredRect()) << row.opened;
+        m_program.ResetScript();
+    }
+}
+
+TEST_F(StartPlacementEndToEndTest, AFirstStartOpensCentredWhollyOnTheScreen)
+{
+    // Nothing stored: the preferences as a first start finds them.
+    DeleteConfig();
+    const std::string state = m_program.File("state.json");
+    ASSERT_TRUE(Run({"wait frame idle 120", "dump frame " + state}));
+    EXPECT_FALSE(ReadJson(state)["window"]["minimized"].Bool());
+    EXPECT_EQ("128,40 1024x720", DumpedRect(state));
+    EXPECT_EQ("128,40 1024x720", StoredRect());
 }

@@ -17,7 +17,8 @@ namespace
 class PaneLayoutEndToEndTest : public ListDatabaseTest
 {
 protected:
-    // No window rectangle is stored, so the window opens normally whatever the start-up mode says.
+    // No window rectangle is stored, so the window opens normally at its first size, centred,
+    // whatever the start-up mode says.
     void SetUp() override
     {
         ListDatabaseTest::SetUp();
