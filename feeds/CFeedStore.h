@@ -21,6 +21,7 @@
 // CFeedStoreFetch.cpp holds the fetch (FetchAndParse) and what stands on it: the constructor taking
 // a URL, RefreshAndPurge and RefreshListAndPurge.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -133,6 +134,8 @@ public:
     // A failed download sets kStatusDownloadFailed and "Failed to download <url>" (shown when
     // showErrors). True when the document was parsed.
     bool FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool loginFlag, bool showErrors);
+    // A flag (not owned; null: none) that ends a running FetchAndParse as a failed download.
+    void SetAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag; }
     // Makes the next FetchAndParse of a web address conditional on what the server said last time:
     // a server that finds the feed unchanged answers 304, WasNotModified() is then true, and nothing
     // is parsed (FetchAndParse gives false with status kStatusOk).
@@ -472,6 +475,7 @@ private:
     bool m_refreshedBefore = false;
     bool m_feedDocument = false;
     CUtf8String m_databaseFile;
+    const std::atomic<bool>* m_abortFlag = nullptr;
     uActiveXDataObjectExt m_engine;
     IEnclosureDownloadPort* m_downloadManager = nullptr;
     CPageFetchPool* m_pageFetches = nullptr;

@@ -102,8 +102,8 @@ bool CFeedStore::FetchAndParse(const CUtf8String& url, int timeoutSeconds, bool 
     m_notModified = false;
     // Into memory, bounded as every fetched text is: a temporary file would cost a write and, on
     // some file systems, an unlink that waits. A log-in prompt only for fetches the user is watching.
-    const bool downloaded =
-        FetchPageWithLogin(url, body, timeoutSeconds, &headers, loginFlag, showErrors, &cause, conditions);
+    const bool downloaded = FetchPageWithLogin(url, body, timeoutSeconds, &headers, loginFlag, showErrors,
+                                               &cause, conditions, m_abortFlag);
     bool parsed = false;
     if (downloaded)
     {

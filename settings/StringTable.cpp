@@ -85,6 +85,7 @@ constexpr StringTableEntry kStringTable[] = {
     {kIdsNoFeedChannel, "the document holds no RSS, RDF or Atom channel"},
     {kIdsSubscribeAnyway, "Subscribe to it all the same?"},
     {kIdsSubscribing, "Subscribing to %s ..."},
+    {kIdsSubscriptionCancelled, "Subscribing to %s was cancelled."},
     {kIdsNewSubscription, "New Subscription"},
     {kIdsRefreshNow, "Refresh Now"},
     {kIdsFind, "Find"},

@@ -71,13 +71,14 @@ constexpr unsigned kIdsFileNotWrittenOver = 3073; // "It could not be set aside 
 constexpr unsigned kIdsTreeRebuilt = 3074;        // "The subscription tree was made anew ... %s."
 constexpr unsigned kIdsQueueEntriesRead = 3075;   // "%s entries could be read from it and are kept."
 // Subscribing to an address that gives no feed, and the status text while one is fetched:
-constexpr unsigned kIdsNotAFeed = 3076;            // "%s is not a feed"
-constexpr unsigned kIdsNoFeedChannel = 3077;       // why: no feed's document element
-constexpr unsigned kIdsSubscribeAnyway = 3078;     // the question after the reason
-constexpr unsigned kIdsSubscribing = 3079;         // "Subscribing to %s ..."
-constexpr unsigned kIdsSearchResultsStatus = 3080; // the status bar while search results are shown
-constexpr unsigned kIdsSearchResultsTitle = 3081;  // the window title then
-constexpr unsigned kIdsDirectoryEmpty = 3082;      // the empty "Yellow Page" branch's one item
+constexpr unsigned kIdsNotAFeed = 3076;              // "%s is not a feed"
+constexpr unsigned kIdsNoFeedChannel = 3077;         // why: no feed's document element
+constexpr unsigned kIdsSubscribeAnyway = 3078;       // the question after the reason
+constexpr unsigned kIdsSubscribing = 3079;           // "Subscribing to %s ..."
+constexpr unsigned kIdsSearchResultsStatus = 3080;   // the status bar while search results are shown
+constexpr unsigned kIdsSearchResultsTitle = 3081;    // the window title then
+constexpr unsigned kIdsDirectoryEmpty = 3082;        // the empty "Yellow Page" branch's one item
+constexpr unsigned kIdsSubscriptionCancelled = 3083; // "Subscribing to %s was cancelled."
 // The main tool bar's tips:
 constexpr unsigned kIdsNewSubscription = 3100;
 constexpr unsigned kIdsRefreshNow = 3101;

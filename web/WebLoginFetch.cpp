@@ -307,10 +307,11 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
 
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
                         bool withLogin, bool allowPrompt, CUtf8String* errorOut,
-                        const std::vector<CUtf8String>& requestHeaders)
+                        const std::vector<CUtf8String>& requestHeaders, const std::atomic<bool>* abortFlag)
 {
     std::unique_ptr<CUrlTransfer> transfer = CreateWebTransfer(url, timeout);
     transfer->SetRequestHeaders(requestHeaders);
+    transfer->SetAbortFlag(abortFlag);
     bool ok;
     if (withLogin)
         ok = PerformWebLogin(*transfer, page, allowPrompt);

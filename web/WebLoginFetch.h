@@ -41,10 +41,12 @@ bool DownloadWithLogin(const CUtf8String& url, const CDiskFile& path, int timeou
                        bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr,
                        const std::vector<CUtf8String>& requestHeaders = {});
 
-// As DownloadWithLogin, with the body into `page` (held to the same bound, with the same texts).
+// As DownloadWithLogin, with the body into `page` (held to the same bound, with the same texts). A
+// given `abortFlag` ends the fetch (as a failure) soon after it becomes true.
 bool FetchPageWithLogin(const CUtf8String& url, CUtf8String& page, int timeout, CUtf8String* headersOut,
                         bool withLogin, bool allowPrompt, CUtf8String* errorOut = nullptr,
-                        const std::vector<CUtf8String>& requestHeaders = {});
+                        const std::vector<CUtf8String>& requestHeaders = {},
+                        const std::atomic<bool>* abortFlag = nullptr);
 
 // The response headers of `url`: with `withLogin` those of the log-in road's last transfer, else
 // those of a HEAD request. A given `abortFlag` ends the request (as a failure) soon after it becomes

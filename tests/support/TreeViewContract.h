@@ -200,16 +200,10 @@ inline void CheckDropRules(ITreePort& port)
          "Yellow Page{Service{Directory "
          "Feed;};};Main+{Folder+{Inner+{News{[p];};};Radio{Beta;};};Watch;};Second;",
          0},
-        // 5: a feed onto another list (or a feed of it) is the frame's to move; the source goes only
-        // when the frame stored the channel, and never on a copy.
-        {"Alpha (2)", "Radio", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory "
-         "Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;",
-         1},
-        {"Alpha (2)", "Beta", false, true, TreeDropOutcome::Moved,
-         "Yellow Page{Service{Directory "
-         "Feed;};};Main+{Folder{Inner;Radio{Beta;};};News+{Gamma;};Watch;};Second;",
-         1},
+        // 5: a feed onto another list (or a feed of it) is the frame's to move, nodes included: the
+        // frame fetches it away from the window and moves the nodes once stored.
+        {"Alpha (2)", "Radio", false, true, TreeDropOutcome::Moved, same, 1},
+        {"Alpha (2)", "Beta", false, true, TreeDropOutcome::Moved, same, 1},
         {"Alpha (2)", "Radio", false, false, TreeDropOutcome::ChannelNotMoved, same, 1},
         {"Alpha (2)", "Radio", true, true, TreeDropOutcome::Copied, same, 1},
         {"Alpha (2)", "Gamma", false, true, TreeDropOutcome::Refused, same, 0},

@@ -25,6 +25,7 @@
 #include "ui/core/frame/CFrameThread.h"
 #include "ui/core/frame/CFrameTimers.h"
 #include "ui/core/frame/CItemWork.h"
+#include "ui/core/frame/CUserFetches.h"
 #include "ui/core/frame/ITreePort.h"
 
 #include <atomic>
@@ -137,6 +138,8 @@ public:
     const CFrameServices& GetServices() const { return m_services; }
     // The item list's and the browser pane's work off the UI thread.
     CItemWork& GetItemWork() { return m_itemWork; }
+    // Fetches the user waits on, which Esc cancels.
+    CUserFetches& GetUserFetches() { return m_userFetches; }
     void SetDirectoryHooks(DirectoryHooks hooks) { m_directory = std::move(hooks); }
 
     // Creation, after the panes exist: the tree file, the download manager, file types, the first
@@ -251,6 +254,7 @@ private:
     CFramePanes m_panes;
     CFrameServices m_services;
     CItemWork m_itemWork;
+    CUserFetches m_userFetches;
 
     CDiskFile m_treeFile;
     // The tree file could not be read nor set aside: it is never written over.

@@ -43,11 +43,13 @@ void ShowStatus(CMainFrameCore& frame, const CUtf8String& text)
 // The feed's channel row written, with what the request asks for; `bare` writes it without
 // fetching (the user wants a feed that gave nothing).
 CStoredChannel StoreChannel(const CUtf8String& database, const CChannelRequest& request, bool bare,
-                            CDownloadManager* downloads, CPageFetchPool* pageFetches)
+                            CDownloadManager* downloads, CPageFetchPool* pageFetches,
+                            const std::atomic<bool>* abort)
 {
     CStoredChannel result;
     result.url = request.url;
     CFeedStore store;
+    store.SetAbortFlag(abort);
     store.SetDatabaseFile(database);
     store.SetDownloadManager(downloads);
     store.SetPageFetchPool(pageFetches);
@@ -157,6 +159,7 @@ struct CSubscription
     CUtf8String database;
     CChannelRequest request;
     std::function<void(bool)> done;
+    CUserFetches::Flag abort; // set by Esc while the feed is fetched
 
     void Finish(bool added) const
     {
@@ -164,24 +167,36 @@ struct CSubscription
             done(added);
     }
 
-    void Post(bool bare) const
+    void Post(bool bare)
     {
         ShowStatus(frame, FormatResourceString(kIdsSubscribing, request.url));
         CDownloadManager* downloads = frame.GetDownloadManager();
         CPageFetchPool* pageFetches = frame.GetPageFetches();
-        const CSubscription self = *this;
+        abort = frame.GetUserFetches().Start();
+        CSubscription self = *this;
         const bool posted = frame.GetItemWork().Transfers().Post(
             [self, bare, downloads, pageFetches]() -> CFrameWorkQueue::FollowUp {
-                auto stored = std::make_shared<CStoredChannel>(
-                    StoreChannel(self.database, self.request, bare, downloads, pageFetches));
-                return [self, stored]() { self.OnStored(*stored); };
+                auto stored = std::make_shared<CStoredChannel>(StoreChannel(
+                    self.database, self.request, bare, downloads, pageFetches, self.abort.get()));
+                return [self, stored]() mutable { self.OnStored(*stored); };
             });
         if (!posted)
+        {
+            frame.GetUserFetches().End(abort);
             Finish(false);
+        }
     }
 
-    void OnStored(const CStoredChannel& stored) const
+    void OnStored(const CStoredChannel& stored)
     {
+        frame.GetUserFetches().End(abort);
+        // A feed stored before the user cancelled is shown: the list holds it.
+        if (!stored.stored && abort->load())
+        {
+            ShowStatus(frame, FormatResourceString(kIdsSubscriptionCancelled, request.url));
+            Finish(false);
+            return;
+        }
         ShowStatus(frame, LoadResourceString(kIdsIdleMessage));
         if (!stored.stored)
         {
@@ -271,7 +286,8 @@ bool SubscribeChannel(CMainFrameCore& frame, TreeItem list, const CChannelReques
     const CTreeItemData* data = tree != nullptr ? tree->GetItemData(list) : nullptr;
     if (data == nullptr || data->GetKind() != TreeNodeList || request.url.IsEmpty())
         return false;
-    CSubscription{frame, data->GetText(), GetListDatabaseName(*data), request, std::move(done)}.Post(false);
+    CSubscription{frame, data->GetText(), GetListDatabaseName(*data), request, std::move(done), {}}.Post(
+        false);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/core/common/MessageBoxStyles.h"
 #include "ui/core/frame/CMainFrameCore.h"
 #include "ui/core/frame/FrameCommandIds.h"
+#include "ui/core/frame/IStatusBarPort.h"
 #include "ui/core/frame/SubscriptionTree.h"
 #include "ui/core/frame/TreeLabels.h"
 #include "ui/core/tree/CTreeViewCore.h"
@@ -13,8 +14,12 @@
 #include "ui/core/tree/TreeEditing.h"
 
 #include "feeds/CFeedStore.h"
+#include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/messaging/FrameMessages.h"
 #include "settings/StringTable.h"
+
+#include <atomic>
+#include <memory>
 
 namespace
 {
@@ -108,7 +113,106 @@ void Unsubscribe(CMainFrameCore& frame, TreeItem item)
     ForgetShownItemIfGone(frame);
 }
 
-// WM_APP_MOVE_CHANNEL: wParam the target list node, lParam the request.
+// What the transfers lane did with a dropped channel.
+struct CMovedChannel
+{
+    bool stored = false;
+    CUtf8String error;
+    CUtf8String title;
+    CUtf8String iconFile;
+};
+
+// Off the UI thread: the feed fetched and stored in the target list with the two options it had, and
+// on a move its rows out of the source list, only once the target holds it.
+CMovedChannel StoreMovedChannel(const CMoveChannelRequest& request, const CUtf8String& target,
+                                CPageFetchPool* pageFetches, const std::atomic<bool>* abort)
+{
+    CMovedChannel result;
+    CFeedStore source;
+    source.SetDatabaseFile(request.sourceList);
+    const bool archivePages = source.HasChannelAttribute(request.feed, CFeedStore::kChannelArchivePages);
+    const bool downloadEnclosures =
+        source.HasChannelAttribute(request.feed, CFeedStore::kChannelDownloadEnclosures);
+    source.Disconnect();
+    CFeedStore store;
+    store.SetDatabaseFile(target);
+    store.SetPageFetchPool(pageFetches);
+    store.SetAbortFlag(abort);
+    if (!store.FetchAndParse(request.feed, /*timeoutSeconds=*/0, /*loginFlag=*/true, /*showErrors=*/false))
+    {
+        result.error = store.GetErrorText();
+        return result;
+    }
+    store.GetChannel().link = request.feed;
+    store.StoreChannel(target, /*showErrors=*/false, /*checkExisting=*/true, archivePages,
+                       downloadEnclosures);
+    store.UpdateChannel(request.feed, request.feed, CUtf8String(), archivePages, downloadEnclosures);
+    result.stored = store.RowExists("channel", "feed", request.feed) > 0;
+    if (!result.stored)
+    {
+        result.error = store.GetErrorText();
+        return result;
+    }
+    result.title = store.GetChannel().title;
+    result.iconFile = store.GetChannel().iconFile;
+    if (!request.copy)
+        DeleteChannelRows(request.sourceList, request.feed);
+    return result;
+}
+
+void ShowMoveStatus(CMainFrameCore& frame, const CUtf8String& text)
+{
+    if (frame.GetPanes().status != nullptr)
+        frame.GetPanes().status->SetPaneText(IStatusBarPort::kMessagePane, text);
+}
+
+// Back on the UI thread: the channel's node in the target list (selected when the dragged one was),
+// and on a move the source node gone. A fetch that failed is named; one the user cancelled is not.
+void OnChannelMoved(CMainFrameCore& frame, const CMoveChannelRequest& request, const CUtf8String& targetList,
+                    const CUserFetches::Flag& abort, const CMovedChannel& moved)
+{
+    frame.GetUserFetches().End(abort);
+    if (!moved.stored)
+    {
+        if (abort->load())
+        {
+            ShowMoveStatus(frame, FormatResourceString(kIdsSubscriptionCancelled, request.feed));
+            return;
+        }
+        ShowMoveStatus(frame, LoadResourceString(kIdsIdleMessage));
+        if (!moved.error.IsEmpty())
+            GetMessageBoxPort().Show(moved.error.GetString(), "", kMessageBoxOk | kMessageBoxIconError);
+        return;
+    }
+    ShowMoveStatus(frame, LoadResourceString(kIdsIdleMessage));
+    ITreePort* tree = frame.GetPanes().tree;
+    if (tree == nullptr)
+        return;
+    const TreeItem sourceList =
+        FindTreeItem(*tree, request.sourceList, kNoTreeItem, TreeMatch::Text, TreeNodeList);
+    const TreeItem source =
+        sourceList != kNoTreeItem ? FindFeedNode(*tree, sourceList, request.feed) : kNoTreeItem;
+    const bool wasSelected = source != kNoTreeItem && tree->GetSelectedItem() == source;
+    if (!request.copy)
+    {
+        if (source != kNoTreeItem)
+            tree->DeleteItem(source);
+        const CChannelKey& shown = frame.GetChannelKey();
+        if (shown.list.Equals(request.sourceList) && shown.feed.Equals(request.feed))
+            ClearShownChannel(frame);
+    }
+    const TreeItem list = FindTreeItem(*tree, targetList, kNoTreeItem, TreeMatch::Text, TreeNodeList);
+    if (list == kNoTreeItem)
+        return;
+    const TreeItem node = ShowStoredFeed(*tree, list, request.feed,
+                                         moved.title.IsEmpty() ? request.feed : moved.title, moved.iconFile);
+    // The moved channel takes the selection along.
+    if (wasSelected && !request.copy && node != kNoTreeItem)
+        tree->SelectItem(node);
+}
+
+// WM_APP_MOVE_CHANNEL: wParam the target list node, lParam the request. The feed is fetched on the
+// transfers lane while the status bar says so; the nodes follow once the target list holds it.
 std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
 {
     if (frame.GetPanes().tree == nullptr)
@@ -120,23 +224,25 @@ std::intptr_t MoveChannel(CMainFrameCore& frame, const CFrameCall& call)
     if (request == nullptr || data == nullptr || data->GetKind() != TreeNodeList ||
         data->GetText().Equals(request->sourceList))
         return 0;
-    // The channel keeps its two options in its new list.
-    CFeedStore source;
-    source.SetDatabaseFile(request->sourceList);
-    const bool archivePages = source.HasChannelAttribute(request->feed, CFeedStore::kChannelArchivePages);
-    const bool downloadEnclosures =
-        source.HasChannelAttribute(request->feed, CFeedStore::kChannelDownloadEnclosures);
-    source.Disconnect();
-    // The source rows go only once the target holds the channel, and never for a copy.
-    if (!StoreFeedInList(tree, target, request->feed, archivePages, downloadEnclosures, CUtf8String(),
-                         /*downloads=*/nullptr, frame.GetPageFetches()))
-        return 0;
-    if (!request->copy)
+    const CUtf8String targetList = data->GetText();
+    const CUtf8String database = GetListDatabaseName(*data);
+    const CMoveChannelRequest move = *request;
+    CPageFetchPool* pageFetches = frame.GetPageFetches();
+    const CUserFetches::Flag abort = frame.GetUserFetches().Start();
+    ShowMoveStatus(frame, FormatResourceString(kIdsSubscribing, move.feed));
+    const bool posted = frame.GetItemWork().Transfers().Post(
+        [&frame, move, targetList, database, pageFetches, abort]() -> CFrameWorkQueue::FollowUp {
+            auto moved =
+                std::make_shared<CMovedChannel>(StoreMovedChannel(move, database, pageFetches, abort.get()));
+            return [&frame, move, targetList, abort, moved]() {
+                OnChannelMoved(frame, move, targetList, abort, *moved);
+            };
+        });
+    if (!posted)
     {
-        DeleteChannelRows(request->sourceList, request->feed);
-        const CChannelKey& shown = frame.GetChannelKey();
-        if (shown.list.Equals(request->sourceList) && shown.feed.Equals(request->feed))
-            ClearShownChannel(frame);
+        frame.GetUserFetches().End(abort);
+        ShowMoveStatus(frame, LoadResourceString(kIdsIdleMessage));
+        return 0;
     }
     return 1;
 }

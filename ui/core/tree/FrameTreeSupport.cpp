@@ -129,7 +129,17 @@ TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed
     store.UpdateChannel(feed, feed, title, archivePages, downloadEnclosures);
     if (store.RowExists("channel", "feed", feed) <= 0)
         return kNoTreeItem;
+    return ShowStoredFeed(tree, list, feed, title.IsEmpty() ? store.GetChannel().title : title,
+                          store.GetChannel().iconFile);
+}
 
+TreeItem ShowStoredFeed(ITreePort& tree, TreeItem list, const CUtf8String& feed, const CUtf8String& label,
+                        const CUtf8String& iconFile)
+{
+    const CTreeItemData* data = tree.GetItemData(list);
+    if (data == nullptr || data->GetKind() != TreeNodeList)
+        return kNoTreeItem;
+    const CUtf8String database = GetListDatabaseName(*data);
     // A list not opened yet shows the channel with the others when it is filled; an open one gets a
     // node for it unless it has one (a feed subscribed again keeps its one node).
     const TreeItem first = tree.GetChildItem(list);
@@ -144,15 +154,17 @@ TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed
         node = FindFeedNode(tree, list, feed);
         if (node == kNoTreeItem)
         {
-            const int icon = GetChannelIconImage(tree, store.GetChannel().iconFile);
-            node = tree.InsertItem(list, kNoTreeItem, title.IsEmpty() ? store.GetChannel().title : title,
-                                   icon >= 0 ? icon : TreeImages::kFolder,
+            const int icon = GetChannelIconImage(tree, iconFile);
+            node = tree.InsertItem(list, kNoTreeItem, label, icon >= 0 ? icon : TreeImages::kFolder,
                                    icon >= 0 ? icon : TreeImages::kFolderSelected,
                                    std::make_unique<CTreeItemData>(feed, TreeNodeFeed));
         }
     }
     if (node != kNoTreeItem)
+    {
+        CFeedStore store;
         UpdateChannelLabel(tree, store, database, node);
+    }
     tree.Expand(list, TreeExpand::Expand);
     return node;
 }

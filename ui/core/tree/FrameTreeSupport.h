@@ -49,3 +49,8 @@ bool DeleteChannelRows(const CUtf8String& list, const CUtf8String& feed);
 TreeItem StoreFeedInList(ITreePort& tree, TreeItem list, const CUtf8String& feed, bool archivePages,
                          bool downloadEnclosures, const CUtf8String& title, CDownloadManager* downloads,
                          CPageFetchPool* pageFetches);
+// The node of a channel the list's database holds: made under the open list (labelled `label`, with
+// the icon file's image) unless it has one, or the list filled when not opened yet; its label then
+// shows the unread count. kNoTreeItem when the list has no such node.
+TreeItem ShowStoredFeed(ITreePort& tree, TreeItem list, const CUtf8String& feed, const CUtf8String& label,
+                        const CUtf8String& iconFile);

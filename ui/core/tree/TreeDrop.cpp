@@ -44,17 +44,10 @@ CTreeDropResult DropFeed(ITreePort& tree, TreeItem source, TreeItem target, bool
     request.sourceList = sourceData->GetText();
     request.feed = tree.GetItemData(source)->GetText();
     request.copy = copy;
+    // The frame fetches the feed away from the window and moves the nodes once the target holds it.
     if (!moveChannel(targetList, request))
         return {TreeDropOutcome::ChannelNotMoved, kNoTreeItem};
-    if (copy)
-        return {TreeDropOutcome::Copied, kNoTreeItem};
-    const bool wasSelected = tree.GetSelectedItem() == source;
-    tree.DeleteItem(source);
-    // The frame made the channel's node in the target list: it takes the selection along.
-    const TreeItem placed = FindFeedNode(tree, targetList, request.feed);
-    if (wasSelected && placed != kNoTreeItem)
-        tree.SelectItem(placed);
-    return {TreeDropOutcome::Moved, placed};
+    return {copy ? TreeDropOutcome::Copied : TreeDropOutcome::Moved, kNoTreeItem};
 }
 
 } // namespace

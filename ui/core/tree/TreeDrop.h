@@ -9,8 +9,9 @@
 #include <functional>
 
 // WM_APP_MOVE_CHANNEL's lParam (wParam: the target list node): the feed and the list database it
-// comes from. A copy leaves the source list as it is. The frame answers 1 when the target list
-// holds the channel (and, on a move, the source list no longer does).
+// comes from. A copy leaves the source list as it is. The frame answers 1 when it started the move:
+// the feed is fetched off the UI thread, and once the target list holds the channel the frame makes
+// its node there and, on a move, takes the channel's rows and node out of the source list.
 struct CMoveChannelRequest
 {
     CUtf8String sourceList;
@@ -23,13 +24,13 @@ enum class TreeDropOutcome
     Refused, // nothing changed
     Moved,
     Copied,
-    ChannelNotMoved, // the frame could not store the channel in the target list; nothing changed
+    ChannelNotMoved, // the frame refused the channel; nothing changed
 };
 
 struct CTreeDropResult
 {
     TreeDropOutcome outcome = TreeDropOutcome::Refused;
-    // The node made for the dropped one (for a moved channel, the node the frame made for it).
+    // The node made for the dropped one (none for a channel: the frame makes it when stored).
     TreeItem item = kNoTreeItem;
 };
 
@@ -41,7 +42,7 @@ using ChannelMover = std::function<bool(TreeItem targetList, const CMoveChannelR
 //    below it (a branch copied into itself would never end).
 // 2-4. A folder, watch or list onto a channel or folder goes to the end of the target.
 // 5. A feed onto a list (or a feed, standing for its list) of another database: the frame moves
-//    or copies the channel; on a move the source node goes once the frame says the target holds it.
+//    or copies the channel and its nodes; the tree stays as it is here.
 // 6. A channel onto a channel goes right after the target, at the top level.
 // 7. Otherwise, when both have the same parent and neither is a feed, the source goes right after
 //    the target (reordering siblings).

@@ -142,6 +142,14 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_MAXIMIZE, &CMainFrame::OnMaximize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    // Esc ends the subscription fetches the user waits on; with none running the key goes on (a
+    // label edit, a search field).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+            m_core->GetUserFetches().CancelAll())
+            return;
+        event.Skip();
+    });
     DragAcceptFiles(true);
     Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
         std::vector<CUtf8String> paths;

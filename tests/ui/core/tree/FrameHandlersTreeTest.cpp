@@ -209,6 +209,9 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Alpha (3)")));
     EXPECT_EQ(m_view->OnDrop(Node("Radio"), /*copy=*/false).outcome, TreeDropOutcome::Moved);
     // The moved channel stays selected in its new list.
+    EXPECT_TRUE(Pump([&] {
+        return Node("Alpha (3)") != kNoTreeItem && m_tree.GetParentItem(Node("Alpha (3)")) == Node("Radio");
+    }));
     EXPECT_EQ(DescribeTree(m_tree), "Main+{News+{Gamma;};Folder+{Radio+{Alpha (3);Beta;};};Watch;};");
     EXPECT_STREQ(m_tree.GetItemText(m_tree.GetSelectedItem()).GetString(), "Alpha (3)");
     EXPECT_EQ(Rows("default.mdb", "channel", Url("/a.xml")), 0);
@@ -221,7 +224,9 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
 
     // A feed that cannot be fetched is not moved: it stays in its list, rows and node.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Gamma")));
-    EXPECT_EQ(m_view->OnDrop(Node("Beta"), false).outcome, TreeDropOutcome::ChannelNotMoved);
+    const std::size_t shown = m_messages.Texts().size();
+    EXPECT_EQ(m_view->OnDrop(Node("Beta"), false).outcome, TreeDropOutcome::Moved);
+    ASSERT_TRUE(Pump([&] { return m_messages.Texts().size() > shown; }));
     EXPECT_EQ(m_messages.Texts().back(),
               "Failed to download " + Url("/g.xml") + ": The server answered with status 404 Not Found");
     EXPECT_NE(Node("Gamma"), kNoTreeItem);
@@ -231,6 +236,7 @@ TEST_F(FrameHandlersTreeTest, AMovedChannelLeavesItsListOnlyOnceTheOtherListHold
     // A copy into an open list gets a node there and leaves the source as it was.
     ASSERT_TRUE(m_view->OnBeginDrag(Node("Beta")));
     EXPECT_EQ(m_view->OnDrop(Node("News"), /*copy=*/true).outcome, TreeDropOutcome::Copied);
+    EXPECT_TRUE(Pump([&] { return Node("Beta (2)") != kNoTreeItem; }));
     EXPECT_EQ(DescribeTree(m_tree),
               "Main+{News+{Gamma;Beta (2);};Folder+{Radio+{Alpha (3);Beta;};};Watch;};");
     EXPECT_EQ(Rows("user1.mdb", "channel", Url("/b.xml")), 1);

@@ -511,6 +511,36 @@ TEST_F(SubscriptionDialogsEndToEndTest, ASubscriptionWaitingForItsServerLeavesTh
               NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})));
 }
 
+TEST_F(SubscriptionDialogsEndToEndTest, EscCancelsASubscriptionWhoseServerNeverAnswersAndNothingIsAdded)
+{
+    // The gate stays shut: only the user ends this fetch.
+    ResponseGate gate;
+    s_shared->server.Get("/hanging.xml", gate.Holding(RssFeedText("hanging", 1), "application/rss+xml"));
+    const JsonValue start = DumpFrame("before-hanging.json");
+    const std::vector<std::string> before = ChildLabels(start["tree"], {"Main", "News"});
+    Run(Command(FrameCommandIds::kNewSubscription));
+    Run("set dialog url " + Url("/hanging.xml"));
+    Run("set dialog list News");
+    Run("click dialog ok");
+    RunAll();
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    Run("focus frame items");
+    Run("press app escape");
+    Run("release app escape");
+    const std::string cancelled = "Subscribing to " + Url("/hanging.xml") + " was cancelled.";
+    JsonValue end;
+    EXPECT_TRUE(WaitFor([&] {
+        end = DumpFrame("after-hanging.json");
+        return end["status"][0].String() == cancelled;
+    }));
+
+    EXPECT_EQ(cancelled, end["status"][0].String());
+    EXPECT_TRUE(NewLabels(before, ChildLabels(end["tree"], {"Main", "News"})).empty());
+    EXPECT_EQ(start["prompts"].Size(), end["prompts"].Size()) << "no question, no error";
+    EXPECT_EQ(0, ListFile("default.mdb")
+                     .Count("SELECT feed FROM channel WHERE feed = " + Quoted(Url("/hanging.xml"))));
+}
+
 TEST_F(SubscriptionDialogsEndToEndTest, AnAddressGivingNoFeedIsNamedAndAddedOnlyWhenStillWanted)
 {
     const JsonValue start = DumpFrame("before-no-feed.json");

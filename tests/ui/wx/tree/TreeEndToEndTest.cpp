@@ -9,6 +9,7 @@
 #include "tests/support/JsonValue.h"
 #include "tests/support/ListDatabaseFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/ResponseGate.h"
 #include "tests/support/wx/WxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,51 @@ TEST_F(TreeEndToEndTest, AFeedBehindALogInIsRefreshedInTheBackgroundWithTheStore
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.back().Header("Authorization"), authorization) << "a challenge is answered, not the end";
     EXPECT_EQ(Rows("default.mdb", "item", m_server.Url("/alpha.xml")), 3);
+}
+
+TEST_F(TreeEndToEndTest, AFeedDroppedOnAnotherListWhileItsServerWaitsLeavesTheWindowAtWork)
+{
+    ASSERT_TRUE(m_program.Start());
+    m_program.AddCommand("wait frame idle 120");
+    std::string failure;
+    ASSERT_TRUE(m_program.WaitForCommands(1, std::chrono::seconds(180), &failure)) << failure;
+    // From now on the feed's server holds its answer until the test opens the gate.
+    ResponseGate gate;
+    m_server.Get("/alpha.xml", gate.Holding(RssFeedText("Alpha", 3), "application/rss+xml"));
+    const std::string waiting = m_program.File("waiting.json");
+    const std::string after = m_program.File("after.json");
+    m_program.AddCommand("move frame tree Quenlark/News/Alpha");
+    m_program.AddCommand("press app left");
+    for (const char* step : {"4 2", "8 4", "12 6", "16 8"})
+        m_program.AddCommand(std::string("move frame tree Quenlark/News/Alpha ") + step);
+    m_program.AddCommand("move frame tree Quenlark/Podcasts/Radio");
+    m_program.AddCommand("move frame tree Quenlark/Podcasts/Radio 2 0");
+    m_program.AddCommand("release app left");
+    m_program.AddCommand("wait frame message " + std::to_string(FrameMessages::WM_APP_MOVE_CHANNEL) + " 60");
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    // The answer is held: the hook's commands still run, and the window says what it waits for.
+    m_program.AddCommand("dump frame " + waiting);
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(60), &failure))
+        << failure;
+    gate.Open();
+    m_program.AddCommand("wait frame tree Quenlark/Podcasts/Radio/Alpha 60");
+    m_program.AddCommand("dump frame " + after);
+    m_program.AddCommand("close frame");
+    ASSERT_TRUE(m_program.WaitForCommands(m_program.GetCommandCount(), std::chrono::seconds(120), &failure))
+        << failure;
+    ASSERT_EQ(m_program.Wait(), 0);
+
+    const JsonValue held = ReadJson(waiting);
+    EXPECT_EQ(held["status"][0].String(), "Subscribing to " + m_server.Url("/alpha.xml") + " ...");
+    EXPECT_EQ(Describe(held["tree"], false),
+              "Yellow Page/5{/-1;};Quenlark/0+{News/3+{Alpha (3)/4;};Podcasts/1+{"
+              "Radio/3+{Beta (2)/4;};Archive/3{/-1;};};Linux/2;};Elsewhere/0;")
+        << "nothing moves before the list holds the channel";
+    EXPECT_EQ(Describe(ReadJson(after)["tree"], false),
+              "Yellow Page/5{/-1;};Quenlark/0+{News/3;Podcasts/1+{Radio/3+{Beta (2)/4;Alpha "
+              "(3)/4;};Archive/3{/-1;};};Linux/2;};Elsewhere/0;");
+    EXPECT_EQ(Rows("default.mdb", "channel", m_server.Url("/alpha.xml")), 0);
+    EXPECT_EQ(Rows("user0.mdb", "item", m_server.Url("/alpha.xml")), 3);
 }
