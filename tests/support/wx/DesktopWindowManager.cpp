@@ -112,6 +112,14 @@ bool DesktopWindowManager::Stop()
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
+    // A manager that was ended leaves its announcement on the root window; the next Start (or a
+    // test asking whether one runs) must not take it for a manager that still does.
+    if (DisplayPtr display{XOpenDisplay(nullptr)})
+    {
+        XDeleteProperty(display.get(), DefaultRootWindow(display.get()),
+                        XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", False));
+        XSync(display.get(), False);
+    }
     return true;
 }
 

@@ -146,5 +146,11 @@ TEST(CWxClipboardPortTest, StateUpdatesAreAnsweredWithoutAskingTheOwnerAndFollow
     EXPECT_TRUE(port.SetUnicodeText(u"copied here"));
     port.Close();
     EXPECT_TRUE(HoldsText(port));
+
+    // Nothing of ours stays on the clipboard for whatever runs next in this process.
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.Clear());
+    port.Close();
+    EXPECT_TRUE(PumpUntil([&] { return !HoldsText(port); }));
     port.StopWatching();
 }
