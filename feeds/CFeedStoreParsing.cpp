@@ -21,6 +21,7 @@
 #include "foundation/desktop/IMessageBoxPort.h"
 #include "foundation/xml/CXmlDocument.h"
 #include "foundation/xml/CXmlStreamReader.h"
+#include "foundation/xml/XmlNames.h"
 #include "foundation/xml/XmlWriting.h"
 #include "settings/StringTable.h"
 
@@ -30,61 +31,19 @@ using xercesc::DOMNode;
 namespace
 {
 
-// Stops at the first differing character: names are compared against many table rows.
 bool NameIs(const char16_t* name, std::u16string_view expected)
 {
-    if (name == nullptr)
-    {
-        return false;
-    }
-    for (const char16_t c : expected)
-    {
-        if (*name != c)
-        {
-            return false;
-        }
-        ++name;
-    }
-    return *name == 0;
-}
-
-char16_t AsciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    return XmlNameIs(name, expected);
 }
 
 bool NameIsNoCase(const char16_t* name, std::u16string_view expected)
 {
-    if (name == nullptr)
-    {
-        return false;
-    }
-    const std::u16string_view actual(name);
-    if (actual.size() != expected.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < actual.size(); ++i)
-    {
-        if (AsciiLower(actual[i]) != AsciiLower(expected[i]))
-        {
-            return false;
-        }
-    }
-    return true;
+    return name != nullptr && XmlNameIsNoCase(name, expected);
 }
 
-// Texts go on into labels, names and the program's own XML files: characters an XML 1.1 feed may
-// hold and XML 1.0 cannot are dropped here, on the way in.
 CUtf8String ToUtf8(std::u16string_view text)
 {
-    CUtf8String result;
-    if (!text.empty())
-    {
-        const std::u16string clean = XmlWritableText(text);
-        result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
-    }
-    return result;
+    return XmlWritableUtf8(text);
 }
 
 // The DOM text content of an element (all descendant text, comments and processing instructions

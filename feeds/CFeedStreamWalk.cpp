@@ -6,27 +6,15 @@
 
 #include "feeds/SqlText.h"
 #include "foundation/xml/CXmlStreamReader.h"
+#include "foundation/xml/XmlNames.h"
 #include "foundation/xml/XmlWriting.h"
 
 namespace
 {
 
-// Stops at the first differing character: names are compared against many table rows.
 bool NameIs(const char16_t* name, std::u16string_view expected)
 {
-    if (name == nullptr)
-    {
-        return false;
-    }
-    for (const char16_t c : expected)
-    {
-        if (*name != c)
-        {
-            return false;
-        }
-        ++name;
-    }
-    return *name == 0;
+    return XmlNameIs(name, expected);
 }
 
 bool NameIs(const std::u16string& name, std::u16string_view expected)
@@ -34,66 +22,16 @@ bool NameIs(const std::u16string& name, std::u16string_view expected)
     return name == expected;
 }
 
-char16_t AsciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 bool NameIsNoCase(std::u16string_view actual, std::u16string_view expected)
 {
-    if (actual.size() != expected.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < actual.size(); ++i)
-    {
-        if (AsciiLower(actual[i]) != AsciiLower(expected[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether XML 1.0 can hold every character of the text as it is (surrogates paired).
-bool IsWritable(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char16_t c = text[i];
-        if ((c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
-        {
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-        {
-            ++i;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return XmlNameIsNoCase(actual, expected);
 }
 
 // Texts go on into labels, names and the program's own XML files: characters an XML 1.1 feed may
-// hold and XML 1.0 cannot are dropped here, on the way in. Most texts have none, and are not
-// copied to find out.
+// hold and XML 1.0 cannot are dropped here, on the way in.
 CUtf8String ToUtf8(std::u16string_view text)
 {
-    CUtf8String result;
-    if (text.empty())
-    {
-        return result;
-    }
-    if (IsWritable(text))
-    {
-        result.AssignWide(text.data(), 0, static_cast<unsigned>(text.size()));
-        return result;
-    }
-    const std::u16string clean = XmlWritableText(text);
-    result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
-    return result;
+    return XmlWritableUtf8(text);
 }
 
 struct ChannelField

@@ -92,6 +92,32 @@ std::u16string XmlWritableText(std::u16string_view text)
     return out;
 }
 
+CUtf8String XmlWritableUtf8(std::u16string_view text)
+{
+    CUtf8String result;
+    if (text.empty())
+        return result;
+    const auto writable = [&text] {
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            const char16_t c = text[i];
+            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+                ++i;
+            else if (IsHighSurrogate(c) || IsLowSurrogate(c) || !IsXmlCharacter(c))
+                return false;
+        }
+        return true;
+    };
+    if (writable())
+    {
+        result.AssignWide(text.data(), 0, static_cast<unsigned>(text.size()));
+        return result;
+    }
+    const std::u16string clean = XmlWritableText(text);
+    result.AssignWide(clean.data(), 0, static_cast<unsigned>(clean.size()));
+    return result;
+}
+
 namespace
 {
 

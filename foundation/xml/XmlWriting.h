@@ -22,6 +22,8 @@ bool IsXmlCharacter(char32_t c);
 // surrogate becomes U+FFFD (the text was damaged, and the mark shows where).
 CUtf8String XmlWritableText(const CUtf8String& text);
 std::u16string XmlWritableText(std::u16string_view text);
+// The same as UTF-8; a text with nothing to drop (the common case) is converted without a copy.
+CUtf8String XmlWritableUtf8(std::u16string_view text);
 // The same for every attribute, text, CDATA section and comment of the document.
 void MakeDocumentWritable(xercesc::DOMDocument* document);
 
