@@ -7,6 +7,7 @@
 #include "feeds/ItemQuerySql.h"
 #include "feeds/SqlText.h"
 #include "foundation/desktop/IMessageBoxPort.h"
+#include "foundation/text/UtfConversion.h"
 #include "settings/StringTable.h"
 
 #include <algorithm>
@@ -67,63 +68,20 @@ void PauseBeforeRetry(int attempt)
 
 bool CFeedStore::FoldedLinkKey(const CUtf8String& text, std::string& key)
 {
-    // The engine stores a well-formed text as it stands; anything else (rare) is left to ask the
-    // database, as the text stored may not be these bytes.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetString());
-    const std::size_t length = text.GetLength();
-    key.assign(text.GetString(), length);
-    for (std::size_t i = 0; i < length;)
+    // The engine stores a well-formed text as it stands; anything else (rare, or with a NUL) is
+    // left to ask the database, as the text stored may not be these bytes.
+    const std::string_view bytes(text.GetString(), text.GetLength());
+    if (bytes.find('\0') != std::string_view::npos || !IsWellFormedUtf8(bytes))
     {
-        const unsigned char lead = bytes[i];
-        if (lead == 0)
+        return false;
+    }
+    key.assign(bytes);
+    for (char& c : key)
+    {
+        if (c >= 'A' && c <= 'Z')
         {
-            return false;
+            c = static_cast<char>(c - 'A' + 'a');
         }
-        if (lead < 0x80)
-        {
-            if (lead >= 'A' && lead <= 'Z')
-            {
-                key[i] = static_cast<char>(lead - 'A' + 'a');
-            }
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            extra = 1;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            extra = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            extra = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-        {
-            return false;
-        }
-        if (i + extra >= length)
-        {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            const unsigned next = bytes[i + k];
-            if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu))
-            {
-                return false;
-            }
-        }
-        i += extra + 1;
     }
     return true;
 }

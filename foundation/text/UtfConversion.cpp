@@ -205,6 +205,24 @@ bool IsLegalUtf8Sequence(const char* start, const char* end)
     return IsLegalUtf8(start, length);
 }
 
+bool IsWellFormedUtf8(std::string_view bytes)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end)
+    {
+        if (static_cast<unsigned char>(*p) < 0x80)
+        {
+            ++p;
+            continue;
+        }
+        if (!IsLegalUtf8Sequence(p, end))
+            return false;
+        p += TrailingBytes(static_cast<unsigned char>(*p)) + 1;
+    }
+    return true;
+}
+
 UtfConversionResult ConvertUtf16ToUtf8(const char16_t** sourceStart, const char16_t* sourceEnd,
                                        char** targetStart, char* targetEnd, int flags)
 {

@@ -39,6 +39,9 @@ UtfConversionResult ConvertUtf8ToUtf32(const char** sourceStart, const char* sou
 bool IsLegalUtf8(const char* bytes, int length);
 // The same for the sequence starting at `start`; false when it would run past `end`.
 bool IsLegalUtf8Sequence(const char* start, const char* end);
+// Whether all of `bytes` is well-formed UTF-8: no overlong form, surrogate or code point past
+// U+10FFFF (a NUL byte is well-formed).
+bool IsWellFormedUtf8(std::string_view bytes);
 
 // One character read from *source (which must lie before `end`), for writers that must keep the
 // whole text: a well-formed sequence gives its code point; an ill-formed one gives U+FFFD and is

@@ -235,8 +235,12 @@ TEST(UtfConversionTest, LegalitySequences)
     {
         EXPECT_EQ(IsLegalUtf8(c.bytes.data(), static_cast<int>(c.bytes.size())), c.legal) << c.bytes;
         EXPECT_EQ(IsLegalUtf8Sequence(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.legal) << c.bytes;
+        // A whole text: the sequence between plain ASCII.
+        EXPECT_EQ(IsWellFormedUtf8("a" + c.bytes + "z"), c.legal) << c.bytes;
     }
     const std::string euro = "\xE2\x82\xAC";
+    EXPECT_FALSE(IsWellFormedUtf8(euro.substr(0, 2)));
+    EXPECT_TRUE(IsWellFormedUtf8(std::string_view("a\0b", 3)));
     EXPECT_FALSE(IsLegalUtf8Sequence(euro.data(), euro.data() + 2)); // runs past the end
     EXPECT_FALSE(IsLegalUtf8(euro.data(), 5));
     EXPECT_FALSE(IsLegalUtf8(nullptr, 1));
